@@ -1,0 +1,171 @@
+// ndgw.cpp - message boxes, the directory chooser and the file picker over
+// Qt's standard dialogs. Under the test driver each of them takes its
+// answer from the driver's queues and records what it showed.
+
+#include "platform/toolkit/ndgw.h"
+#include "platform/toolkit/ndcore.h"
+#include "platform/toolkit/ndtest.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <filesystem>
+
+struct NdAlert {
+    int kind = NDGW_ALERT_INFO;
+    std::string title;
+    int beep = 0;
+    bool owned = true;
+};
+
+int ndgw_init() {
+    return 1;
+}
+int ndgw_init_dialogs() {
+    return 1;
+}
+void ndgw_exit() {}
+
+ND_ALERT ndgw_alert_info() {
+    static NdAlert info{NDGW_ALERT_INFO, "", 1, false};
+    return &info;
+}
+
+ND_ALERT ndgw_alert_new(int kind) {
+    auto* a = new NdAlert;
+    a->kind = kind;
+    return a;
+}
+
+void ndgw_alert_configure(ND_ALERT a, const char* title, int beep) {
+    if (!a) return;
+    if (title) a->title = title;
+    a->beep = beep;
+}
+
+void ndgw_alert_free(ND_ALERT a) {
+    if (a && a->owned) delete a;
+}
+
+int ndgw_alert_run(ND_ALERT a, const char* text) {
+    int kind = a ? a->kind : NDGW_ALERT_INFO;
+    if (ndtest_enabled()) {
+        int answer = 0;
+        if (!ndtest_take_alert(kind, text ? text : "", &answer))
+            ndtest_fail("message box of kind %d opened with no queued answer: \"%s\"", kind,
+                        text ? text : "");
+        return answer;
+    }
+    if (!QApplication::instance()) ndcore_init();
+    if (a && a->beep) QApplication::beep();
+    QMessageBox box;
+    box.setText(QString::fromUtf8(text ? text : ""));
+    QString title = a && !a->title.empty() ? QString::fromUtf8(a->title.c_str())
+                                           : QApplication::applicationDisplayName();
+    box.setWindowTitle(title);
+    struct B {
+        const char* label;
+        QMessageBox::ButtonRole role;
+        int answer;
+    };
+    std::vector<B> buttons;
+    switch (kind) {
+    case NDGW_ALERT_ERROR:
+        box.setIcon(QMessageBox::Critical);
+        buttons = {{"OK", QMessageBox::AcceptRole, NDGW_OK}};
+        break;
+    case NDGW_ALERT_YES_NO:
+        box.setIcon(QMessageBox::Question);
+        buttons = {{"Yes", QMessageBox::YesRole, NDGW_YES}, {"No", QMessageBox::NoRole, NDGW_NO}};
+        break;
+    case NDGW_ALERT_YES_NO_CANCEL:
+        box.setIcon(QMessageBox::Question);
+        buttons = {{"Yes", QMessageBox::YesRole, NDGW_YES},
+                   {"No", QMessageBox::NoRole, NDGW_NO},
+                   {"Cancel", QMessageBox::RejectRole, NDGW_CANCEL}};
+        break;
+    case NDGW_ALERT_CONTINUE_CANCEL:
+        box.setIcon(QMessageBox::Warning);
+        buttons = {{"Continue", QMessageBox::AcceptRole, NDGW_CONTINUE},
+                   {"Cancel", QMessageBox::RejectRole, NDGW_CANCEL}};
+        break;
+    default:
+        box.setIcon(QMessageBox::Information);
+        buttons = {{"OK", QMessageBox::AcceptRole, NDGW_OK}};
+        break;
+    }
+    std::vector<std::pair<QAbstractButton*, int>> made;
+    for (const B& b : buttons)
+        made.push_back({box.addButton(QString::fromUtf8(b.label), b.role), b.answer});
+    box.setDefaultButton(static_cast<QPushButton*>(made.front().first));
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (auto& [btn, answer] : made)
+        if (btn == clicked) return answer;
+    // closed without a button: the most cautious answer
+    return kind == NDGW_ALERT_YES_NO          ? NDGW_NO
+           : kind >= NDGW_ALERT_YES_NO_CANCEL ? NDGW_CANCEL
+                                              : NDGW_OK;
+}
+
+char* ndgw_default_dir(const char* name, char* out, size_t size) {
+    std::error_code ec;
+    std::filesystem::path p =
+        name && *name ? std::filesystem::absolute(name, ec) : std::filesystem::current_path(ec);
+    ndcore_strlcpy(out, ec ? "." : p.string().c_str(), size);
+    return out;
+}
+
+int ndgw_dir_dialog_run(const char* title, const char* start, char* out, size_t size) {
+    if (ndtest_enabled()) {
+        std::string folder;
+        int picked = 0;
+        if (!ndtest_take_dir(folder, &picked)) {
+            ndtest_fail("directory chooser \"%s\" opened with no queued answer",
+                        title ? title : "");
+            return 0;
+        }
+        if (picked) ndcore_strlcpy(out, folder.c_str(), size);
+        return picked;
+    }
+    if (!QApplication::instance()) ndcore_init();
+    QString dir = QFileDialog::getExistingDirectory(nullptr, QString::fromUtf8(title ? title : ""),
+                                                    QString::fromUtf8(start ? start : ""));
+    if (dir.isEmpty()) return 0;
+    return ndcore_strlcpy(out, dir.toUtf8().constData(), size) ? 1 : 0;
+}
+
+int ndgw_file_dialog(const NDGW_FILE_REQUEST& r, std::vector<std::string>& paths) {
+    paths.clear();
+    if (ndtest_enabled()) {
+        int picked = 0;
+        if (!ndtest_take_files(paths, &picked)) {
+            ndtest_fail("file picker \"%s\" opened with no queued answer", r.title ? r.title : "");
+            return 0;
+        }
+        return picked;
+    }
+    if (!QApplication::instance()) ndcore_init();
+    QString title = QString::fromUtf8(r.title ? r.title : "");
+    QString start = QString::fromUtf8(r.folder ? r.folder : "");
+    if (r.name && *r.name)
+        start =
+            start.isEmpty() ? QString::fromUtf8(r.name) : start + "/" + QString::fromUtf8(r.name);
+    QString filter = QString::fromUtf8(r.filter ? r.filter : "");
+    QStringList got;
+    if (r.save) {
+        QString f = QFileDialog::getSaveFileName(nullptr, title, start, filter, nullptr,
+                                                 QFileDialog::DontConfirmOverwrite);
+        if (!f.isEmpty()) got << f;
+    } else if (r.multi) {
+        got = QFileDialog::getOpenFileNames(nullptr, title, start, filter);
+    } else {
+        QString f = QFileDialog::getOpenFileName(nullptr, title, start, filter);
+        if (!f.isEmpty()) got << f;
+    }
+    for (const QString& s : got)
+        paths.push_back(s.toUtf8().constData());
+    return paths.empty() ? 0 : 1;
+}

@@ -1,0 +1,56 @@
+// ndgw.h - message boxes, the directory chooser and the file picker.
+//
+// Alert answers are button numbers: OK 1, No 1, Yes 2, Cancel 3, Continue 4.
+// Under the test driver every box is answered from its queue, so no test
+// can wait on one.
+#pragma once
+
+#include "platform/toolkit/ndtypes.h"
+
+#include <string>
+#include <vector>
+
+enum {
+    NDGW_ALERT_INFO = 0,            // one button
+    NDGW_ALERT_ERROR = 1,           // one button, error icon
+    NDGW_ALERT_YES_NO = 2,          // Yes 2, No 1
+    NDGW_ALERT_YES_NO_CANCEL = 3,   // No 1, Yes 2, Cancel 3
+    NDGW_ALERT_CONTINUE_CANCEL = 4, // Continue 4, Cancel 3
+};
+enum { NDGW_OK = 1, NDGW_NO = 1, NDGW_YES = 2, NDGW_CANCEL = 3, NDGW_CONTINUE = 4 };
+
+struct NdAlert;
+using ND_ALERT = NdAlert*;
+
+int ndgw_init();
+int ndgw_init_dialogs();
+void ndgw_exit();
+
+// ndgw_alert_info: the toolkit's own information alert (not freed).
+ND_ALERT ndgw_alert_info();
+// ndgw_alert_new: a new alert of a kind; freed with ndgw_alert_free.
+ND_ALERT ndgw_alert_new(int kind);
+// ndgw_alert_configure: title (null keeps it) and beep on showing.
+void ndgw_alert_configure(ND_ALERT alert, const char* title, int beep);
+// ndgw_alert_run: shows text in the alert and returns the button pressed.
+int ndgw_alert_run(ND_ALERT alert, const char* text);
+void ndgw_alert_free(ND_ALERT alert);
+
+// ndgw_default_dir: folder of `name` made absolute against the current
+// folder; an empty name gives the current folder. Copied into out.
+char* ndgw_default_dir(const char* name, char* out, size_t size);
+// ndgw_dir_dialog_run: lets the user choose a folder, starting at start.
+// Returns 1 with the folder in out, 0 when cancelled.
+int ndgw_dir_dialog_run(const char* title, const char* start, char* out, size_t size);
+
+// The file picker. filter is "Label (*.tif *.tiff);;All files (*)".
+struct NDGW_FILE_REQUEST {
+    const char* title = nullptr;
+    const char* folder = nullptr; // start folder
+    const char* name = nullptr;   // proposed file name
+    const char* filter = nullptr;
+    int multi = 0; // several files may be picked
+    int save = 0;  // a name to write (existing files need no confirmation here)
+};
+// ndgw_file_dialog: 1 with the full paths picked, 0 when cancelled.
+int ndgw_file_dialog(const NDGW_FILE_REQUEST& request, std::vector<std::string>& paths);

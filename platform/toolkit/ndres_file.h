@@ -1,0 +1,47 @@
+// ndres_file.h - the parsed GUI resource file, shared by the toolkit's own
+// modules (not by the system, which goes through ndres.h).
+//
+// The resource file is XML:
+//   <resources>
+//     <module name="zo_main">
+//       <window name="zo_main_win" title="..." w="800" h="600" layout="vbox">
+//         <menubar ref="zo_main_menu"/>
+//         <push text="OK" x="10" y="10" w="80" h="24"/>
+//         <group layout="hbox"> <radio text="1-D"/> ... </group>
+//       </window>
+//       <menubar name="zo_main_menu">
+//         <menu label="File"> <item id="101" label="Open..."/> <separator/> </menu>
+//       </menubar>
+//       <strings name="StrL1"> <s n="106">Text</s> </strings>
+//       <font name="ann0" face="DejaVu Sans" size="10" bold="0" italic="0"/>
+//     </module>
+//   </resources>
+// A window's children are its control elements in document order; a group's
+// children are nested. <menubar>, <item> and <option> elements of a control
+// are not children.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct NdResNode {
+    std::string tag;
+    std::map<std::string, std::string> attrs;
+    std::string text; // the element's own text content
+    std::vector<NdResNode> kids;
+    int line = 0;
+
+    const char* attr(const char* key, const char* dflt = "") const;
+    int attr_int(const char* key, int dflt = 0) const;
+    bool has(const char* key) const { return attrs.count(key) != 0; }
+};
+
+// nd_res_find: the element <tag name="name"> of a module, or null.
+const NdResNode* nd_res_find(const char* module, const char* tag, const char* name);
+// nd_res_is_control: true when tag names a control class (a window child).
+bool nd_res_is_control(const std::string& tag);
+// nd_res_error: reports a resource problem on standard error and keeps it
+// as the last error text.
+void nd_res_error(const char* format, ...) __attribute__((format(printf, 1, 2)));

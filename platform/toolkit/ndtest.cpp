@@ -1,0 +1,296 @@
+// ndtest.cpp - the test driver: drives widgets through Qt as a user would,
+// answers modals from queues and grabs windows into images.
+
+#include "platform/toolkit/ndtest.h"
+#include "platform/toolkit/nd_internal.h"
+#include "platform/toolkit/ndres.h"
+#include "platform/toolkit/ndtkit.h"
+#include "platform/toolkit/ndvgm.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSlider>
+
+#include <cstdarg>
+#include <cstdio>
+#include <deque>
+
+namespace {
+bool s_enabled = false;
+void (*s_failure)(const char*) = nullptr;
+std::deque<int> s_alert_answers;
+std::deque<std::function<void(ND_WIDGET)>> s_modal_answers;
+std::deque<std::pair<int, std::vector<std::string>>> s_file_answers;
+std::deque<std::pair<int, std::string>> s_dir_answers;
+std::deque<ND_POINT> s_drag_points;
+std::vector<NdShownAlert> s_alerts;
+} // namespace
+
+void ndtest_enable(void (*failure)(const char*)) {
+    s_enabled = true;
+    s_failure = failure;
+}
+
+int ndtest_enabled() {
+    return s_enabled;
+}
+
+void ndtest_fail(const char* format, ...) {
+    char buf[1024];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    if (s_failure)
+        s_failure(buf);
+    else
+        std::fprintf(stderr, "test driver: %s\n", buf);
+}
+
+static bool drivable(ND_WIDGET w, const char* what) {
+    if (!nd_live(w) || !w->qw) {
+        ndtest_fail("%s: the widget does not exist", what);
+        return false;
+    }
+    return true;
+}
+
+void ndtest_press(ND_WIDGET w) {
+    if (!drivable(w, "press")) return;
+    if (auto* b = qobject_cast<QAbstractButton*>(w->qw.data()))
+        b->click();
+    else
+        ndtest_fail("press: widget \"%s\" of \"%s\" is not a button", w->name.c_str(),
+                    w->module.c_str());
+}
+
+void ndtest_press_child(ND_WIDGET parent, int index) {
+    ndtest_press(ndres_child(parent, index));
+}
+
+void ndtest_type(ND_WIDGET w, const char* s) {
+    if (!drivable(w, "type")) return;
+    QString t = QString::fromUtf8(s ? s : "");
+    if (auto* e = qobject_cast<QLineEdit*>(w->qw.data())) {
+        e->setFocus();
+        e->selectAll();
+        e->insert(t);
+    } else if (auto* a = qobject_cast<QPlainTextEdit*>(w->qw.data())) {
+        a->setPlainText(t);
+    } else {
+        ndtest_fail("type: widget \"%s\" is not a text field", w->name.c_str());
+    }
+}
+
+void ndtest_choose(ND_WIDGET w, int index) {
+    if (!drivable(w, "choose")) return;
+    auto* c = qobject_cast<QComboBox*>(w->qw.data());
+    if (!c || index < 0 || index >= c->count()) {
+        ndtest_fail("choose: no entry %d in option menu \"%s\"", index, w->name.c_str());
+        return;
+    }
+    c->setCurrentIndex(index);
+    emit c->activated(index);
+}
+
+void ndtest_slide(ND_WIDGET w, int value) {
+    if (!drivable(w, "slide")) return;
+    if (auto* s = qobject_cast<QSlider*>(w->qw.data()))
+        s->setValue(value);
+    else
+        ndtest_fail("slide: widget \"%s\" is not a slider", w->name.c_str());
+}
+
+static QWidget* event_target(ND_WIDGET w) {
+    QWidget* port = nd_port_widget(w);
+    return port ? port : w->qw.data();
+}
+
+void ndtest_key(ND_WIDGET w, int key, int ch, int modifiers) {
+    if (!drivable(w, "key")) return;
+    static const std::pair<int, int> keys[] = {{NDKEY_ESCAPE, Qt::Key_Escape},
+                                               {NDKEY_DELETE, Qt::Key_Delete},
+                                               {NDKEY_BACKSPACE, Qt::Key_Backspace},
+                                               {NDKEY_ENTER, Qt::Key_Return},
+                                               {NDKEY_TAB, Qt::Key_Tab},
+                                               {NDKEY_INSERT, Qt::Key_Insert},
+                                               {NDKEY_HOME, Qt::Key_Home},
+                                               {NDKEY_UP, Qt::Key_Up},
+                                               {NDKEY_DOWN, Qt::Key_Down},
+                                               {NDKEY_LEFT, Qt::Key_Left},
+                                               {NDKEY_RIGHT, Qt::Key_Right},
+                                               {NDKEY_PAGE_DOWN, Qt::Key_PageDown},
+                                               {NDKEY_PAGE_UP, Qt::Key_PageUp},
+                                               {NDKEY_END, Qt::Key_End},
+                                               {NDKEY_KP_DELETE, Qt::Key_Delete},
+                                               {NDKEY_KP_INSERT, Qt::Key_Insert}};
+    int qkey = 0;
+    QString text;
+    for (auto& [k, q] : keys)
+        if (k == key) qkey = q;
+    if (key == NDKEY_CHAR) {
+        qkey = QChar(ch).toUpper().unicode();
+        text = QString(QChar(ch));
+    } else if (key >= NDKEY_F1 && key < NDKEY_F1 + 12) {
+        qkey = Qt::Key_F1 + (key - NDKEY_F1);
+    } else if (key == NDKEY_ESCAPE) {
+        text = QString(QChar(27));
+    }
+    Qt::KeyboardModifiers m;
+    if (modifiers & NDMOD_SHIFT) m |= Qt::ShiftModifier;
+    if (modifiers & NDMOD_CTRL) m |= Qt::ControlModifier;
+    if (modifiers & NDMOD_ALT) m |= Qt::AltModifier;
+    if (key == NDKEY_KP_DELETE || key == NDKEY_KP_INSERT) m |= Qt::KeypadModifier;
+    QKeyEvent ev(QEvent::KeyPress, qkey, m, text);
+    QApplication::sendEvent(event_target(w), &ev);
+}
+
+static void send_mouse(ND_WIDGET w, QEvent::Type type, ND_POINT p, int button, int modifiers) {
+    QWidget* q = event_target(w);
+    Qt::MouseButton b = button == 2   ? Qt::RightButton
+                        : button == 3 ? Qt::MiddleButton
+                                      : Qt::LeftButton;
+    Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(b);
+    if (type == QEvent::MouseMove && button == 0) {
+        b = Qt::NoButton;
+        held = Qt::NoButton;
+    }
+    Qt::KeyboardModifiers m;
+    if (modifiers & NDMOD_SHIFT) m |= Qt::ShiftModifier;
+    if (modifiers & NDMOD_CTRL) m |= Qt::ControlModifier;
+    if (modifiers & NDMOD_ALT) m |= Qt::AltModifier;
+    QPointF local(p.x, p.y);
+    QPointF global = q->mapToGlobal(local);
+    w->pointer = p;
+    QMouseEvent ev(type, local, local, global, type == QEvent::MouseMove ? Qt::NoButton : b, held,
+                   m);
+    QApplication::sendEvent(q, &ev);
+}
+
+void ndtest_click(ND_WIDGET w, ND_POINT p, int button, int modifiers, bool double_click) {
+    if (!drivable(w, "click")) return;
+    send_mouse(w, QEvent::MouseButtonPress, p, button, modifiers);
+    if (!nd_live(w)) return;
+    send_mouse(w, QEvent::MouseButtonRelease, p, button, modifiers);
+    if (double_click && nd_live(w)) {
+        send_mouse(w, QEvent::MouseButtonDblClick, p, button, modifiers);
+        if (nd_live(w)) send_mouse(w, QEvent::MouseButtonRelease, p, button, modifiers);
+    }
+}
+
+void ndtest_move(ND_WIDGET w, ND_POINT p, int modifiers) {
+    if (!drivable(w, "move")) return;
+    send_mouse(w, QEvent::MouseMove, p, 0, modifiers);
+}
+
+void ndtest_drag(ND_WIDGET w, const std::vector<ND_POINT>& points, int button, int modifiers) {
+    if (points.empty() || !drivable(w, "drag")) return;
+    s_drag_points.assign(points.begin() + 1, points.end());
+    send_mouse(w, QEvent::MouseButtonPress, points.front(), button, modifiers);
+    // steps the press handler did not take arrive as moves
+    while (!s_drag_points.empty() && nd_live(w)) {
+        ND_POINT p = s_drag_points.front();
+        s_drag_points.pop_front();
+        send_mouse(w, QEvent::MouseMove, p, button, modifiers);
+    }
+    if (nd_live(w)) send_mouse(w, QEvent::MouseButtonRelease, points.back(), button, modifiers);
+}
+
+int ndtest_take_drag_point(ND_POINT* p) {
+    if (s_drag_points.empty()) return 0;
+    *p = s_drag_points.front();
+    s_drag_points.pop_front();
+    return 1;
+}
+
+void ndtest_close(ND_WIDGET window) {
+    if (!drivable(window, "close")) return;
+    window->window->qw->close();
+}
+
+void ndtest_menu(ND_WIDGET window, int id) {
+    if (!drivable(window, "menu")) return;
+    NdMenu* m = window->window->menubar;
+    auto it = m ? m->items.find(id) : decltype(m->items.end()){};
+    if (!m || it == m->items.end()) {
+        ndtest_fail("menu: no item %d in the menu bar of \"%s\"", id, window->window->name.c_str());
+        return;
+    }
+    it->second->trigger();
+}
+
+void ndtest_answer_alert(int answer) {
+    s_alert_answers.push_back(answer);
+}
+void ndtest_answer_modal(std::function<void(ND_WIDGET)> steps) {
+    s_modal_answers.push_back(std::move(steps));
+}
+void ndtest_answer_modal_result(int result) {
+    s_modal_answers.push_back([result](ND_WIDGET w) { ndvgm_window_end_modal(w, result); });
+}
+void ndtest_answer_files(const std::vector<std::string>& paths) {
+    s_file_answers.push_back({paths.empty() ? 0 : 1, paths});
+}
+void ndtest_answer_dir(const char* folder) {
+    s_dir_answers.push_back({folder ? 1 : 0, folder ? folder : ""});
+}
+
+int ndtest_pending() {
+    return (int)(s_alert_answers.size() + s_modal_answers.size() + s_file_answers.size() +
+                 s_dir_answers.size());
+}
+
+const std::vector<NdShownAlert>& ndtest_alerts() {
+    return s_alerts;
+}
+void ndtest_clear_alerts() {
+    s_alerts.clear();
+}
+
+int ndtest_take_alert(int kind, const char* text, int* answer) {
+    s_alerts.push_back({kind, text});
+    if (s_alert_answers.empty()) return 0;
+    *answer = s_alert_answers.front();
+    s_alert_answers.pop_front();
+    return 1;
+}
+
+int ndtest_take_modal(ND_WIDGET window) {
+    if (s_modal_answers.empty()) return 0;
+    auto steps = std::move(s_modal_answers.front());
+    s_modal_answers.pop_front();
+    steps(window);
+    return 1;
+}
+
+int ndtest_take_files(std::vector<std::string>& paths, int* picked) {
+    if (s_file_answers.empty()) return 0;
+    *picked = s_file_answers.front().first;
+    paths = s_file_answers.front().second;
+    s_file_answers.pop_front();
+    return 1;
+}
+
+int ndtest_take_dir(std::string& folder, int* picked) {
+    if (s_dir_answers.empty()) return 0;
+    *picked = s_dir_answers.front().first;
+    folder = s_dir_answers.front().second;
+    s_dir_answers.pop_front();
+    return 1;
+}
+
+int ndtest_grab(ND_WIDGET window, const char* png_path) {
+    if (!drivable(window, "grab")) return 0;
+    QWidget* q = window->window->qw;
+    if (!q->isVisible()) q->show();
+    QApplication::processEvents();
+    QPixmap pm = q->grab();
+    return pm.save(QString::fromUtf8(png_path), "PNG") ? 1 : 0;
+}

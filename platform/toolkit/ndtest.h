@@ -1,0 +1,67 @@
+// ndtest.h - the test driver of the toolkit layer. Tests drive windows
+// through the same Qt routes a user takes (a press is a button click, a key
+// is a key event), and answer every modal ahead of time: message boxes, modal
+// runs, file pickers and the directory chooser take their answers from
+// queues. A modal that opens with no queued answer calls the failure handler
+// and returns at once (as cancelled), so no test can hang on one.
+#pragma once
+
+#include "platform/toolkit/ndtypes.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// ndtest_enable: switches the driver on; failure receives every driver
+// failure (a modal without an answer, a widget that cannot be driven).
+void ndtest_enable(void (*failure)(const char* text));
+int ndtest_enabled();
+
+// Driving widgets.
+void ndtest_press(ND_WIDGET button);                  // click a button
+void ndtest_press_child(ND_WIDGET parent, int index); // click child index
+void ndtest_type(ND_WIDGET text, const char* s);      // replace a field's text
+void ndtest_choose(ND_WIDGET option, int index);      // choose an option entry
+void ndtest_slide(ND_WIDGET slider, int value);       // move a slider
+void ndtest_key(ND_WIDGET widget, int key, int ch = 0, int modifiers = 0);
+// ndtest_click: a press (and release) of button at p (window coordinates).
+void ndtest_click(ND_WIDGET area, ND_POINT p, int button = 1, int modifiers = 0,
+                  bool double_click = false);
+void ndtest_move(ND_WIDGET area, ND_POINT p, int modifiers = 0);
+// ndtest_drag: a press at points[0], moves through the others, release at
+// the last. A drag loop in the press handler (ndvgm_drag_continue) sees the
+// points in order.
+void ndtest_drag(ND_WIDGET area, const std::vector<ND_POINT>& points, int button = 1,
+                 int modifiers = 0);
+// ndtest_close: the user's close request (title-bar close button).
+void ndtest_close(ND_WIDGET window);
+// ndtest_menu: chooses menu item id of the window's menu bar.
+void ndtest_menu(ND_WIDGET window, int id);
+
+// Answers for the next modals, used in order.
+void ndtest_answer_alert(int answer);
+void ndtest_answer_modal(std::function<void(ND_WIDGET window)> steps);
+void ndtest_answer_modal_result(int result);                     // ends the next modal run at once
+void ndtest_answer_files(const std::vector<std::string>& paths); // empty: cancel
+void ndtest_answer_dir(const char* folder);                      // null: cancel
+int ndtest_pending();                                            // answers not used yet
+
+// What the modals showed.
+struct NdShownAlert {
+    int kind;
+    std::string text;
+};
+const std::vector<NdShownAlert>& ndtest_alerts();
+void ndtest_clear_alerts();
+
+// ndtest_grab: renders the window into a PNG file; 1 on success.
+int ndtest_grab(ND_WIDGET window, const char* png_path);
+
+// Used by the layer itself.
+void ndtest_fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int ndtest_take_alert(int kind, const char* text, int* answer);
+int ndtest_take_modal(ND_WIDGET window);
+int ndtest_take_files(std::vector<std::string>& paths, int* picked);
+int ndtest_take_dir(std::string& folder, int* picked);
+// Scripted drag points for ndvgm_drag_continue; 0 when none are left.
+int ndtest_take_drag_point(ND_POINT* p);

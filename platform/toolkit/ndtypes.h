@@ -1,0 +1,107 @@
+// ndtypes.h - the shared types of the toolkit layer: widget handles, the
+// callback protocol, message numbers, points, rectangles and colours.
+//
+// Every window and control is an ND_WIDGET with one callback. The toolkit
+// calls it with (widget, message number); a callback handles what it needs
+// and passes every message it does not keep back to its class's default
+// handler (ndvgm_window_default, ndtkit_button_default, ...). A message not
+// passed on suppresses the toolkit's default action: a close request (171)
+// kept back keeps the window open, a key kept back is not typed.
+//
+// Coordinates are 32-bit everywhere, so zoomed images far beyond 32,767
+// window pixels still land in the right place.
+#pragma once
+
+#include <cstdint>
+
+struct NdWidget;
+using ND_WIDGET = NdWidget*;
+
+// A callback returns what its default handler returned, or its own result.
+using ND_CALLBACK = int (*)(ND_WIDGET widget, int message);
+
+// Message numbers (NDMSG).
+enum {
+    NDMSG_CREATE = 0,
+    NDMSG_DESTROY = 1,
+    NDMSG_ENTER = 101,
+    NDMSG_MOVE = 102,
+    NDMSG_LEAVE = 103,
+    NDMSG_PRESS = 104,
+    NDMSG_KEY = 106,
+    NDMSG_TEXT_CHANGED = 108,
+    NDMSG_PAINT = 109,
+    NDMSG_RESIZED = 111,
+    NDMSG_FOCUS_LOST = 115,
+    NDMSG_ACTIVATE = 150,
+    NDMSG_MENU_MEASURE = 153, // owner-drawn menu items, 153..157
+    NDMSG_MENU_DRAW = 154,
+    NDMSG_MENU_OPEN = 158,
+    NDMSG_CLOSE = 171,
+    NDMSG_OPTION = 172,
+    NDMSG_PAINTED = 175,
+    NDMSG_MENUBAR = 194,
+    NDMSG_VALIDATE = 210,
+    NDMSG_CELL_TEXT = 212,
+};
+
+// Key codes (NDKEY) reported by ndvgm_event_key; a printable character is
+// key 1 with the character from ndvgm_event_char.
+enum {
+    NDKEY_NONE = 0,
+    NDKEY_CHAR = 1,
+    NDKEY_ESCAPE = 3,
+    NDKEY_DELETE = 4,
+    NDKEY_BACKSPACE = 5,
+    NDKEY_ENTER = 6,
+    NDKEY_TAB = 7,
+    NDKEY_INSERT = 11,
+    NDKEY_HOME = 20,
+    NDKEY_UP = 21,
+    NDKEY_DOWN = 22,
+    NDKEY_LEFT = 23,
+    NDKEY_RIGHT = 24,
+    NDKEY_PAGE_DOWN = 25,
+    NDKEY_PAGE_UP = 26,
+    NDKEY_END = 28,
+    NDKEY_KP_DELETE = 30,
+    NDKEY_KP_INSERT = 31,
+    NDKEY_F1 = 40, // F1..F12 are 40..51
+};
+
+// Modifier bits of ndvgm_event_modifiers.
+enum {
+    NDMOD_BUTTON1 = 0x01,
+    NDMOD_BUTTON2 = 0x02,
+    NDMOD_BUTTON3 = 0x04,
+    NDMOD_SHIFT = 0x08,
+    NDMOD_CTRL = 0x10,
+    NDMOD_ALT = 0x20,
+};
+
+struct ND_POINT {
+    int32_t x, y;
+};
+
+struct ND_RECT {
+    int32_t x, y, w, h;
+};
+
+// ND_COLOR: 0x00RRGGBB for a plain colour, or one of the two special values.
+using ND_COLOR = uint32_t;
+constexpr ND_COLOR ND_COLOR_NONE = 0xFF000000u; // no colour: nothing is drawn
+constexpr ND_COLOR ND_COLOR_XOR = 0xFE000000u;  // inverts what lies below
+
+struct NdFont;
+using ND_FONT = NdFont*;
+struct NdFill;
+using ND_FILL = NdFill*;
+struct NdImage;
+using ND_IMAGE = NdImage*;
+struct NdPixmap;
+using ND_PIXMAP = NdPixmap*;
+struct NdMenu;
+using ND_MENU = NdMenu*;
+
+// Line styles for ndvgm_port_set_line_style.
+enum { ND_LINE_SOLID = 0, ND_LINE_DASHED = 1 };

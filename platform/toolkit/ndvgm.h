@@ -1,0 +1,220 @@
+// ndvgm.h - windows and their life cycle, modal runs, events, drawing
+// ports, colours, fills and fonts, and the event loop.
+//
+// Life of a window: ndvgm_load_window builds it from the resource file;
+// the program attaches callbacks; WIN_Init creates it (message 0 to every
+// widget of the tree); it is placed and shown. ndvgm_window_destroy asks for
+// the close: message 171 reaches the window's callback, and the default
+// handling of 171 (ndvgm_window_default) destroys the window, delivering
+// message 1 to its children and then to the window. A callback that keeps
+// 171 back keeps the window open.
+//
+// Drawing goes to the widget's port between ndvgm_draw_begin and
+// ndvgm_draw_end. Each drawable widget keeps a backing image of what was
+// drawn, so marks drawn in the inverting colour (ND_COLOR_XOR) can be erased
+// by drawing them again.
+#pragma once
+
+#include "platform/toolkit/ndtypes.h"
+
+// ---------------------------------------------------------------------------
+// Windows
+
+// ndvgm_load_window: builds window `window` of `module` (by convention the
+// module name + "_win") with its children, hidden. Null, with a message
+// naming module and window, when the resource is missing or malformed.
+ND_WIDGET ndvgm_load_window(const char* module, const char* window);
+// WIN_Init: creates the window after callbacks and options are set:
+// message 0 goes to every widget of the tree. Returns 1.
+int WIN_Init(ND_WIDGET window);
+void ndvgm_window_show(ND_WIDGET window);
+void ndvgm_window_hide(ND_WIDGET window);
+void ndvgm_window_maximize(ND_WIDGET window);
+// ndvgm_window_destroy: the close request (171) goes to the window's
+// callback; the window goes when 171 reaches the default handler.
+void ndvgm_window_destroy(ND_WIDGET window);
+// ndvgm_window_is_alive: 1 while the window exists (not destroyed).
+int ndvgm_window_is_alive(ND_WIDGET window);
+void ndvgm_window_set_title(ND_WIDGET window, const char* title);
+// ndvgm_window_get_geometry: position and size of the window's content.
+void ndvgm_window_get_geometry(ND_WIDGET window, ND_RECT* out);
+// ndvgm_window_set_geometry: moves the window to pos and, when size is not
+// null, resizes it to size (x = width, y = height).
+void ndvgm_window_set_geometry(ND_WIDGET window, const ND_POINT* pos, const ND_POINT* size);
+void ndvgm_window_move(ND_WIDGET window, int32_t x, int32_t y);
+// ndvgm_window_has_frame: 1 when the window has a frame and a title bar.
+int ndvgm_window_has_frame(ND_WIDGET window);
+void ndvgm_window_set_owner(ND_WIDGET window, ND_WIDGET owner);
+void ndvgm_window_set_auto_dispose(ND_WIDGET window, int on);
+// ndvgm_window_of: the top-level window of any widget.
+ND_WIDGET ndvgm_window_of(ND_WIDGET widget);
+// ndvgm_window_run_modal: shows the window modal and runs until
+// ndvgm_window_end_modal or the window's destruction; returns the value
+// passed to end_modal (1 confirmed), 0 when the window was destroyed.
+int ndvgm_window_run_modal(ND_WIDGET window);
+// ndvgm_window_end_modal: ends the modal run of widget's window with result.
+void ndvgm_window_end_modal(ND_WIDGET widget, int result);
+// ndvgm_window_default: the window class's default handler: 171 destroys
+// the window; key 3 (Escape) asks a dialog window to close.
+int ndvgm_window_default(ND_WIDGET window, int message);
+// ndvgm_set_main_window: the window whose destruction ends ndvgm_main_loop
+// (a window marked main="1" in the resource file is the main window too).
+void ndvgm_set_main_window(ND_WIDGET window);
+// ndvgm_set_exit_query: called when the application is asked to end by
+// other means than closing the main window; a result of 0 refuses.
+void ndvgm_set_exit_query(int (*query)());
+// ndvgm_main_loop: runs events until the main window is destroyed.
+void ndvgm_main_loop();
+
+// ---------------------------------------------------------------------------
+// Widgets of any class
+
+void ndvgm_show(ND_WIDGET widget);
+void ndvgm_hide(ND_WIDGET widget);
+int ndvgm_is_visible(ND_WIDGET widget);
+void ndvgm_set_sensitive(ND_WIDGET widget, int on);
+int ndvgm_is_sensitive(ND_WIDGET widget);
+void ndvgm_set_focus(ND_WIDGET widget);
+// ndvgm_redraw: repaint the widget (now = 1: before returning).
+void ndvgm_redraw(ND_WIDGET widget, int now);
+// ndvgm_flush: lets pending drawing and layout reach the screen.
+void ndvgm_flush();
+void ndvgm_sleep(int milliseconds);
+// ndvgm_screen_rect: the available screen area.
+void ndvgm_screen_rect(ND_RECT* out);
+// ndvgm_send_message: delivers message to the widget's callback at once;
+// returns the callback's result. arg is kept for the callee (unused).
+int ndvgm_send_message(ND_WIDGET widget, int message, long arg);
+void ndvgm_set_background(ND_WIDGET widget, ND_COLOR color);
+void ndvgm_set_foreground(ND_WIDGET widget, ND_COLOR color);
+const char* ndvgm_widget_module(ND_WIDGET widget);
+const char* ndvgm_widget_name(ND_WIDGET widget);
+void ndvgm_set_user(ND_WIDGET widget, void* data);
+void* ndvgm_get_user(ND_WIDGET widget);
+
+// ---------------------------------------------------------------------------
+// Events: the event that is being delivered
+
+enum {
+    ND_EVENT_MOVE = 0,
+    ND_EVENT_PRESS = 1,
+    ND_EVENT_KEY = 2,
+    ND_EVENT_ENTER = 3,
+    ND_EVENT_LEAVE = 4,
+    ND_EVENT_OTHER = 5,
+    ND_EVENT_RELEASE = 6,
+    ND_EVENT_DRAG = 7, // a move with a button held
+};
+
+int ndvgm_event_kind();
+int ndvgm_event_key();       // NDKEY code, 0 when the event is not a key
+int ndvgm_event_char();      // the character of key 1
+int ndvgm_event_modifiers(); // NDMOD bits
+int ndvgm_event_button();    // 1 first, 2 second, 3 middle
+int ndvgm_event_is_double_click();
+int ndvgm_event_is_secondary(); // a press of any button but the first
+// ndvgm_pointer_pos: the pointer in the widget's window coordinates.
+void ndvgm_pointer_pos(ND_WIDGET widget, ND_POINT* out);
+
+// ---------------------------------------------------------------------------
+// Colours, fills and fonts
+
+ND_COLOR ndvgm_color_red();
+ND_COLOR ndvgm_color_yellow();
+ND_COLOR ndvgm_color_cyan();
+ND_COLOR ndvgm_color_blue();
+ND_COLOR ndvgm_color_violet();
+ND_COLOR ndvgm_color_green();
+ND_COLOR ndvgm_color_grey();
+ND_COLOR ndvgm_color_light_grey();
+ND_COLOR ndvgm_color_white();
+ND_COLOR ndvgm_color_black();
+ND_COLOR ndvgm_color_none();
+ND_COLOR ndvgm_color_xor();
+ND_COLOR ndvgm_color_rgb(int r, int g, int b); // 0..255 each
+
+// ndvgm_fill_solid: the toolkit's shared solid fill (a pen of 1 pixel).
+ND_FILL ndvgm_fill_solid(int which);
+ND_FILL ndvgm_fill_default();
+// ndvgm_fill_pattern: a new fill object owned by the caller (kept for the run).
+ND_FILL ndvgm_fill_pattern();
+void ndvgm_fill_free(ND_FILL fill);
+void ndvgm_pattern_set_style(ND_FILL fill, int style);
+void ndvgm_pattern_set_kind(ND_FILL fill, int kind);
+void ndvgm_pattern_set_colors(ND_FILL fill, ND_COLOR fg, ND_COLOR bg);
+// ndvgm_pattern_set_bits: the pen's size; the width is the line width.
+void ndvgm_pattern_set_bits(ND_FILL fill, int w, int h);
+int ndvgm_line_solid();
+int ndvgm_line_dashed();
+
+// Font metric record: [0] ascent, [1] descent, [2] leading, [3] height,
+// [4] maximum character width, [5] average character width, [6] the width
+// of a typical character ('M').
+enum { ND_FONT_METRICS = 8 };
+void ndvgm_font_metrics(ND_FONT font, int16_t out[ND_FONT_METRICS]);
+void ndvgm_font_set_name(ND_FONT font, const char* face);
+void ndvgm_font_char_size(ND_FONT font, int* width, int* height);
+ND_FONT ndvgm_font_default();
+
+// ---------------------------------------------------------------------------
+// Drawing ports
+
+// ndvgm_draw_begin: opens drawing on the widget's port, clipped to clip
+// (window coordinates) when it is not null. Returns 1 when drawing may go
+// on, 0 when the widget cannot be drawn on. Brackets may nest.
+int ndvgm_draw_begin(ND_WIDGET port, const ND_RECT* clip);
+void ndvgm_draw_end(ND_WIDGET port);
+void ndvgm_port_set_colors(ND_WIDGET port, ND_COLOR fg, ND_COLOR bg);
+void ndvgm_port_get_colors(ND_WIDGET port, ND_COLOR* fg, ND_COLOR* bg);
+void ndvgm_port_set_fill(ND_WIDGET port, ND_FILL fill);
+void ndvgm_port_set_line_style(ND_WIDGET port, int style);
+void ndvgm_port_set_font(ND_WIDGET port, ND_FONT font);
+ND_FONT ndvgm_port_font(ND_WIDGET port);
+int ndvgm_port_pen_width(ND_WIDGET port);
+
+void ndvgm_draw_line(ND_WIDGET port, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void ndvgm_draw_rect(ND_WIDGET port, const ND_RECT* rect); // outline
+void ndvgm_fill_rect(ND_WIDGET port, const ND_RECT* rect); // filled in fg
+void ndvgm_draw_oval(ND_WIDGET port, const ND_RECT* rect); // inscribed ellipse
+// ndvgm_draw_arc: the arc of the inscribed ellipse from angle a1 to a2,
+// degrees counter-clockwise from three o'clock.
+void ndvgm_draw_arc(ND_WIDGET port, const ND_RECT* rect, double a1, double a2);
+// ndvgm_draw_polygon: mode bit 1 closes the outline; bits 2 and 4 (6) fill it.
+void ndvgm_draw_polygon(ND_WIDGET port, int count, const ND_POINT* points, int mode);
+// ndvgm_draw_text: text in rect (never clipped to it); flags: 1 left/top,
+// 4 centred horizontally, 64 centred vertically (68 centres both).
+void ndvgm_draw_text(ND_WIDGET port, const ND_RECT* rect, int flags, const char* text);
+// ndvgm_port_clear: fills the whole port in its background colour (white
+// when none).
+void ndvgm_port_clear(ND_WIDGET port);
+// ndvgm_port_pixel: the RGB of a pixel of the port's backing image.
+ND_COLOR ndvgm_port_pixel(ND_WIDGET port, int32_t x, int32_t y);
+
+// ---------------------------------------------------------------------------
+// Drag loops: a press handler follows the pointer until the button goes up.
+//   ndvgm_drag_begin(w); while (ndvgm_drag_continue(w)) { ndvgm_pointer_pos(w, &p); ... }
+//   ndvgm_drag_end(w);
+// The event filter, when set, classifies each event of the loop through
+// ndvgm_event_kind: 1 keep going (a step), 2 stop, 0 ignore the event.
+// Without a filter, moves are steps and the release stops.
+
+using ND_EVENT_FILTER = int (*)();
+void ndvgm_set_event_filter(ND_EVENT_FILTER filter);
+void ndvgm_drag_begin(ND_WIDGET w);
+int ndvgm_drag_continue(ND_WIDGET w); // 1 after a step, 0 when the drag ended
+void ndvgm_drag_end(ND_WIDGET w);
+
+// ---------------------------------------------------------------------------
+// Menu bars. Items carry the command ids of the resource file; choosing one
+// delivers 194 to the window, which reads the id with
+// ndvgm_menu_selected_id. Opening a menu delivers 158 to the window.
+
+ND_MENU ndvgm_window_menubar(ND_WIDGET window);
+int ndvgm_menu_selected_id(ND_MENU menubar);
+int ndvgm_menu_default(ND_WIDGET window, int message);
+// ndvgm_menu_find: 1 when the menu bar holds an item with id.
+int ndvgm_menu_find(ND_MENU menubar, int id);
+void ndvgm_menu_enable(ND_MENU menubar, int id, int on);
+int ndvgm_menu_is_enabled(ND_MENU menubar, int id);
+void ndvgm_menu_set_check(ND_MENU menubar, int id, int on);
+void ndvgm_menu_set_visible(ND_MENU menubar, int id, int on);

@@ -1,0 +1,145 @@
+// Drawing ports: the inverting colour restores what it drew over, text is
+// not clipped to its rectangle, and the scrolled area maps and drags.
+
+#include "platform/toolkit/ndres.h"
+#include "platform/toolkit/ndtest.h"
+#include "platform/toolkit/ndtkit.h"
+#include "platform/toolkit/ndvgm.h"
+#include "tests/support/test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class Drawing : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test_app();
+        ASSERT_TRUE(ndres_open("zo", TARVEX_TEST_DATA "/fixture.dat"));
+        win = ndvgm_load_window("tst", "tst_win");
+        ASSERT_NE(win, nullptr);
+        WIN_Init(win);
+        ndvgm_window_show(win);
+        canvas = ndres_child(win, 3);
+        area = ndres_child(win, 6);
+    }
+    void TearDown() override { ndvgm_window_destroy(win); }
+
+    std::vector<ND_COLOR> pixels(ND_WIDGET port) {
+        std::vector<ND_COLOR> v;
+        for (int y = 0; y < 100; y++)
+            for (int x = 0; x < 120; x++)
+                v.push_back(ndvgm_port_pixel(port, x, y));
+        return v;
+    }
+
+    ND_WIDGET win = nullptr, canvas = nullptr, area = nullptr;
+};
+
+// Draws every outline primitive once in the port's current colours.
+void draw_marks(ND_WIDGET port) {
+    ND_RECT r{10, 10, 50, 30};
+    ND_POINT poly[] = {{5, 80}, {40, 60}, {70, 95}, {5, 80}};
+    ndvgm_draw_line(port, 0, 0, 119, 99);
+    ndvgm_draw_rect(port, &r);
+    ndvgm_draw_oval(port, &r);
+    ndvgm_draw_arc(port, &r, 0, 270);
+    ndvgm_draw_polygon(port, 4, poly, 0);
+    ndvgm_draw_polygon(port, 3, poly, 7);
+    ndvgm_draw_text(port, &r, 68, "Xor");
+}
+
+TEST_F(Drawing, InvertingColourDrawnTwiceRestoresThePixels) {
+    ASSERT_TRUE(ndvgm_draw_begin(canvas, nullptr));
+    // a background with several colours, so inversion is visible everywhere
+    for (int i = 0; i < 6; i++) {
+        ndvgm_port_set_colors(canvas, ndvgm_color_rgb(40 * i, 255 - 30 * i, 90), ND_COLOR_NONE);
+        ND_RECT band{0, i * 17, 120, 17};
+        ndvgm_fill_rect(canvas, &band);
+    }
+    ndvgm_draw_end(canvas);
+    std::vector<ND_COLOR> before = pixels(canvas);
+
+    for (int width : {1, 3}) {
+        ND_FILL pen = ndvgm_fill_pattern();
+        ndvgm_pattern_set_bits(pen, width, width);
+        ASSERT_TRUE(ndvgm_draw_begin(canvas, nullptr));
+        ndvgm_port_set_fill(canvas, pen);
+        ndvgm_port_set_colors(canvas, ndvgm_color_xor(), ndvgm_color_none());
+        draw_marks(canvas);
+        ndvgm_draw_end(canvas);
+        EXPECT_NE(pixels(canvas), before);
+        ASSERT_TRUE(ndvgm_draw_begin(canvas, nullptr));
+        draw_marks(canvas);
+        ndvgm_draw_end(canvas);
+        EXPECT_EQ(pixels(canvas), before) << "pen width " << width;
+        ndvgm_port_set_fill(canvas, nullptr);
+        ndvgm_fill_free(pen);
+    }
+}
+
+TEST_F(Drawing, NoColourDrawsNothingAndTextIsNotClipped) {
+    ASSERT_TRUE(ndvgm_draw_begin(canvas, nullptr));
+    ndvgm_port_set_colors(canvas, ndvgm_color_white(), ND_COLOR_NONE);
+    ND_RECT all{0, 0, 120, 100};
+    ndvgm_fill_rect(canvas, &all);
+    std::vector<ND_COLOR> white = pixels(canvas);
+    ndvgm_port_set_colors(canvas, ndvgm_color_none(), ND_COLOR_NONE);
+    draw_marks(canvas);
+    EXPECT_EQ(pixels(canvas), white);
+
+    // a rectangle one pixel wide still shows the whole label
+    ndvgm_port_set_colors(canvas, ndvgm_color_black(), ND_COLOR_NONE);
+    ND_RECT narrow{10, 40, 1, 20};
+    ndvgm_draw_text(canvas, &narrow, 1, "WWWW");
+    ndvgm_draw_end(canvas);
+    int dark_right = 0;
+    for (int y = 40; y < 60; y++)
+        for (int x = 30; x < 60; x++)
+            dark_right += ndvgm_port_pixel(canvas, x, y) == 0;
+    EXPECT_GT(dark_right, 0);
+    EXPECT_FALSE(ndvgm_draw_begin(ndres_child(win, 0), nullptr)); // a push button has no port
+}
+
+TEST_F(Drawing, ScrolledAreaMapsContentAndFollowsADrag) {
+    SAREA_SCROLL rec{};
+    rec.extent = {0, 0, 100000, 50000}; // far beyond 16-bit coordinates
+    rec.view = {70000, 40000, 0, 0};
+    ndtkit_sarea_set_extent(area, &rec);
+    SAREA_SCROLL now;
+    ndtkit_sarea_get_scroll(area, &now);
+    EXPECT_EQ(now.view.x, 70000);
+    EXPECT_EQ(now.view.y, 40000);
+    ND_POINT p{70010, 40020};
+    ndtkit_sarea_map_points(area, &p, 1);
+    EXPECT_EQ(p.x, 10);
+    EXPECT_EQ(p.y, 20);
+
+    static std::vector<ND_POINT> steps;
+    steps.clear();
+    ndres_set_callback(area, [](ND_WIDGET w, int msg) {
+        if (msg == NDMSG_PRESS) {
+            ndvgm_drag_begin(w);
+            while (ndvgm_drag_continue(w)) {
+                ND_POINT q;
+                ndvgm_pointer_pos(w, &q);
+                steps.push_back(q);
+            }
+            ndvgm_drag_end(w);
+            return 0;
+        }
+        return ndtkit_sarea_default(w, msg);
+    });
+    ndtest_drag(area, {{1, 1}, {5, 6}, {9, 12}});
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[1].x, 9);
+    EXPECT_EQ(steps[1].y, 12);
+    EXPECT_TRUE(ndtkit_sarea_track(area));
+    ND_POINT t;
+    ndtkit_sarea_tracked(area, &t);
+    EXPECT_EQ(t.x, 70009);
+}
+
+} // namespace

@@ -1,0 +1,259 @@
+// Windows, callbacks, modal runs and the test driver, on the tests' own
+// resource file.
+
+#include "core/zo_argv.h"
+#include "platform/toolkit/ndcore.h"
+#include "platform/toolkit/ndgw.h"
+#include "platform/toolkit/ndres.h"
+#include "platform/toolkit/ndtest.h"
+#include "platform/toolkit/ndtkit.h"
+#include "platform/toolkit/ndvgm.h"
+#include "tests/support/test_util.h"
+
+#include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every message a callback saw, as "index:message" for children and
+// "w:message" for the window.
+std::vector<std::string> s_seen;
+bool s_keep_close = false;
+ND_WIDGET s_win = nullptr;
+std::vector<ND_WIDGET> s_children; // kept: a destroyed window answers no queries
+
+std::string tag(ND_WIDGET w) {
+    for (size_t i = 0; i < s_children.size(); i++)
+        if (s_children[i] == w) return std::to_string(i);
+    return w == s_win ? "w" : "?";
+}
+
+int WinNfy(ND_WIDGET w, int msg) {
+    s_seen.push_back(tag(w) + ":" + std::to_string(msg));
+    if (msg == NDMSG_CLOSE && s_keep_close) return 0; // kept back
+    int r = ndvgm_window_default(w, msg);
+    if (msg == NDMSG_KEY && ndvgm_event_key() == NDKEY_ESCAPE) ndvgm_window_end_modal(w, 0);
+    return r;
+}
+
+int ChildNfy(ND_WIDGET w, int msg) {
+    s_seen.push_back(tag(w) + ":" + std::to_string(msg));
+    return ndtkit_button_default(w, msg);
+}
+
+int OkNfy(ND_WIDGET w, int msg) {
+    if (msg == NDMSG_ACTIVATE) {
+        ndvgm_window_end_modal(w, 1);
+        return 0;
+    }
+    return ndtkit_button_default(w, msg);
+}
+
+bool contains(const std::string& s) {
+    for (const auto& x : s_seen)
+        if (x == s) return true;
+    return false;
+}
+
+class Windows : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test_app();
+        ASSERT_TRUE(ndres_open("zo", TARVEX_TEST_DATA "/fixture.dat"));
+        s_seen.clear();
+        s_keep_close = false;
+        s_win = ndvgm_load_window("tst", "tst_win");
+        ASSERT_NE(s_win, nullptr);
+        ndres_set_callback(s_win, WinNfy);
+        s_children.clear();
+        for (int i = 0; i < ndres_child_count(s_win); i++) {
+            s_children.push_back(ndres_child(s_win, i));
+            ndres_set_callback(s_children.back(), ChildNfy);
+        }
+        WIN_Init(s_win);
+        ndvgm_window_show(s_win);
+    }
+    void TearDown() override {
+        if (ndvgm_window_is_alive(s_win)) {
+            s_keep_close = false;
+            ndvgm_window_destroy(s_win);
+        }
+        EXPECT_EQ(ndtest_pending(), 0);
+    }
+};
+
+TEST_F(Windows, ChildrenByIndexAlsoNested) {
+    EXPECT_EQ(ndres_child_count(s_win), 8);
+    ND_WIDGET group = ndres_child(s_win, 2);
+    ASSERT_EQ(ndres_child_count(group), 3);
+    ND_WIDGET field = ndres_child(group, 2);
+    EXPECT_STREQ(ndvgm_widget_name(field), "field");
+    char text[32];
+    ndtkit_widget_text(ndres_child(s_win, 1), text, sizeof text);
+    EXPECT_STREQ(text, "Cancel");
+    EXPECT_EQ(ndtkit_toggle_get(ndres_child(group, 0)), 1);
+    EXPECT_EQ(ndres_child(s_win, 8), nullptr); // out of range: null, with a message
+    EXPECT_NE(std::string(ndres_last_error()).find("no child 8"), std::string::npos);
+}
+
+TEST_F(Windows, CreatePressKeyAndCloseReachTheCallbacks) {
+    EXPECT_TRUE(contains("w:0"));
+    EXPECT_TRUE(contains("1:0"));
+    ndtest_press_child(s_win, 1);
+    EXPECT_TRUE(contains("1:150"));
+    ndtest_key(ndres_child(s_win, 0), NDKEY_CHAR, 'x');
+    EXPECT_TRUE(contains("0:106"));
+    ndtest_close(s_win);
+    EXPECT_TRUE(contains("w:171"));
+    EXPECT_FALSE(ndvgm_window_is_alive(s_win));
+    // destroy reaches the children first, then the window
+    auto child = std::find(s_seen.begin(), s_seen.end(), "1:1");
+    auto win = std::find(s_seen.begin(), s_seen.end(), "w:1");
+    ASSERT_NE(child, s_seen.end());
+    ASSERT_NE(win, s_seen.end());
+    EXPECT_LT(child, win);
+}
+
+TEST_F(Windows, CloseKeptBackKeepsTheWindow) {
+    s_keep_close = true;
+    ndtest_close(s_win);
+    ndvgm_window_destroy(s_win);
+    EXPECT_TRUE(ndvgm_window_is_alive(s_win));
+    EXPECT_EQ(std::count(s_seen.begin(), s_seen.end(), "w:171"), 2);
+    EXPECT_FALSE(contains("w:1"));
+}
+
+TEST_F(Windows, ModalEndsWithOkOrEscape) {
+    ndres_set_callback(ndres_child(s_win, 0), OkNfy);
+    ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 0); });
+    EXPECT_EQ(ndvgm_window_run_modal(s_win), 1);
+    EXPECT_TRUE(ndvgm_window_is_alive(s_win));
+
+    // Escape: the dialog's default closes it, and the run ends with 0
+    ndtest_answer_modal([](ND_WIDGET w) { ndtest_key(w, NDKEY_ESCAPE); });
+    EXPECT_EQ(ndvgm_window_run_modal(s_win), 0);
+    EXPECT_FALSE(ndvgm_window_is_alive(s_win));
+}
+
+TEST_F(Windows, ModalWithoutAnswerFailsAtOnce) {
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(ndvgm_window_run_modal(s_win), 0), "no queued answer");
+    int answer = -1;
+    EXPECT_NONFATAL_FAILURE(answer = ndgw_alert_run(ndgw_alert_info(), "hello"),
+                            "no queued answer");
+    EXPECT_EQ(answer, 0);
+}
+
+TEST_F(Windows, TextOptionSliderAndMenuMessages) {
+    static std::vector<int> got;
+    got.clear();
+    ND_WIDGET field = ndres_child(ndres_child(s_win, 2), 2);
+    ndres_set_callback(field, [](ND_WIDGET w, int msg) {
+        got.push_back(msg);
+        return ndtkit_text_default(w, msg);
+    });
+    ndtest_type(field, "12.5");
+    char text[16];
+    ndtkit_text_get(field, text, sizeof text);
+    EXPECT_STREQ(text, "12.5");
+    EXPECT_NE(std::find(got.begin(), got.end(), NDMSG_TEXT_CHANGED), got.end());
+
+    ND_WIDGET option = ndres_child(s_win, 4);
+    ndres_set_callback(option, [](ND_WIDGET w, int msg) {
+        got.push_back(msg);
+        return ndtkit_option_default(w, msg);
+    });
+    ndtest_choose(option, 1);
+    EXPECT_EQ(ndtkit_option_get_index(option), 1);
+    EXPECT_EQ(got.back(), NDMSG_OPTION);
+
+    ND_WIDGET slider = ndres_child(s_win, 5);
+    int lo, hi;
+    ndtkit_slider_get_range(slider, &lo, &hi);
+    EXPECT_EQ(hi, 50);
+    ndtest_slide(slider, 20);
+    EXPECT_EQ(ndtkit_slider_get_value(slider), 20);
+
+    ndtest_menu(s_win, 110);
+    EXPECT_TRUE(contains("w:194"));
+    EXPECT_EQ(ndvgm_menu_selected_id(ndvgm_window_menubar(s_win)), 110);
+}
+
+TEST_F(Windows, AlertsAndPickersAnswerFromTheQueue) {
+    ndtest_answer_alert(NDGW_YES);
+    ND_ALERT a = ndgw_alert_new(NDGW_ALERT_YES_NO);
+    EXPECT_EQ(ndgw_alert_run(a, "Save image?"), NDGW_YES);
+    ndgw_alert_free(a);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, "Save image?");
+    EXPECT_EQ(ndtest_alerts()[0].kind, NDGW_ALERT_YES_NO);
+
+    ndtest_answer_files({"/tmp/a.tif", "/tmp/b.tif"});
+    ndtest_answer_files({});
+    std::vector<std::string> paths;
+    NDGW_FILE_REQUEST req;
+    req.multi = 1;
+    EXPECT_EQ(ndgw_file_dialog(req, paths), 1);
+    EXPECT_EQ(paths.size(), 2u);
+    EXPECT_EQ(ndgw_file_dialog(req, paths), 0);
+    EXPECT_TRUE(paths.empty());
+
+    ndtest_answer_dir("/tmp");
+    char dir[64];
+    EXPECT_EQ(ndgw_dir_dialog_run("Folder", "/", dir, sizeof dir), 1);
+    EXPECT_STREQ(dir, "/tmp");
+}
+
+TEST_F(Windows, GrabWritesAPng) {
+    TempDir tmp;
+    std::string png = tmp.file("win.png");
+    ASSERT_TRUE(ndtest_grab(s_win, png.c_str()));
+    QImage img(QString::fromStdString(png));
+    EXPECT_GT(img.width(), 100);
+    EXPECT_GT(img.height(), 100);
+}
+
+TEST(Resources, MissingOrMalformedNamesTheProblem) {
+    test_app();
+    TempDir tmp;
+    write_file(tmp.file("bad.dat"), "<resources><module name='x'><window");
+    EXPECT_FALSE(ndres_open("zo", tmp.file("bad.dat").c_str()));
+    EXPECT_FALSE(ndres_open("zo", tmp.file("none.dat").c_str()));
+    ASSERT_TRUE(ndres_open("zo", TARVEX_TEST_DATA "/fixture.dat"));
+    EXPECT_EQ(ndvgm_load_window("tst", "nope_win"), nullptr);
+    std::string err = ndres_last_error();
+    EXPECT_NE(err.find("nope_win"), std::string::npos);
+    EXPECT_NE(err.find("tst"), std::string::npos);
+    EXPECT_STREQ(ndres_string("tst", "StrL1", 106), "Save changes to %s?");
+    EXPECT_STREQ(ndres_string("tst", "StrL1", 7), "Line one\nline two");
+    EXPECT_STREQ(ndres_string("tst", "StrL1", 999), "");
+    ASSERT_NE(ndres_font("tst", "big"), nullptr);
+}
+
+TEST(CommandLine, TeskIsFoundByTheSharedWordWalk) {
+    struct Case {
+        std::vector<const char*> words;
+        int tesk;
+    } cases[] = {
+        {{"tarvex", "-tesk"}, 1},
+        {{"tarvex", "-TESK", "-max"}, 1},
+        {{"tarvex", "-image", "-tesk"}, 0}, // the argument of -image
+        {{"tarvex", "-log", "a.log", "-Tesk"}, 1},
+        {{"tarvex", "-image"}, 0},
+        {{"tarvex", "unknown", "-tesk"}, 1},
+    };
+    for (auto& c : cases) {
+        std::vector<char*> argv;
+        for (const char* w : c.words)
+            argv.push_back((char*)w);
+        EXPECT_EQ(zo_argv_has((int)argv.size(), argv.data(), ZO_OPT_TESK), c.tesk)
+            << c.words.back();
+    }
+}
+
+} // namespace
