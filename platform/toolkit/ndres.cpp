@@ -198,9 +198,6 @@ ND_FONT ndres_font(const char* module, const char* name) {
     return ndvgm_font_default();
 }
 
-void ndres_pixmap_free(ND_PIXMAP pixmap) {
-    (void)pixmap;
-}
 
 ND_WIDGET ndres_child(ND_WIDGET parent, int index) {
     if (!nd_live(parent)) return nullptr;

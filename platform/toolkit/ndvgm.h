@@ -218,3 +218,60 @@ void ndvgm_menu_enable(ND_MENU menubar, int id, int on);
 int ndvgm_menu_is_enabled(ND_MENU menubar, int id);
 void ndvgm_menu_set_check(ND_MENU menubar, int id, int on);
 void ndvgm_menu_set_visible(ND_MENU menubar, int id, int on);
+
+// ---------------------------------------------------------------------------
+// Images: a size (at most 32,767 each way), a depth of 8 or 16 bits, a
+// colour model (3 8-bit grey, 4 16-bit grey, 5 with a palette), a kind (1
+// grey, 2 with a palette), an optional palette of up to 256 entries, and a
+// pixel buffer the program allocates (ndcore_huge_alloc) and attaches: rows
+// top-down, packed, 16-bit samples little-endian. The toolkit never copies
+// the buffer; ndvgm_image_free_pixels frees it with ndcore_huge_free.
+
+struct ND_RGB16 {
+    uint16_t red, green, blue, pad; // 0..65535 each
+};
+
+enum { ND_IMAGE_MAX_SIDE = 32767 };
+
+ND_IMAGE ndvgm_image_new();
+void ndvgm_object_free(ND_IMAGE image); // the object; its pixel buffer must be freed first
+void ndvgm_image_set_size(ND_IMAGE image, int32_t width, int32_t height);
+void ndvgm_image_get_size(ND_IMAGE image, int32_t* width, int32_t* height);
+void ndvgm_image_set_depth(ND_IMAGE image, int bits);
+int ndvgm_image_get_depth(ND_IMAGE image);
+void ndvgm_image_set_model(ND_IMAGE image, int model);
+int ndvgm_image_get_model(ND_IMAGE image);
+void ndvgm_image_set_kind(ND_IMAGE image, int kind);
+int ndvgm_image_get_kind(ND_IMAGE image);
+void ndvgm_image_set_layout(ND_IMAGE image, int layout);
+void ndvgm_image_set_pixels(ND_IMAGE image, void* pixels);
+void* ndvgm_image_pixels(ND_IMAGE image);
+void ndvgm_image_free_pixels(ND_IMAGE image);
+void ndvgm_image_set_palette_bits(ND_IMAGE image, int bits);
+void ndvgm_image_set_palette_size(ND_IMAGE image, int size); // at most 256
+int ndvgm_image_palette_size(ND_IMAGE image);
+void ndvgm_image_set_palette_entry(ND_IMAGE image, int index, const ND_RGB16* rgb);
+void ndvgm_image_get_palette_entry(ND_IMAGE image, int index, ND_RGB16* rgb);
+void ndvgm_image_copy_palette(ND_IMAGE to, ND_IMAGE from);
+// ndvgm_image_copy_attrs: depth, model, kind, layout and palette bits.
+void ndvgm_image_copy_attrs(ND_IMAGE to, ND_IMAGE from);
+
+// Pixmaps: a displayable rendering of an image (its palette applied; a grey
+// image without one shows its values as grey levels, 0 black).
+ND_PIXMAP ndvgm_pixmap_new();
+void ndvgm_pixmap_set_option(ND_PIXMAP pixmap, int option);
+// ndvgm_pixmap_load: renders the image into the pixmap; 1, or 0 when the
+// image has no pixels.
+int ndvgm_pixmap_load(ND_PIXMAP pixmap, ND_IMAGE image);
+void ndvgm_pixmap_size(ND_PIXMAP pixmap, int32_t* width, int32_t* height);
+// ndvgm_draw_image: draws the pixmap scaled into rect of the port.
+void ndvgm_draw_image(ND_WIDGET port, const ND_RECT* rect, ND_PIXMAP pixmap);
+
+// ndvgm_draw_indexed: draws an 8-bit indexed bitmap (width x height, rows
+// stride bytes apart, bottom_up when its first row is the image's last)
+// scaled with nearest neighbours into dest (window coordinates) through a
+// 256-entry palette of 0x00RRGGBB colours. Only the part of dest that lies
+// on the port (and in its clip) is computed, so the cost follows the view,
+// not the image.
+void ndvgm_draw_indexed(ND_WIDGET port, const ND_RECT* dest, const uint8_t* pixels, int32_t width,
+                        int32_t height, long stride, int bottom_up, const ND_COLOR palette[256]);

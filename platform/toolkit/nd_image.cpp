@@ -1,0 +1,212 @@
+// nd_image.cpp - toolkit images (size, depth, model, palette and a pixel
+// buffer the program owns), pixmaps that show them, and the drawing of
+// indexed bitmaps, the display's hot path.
+
+#include "platform/toolkit/nd_internal.h"
+#include "platform/toolkit/ndcore.h"
+#include "platform/toolkit/ndres.h"
+#include "platform/toolkit/ndvgm.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+struct NdImage {
+    int32_t width = 0, height = 0;
+    int depth = 8;
+    int model = 3;
+    int kind = 1;
+    int layout = 0;
+    int palette_bits = 0;
+    void* pixels = nullptr;
+    std::vector<ND_RGB16> palette;
+};
+
+struct NdPixmap {
+    QImage image;
+    int option = 0;
+};
+
+static int clamp_side(int32_t v) {
+    return v < 0 ? 0 : v > ND_IMAGE_MAX_SIDE ? ND_IMAGE_MAX_SIDE : v;
+}
+
+ND_IMAGE ndvgm_image_new() {
+    return new NdImage;
+}
+
+void ndvgm_object_free(ND_IMAGE image) {
+    delete image;
+}
+
+void ndvgm_image_set_size(ND_IMAGE image, int32_t width, int32_t height) {
+    if (!image) return;
+    image->width = clamp_side(width);
+    image->height = clamp_side(height);
+}
+
+void ndvgm_image_get_size(ND_IMAGE image, int32_t* width, int32_t* height) {
+    if (width) *width = image ? image->width : 0;
+    if (height) *height = image ? image->height : 0;
+}
+
+void ndvgm_image_set_depth(ND_IMAGE image, int bits) {
+    if (image) image->depth = bits == 16 ? 16 : 8;
+}
+int ndvgm_image_get_depth(ND_IMAGE image) {
+    return image ? image->depth : 0;
+}
+void ndvgm_image_set_model(ND_IMAGE image, int model) {
+    if (image) image->model = model;
+}
+int ndvgm_image_get_model(ND_IMAGE image) {
+    return image ? image->model : 0;
+}
+void ndvgm_image_set_kind(ND_IMAGE image, int kind) {
+    if (image) image->kind = kind;
+}
+int ndvgm_image_get_kind(ND_IMAGE image) {
+    return image ? image->kind : 0;
+}
+void ndvgm_image_set_layout(ND_IMAGE image, int layout) {
+    if (image) image->layout = layout;
+}
+void ndvgm_image_set_pixels(ND_IMAGE image, void* pixels) {
+    if (image) image->pixels = pixels;
+}
+void* ndvgm_image_pixels(ND_IMAGE image) {
+    return image ? image->pixels : nullptr;
+}
+
+void ndvgm_image_free_pixels(ND_IMAGE image) {
+    if (!image) return;
+    ndcore_huge_free(image->pixels);
+    image->pixels = nullptr;
+}
+
+void ndvgm_image_set_palette_bits(ND_IMAGE image, int bits) {
+    if (image) image->palette_bits = bits;
+}
+
+void ndvgm_image_set_palette_size(ND_IMAGE image, int size) {
+    if (image) image->palette.resize((size_t)std::clamp(size, 0, 256));
+}
+
+int ndvgm_image_palette_size(ND_IMAGE image) {
+    return image ? (int)image->palette.size() : 0;
+}
+
+void ndvgm_image_set_palette_entry(ND_IMAGE image, int index, const ND_RGB16* rgb) {
+    if (image && rgb && index >= 0 && index < (int)image->palette.size())
+        image->palette[(size_t)index] = *rgb;
+}
+
+void ndvgm_image_get_palette_entry(ND_IMAGE image, int index, ND_RGB16* rgb) {
+    if (!rgb) return;
+    *rgb = ND_RGB16{0, 0, 0, 0};
+    if (image && index >= 0 && index < (int)image->palette.size())
+        *rgb = image->palette[(size_t)index];
+}
+
+void ndvgm_image_copy_palette(ND_IMAGE to, ND_IMAGE from) {
+    if (to && from) to->palette = from->palette;
+}
+
+void ndvgm_image_copy_attrs(ND_IMAGE to, ND_IMAGE from) {
+    if (!to || !from) return;
+    to->depth = from->depth;
+    to->model = from->model;
+    to->kind = from->kind;
+    to->layout = from->layout;
+    to->palette_bits = from->palette_bits;
+}
+
+// ---------------------------------------------------------------------------
+// Pixmaps
+
+ND_PIXMAP ndvgm_pixmap_new() {
+    return new NdPixmap;
+}
+
+void ndvgm_pixmap_set_option(ND_PIXMAP pixmap, int option) {
+    if (pixmap) pixmap->option = option;
+}
+
+void ndres_pixmap_free(ND_PIXMAP pixmap) {
+    delete pixmap;
+}
+
+int ndvgm_pixmap_load(ND_PIXMAP pixmap, ND_IMAGE image) {
+    if (!pixmap || !image || !image->pixels || image->width <= 0 || image->height <= 0) return 0;
+    QImage out(image->width, image->height, QImage::Format_RGB32);
+    // the colour of every value: the palette, or grey levels without one
+    std::vector<QRgb> lut(256);
+    for (int i = 0; i < 256; i++) {
+        if (i < (int)image->palette.size()) {
+            const ND_RGB16& c = image->palette[(size_t)i];
+            lut[(size_t)i] = qRgb(c.red >> 8, c.green >> 8, c.blue >> 8);
+        } else {
+            lut[(size_t)i] = qRgb(i, i, i);
+        }
+    }
+    for (int y = 0; y < image->height; y++) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        if (image->depth == 16) {
+            const auto* row =
+                static_cast<const uint8_t*>(image->pixels) + (size_t)y * image->width * 2;
+            for (int x = 0; x < image->width; x++)
+                line[x] = lut[row[2 * x + 1]]; // high byte
+        } else {
+            const auto* row = static_cast<const uint8_t*>(image->pixels) + (size_t)y * image->width;
+            for (int x = 0; x < image->width; x++)
+                line[x] = lut[row[x]];
+        }
+    }
+    pixmap->image = std::move(out);
+    return 1;
+}
+
+void ndvgm_pixmap_size(ND_PIXMAP pixmap, int32_t* width, int32_t* height) {
+    if (width) *width = pixmap ? pixmap->image.width() : 0;
+    if (height) *height = pixmap ? pixmap->image.height() : 0;
+}
+
+void ndvgm_draw_image(ND_WIDGET port, const ND_RECT* rect, ND_PIXMAP pixmap) {
+    if (!nd_live(port) || !port->painter || !rect || !pixmap || pixmap->image.isNull()) return;
+    port->painter->setCompositionMode(QPainter::CompositionMode_Source);
+    port->painter->drawImage(QRect(rect->x, rect->y, rect->w, rect->h), pixmap->image);
+}
+
+// ---------------------------------------------------------------------------
+// Indexed bitmaps
+
+void ndvgm_draw_indexed(ND_WIDGET port, const ND_RECT* dest, const uint8_t* pixels, int32_t width,
+                        int32_t height, long stride, int bottom_up, const ND_COLOR palette[256]) {
+    if (!nd_live(port) || !port->painter || !dest || !pixels || !palette || width <= 0 ||
+        height <= 0 || dest->w <= 0 || dest->h <= 0)
+        return;
+    QImage& img = port->backing;
+    // the destination pixels that lie on the port and in its clip
+    QRect area(0, 0, img.width(), img.height());
+    if (port->painter->hasClipping()) area &= port->painter->clipBoundingRect().toAlignedRect();
+    long long x0 = std::max<long long>(dest->x, area.left());
+    long long y0 = std::max<long long>(dest->y, area.top());
+    long long x1 = std::min<long long>((long long)dest->x + dest->w, (long long)area.right() + 1);
+    long long y1 = std::min<long long>((long long)dest->y + dest->h, (long long)area.bottom() + 1);
+    if (x0 >= x1 || y0 >= y1) return;
+    QRgb lut[256];
+    for (int i = 0; i < 256; i++)
+        lut[i] = 0xFF000000u | (palette[i] & 0xFFFFFFu);
+    // source column of every destination column, computed once
+    std::vector<int32_t> col((size_t)(x1 - x0));
+    for (long long x = x0; x < x1; x++)
+        col[(size_t)(x - x0)] = (int32_t)(((x - dest->x) * (long long)width) / dest->w);
+    for (long long y = y0; y < y1; y++) {
+        long long sy = ((y - dest->y) * (long long)height) / dest->h;
+        if (bottom_up) sy = height - 1 - sy;
+        const uint8_t* src = pixels + sy * stride;
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine((int)y)) + x0;
+        for (size_t i = 0; i < col.size(); i++)
+            line[i] = lut[src[col[i]]];
+    }
+}
