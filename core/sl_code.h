@@ -15,6 +15,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 
 enum SLOG_LEVEL {
     SLOG_DETAIL0 = 0,
@@ -34,7 +36,8 @@ extern std::atomic<int> g_bSlogCalled; // the writer has been called at least on
 // slog_wanted: the test every trace call makes before anything else.
 inline bool slog_wanted() {
     return g_bSlogOn.load(std::memory_order_relaxed) ||
-           (!g_bSlogRead.load(std::memory_order_relaxed) && !g_bSlogCalled.load(std::memory_order_relaxed));
+           (!g_bSlogRead.load(std::memory_order_relaxed) &&
+            !g_bSlogCalled.load(std::memory_order_relaxed));
 }
 
 // SLOG(name, level, format, ...): one trace line; no argument is evaluated
@@ -44,13 +47,49 @@ inline bool slog_wanted() {
         if (slog_wanted()) SlogME((name), (level), __VA_ARGS__);                                   \
     } while (0)
 
-// SlogME: the writer (call it through SLOG).
-void SlogME(const char* name, int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
-// SlogIni: sets the trace folder and reads its match file.
+// TRACEENT: one entry of the match table (500 entries, read from the match
+// file in file order; the first entry matching a name and level decides).
+// The layout has no padding, so the table's digest covers only its fields.
+struct TRACEENT {
+    char* name;     // allocated copy of the name
+    int32_t enable; // 1 = write the line, 0 = exclude it
+    uint8_t levels; // bit n set = level n matches
+    uint8_t prefix; // 1 = matches every name that begins with name
+    uint8_t spare[2];
+};
+
+// SlogME: the writer (call it through SLOG). Writes one line to
+// "slglog.txt" in the trace folder when the match table lets name and level
+// through; lines of different threads are serialised; a trace made on a
+// thread while that thread writes a line is dropped.
+void SlogME(const char* name, int level, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+// SlogIni: sets the trace folder (empty = the current folder; a relative
+// folder is taken below the current folder) and reads its match file
+// "slgmtch.txt". A file that cannot be opened leaves the switches as they are.
 void SlogIni(const char* folder);
-// SlogMD5: 1 when the match table is unchanged since it was read, else 0.
+// Slogmtch: 1 when entry matches both name and level, with *enable the
+// entry's enable; else 0 with *enable 0.
+int Slogmtch(const char* name, const TRACEENT* entry, int* enable, int level);
+// SlogMD5: 1 when the match table is unchanged since it was read, else 0;
+// a memory-overwrite check. The verdict is traced with the caller's text.
 int SlogMD5(const char* caller);
-// OutLogIni: names the out-log (an absolute path, or a name in the trace folder).
+// OutLogIni: names the out-log. An absolute path is used as given; a relative
+// name lies in the trace folder (the current folder when none was set). An
+// empty name, or a path longer than 255 characters, is refused with a trace
+// and the out-log stays as it was.
 void OutLogIni(const char* file);
-// OutLogLog: one line to the out-log; the caller's name is only traced.
+// OutLogLog: one line (cut to 512 characters) to the out-log, appended and
+// flushed at once; the out-log's folder is made when missing. When the
+// out-log cannot be opened the line goes to standard error. Without an
+// out-log nothing is written. The caller's name is only traced.
 void OutLogLog(const char* caller, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// slog_default_folder: the trace folder of an installation, ~/Tarvex/Densoria
+// (from $HOME), copied into out. Gives an empty text (the current folder for
+// SlogIni) when $HOME is not set or the path does not fit.
+char* slog_default_folder(char* out, size_t size);
+// SlogReset: back to the state at process start: the trace file and the
+// out-log closed, the match table, triggers, folder and out-log name emptied,
+// the switches cleared. For tests that run several set-ups in one process.
+void SlogReset();
