@@ -4,7 +4,7 @@
 TARVEX_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-qpa-plugins libqt6printsupport6 fonts-dejavu-core
-    libjpeg62-turbo-dev libxml2-dev
+    libjpeg62-turbo-dev libxml2-dev ghostscript
 )
 TARVEX_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -30,6 +30,7 @@ std::deque<std::function<void(ND_WIDGET)>> s_modal_answers;
 std::deque<std::pair<int, std::vector<std::string>>> s_file_answers;
 std::deque<std::pair<int, std::string>> s_dir_answers;
 std::deque<ND_POINT> s_drag_points;
+std::deque<std::pair<int, int>> s_print_answers;
 std::vector<NdShownAlert> s_alerts;
 } // namespace
 
@@ -242,9 +243,21 @@ void ndtest_answer_dir(const char* folder) {
     s_dir_answers.push_back({folder ? 1 : 0, folder ? folder : ""});
 }
 
+void ndtest_answer_print(int go, int kind) {
+    s_print_answers.push_back({go, kind});
+}
+
 int ndtest_pending() {
     return (int)(s_alert_answers.size() + s_modal_answers.size() + s_file_answers.size() +
-                 s_dir_answers.size());
+                 s_dir_answers.size() + s_print_answers.size());
+}
+
+int ndtest_take_print(int* go, int* kind) {
+    if (s_print_answers.empty()) return 0;
+    *go = s_print_answers.front().first;
+    *kind = s_print_answers.front().second;
+    s_print_answers.pop_front();
+    return 1;
 }
 
 const std::vector<NdShownAlert>& ndtest_alerts() {

@@ -44,7 +44,10 @@ void ndtest_answer_modal(std::function<void(ND_WIDGET window)> steps);
 void ndtest_answer_modal_result(int result);                     // ends the next modal run at once
 void ndtest_answer_files(const std::vector<std::string>& paths); // empty: cancel
 void ndtest_answer_dir(const char* folder);                      // null: cancel
-int ndtest_pending();                                            // answers not used yet
+// ndtest_answer_print: the next print (or page set-up) dialog: go (1) or
+// cancel (0), with the destination kind (or, for page set-up, paper type).
+void ndtest_answer_print(int go, int kind);
+int ndtest_pending(); // answers not used yet
 
 // What the modals showed.
 struct NdShownAlert {
@@ -63,5 +66,7 @@ int ndtest_take_alert(int kind, const char* text, int* answer);
 int ndtest_take_modal(ND_WIDGET window);
 int ndtest_take_files(std::vector<std::string>& paths, int* picked);
 int ndtest_take_dir(std::string& folder, int* picked);
+int ndtest_take_print(int* go, int* kind);
+int ndtest_take_print(int* go, int* kind);
 // Scripted drag points for ndvgm_drag_continue; 0 when none are left.
 int ndtest_take_drag_point(ND_POINT* p);

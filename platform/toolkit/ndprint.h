@@ -1,0 +1,62 @@
+// ndprint.h - printing: a document of widgets (or rectangles of them), a
+// job with a destination (a printer, or a PostScript file), the print and
+// page-setup dialogs, and the default page settings.
+//
+// A print to a file writes real PostScript: the page is rendered through
+// Qt's PDF output and converted with Ghostscript's ps2write into a
+// temporary file beside the destination, which then replaces it; an
+// existing file is replaced only when the new one was written. Failures are
+// plain return codes; nothing jumps across Qt or C++ frames.
+#pragma once
+
+#include "platform/toolkit/ndtypes.h"
+
+// ND_PRINT_SETTINGS: the page settings record.
+struct ND_PRINT_SETTINGS {
+    int32_t paper_type; // 1 US letter, 15 A4, 0 a page of page_w x page_h
+    int32_t orient;     // 0 as the page comes, 1 landscape
+    int32_t reserved2, reserved3;
+    double page_w, page_h; // points (1/72 inch), for paper type 0
+    double margin[4];      // left, top, right, bottom in points; negative: the page's
+                           // printable area starts outside the paper by that much
+    int32_t scale_mode;    // 2: fit the widget to the printable area keeping its aspect
+};
+
+enum { ND_DEST_PRINTER = 0, ND_DEST_FILE = 1 };
+
+// ND_PRINT_DEST: where a job goes.
+struct ND_PRINT_DEST {
+    int32_t kind; // ND_DEST_PRINTER or ND_DEST_FILE
+    int32_t reserved1;
+    int32_t reserved2;
+    char path[260]; // the PostScript file of a file destination
+};
+
+struct NdPrintDoc;
+using ND_PRINT_DOC = NdPrintDoc*;
+struct NdPrintJob;
+using ND_PRINT_JOB = NdPrintJob*;
+
+void ndvgm_print_get_defaults(ND_PRINT_SETTINGS* out);
+void ndvgm_print_set_defaults(const ND_PRINT_SETTINGS* settings);
+ND_PRINT_DOC ndvgm_print_doc_new();
+void ndvgm_print_doc_set_page(ND_PRINT_DOC doc, const ND_PRINT_SETTINGS* settings);
+// ndvgm_print_doc_add_widget / _add_area: what the document prints (the
+// last one added): a whole widget, or a rectangle of it (widget coordinates).
+void ndvgm_print_doc_add_widget(ND_PRINT_DOC doc, ND_WIDGET widget);
+void ndvgm_print_doc_add_area(ND_PRINT_DOC doc, ND_WIDGET widget, const ND_RECT* rect);
+void ndvgm_print_doc_free(ND_PRINT_DOC doc);
+ND_PRINT_JOB ndvgm_print_job_new(ND_PRINT_DOC doc);
+void ndvgm_print_job_free(ND_PRINT_JOB job);
+// ndvgm_print_dialog: lets the user choose a printer or a file; 1 to go on,
+// 0 when cancelled. Under the test driver the answer comes from its queue.
+int ndvgm_print_dialog(ND_PRINT_JOB job);
+void ndvgm_print_job_get_dest(ND_PRINT_JOB job, ND_PRINT_DEST* out);
+void ndvgm_print_job_set_dest(ND_PRINT_JOB job, const ND_PRINT_DEST* dest);
+// ndvgm_print_job_run: prints; 0 on success, -1 on failure (nothing
+// printed, an existing destination file untouched).
+int ndvgm_print_job_run(ND_PRINT_JOB job);
+// ndvgm_is_printing: 1 while a job renders its widgets.
+int ndvgm_is_printing();
+// ndvgm_page_setup_dialog: lets the user change the default page; 1 changed.
+int ndvgm_page_setup_dialog(int flags);
