@@ -14,7 +14,7 @@
 namespace {
 
 // The analysis kinds in the order they are deleted and queried.
-const int s_kinds[] = {AP_NUVELLE, AP_DRAVON, AP_BRENTIS, AP_STELLIX,
+const int s_kinds[] = {AP_NUVELLE, AP_DRAVON,  AP_BRENTIS, AP_STELLIX,
                        AP_TARVEX,  AP_COLVANE, AP_HALVORY};
 const long QUERY_TEXT_SIZE = 1024;
 

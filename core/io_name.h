@@ -14,14 +14,14 @@
 // ANALYSIS_PROGRAM: the program kinds whose analysis files sit beside an
 // image; 409 is this system's own.
 enum ANALYSIS_PROGRAM : int {
-    AP_NUVELLE = 404,  // ".rq"
-    AP_ROOT = 405,     // the root itself, no extension
-    AP_DRAVON = 406,   // ".pm"
-    AP_BRENTIS = 407,  // ".hx"
-    AP_STELLIX = 408,  // ".gk"
-    AP_TARVEX = 409,   // ".zo", this system
-    AP_HALVORY = 410,  // ".jw"
-    AP_COLVANE = 411,  // ".vy"
+    AP_NUVELLE = 404, // ".rq"
+    AP_ROOT = 405,    // the root itself, no extension
+    AP_DRAVON = 406,  // ".pm"
+    AP_BRENTIS = 407, // ".hx"
+    AP_STELLIX = 408, // ".gk"
+    AP_TARVEX = 409,  // ".zo", this system
+    AP_HALVORY = 410, // ".jw"
+    AP_COLVANE = 411, // ".vy"
 };
 
 // io_analysis_ext: the extension of kind ("" for 405 and unknown kinds).

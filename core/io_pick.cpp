@@ -93,8 +93,8 @@ int io_win32_singlefile(char* out, size_t size, const char* caption, const char*
     }
     char** list = nullptr;
     int chosen = 0;
-    int n = io_win32_filelist(&list, caption, folder, file, filter, 1, hide_readonly, 0,
-                              must_exist, &chosen);
+    int n = io_win32_filelist(&list, caption, folder, file, filter, 1, hide_readonly, 0, must_exist,
+                              &chosen);
     if (n != 1) {
         if (n > 1) SLOG("io_win32_singlefile", SLOG_EXIT, "bad num_picks (%d)", n);
         kx_freelist_msg(list, n);
@@ -119,8 +119,7 @@ int io_win32_singletvx(char* out, size_t size, const char* caption, char* folder
                        size_t folder_size, const char* file, int must_exist) {
     if (folder && folder_size && !*folder)
         ndcore_strlcpy(folder, images_folder().c_str(), folder_size);
-    return io_win32_singlefile(out, size, caption, folder, file, TVX_FILTER, ".tvx", 0,
-                               must_exist);
+    return io_win32_singlefile(out, size, caption, folder, file, TVX_FILTER, ".tvx", 0, must_exist);
 }
 
 int io_win32_singletvxNG(char* out, size_t size, const char* folder, const char* name) {

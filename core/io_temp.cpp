@@ -30,8 +30,10 @@ std::mt19937& generator() {
 std::string with_slash(const char* folder) {
     std::string f = folder ? folder : "";
     if (f.empty()) return f;
-    if (f.back() == '\\') f.back() = '/';
-    else if (f.back() != '/') f += '/';
+    if (f.back() == '\\')
+        f.back() = '/';
+    else if (f.back() != '/')
+        f += '/';
     return f;
 }
 
@@ -40,8 +42,7 @@ int make_temp(char* out, size_t size, const std::string& folder, const char* ext
     std::uniform_int_distribution<long> digits(0, 99999);
     for (int i = 0; i < IO_TEMP_TRIES; i++) {
         char name[KX_PATH_SIZE * 4];
-        ndcore_sprintf(name, sizeof name, "%stvx%05ld%s", folder.c_str(), digits(generator()),
-                       ext);
+        ndcore_sprintf(name, sizeof name, "%stvx%05ld%s", folder.c_str(), digits(generator()), ext);
         if (!ndcore_strlcpy(out, name, size)) break;
         int err = win_create_new(out);
         if (err == 0) {

@@ -140,8 +140,8 @@ INI_ENTRY s_table[] = {
 };
 
 // The required entries of the read-only file, in checking order.
-const int s_required[] = {INI_COMPANY, INI_HELPDIR, INI_HOMEDIR, INI_SPLASH, INI_TITLE,
-                          INI_WRITEDIR};
+const int s_required[] = {INI_COMPANY, INI_HELPDIR, INI_HOMEDIR,
+                          INI_SPLASH,  INI_TITLE,   INI_WRITEDIR};
 
 // The read-only file, in the current folder.
 const char* const READONLY_INI = "tarvex7.ini";
@@ -206,8 +206,10 @@ void upper_ascii(char* s) {
 int SetupIniFileName() {
     SLOG("SetupIniFileName", SLOG_ENTRY, "ZO 34");
     int ok = kx_init_inifiles("ZO", "34", g_szWriteablePath, sizeof g_szWriteablePath);
-    if (ok) SLOG("SetupIniFileName", SLOG_EXIT, "Ini File OK");
-    else SLOG("SetupIniFileName", SLOG_EXIT, "trouble with ini file");
+    if (ok)
+        SLOG("SetupIniFileName", SLOG_EXIT, "Ini File OK");
+    else
+        SLOG("SetupIniFileName", SLOG_EXIT, "trouble with ini file");
     return ok;
 }
 
@@ -227,19 +229,21 @@ int kx_init_inifiles(const char* app, const char* version, char* out_folder, siz
         char got[KX_PATH_SIZE];
         long len = win_profile_get(READONLY_INI, section, e->key, "", got, sizeof got);
         if (len <= 0) {
-            SLOG("kx_init_inifiles", SLOG_ERROR, "cannot find required entry [%d] %d <%s>",
-                 (int)r, code, e->key);
+            SLOG("kx_init_inifiles", SLOG_ERROR, "cannot find required entry [%d] %d <%s>", (int)r,
+                 code, e->key);
             return 0;
         }
         std::string v(got);
         if (is_folder_entry(code)) {
             if (v.size() < 2) {
-                SLOG("kx_init_inifiles", SLOG_ERROR, "Dir buff too short (%d) <%s>",
-                     (int)v.size(), got);
+                SLOG("kx_init_inifiles", SLOG_ERROR, "Dir buff too short (%d) <%s>", (int)v.size(),
+                     got);
                 return 0;
             }
-            if (v.back() == '\\') v.back() = '/';
-            else if (v.back() != '/') v += '/';
+            if (v.back() == '\\')
+                v.back() = '/';
+            else if (v.back() != '/')
+                v += '/';
         }
         if ((size_t)len >= sizeof got || v.size() >= KX_INI_TEXT_SIZE) {
             SLOG("kx_init_inifiles", SLOG_ERROR, "value too long for [%d] %d <%s>", (int)r, code,

@@ -110,14 +110,14 @@ constexpr size_t KX_PATH_SIZE = 260;
 
 // INI_ENTRY: one row of the table.
 struct INI_ENTRY {
-    int code;          // the INI_CODE
-    char key[64];      // key name in the ini file, up to 63 characters
-    int IsDevice;      // 0/1: lives in devices.ini under a device name
-    int IsEZT;         // 0/1: a TWAIN entry that neither reader serves
-    int IsInt;         // 0/1: an integer (read with atoi, written in decimal)
-    int IsWriteable;   // 0/1: read from tarvexw.ini at every call; 0 = from the table
-    int changeable;    // 0/1: kx_put_inientry may write it
-    int idefault;      // integer default (-1 for a text entry)
+    int code;                        // the INI_CODE
+    char key[64];                    // key name in the ini file, up to 63 characters
+    int IsDevice;                    // 0/1: lives in devices.ini under a device name
+    int IsEZT;                       // 0/1: a TWAIN entry that neither reader serves
+    int IsInt;                       // 0/1: an integer (read with atoi, written in decimal)
+    int IsWriteable;                 // 0/1: read from tarvexw.ini at every call; 0 = from the table
+    int changeable;                  // 0/1: kx_put_inientry may write it
+    int idefault;                    // integer default (-1 for a text entry)
     char sdefault[KX_INI_TEXT_SIZE]; // text default; the required entries get their value here
 };
 

@@ -52,20 +52,22 @@ int kx_alloc_err(int failCode) {
         ndcore_strlcpy(text, "Insufficient memory.", sizeof text);
         break;
     case 1:
-        ndcore_strlcpy(text, "kx_alloc_err(): Program requested invalid size for memory allocation.",
+        ndcore_strlcpy(text,
+                       "kx_alloc_err(): Program requested invalid size for memory allocation.",
                        sizeof text);
         break;
     case 2:
-        ndcore_strlcpy(text,
-                       "kx_alloc_err(): Program passed NULL value to PTR_Dispose() or PTR_SetSize().",
-                       sizeof text);
+        ndcore_strlcpy(
+            text, "kx_alloc_err(): Program passed NULL value to PTR_Dispose() or PTR_SetSize().",
+            sizeof text);
         break;
     case 3:
     case 4:
         ndcore_strlcpy(text, "kx_alloc_err(): Memory may have been overwritten.", sizeof text);
         break;
     case 5:
-        ndcore_strlcpy(text, "kx_alloc_err(): Program attempted to free same block of memory twice.",
+        ndcore_strlcpy(text,
+                       "kx_alloc_err(): Program attempted to free same block of memory twice.",
                        sizeof text);
         break;
     default:

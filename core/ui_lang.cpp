@@ -23,86 +23,67 @@ struct LangText {
 };
 
 constexpr LangText s_texts[UI_LANG_COUNT] = {
-    {"OK",
-     "Aceptar"},
-    {"Cancel",
-     "Cancelar"},
-    {"More Info",
-     "Más información"},
-    {"Tesk",
-     "Análisis rápido"},
-    {"Next",
-     "Siguiente"},
-    {"Previous",
-     "Previo"},
-    {"Report",
-     "Informe"},
-    {"Print",
-     "Imprimir"},
-    {"Prnt Image",
-     "Imprimir imagen"},
-    {"Save As",
-     "Guardar como"},
-    {"Close",
-     "Cerrar"},
-    {"Close All",
-     "Cerrar todo"},
-    {"Done",
-     "Hecho"},
-    {"No entry for '%s' in the Layout database",
-     "No hay definición de '%s' en la base de datos"},
-    {"Select an Alternate Layout for %s",
-     "Seleccionar una tira para %s"},
-    {"Layout Information",
-     "Información de la tira"},
-    {"Layout",
-     "Tira"},
-    {"Assay",
-     "Ensayo"},
-    {"Part Number",
-     "Referencia"},
-    {"# of Controls",
-     "# de Controles"},
-    {"# of Antigens",
-     "# de Antígenos"},
-    {"# of Aliases",
-     "# de Equivalencias"},
-    {"Aliases",
-     "Equivalencias"},
-    {"Select a Layout for this strip",
-     "Seleccionar una tira"},
-    {"The file has no assays with image strips.\nPlease ensure you have loaded the correct RazeRir.xml file.",
-     "La sesión no contiene ningún blot.\nPor favor, asegúrese de haber seleccionado el fichero correcto."},
-    {"Assign Grid Manually",
-     "Asignar cuadrícula manualmente"},
-    {"1. Draw a rectangle over the Positive blot\n\n\n2. Drag the right-most rectangle over the Control blot.",
-     "1. Dibujar un rectángulo sobre el punto positivo.\n\n2. Arrastrar el rectángulo hacia la derecha hasta\n    posicionarlo sobre el punto de control."},
+    {"OK", "Aceptar"},
+    {"Cancel", "Cancelar"},
+    {"More Info", "Más información"},
+    {"Tesk", "Análisis rápido"},
+    {"Next", "Siguiente"},
+    {"Previous", "Previo"},
+    {"Report", "Informe"},
+    {"Print", "Imprimir"},
+    {"Prnt Image", "Imprimir imagen"},
+    {"Save As", "Guardar como"},
+    {"Close", "Cerrar"},
+    {"Close All", "Cerrar todo"},
+    {"Done", "Hecho"},
+    {"No entry for '%s' in the Layout database", "No hay definición de '%s' en la base de datos"},
+    {"Select an Alternate Layout for %s", "Seleccionar una tira para %s"},
+    {"Layout Information", "Información de la tira"},
+    {"Layout", "Tira"},
+    {"Assay", "Ensayo"},
+    {"Part Number", "Referencia"},
+    {"# of Controls", "# de Controles"},
+    {"# of Antigens", "# de Antígenos"},
+    {"# of Aliases", "# de Equivalencias"},
+    {"Aliases", "Equivalencias"},
+    {"Select a Layout for this strip", "Seleccionar una tira"},
+    {"The file has no assays with image strips.\nPlease ensure you have loaded the correct "
+     "RazeRir.xml file.",
+     "La sesión no contiene ningún blot.\nPor favor, asegúrese de haber seleccionado el fichero "
+     "correcto."},
+    {"Assign Grid Manually", "Asignar cuadrícula manualmente"},
+    {"1. Draw a rectangle over the Positive blot\n\n\n2. Drag the right-most rectangle over the "
+     "Control blot.",
+     "1. Dibujar un rectángulo sobre el punto positivo.\n\n2. Arrastrar el rectángulo hacia la "
+     "derecha hasta\n    posicionarlo sobre el punto de control."},
     {"1. Select a blot from the list below that is visible on the strip.",
      "1. Seleccionar de la lista una banda que sea positiva en la tira."},
     {"2. Draw a rectangle over the Reaktions blot\n\n\n3. Draw a rectangle over the %s blot.",
      "2. Dibujar un rectángulo sobre 'Reaktions blot'.\n\n\n3. Dibujar un rectángulo sobre '%s.'"},
     {"1. Draw a rectangle over the first blot\n\n2. Drag the rectangles to the correct locations.",
-     "1. Dibujar un rectángulo sobre el punto primero.\n\n2. Arrastrar el rectángulo hacia la derecha hasta\n    posicionarlo sobre el punto de derecho."},
-    {"Manufacturer",
-     "Fabricante"},
-    {"Antigen",
-     "Antígeno"},
+     "1. Dibujar un rectángulo sobre el punto primero.\n\n2. Arrastrar el rectángulo hacia la "
+     "derecha hasta\n    posicionarlo sobre el punto de derecho."},
+    {"Manufacturer", "Fabricante"},
+    {"Antigen", "Antígeno"},
     {"TeskResult Blot canceled while processing %d of %d images",
      "Análisis rápido cancelado al procesar %d de %d imágenes"},
-    {"Patient",
-     "Paciente"},
-    {"Unknown Patient",
-     "Paciente Desconocido"},
+    {"Patient", "Paciente"},
+    {"Unknown Patient", "Paciente Desconocido"},
     {"You did not draw any rectangles.\nPlease try again.",
      "No dibujó ningún rectángulo.\nPor favor, pruebe otra vez."},
-    {"Some image strips are newer than the RazeRir.xml file.\nPlease ensure you have loaded the correct RazeRir.xml file.",
-     "Algunas imágenes son posteriores al fichero RazeRir.xml\nPor favor, asegúrese de haber seleccionado el fichero correcto."},
-    {"Some image strips are older than the RazeRir.xml file.\nPlease ensure you have loaded the correct RazeRir.xml file.",
-     "Algunas imágenes son anteriores al fichero RazeRir.xml.\nPor favor, asegúrese de haber seleccionado el fichero correcto."},
-    {"Some image strips are newer than the RazeRir.xml file.\nSome image strips are older than the RazeRir.xml file.\nPlease ensure you have loaded the correct RazeRir.xml file.",
-     "Algunas imágenes son posteriores al fichero RazeRir.xml\nAlgunas imágenes son anteriores al fichero RazeRir.xml.\nPor favor, asegúrese de haber seleccionado el fichero correcto."},
-    {"Continue processing this file?",
-     "¿Continuar procesando este fichero?"},
+    {"Some image strips are newer than the RazeRir.xml file.\nPlease ensure you have loaded the "
+     "correct RazeRir.xml file.",
+     "Algunas imágenes son posteriores al fichero RazeRir.xml\nPor favor, asegúrese de haber "
+     "seleccionado el fichero correcto."},
+    {"Some image strips are older than the RazeRir.xml file.\nPlease ensure you have loaded the "
+     "correct RazeRir.xml file.",
+     "Algunas imágenes son anteriores al fichero RazeRir.xml.\nPor favor, asegúrese de haber "
+     "seleccionado el fichero correcto."},
+    {"Some image strips are newer than the RazeRir.xml file.\nSome image strips are older than the "
+     "RazeRir.xml file.\nPlease ensure you have loaded the correct RazeRir.xml file.",
+     "Algunas imágenes son posteriores al fichero RazeRir.xml\nAlgunas imágenes son anteriores al "
+     "fichero RazeRir.xml.\nPor favor, asegúrese de haber seleccionado el fichero correcto."},
+    {"Continue processing this file?", "¿Continuar procesando este fichero?"},
     {"Cannot find Positive dot. Cannot continue.",
      "Imposible encontrar el control Positivo. No se puede continuar."},
     {"Cannot find IgG band. Cannot continue.",
@@ -115,10 +96,8 @@ constexpr LangText s_texts[UI_LANG_COUNT] = {
      "No se localiza el control de Conjugado y/o Suero. No se puede continuar."},
     {"The image does not contain all the expected bands.",
      "La imágen no contiene todas las bandas esperadas."},
-    {"Report with Image",
-     "Informe con la imagen"},
-    {"Repeat",
-     "Repetir"},
+    {"Report with Image", "Informe con la imagen"},
+    {"Repeat", "Repetir"},
 };
 
 constexpr bool fits_buffer() {
@@ -158,9 +137,12 @@ void ui_lang_init() {
     int is_int, value;
     char word[KX_INI_TEXT_SIZE];
     if (kx_get_inientry(INI_GUILANGUAGE, &is_int, &value, word) == 1) {
-        if (ndcore_str_cmp_nocase(word, "english") == 0) s_iLanguage = LANG_ENGLISH;
-        else if (ndcore_str_cmp_nocase(word, "spanish") == 0) s_iLanguage = LANG_SPANISH;
-        else s_iLanguage = LANG_UNKNOWN;
+        if (ndcore_str_cmp_nocase(word, "english") == 0)
+            s_iLanguage = LANG_ENGLISH;
+        else if (ndcore_str_cmp_nocase(word, "spanish") == 0)
+            s_iLanguage = LANG_SPANISH;
+        else
+            s_iLanguage = LANG_UNKNOWN;
     }
     SLOG("ui_lang_init", SLOG_EXIT, "language %d", s_iLanguage);
 }
@@ -197,7 +179,9 @@ char* ui_lang_continue(int code, const char* text, char* out, size_t size, int a
     bool spanish = s_iLanguage == LANG_SPANISH;
     for (const CheckText& c : s_checks)
         if (c.code == code) ndcore_strlcpy(out, spanish ? c.spanish : c.english, size);
-    if (spanish) append(out, size, advancing ? "Continuar a la siguiente tira." : "No se puede continuar.");
-    else append(out, size, advancing ? "Advancing to next strip." : "Cannot continue.");
+    if (spanish)
+        append(out, size, advancing ? "Continuar a la siguiente tira." : "No se puede continuar.");
+    else
+        append(out, size, advancing ? "Advancing to next strip." : "Cannot continue.");
     return out;
 }

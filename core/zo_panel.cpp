@@ -71,8 +71,8 @@ void zo_panel_place_size(ND_WIDGET window, int x_percent, int y_percent, int unu
          width_percent, height_percent);
     ND_RECT screen;
     ndvgm_screen_rect(&screen);
-    ND_RECT r = zo_panel_sized(screen.w, screen.h, x_percent, y_percent, width_percent,
-                               height_percent);
+    ND_RECT r =
+        zo_panel_sized(screen.w, screen.h, x_percent, y_percent, width_percent, height_percent);
     ND_POINT pos{r.x, r.y}, size{r.w, r.h};
     ndvgm_window_set_geometry(window, &pos, &size);
     SLOG("zo_panel_place_size", SLOG_EXIT, "at (%d,%d) size %dx%d", r.x, r.y, r.w, r.h);

@@ -280,8 +280,7 @@ int ndtest_take_files(const NDGW_FILE_REQUEST& request, std::vector<std::string>
                       int* picked, int* filter) {
     auto text = [](const char* t) { return std::string(t ? t : ""); };
     s_pickers.push_back({text(request.title), text(request.folder), text(request.name),
-                         text(request.filter), request.filter_index, request.multi,
-                         request.save});
+                         text(request.filter), request.filter_index, request.multi, request.save});
     if (s_file_answers.empty()) return 0;
     *picked = s_file_answers.front().picked;
     paths = s_file_answers.front().paths;

@@ -42,12 +42,12 @@ void ndtest_menu(ND_WIDGET window, int id);
 // Answers for the next modals, used in order.
 void ndtest_answer_alert(int answer);
 void ndtest_answer_modal(std::function<void(ND_WIDGET window)> steps);
-void ndtest_answer_modal_result(int result);                     // ends the next modal run at once
+void ndtest_answer_modal_result(int result); // ends the next modal run at once
 // ndtest_answer_files: the paths the next file picker returns (empty:
 // cancel), and the filter (from 1) chosen in it (0: the one it opened with).
 void ndtest_answer_files(const std::vector<std::string>& paths, int filter = 0);
-void ndtest_answer_dir(const char* folder);                      // null: cancel
-int ndtest_pending();                                            // answers not used yet
+void ndtest_answer_dir(const char* folder); // null: cancel
+int ndtest_pending();                       // answers not used yet
 
 // What the modals showed.
 struct NdShownAlert {

@@ -18,9 +18,9 @@ enum {
     WIN_PATH_OTHER = 3,  // a device, pipe or socket
 };
 // Error numbers callers test.
-extern const int WIN_ERR_EXISTS;     // the name is taken (EEXIST)
-extern const int WIN_ERR_CROSS_DEV;  // rename across file systems (EXDEV)
-extern const int WIN_ERR_NOT_FOUND;  // no such file or folder (ENOENT)
+extern const int WIN_ERR_EXISTS;    // the name is taken (EEXIST)
+extern const int WIN_ERR_CROSS_DEV; // rename across file systems (EXDEV)
+extern const int WIN_ERR_NOT_FOUND; // no such file or folder (ENOENT)
 
 // win_path_kind: what path names (one of WIN_PATH_*).
 int win_path_kind(const char* path);

@@ -114,10 +114,10 @@ bool key_value(const std::string& text, std::string* key, std::string* value) {
 
 // Where a section and a key are in the lines.
 struct Place {
-    long section = -1;  // header line of the first section of the name
-    long key = -1;      // first line of the key within it
-    long last = -1;     // last non-blank line of the section (its header at least)
-    std::string value;  // the key's value
+    long section = -1; // header line of the first section of the name
+    long key = -1;     // first line of the key within it
+    long last = -1;    // last key line of the section (else its header): new keys go after it
+    std::string value; // the key's value
 };
 
 Place find(const std::vector<Line>& lines, const char* section, const char* key) {
@@ -129,9 +129,9 @@ Place find(const std::vector<Line>& lines, const char* section, const char* key)
             if (same_name(name, section)) p.section = p.last = (long)i;
             continue;
         }
-        if (p.section < 0) continue;
-        if (!trim(text).empty()) p.last = (long)i;
-        if (p.key < 0 && key_value(text, &k, &v) && same_name(k, key)) {
+        if (p.section < 0 || !key_value(text, &k, &v)) continue;
+        p.last = (long)i;
+        if (p.key < 0 && same_name(k, key)) {
             p.key = (long)i;
             p.value = v;
         }
@@ -157,8 +157,10 @@ bool write_atomic(const char* path, const std::vector<Line>& lines, int mode) {
     while (ok && done < all.size()) {
         ssize_t w = ::write(fd, all.data() + done, all.size() - done);
         if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) ok = false;
-        else done += (size_t)w;
+        if (w <= 0)
+            ok = false;
+        else
+            done += (size_t)w;
     }
     if (ok) {
         // a new file gets the usual permissions, not mkstemp's private ones

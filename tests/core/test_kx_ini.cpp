@@ -117,19 +117,19 @@ TEST(Ini, WriteableEntries) {
         const char* text;
     };
     const Case cases[] = {
-        {INI_COLONYTHRESH, 0, 1, 2, ""},            // present but empty: the default
-        {INI_ZEBRABLACK, 1, 1, 0, ""},              // a word: atoi gives 0
-        {INI_ELISATOOOLD, 1, 1, 90, ""},            // blanks around '=' trimmed
-        {INI_DEFAULTRESOLUTION, 0, 1, 85, ""},      // commented out: the default
+        {INI_COLONYTHRESH, 0, 1, 2, ""},             // present but empty: the default
+        {INI_ZEBRABLACK, 1, 1, 0, ""},               // a word: atoi gives 0
+        {INI_ELISATOOOLD, 1, 1, 90, ""},             // blanks around '=' trimmed
+        {INI_DEFAULTRESOLUTION, 0, 1, 85, ""},       // commented out: the default
         {INI_APPTITLE, 1, 0, 0, "  Quoted Title  "}, // the quotes keep the blanks
-        {INI_PHOTOPRINTER, 0, 0, 0, "sheet"},       // only in another section
+        {INI_PHOTOPRINTER, 0, 0, 0, "sheet"},        // only in another section
         {INI_LOCALE, 0, 0, 0, "US"},
         {INI_WRITEDIR, 1, 0, -1, "writeable/"}, // a table entry
         {70, -1, 0, 0, ""},                     // not assigned
         {82, -1, 0, 0, ""},
         {-1, -1, 0, 0, ""},
-        {INI_CAMERA, -1, 0, 0, ""},    // device entry
-        {INI_EZT_XRES, -1, 0, 0, ""},  // TWAIN entry
+        {INI_CAMERA, -1, 0, 0, ""},   // device entry
+        {INI_EZT_XRES, -1, 0, 0, ""}, // TWAIN entry
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("code " + std::to_string(c.code));
@@ -162,7 +162,7 @@ TEST(Ini, TableIsComplete) {
 TEST(Ini, PutEntries) {
     Installation inst;
     ASSERT_EQ(inst.setup(), 1);
-    EXPECT_EQ(kx_put_inientry(INI_LOCALE, 0, "DE"), -1);       // not changeable
+    EXPECT_EQ(kx_put_inientry(INI_LOCALE, 0, "DE"), -1);        // not changeable
     EXPECT_EQ(kx_put_inientry(INI_EZT_XRES, 200, nullptr), -1); // TWAIN entry
     EXPECT_EQ(kx_put_inientry(70, 1, nullptr), -1);
     EXPECT_EQ(kx_put_inientry(INI_DEFAULTRESOLUTION, 120, nullptr), 1);
@@ -262,10 +262,9 @@ TEST(Ini, Valok) {
         int ok;
     };
     const Case cases[] = {
-        {"12", 1},   {"  -3.5", 1}, {"\t7", 1},  {"1.", 1},    {".5", 1},  {"-.5", 1},
-        {"-5", 1},   {"0", 1},      {"-.", 0},   {"1.2.3", 0}, {"5-", 0},  {"12 ", 0},
-        {"", 0},     {"   ", 0},    {"-", 0},    {".", 0},     {"1e5", 0}, {"+1", 0},
-        {"--1", 0},  {"1,5", 0},    {nullptr, 0},
+        {"12", 1}, {"  -3.5", 1}, {"\t7", 1},   {"1.", 1}, {".5", 1},  {"-.5", 1}, {"-5", 1},
+        {"0", 1},  {"-.", 0},     {"1.2.3", 0}, {"5-", 0}, {"12 ", 0}, {"", 0},    {"   ", 0},
+        {"-", 0},  {".", 0},      {"1e5", 0},   {"+1", 0}, {"--1", 0}, {"1,5", 0}, {nullptr, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(kx_valok(c.text), c.ok) << (c.text ? c.text : "(null)");

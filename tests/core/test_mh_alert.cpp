@@ -236,8 +236,8 @@ TEST_F(StatusLine, PanelIsPlacedOnTheScreen) {
     ND_RECT screen, g;
     ndvgm_screen_rect(&screen);
     ndvgm_window_get_geometry(win_, &g);
-    ND_POINT want = zo_panel_position(screen.w, screen.h, g.w, g.h,
-                                      ndvgm_window_has_frame(win_), 96, 0, 0);
+    ND_POINT want =
+        zo_panel_position(screen.w, screen.h, g.w, g.h, ndvgm_window_has_frame(win_), 96, 0, 0);
     zo_panel_place(win_, 96, 0, 0);
     ndvgm_window_get_geometry(win_, &g);
     EXPECT_EQ(g.x, want.x);
