@@ -137,14 +137,18 @@ int ndgw_dir_dialog_run(const char* title, const char* start, char* out, size_t 
     return ndcore_strlcpy(out, dir.toUtf8().constData(), size) ? 1 : 0;
 }
 
-int ndgw_file_dialog(const NDGW_FILE_REQUEST& r, std::vector<std::string>& paths) {
+int ndgw_file_dialog(const NDGW_FILE_REQUEST& r, std::vector<std::string>& paths,
+                     int* chosen_filter) {
     paths.clear();
+    int first = r.filter_index > 0 ? r.filter_index : 1;
+    if (chosen_filter) *chosen_filter = first;
     if (ndtest_enabled()) {
-        int picked = 0;
-        if (!ndtest_take_files(paths, &picked)) {
+        int picked = 0, filter = 0;
+        if (!ndtest_take_files(r, paths, &picked, &filter)) {
             ndtest_fail("file picker \"%s\" opened with no queued answer", r.title ? r.title : "");
             return 0;
         }
+        if (chosen_filter && filter > 0) *chosen_filter = filter;
         return picked;
     }
     if (!QApplication::instance()) ndcore_init();
@@ -154,18 +158,22 @@ int ndgw_file_dialog(const NDGW_FILE_REQUEST& r, std::vector<std::string>& paths
         start =
             start.isEmpty() ? QString::fromUtf8(r.name) : start + "/" + QString::fromUtf8(r.name);
     QString filter = QString::fromUtf8(r.filter ? r.filter : "");
+    QStringList filters = filter.split(";;", Qt::SkipEmptyParts);
+    QString selected = first <= filters.size() ? filters[first - 1] : QString();
     QStringList got;
     if (r.save) {
-        QString f = QFileDialog::getSaveFileName(nullptr, title, start, filter, nullptr,
+        QString f = QFileDialog::getSaveFileName(nullptr, title, start, filter, &selected,
                                                  QFileDialog::DontConfirmOverwrite);
         if (!f.isEmpty()) got << f;
     } else if (r.multi) {
-        got = QFileDialog::getOpenFileNames(nullptr, title, start, filter);
+        got = QFileDialog::getOpenFileNames(nullptr, title, start, filter, &selected);
     } else {
-        QString f = QFileDialog::getOpenFileName(nullptr, title, start, filter);
+        QString f = QFileDialog::getOpenFileName(nullptr, title, start, filter, &selected);
         if (!f.isEmpty()) got << f;
     }
     for (const QString& s : got)
         paths.push_back(s.toUtf8().constData());
+    int at = filters.indexOf(selected);
+    if (chosen_filter && at >= 0) *chosen_filter = at + 1;
     return paths.empty() ? 0 : 1;
 }

@@ -49,8 +49,12 @@ struct NDGW_FILE_REQUEST {
     const char* folder = nullptr; // start folder
     const char* name = nullptr;   // proposed file name
     const char* filter = nullptr;
-    int multi = 0; // several files may be picked
-    int save = 0;  // a name to write (existing files need no confirmation here)
+    int filter_index = 1; // the filter shown first, from 1
+    int multi = 0;        // several files may be picked
+    int save = 0;         // a name to write (existing files need no confirmation here)
 };
-// ndgw_file_dialog: 1 with the full paths picked, 0 when cancelled.
-int ndgw_file_dialog(const NDGW_FILE_REQUEST& request, std::vector<std::string>& paths);
+// ndgw_file_dialog: 1 with the full paths picked, 0 when cancelled. When
+// chosen_filter is given it receives the filter (from 1) that was chosen
+// when the picker closed.
+int ndgw_file_dialog(const NDGW_FILE_REQUEST& request, std::vector<std::string>& paths,
+                     int* chosen_filter = nullptr);

@@ -27,7 +27,13 @@ bool s_enabled = false;
 void (*s_failure)(const char*) = nullptr;
 std::deque<int> s_alert_answers;
 std::deque<std::function<void(ND_WIDGET)>> s_modal_answers;
-std::deque<std::pair<int, std::vector<std::string>>> s_file_answers;
+struct FileAnswer {
+    int picked;
+    std::vector<std::string> paths;
+    int filter;
+};
+std::deque<FileAnswer> s_file_answers;
+std::vector<NdShownPicker> s_pickers;
 std::deque<std::pair<int, std::string>> s_dir_answers;
 std::deque<ND_POINT> s_drag_points;
 std::deque<std::pair<int, int>> s_print_answers;
@@ -236,8 +242,8 @@ void ndtest_answer_modal(std::function<void(ND_WIDGET)> steps) {
 void ndtest_answer_modal_result(int result) {
     s_modal_answers.push_back([result](ND_WIDGET w) { ndvgm_window_end_modal(w, result); });
 }
-void ndtest_answer_files(const std::vector<std::string>& paths) {
-    s_file_answers.push_back({paths.empty() ? 0 : 1, paths});
+void ndtest_answer_files(const std::vector<std::string>& paths, int filter) {
+    s_file_answers.push_back({paths.empty() ? 0 : 1, paths, filter});
 }
 void ndtest_answer_dir(const char* folder) {
     s_dir_answers.push_back({folder ? 1 : 0, folder ? folder : ""});
@@ -283,12 +289,21 @@ int ndtest_take_modal(ND_WIDGET window) {
     return 1;
 }
 
-int ndtest_take_files(std::vector<std::string>& paths, int* picked) {
+int ndtest_take_files(const NDGW_FILE_REQUEST& request, std::vector<std::string>& paths,
+                      int* picked, int* filter) {
+    auto text = [](const char* t) { return std::string(t ? t : ""); };
+    s_pickers.push_back({text(request.title), text(request.folder), text(request.name),
+                         text(request.filter), request.filter_index, request.multi, request.save});
     if (s_file_answers.empty()) return 0;
-    *picked = s_file_answers.front().first;
-    paths = s_file_answers.front().second;
+    *picked = s_file_answers.front().picked;
+    paths = s_file_answers.front().paths;
+    *filter = s_file_answers.front().filter;
     s_file_answers.pop_front();
     return 1;
+}
+
+const std::vector<NdShownPicker>& ndtest_pickers() {
+    return s_pickers;
 }
 
 int ndtest_take_dir(std::string& folder, int* picked) {

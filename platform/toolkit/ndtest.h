@@ -6,6 +6,7 @@
 // and returns at once (as cancelled), so no test can hang on one.
 #pragma once
 
+#include "platform/toolkit/ndgw.h"
 #include "platform/toolkit/ndtypes.h"
 
 #include <functional>
@@ -41,9 +42,11 @@ void ndtest_menu(ND_WIDGET window, int id);
 // Answers for the next modals, used in order.
 void ndtest_answer_alert(int answer);
 void ndtest_answer_modal(std::function<void(ND_WIDGET window)> steps);
-void ndtest_answer_modal_result(int result);                     // ends the next modal run at once
-void ndtest_answer_files(const std::vector<std::string>& paths); // empty: cancel
-void ndtest_answer_dir(const char* folder);                      // null: cancel
+void ndtest_answer_modal_result(int result); // ends the next modal run at once
+// ndtest_answer_files: the paths the next file picker returns (empty:
+// cancel), and the filter (from 1) chosen in it (0: the one it opened with).
+void ndtest_answer_files(const std::vector<std::string>& paths, int filter = 0);
+void ndtest_answer_dir(const char* folder); // null: cancel
 // ndtest_answer_print: the next print (or page set-up) dialog: go (1) or
 // cancel (0), with the destination kind (or, for page set-up, paper type).
 void ndtest_answer_print(int go, int kind);
@@ -56,6 +59,12 @@ struct NdShownAlert {
 };
 const std::vector<NdShownAlert>& ndtest_alerts();
 void ndtest_clear_alerts();
+// What each file picker was opened with.
+struct NdShownPicker {
+    std::string title, folder, name, filter;
+    int filter_index, multi, save;
+};
+const std::vector<NdShownPicker>& ndtest_pickers();
 
 // ndtest_grab: renders the window into a PNG file; 1 on success.
 int ndtest_grab(ND_WIDGET window, const char* png_path);
@@ -64,9 +73,9 @@ int ndtest_grab(ND_WIDGET window, const char* png_path);
 void ndtest_fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int ndtest_take_alert(int kind, const char* text, int* answer);
 int ndtest_take_modal(ND_WIDGET window);
-int ndtest_take_files(std::vector<std::string>& paths, int* picked);
+int ndtest_take_files(const NDGW_FILE_REQUEST& request, std::vector<std::string>& paths,
+                      int* picked, int* filter);
 int ndtest_take_dir(std::string& folder, int* picked);
-int ndtest_take_print(int* go, int* kind);
 int ndtest_take_print(int* go, int* kind);
 // Scripted drag points for ndvgm_drag_continue; 0 when none are left.
 int ndtest_take_drag_point(ND_POINT* p);

@@ -209,6 +209,27 @@ TEST_F(Windows, AlertsAndPickersAnswerFromTheQueue) {
     EXPECT_STREQ(dir, "/tmp");
 }
 
+TEST_F(Windows, PickerReportsItsFilterAndRequest) {
+    NDGW_FILE_REQUEST req;
+    req.title = "Import...";
+    req.folder = "/data";
+    req.filter = "TIFF Files (*.tif);;JPEG Files (*.jpg)";
+    req.filter_index = 2;
+    std::vector<std::string> paths;
+    int chosen = 0;
+    ndtest_answer_files({"/data/a.jpg"}); // the filter it opened with
+    EXPECT_EQ(ndgw_file_dialog(req, paths, &chosen), 1);
+    EXPECT_EQ(chosen, 2);
+    ndtest_answer_files({"/data/a.tif"}, 1); // the user chose the first filter
+    EXPECT_EQ(ndgw_file_dialog(req, paths, &chosen), 1);
+    EXPECT_EQ(chosen, 1);
+    ASSERT_EQ(ndtest_pickers().size(), 2u);
+    EXPECT_EQ(ndtest_pickers()[0].title, "Import...");
+    EXPECT_EQ(ndtest_pickers()[0].folder, "/data");
+    EXPECT_EQ(ndtest_pickers()[0].filter, req.filter);
+    EXPECT_EQ(ndtest_pickers()[0].filter_index, 2);
+}
+
 TEST_F(Windows, GrabWritesAPng) {
     TempDir tmp;
     std::string png = tmp.file("win.png");

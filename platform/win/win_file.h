@@ -1,0 +1,51 @@
+// win_file.h - the small file-system services that the system's file
+// utilities need from the operating system: what a path names, renaming,
+// one-level folder creation, exclusive creation of a new file and folder
+// listings.
+//
+// Results: 0 for success, otherwise the system's error number (errno), so
+// that callers can tell a rename across file systems (EXDEV) from other
+// failures without including system headers themselves.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum {
+    WIN_PATH_NONE = 0,   // nothing there (or it cannot be examined)
+    WIN_PATH_FILE = 1,   // a regular file (links followed)
+    WIN_PATH_FOLDER = 2, // a directory (links followed)
+    WIN_PATH_OTHER = 3,  // a device, pipe or socket
+};
+// Error numbers callers test.
+extern const int WIN_ERR_EXISTS;    // the name is taken (EEXIST)
+extern const int WIN_ERR_CROSS_DEV; // rename across file systems (EXDEV)
+extern const int WIN_ERR_NOT_FOUND; // no such file or folder (ENOENT)
+
+// win_path_kind: what path names (one of WIN_PATH_*).
+int win_path_kind(const char* path);
+
+// win_move_file: renames from to to, replacing an existing file to
+// atomically. 0, or the error number.
+int win_move_file(const char* from, const char* to);
+
+// WIN_RENAME: the rename step of win_move_file: 0, or -1 with errno set.
+// Tests replace it to stand in for conditions they cannot make (a second
+// file system); null puts the system's rename back. Returns the previous one.
+using WIN_RENAME = int (*)(const char* from, const char* to);
+WIN_RENAME win_set_rename(WIN_RENAME rename_fn);
+
+// win_make_dir: makes one folder (its parent must exist). 0, or the error
+// number (WIN_ERR_EXISTS when something of that name is there).
+int win_make_dir(const char* path);
+
+// win_create_new: creates path as a new empty file, failing when the name
+// is taken (O_CREAT|O_EXCL). 0, WIN_ERR_EXISTS, or another error number.
+int win_create_new(const char* path);
+
+// win_delete_file: removes a file (not a folder). 0, or the error number.
+int win_delete_file(const char* path);
+
+// win_list_dir: the names in folder (without "." and ".."), in directory
+// order, read in one pass. 0, or the error number (names then empty).
+int win_list_dir(const char* folder, std::vector<std::string>& names);

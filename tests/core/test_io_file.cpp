@@ -1,0 +1,369 @@
+// Names of an image's files, temporary names, byte swaps and the file
+// operations, on temporary fixture folders.
+
+#include "core/io_del.h"
+#include "core/io_dir.h"
+#include "core/io_file.h"
+#include "core/io_lock.h"
+#include "core/io_name.h"
+#include "core/io_swap.h"
+#include "core/io_temp.h"
+#include "core/kx_mem.h"
+#include "platform/toolkit/ndcore.h"
+#include "platform/win/win_file.h"
+#include "tests/support/test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool exists(const std::string& p) {
+    return fs::exists(p);
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> n;
+    for (auto& e : fs::directory_iterator(folder))
+        n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+}
+
+// A rename that fails across folders as it would across file systems.
+int rename_cross_device(const char* from, const char* to) {
+    if (fs::path(from).parent_path() != fs::path(to).parent_path()) {
+        errno = EXDEV;
+        return -1;
+    }
+    return std::rename(from, to);
+}
+
+int rename_failing(const char*, const char*) {
+    errno = EIO;
+    return -1;
+}
+
+} // namespace
+
+TEST(Names, RootsAndCompanions) {
+    const struct {
+        const char* path;
+        const char* root;
+    } roots[] = {
+        {"/data/img.tvx", "/data/img"},
+        {"name", "name"},
+        {".name", ".name"}, // its only '.' is the first character
+        {"a.b.c", "a.b"},
+        {"/d/run.v2/img", "/d/run.v2/img"}, // a dotted folder keeps its tail
+        {"/d/run.v2/img.tvx", "/d/run.v2/img"},
+        {"/d/run.v2/.hidden", "/d/run.v2/.hidden"},
+        {"c:\\x.v\\img", "c:\\x.v\\img"},
+        {"/d/img.", "/d/img"},
+    };
+    for (const auto& r : roots) {
+        char out[64];
+        EXPECT_EQ(io_pathname_root(out, sizeof out, r.path), 1);
+        EXPECT_STREQ(out, r.root) << r.path;
+    }
+    char out[64];
+    io_lock_name(out, sizeof out, "/d/img");
+    EXPECT_STREQ(out, "/d/img.lck");
+    io_image_name(out, sizeof out, "/d/img");
+    EXPECT_STREQ(out, "/d/img.tvx");
+    io_info_name(out, sizeof out, "/d/img");
+    EXPECT_STREQ(out, "/d/img.tvi");
+    io_comment_name(out, sizeof out, "/d/img");
+    EXPECT_STREQ(out, "/d/img.cmt");
+    io_xml_name(out, sizeof out, "/d/img");
+    EXPECT_STREQ(out, "/d/img.xml");
+    const struct {
+        int kind;
+        const char* name;
+    } kinds[] = {{404, "/d/img.rq"}, {405, "/d/img"},    {406, "/d/img.pm"},
+                 {407, "/d/img.hx"}, {408, "/d/img.gk"}, {409, "/d/img.zo"},
+                 {410, "/d/img.jw"}, {411, "/d/img.vy"}, {412, "/d/img"}};
+    for (const auto& k : kinds) {
+        io_analysis_name(out, sizeof out, "/d/img", k.kind);
+        EXPECT_STREQ(out, k.name) << k.kind;
+    }
+    // a name that does not fit is refused, not cut
+    char small[8];
+    EXPECT_EQ(io_lock_name(small, sizeof small, "/d/img"), 0);
+    EXPECT_STREQ(small, "");
+    EXPECT_EQ(io_pathname_root(small, sizeof small, "/data/image.tvx"), 0);
+}
+
+TEST(Names, PathPartsAndTitles) {
+    char out[64];
+    io_path_file("/d/run.v2/img.tvx", out, sizeof out);
+    EXPECT_STREQ(out, "img.tvx");
+    io_path_dir("/d/run.v2/img.tvx", out, sizeof out);
+    EXPECT_STREQ(out, "/d/run.v2/");
+    io_path_dir("img.tvx", out, sizeof out);
+    EXPECT_STREQ(out, "");
+    const struct {
+        const char* path;
+        const char* title;
+    } titles[] = {{"/d/x/img.tvx", "img"},
+                  {"/d/IMG.TVX", "IMG"},
+                  {"/d/a.b.tvx", "a.b.tvx"}, // from the first '.' it is not ".tvx"
+                  {"/d/img.tif", "img.tif"},
+                  {"/d.v/img", "img"}};
+    for (const auto& t : titles)
+        EXPECT_STREQ(zo_title_imagename(t.path, out, sizeof out), t.title) << t.path;
+}
+
+TEST(Names, TemporaryNames) {
+    TempDir dir;
+    io_set_temp_dir(dir.path().c_str()); // no trailing '/': one is added
+    EXPECT_EQ(std::string(io_temp_dir()), dir.path() + "/");
+    const std::regex tmp(
+        std::regex_replace(dir.path(), std::regex("[.^$|()\\[\\]{}*+?\\\\]"), "\\$&") +
+        "/tvx\\d{5}\\.tmp");
+    char name[512];
+    std::set<std::string> seen;
+    // enough names that numbers collide: each is still new and unique
+    for (int i = 0; i < 3000; i++) {
+        ASSERT_EQ(io_temp_name(name, sizeof name), 1);
+        ASSERT_TRUE(std::regex_match(name, tmp)) << name;
+        ASSERT_TRUE(seen.insert(name).second) << name;
+    }
+    EXPECT_EQ(names_in(dir.path()).size(), 3000u);
+    ASSERT_EQ(io_temp_xml_name(name, sizeof name), 1);
+    EXPECT_TRUE(std::regex_match(std::string(name), std::regex(".*/tvx\\d{5}\\.xml")));
+    TempDir other;
+    ASSERT_EQ(io_temp_name_in(name, sizeof name, (other.path() + "/").c_str()), 1);
+    EXPECT_EQ(fs::path(name).parent_path(), fs::path(other.path()));
+    ASSERT_EQ(io_temp_name_in(name, sizeof name, ""), 1);
+    EXPECT_EQ(fs::path(name).parent_path(), fs::path(dir.path()));
+    // a folder that cannot take the file gives no name
+    EXPECT_EQ(io_temp_name_in(name, sizeof name, (dir.path() + "/missing").c_str()), 0);
+    EXPECT_STREQ(name, "");
+    EXPECT_EQ(io_temp_name(name, 8), 0);
+}
+
+TEST(Bytes, SwapsAndCountedWrites) {
+    int16_t s = 0x0102;
+    io_swap_short(&s);
+    EXPECT_EQ(s, 0x0201);
+    int32_t l = 0x01020304;
+    io_swap_long(&l);
+    EXPECT_EQ(l, 0x04030201);
+    double d = 1.5, back = d;
+    unsigned char before[8], after[8];
+    std::memcpy(before, &d, 8);
+    io_swap_double(&d);
+    std::memcpy(after, &d, 8);
+    for (int i = 0; i < 8; i++)
+        EXPECT_EQ(after[i], before[7 - i]);
+    io_swap_double(&d);
+    EXPECT_EQ(d, back);
+
+    TempDir dir;
+    ND_FILE* f = FILE_New(dir.file("w.bin").c_str());
+    ASSERT_TRUE(FILE_TryOpen(f, ND_WRITE, ND_BINARY));
+    EXPECT_EQ(make_backup(f), 0);
+    EXPECT_EQ(io_write_count(f, "0123456789", 10), 10);
+    EXPECT_EQ(io_write_count(f, "ab", 2), 2);
+    delete_backup(f);
+    ndcore_file_free(f);
+    EXPECT_EQ(read_file(dir.file("w.bin")), "0123456789ab");
+}
+
+TEST(Files, ExistsFolderAndDelete) {
+    TempDir dir;
+    write_file(dir.file("a.tvx"), "x");
+    write_file(dir.file(".hidden"), "x");
+    fs::create_directory(dir.file("sub"));
+    fs::create_directory(dir.file("ro"));
+    fs::permissions(dir.file("ro"), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(io_file_exists(dir.file("a.tvx").c_str()), 1);
+    EXPECT_EQ(io_file_exists(dir.file("sub").c_str()), 0); // a folder is no file
+    EXPECT_EQ(io_file_exists(dir.file("none").c_str()), 0);
+    EXPECT_EQ(io_is_folder(dir.file("sub").c_str()), 1);
+    EXPECT_EQ(io_is_folder(dir.file("ro").c_str()), 1); // read-only folders too
+    EXPECT_EQ(io_is_folder(dir.file(".hidden").c_str()), 0);
+    EXPECT_EQ(io_is_folder(dir.file("none").c_str()), 0);
+    EXPECT_EQ(io_make_folder(dir.file("new").c_str()), 1);
+    EXPECT_EQ(io_is_folder(dir.file("new").c_str()), 1);
+    EXPECT_EQ(io_make_folder(dir.file("new").c_str()), 0);
+    EXPECT_EQ(io_make_folder(dir.file("x/y").c_str()), 0); // one level only
+
+    EXPECT_EQ(io_delete(dir.file("none").c_str()), -1);
+    EXPECT_EQ(io_delete(dir.file("sub").c_str()), -1);
+    EXPECT_TRUE(exists(dir.file("sub")));
+    EXPECT_EQ(io_delete(dir.file("a.tvx").c_str()), 0);
+    EXPECT_FALSE(exists(dir.file("a.tvx")));
+    fs::permissions(dir.file("ro"), fs::perms::owner_all);
+}
+
+TEST(Files, TrueExtension) {
+    const struct {
+        const char* name;
+        const char* ext;
+        int is;
+    } cases[] = {{"image.jpg", ".jpg", 1}, {"a.jpg.bak", ".jpg", 0}, {".jpg", ".jpg", 0},
+                 {"B.JPG", ".jpg", 1},     {"x.jpg.jpg", ".jpg", 1}, {"x.jpeg", ".jpg", 0},
+                 {"x.jpeg", ".jpeg", 1},   {"a.jp", ".jp", 0},       {"jpgjpg", ".jpg", 0},
+                 {"image.jpg", "", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(io_true_extension(c.name, c.ext), c.is) << c.name << " " << c.ext;
+}
+
+TEST(Files, CompanionDeletionAndQuery) {
+    TempDir dir;
+    const std::string root = dir.file("img");
+    for (const char* ext : {".tvx", ".lck", ".tvi", ".cmt", ".rq", ".pm", ".zo", ".vy", ""})
+        write_file(root + ext, "x");
+    write_file(dir.file("other.rq"), "x");
+
+    char* q = io_query_analysis_files(root.c_str(), "Tarvex");
+    ASSERT_NE(q, nullptr);
+    EXPECT_STREQ(q, "Tarvex Colvane\n"); // the last found in the order 404..411, 410
+    kx_free(q);
+
+    io_delete_analysis_files(root.c_str());
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{"img", "img.cmt", "img.tvi", "img.tvx", "other.rq"}));
+    q = io_query_analysis_files(root.c_str(), "Tarvex");
+    EXPECT_STREQ(q, "");
+    kx_free(q);
+
+    write_file(root + ".rq", "x");
+    write_file(root + ".pm", "x");
+    write_file(root + ".zo", "x");
+    q = io_query_analysis_files(root.c_str(), "Tarvex");
+    EXPECT_STREQ(q, "Tarvex Dravon\n"); // ".zo" is this system's own
+    kx_free(q);
+
+    io_delete_files(root.c_str());
+    // the image itself and the root-named file (kind 405) stay
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"img", "img.tvx", "other.rq"}));
+}
+
+TEST(Files, CopyAndMove) {
+    TempDir dir;
+    write_file(dir.file("src"), "new content");
+    write_file(dir.file("dst"), "old");
+    EXPECT_EQ(io_fmgr_copy_file(dir.file("src").c_str(), dir.file("dst").c_str()), 0);
+    EXPECT_EQ(read_file(dir.file("dst")), "new content");
+    EXPECT_EQ(io_fmgr_copy_file(dir.file("none").c_str(), dir.file("dst").c_str()), -1);
+    EXPECT_EQ(read_file(dir.file("dst")), "new content");
+
+    // a destination that cannot be replaced: the source stays, and no
+    // temporary file is left behind
+    fs::create_directory(dir.file("folder"));
+    EXPECT_EQ(io_fmgr_move_file(dir.file("src").c_str(), dir.file("folder").c_str()), -1);
+    EXPECT_EQ(io_fmgr_move_file(dir.file("src").c_str(), dir.file("no/such").c_str()), -1);
+    EXPECT_TRUE(exists(dir.file("src")));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"dst", "folder", "src"}));
+
+    EXPECT_EQ(io_fmgr_move_file(dir.file("src").c_str(), dir.file("moved").c_str()), 0);
+    EXPECT_FALSE(exists(dir.file("src")));
+    EXPECT_EQ(read_file(dir.file("moved")), "new content");
+}
+
+TEST(Files, MoveImage) {
+    TempDir dir;
+    const std::string a = dir.file("a"), b = dir.file("b");
+    write_file(a + ".tvx", "A pixels");
+    write_file(a + ".tvi", "A info");
+    write_file(b + ".tvx", "B pixels");
+    write_file(b + ".tvi", "B info");
+    EXPECT_EQ(io_move_image(a.c_str(), b.c_str()), 1);
+    EXPECT_EQ(read_file(b + ".tvx"), "A pixels");
+    EXPECT_EQ(read_file(b + ".tvi"), "A info");
+    EXPECT_FALSE(exists(a + ".tvx"));
+
+    // a failed move leaves the destination as it was
+    EXPECT_EQ(io_move_image(dir.file("missing").c_str(), b.c_str()), 0);
+    EXPECT_EQ(read_file(b + ".tvx"), "A pixels");
+    write_file(a + ".tvx", "C pixels");
+    WIN_RENAME old = win_set_rename(rename_failing);
+    EXPECT_EQ(io_move_image(a.c_str(), b.c_str()), 0);
+    win_set_rename(old);
+    EXPECT_EQ(read_file(b + ".tvx"), "A pixels");
+    EXPECT_EQ(read_file(a + ".tvx"), "C pixels");
+}
+
+TEST(Files, MoveImageAcrossFileSystems) {
+    TempDir src, dst;
+    const std::string a = src.file("a"), b = dst.file("b");
+    write_file(a + ".tvx", "A pixels");
+    write_file(a + ".tvi", "A info");
+    write_file(b + ".tvx", "B pixels");
+    WIN_RENAME old = win_set_rename(rename_cross_device);
+    EXPECT_EQ(io_move_image(a.c_str(), b.c_str()), 1);
+    win_set_rename(old);
+    EXPECT_EQ(read_file(b + ".tvx"), "A pixels");
+    EXPECT_EQ(read_file(b + ".tvi"), "A info");
+    EXPECT_TRUE(names_in(src.path()).empty());
+    EXPECT_EQ(names_in(dst.path()), (std::vector<std::string>{"b.tvi", "b.tvx"}));
+
+    // and between real file systems where the machine has a second one
+    if (fs::is_directory("/dev/shm")) {
+        char tmpl[] = "/dev/shm/tarvex-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        const std::string c = std::string(tmpl) + "/c";
+        write_file(c + ".tvx", "C pixels");
+        write_file(c + ".tvi", "C info");
+        EXPECT_EQ(io_move_image(c.c_str(), b.c_str()), 1);
+        EXPECT_EQ(read_file(b + ".tvx"), "C pixels");
+        EXPECT_FALSE(exists(c + ".tvx"));
+        fs::remove_all(tmpl);
+    }
+}
+
+TEST(Files, Locks) {
+    TempDir dir;
+    const std::string img = dir.file("run.v2/img.tvx");
+    fs::create_directory(dir.file("run.v2"));
+    EXPECT_EQ(io_is_locked(img.c_str()), 0);
+    EXPECT_EQ(io_lock_files(img.c_str()), 0);
+    EXPECT_TRUE(exists(dir.file("run.v2/img.lck")));
+    EXPECT_EQ(io_is_locked(img.c_str()), 1);
+    io_ignore_locks(1);
+    EXPECT_EQ(io_is_locked(img.c_str()), 0);
+    io_ignore_locks(0);
+    EXPECT_EQ(io_unlock_files(img.c_str()), 0);
+    EXPECT_FALSE(exists(dir.file("run.v2/img.lck")));
+    EXPECT_EQ(io_is_locked(img.c_str()), 0);
+    EXPECT_EQ(io_unlock_files(img.c_str()), 0);
+    EXPECT_EQ(io_lock_files(dir.file("none/img.tvx").c_str()), -1);
+}
+
+TEST(Files, Listing) {
+    TempDir dir;
+    for (const char* n : {"b.JPG", "a.jpg", "x.jpeg", "c.txt", ".jpg", "C.jpg.bak", "D.Jpg"})
+        write_file(dir.file(n), "x");
+    int count = -1;
+    char** list = io_get_dirext(dir.path().c_str(), &count, "jpg");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(count, 3);
+    EXPECT_STREQ(list[0], "a.jpg");
+    EXPECT_STREQ(list[1], "b.JPG");
+    EXPECT_STREQ(list[2], "D.Jpg");
+    for (int i = 0; i < count; i++)
+        std::free(list[i]);
+    std::free(list);
+
+    EXPECT_EQ(io_get_dirext(dir.path().c_str(), &count, "tif"), nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(io_get_dirext(dir.file("none").c_str(), &count, "jpg"), nullptr);
+
+    const char* names[] = {"b", "A", "c"};
+    std::qsort(names, 3, sizeof names[0], io_name_compare);
+    EXPECT_STREQ(names[0], "A");
+    EXPECT_STREQ(names[2], "c");
+}
