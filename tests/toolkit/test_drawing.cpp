@@ -6,6 +6,7 @@
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
 #include "tests/support/test_util.h"
+#include "tests/toolkit/fixture_window.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +14,8 @@
 
 namespace {
 
-class Drawing : public ::testing::Test {
+class Drawing : public FixtureWindow {
   protected:
-    void SetUp() override {
-        test_app();
-        ASSERT_TRUE(ndres_open("zo", TARVEX_TEST_DATA "/fixture.dat"));
-        win = ndvgm_load_window("tst", "tst_win");
-        ASSERT_NE(win, nullptr);
-        WIN_Init(win);
-        ndvgm_window_show(win);
-        canvas = ndres_child(win, 3);
-        area = ndres_child(win, 6);
-    }
-    void TearDown() override { ndvgm_window_destroy(win); }
-
     std::vector<ND_COLOR> pixels(ND_WIDGET port) {
         std::vector<ND_COLOR> v;
         for (int y = 0; y < 100; y++)
@@ -34,8 +23,6 @@ class Drawing : public ::testing::Test {
                 v.push_back(ndvgm_port_pixel(port, x, y));
         return v;
     }
-
-    ND_WIDGET win = nullptr, canvas = nullptr, area = nullptr;
 };
 
 // Draws every outline primitive once in the port's current colours.

@@ -4,6 +4,7 @@
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndvgm.h"
 #include "tests/support/test_util.h"
+#include "tests/toolkit/fixture_window.h"
 
 #include <gtest/gtest.h>
 
@@ -39,18 +40,7 @@ TEST(Images, AttributesPaletteAndBuffer) {
     ndvgm_object_free(b);
 }
 
-class Ports : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        test_app();
-        ASSERT_TRUE(ndres_open("zo", TARVEX_TEST_DATA "/fixture.dat"));
-        win = ndvgm_load_window("tst", "tst_win");
-        ndvgm_window_show(win);
-        canvas = ndres_child(win, 3);
-    }
-    void TearDown() override { ndvgm_window_destroy(win); }
-    ND_WIDGET win = nullptr, canvas = nullptr;
-};
+using Ports = FixtureWindow;
 
 TEST_F(Ports, IndexedBitmapScalesAndFlips) {
     // 3 x 2 image, values 0..5, palette value v -> grey 10 v

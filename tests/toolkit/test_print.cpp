@@ -5,6 +5,7 @@
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndvgm.h"
 #include "tests/support/test_util.h"
+#include "tests/toolkit/fixture_window.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,16 @@
 
 namespace {
 
-class Print : public ::testing::Test {
+class Print : public FixtureWindow {
   protected:
     void SetUp() override {
-        test_app();
-        ASSERT_TRUE(ndres_open("zo", TARVEX_TEST_DATA "/fixture.dat"));
-        win = ndvgm_load_window("tst", "tst_win");
-        ndvgm_window_show(win);
-        canvas = ndres_child(win, 3);
+        FixtureWindow::SetUp();
         ASSERT_TRUE(ndvgm_draw_begin(canvas, nullptr));
         ndvgm_port_set_colors(canvas, ndvgm_color_red(), ND_COLOR_NONE);
         ND_RECT r{10, 10, 60, 40};
         ndvgm_fill_rect(canvas, &r);
         ndvgm_draw_end(canvas);
     }
-    void TearDown() override { ndvgm_window_destroy(win); }
 
     // prints the widget to path through the dialog; returns the job's result
     int print_to(ND_WIDGET w, const std::string& path, const ND_PRINT_SETTINGS* page) {
@@ -47,7 +43,6 @@ class Print : public ::testing::Test {
         ndvgm_print_doc_free(doc);
         return r;
     }
-    ND_WIDGET win = nullptr, canvas = nullptr;
 };
 
 TEST_F(Print, ToAFileGivesPostScriptThatGhostscriptRenders) {
