@@ -112,6 +112,7 @@ void io_free_item(ANALYSIS_ITEM* item) {
 }
 
 void io_free_item_list(ANALYSIS_ITEM** list, int n) {
+    SLOG("io_free_item_list", SLOG_DETAIL4, "%p, %d items", (void*)list, n);
     if (!list) return;
     for (int i = 0; i < n; i++) {
         io_free_item(list[i]);
@@ -163,34 +164,42 @@ int read_analysis_token(int swap, analysis_token* token, ND_FILE* file) {
 }
 
 int io_read_block(ND_FILE* file, const analysis_token* token, int short_ok, unsigned char** out) {
-    if (!file || !token || !out) return IO_MISSING;
+    SLOG("io_read_block", SLOG_ENTRY, "type %d length %u short_ok %d",
+         token ? token->analysis_type : 0, token ? token->analysis_length : 0, short_ok);
+    if (!file || !token || !out) {
+        SLOG("io_read_block", SLOG_EXIT, "missing argument, %d", (int)IO_MISSING);
+        return IO_MISSING;
+    }
     *out = nullptr;
     long long length = token->analysis_length;
-    if (length == 0) return IO_OK;
+    if (length == 0) {
+        SLOG("io_read_block", SLOG_EXIT, "empty block, 0");
+        return IO_OK;
+    }
     long long at = ndcore_file_tell(file);
     long long size = ndcore_file_size(file);
     long long left = at >= 0 && size >= at ? size - at : -1;
     long long have = length;
     if (left < length) {
         if (!short_ok || left < 0 || length - left != IO_SHORT_SLACK) {
-            SLOG("io_read_block", SLOG_WARNING,
-                 "type %d: block of %lld bytes at %lld, the file has %lld there",
-                 token->analysis_type, length, at, left);
+            SLOG("io_read_block", SLOG_EXIT, "block of %lld bytes at %lld, the file has %lld, %d",
+                 length, at, left, (int)IO_SHORT_READ);
             return IO_SHORT_READ;
         }
         have = left;
-        SLOG("io_read_block", SLOG_DETAIL4, "type %d: block %lld bytes short, read as 0",
-             token->analysis_type, IO_SHORT_SLACK);
     }
     unsigned char* buffer = (unsigned char*)kx_huge_alloc_msg(length);
-    if (!buffer) return IO_NO_MEMORY;
+    if (!buffer) {
+        SLOG("io_read_block", SLOG_EXIT, "no buffer, %d", (int)IO_NO_MEMORY);
+        return IO_NO_MEMORY;
+    }
     if (ndcore_file_read(file, buffer, (long)have) != (long)have) {
         kx_huge_free_msg(buffer);
-        SLOG("io_read_block", SLOG_WARNING, "type %d: read of %lld bytes failed",
-             token->analysis_type, have);
+        SLOG("io_read_block", SLOG_EXIT, "read of %lld bytes failed, %d", have, (int)IO_SHORT_READ);
         return IO_SHORT_READ;
     }
     *out = buffer;
+    SLOG("io_read_block", SLOG_EXIT, "%lld of %lld bytes from the file, 0", have, length);
     return IO_OK;
 }
 
@@ -402,6 +411,7 @@ void io_container_alert(int msg, const char* path) {
 }
 
 std::string io_container_name(const char* path, const char* ext) {
+    if (!path || !*path) return "";
     std::vector<char> root(std::strlen(path ? path : "") + 1);
     if (!io_pathname_root(root.data(), root.size(), path)) return "";
     return std::string(root.data()) + (ext ? ext : "");

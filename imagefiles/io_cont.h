@@ -201,7 +201,7 @@ int io_read_blocks(ND_FILE* bin, int swap, ANALYSIS_CONTAINER* dir, IO_READ_DISP
 void io_container_alert(int msg, const char* path);
 
 // io_container_name: the root of path (io_pathname_root) followed by ext,
-// or "" when it does not fit a path.
+// or "" for a null or empty path.
 std::string io_container_name(const char* path, const char* ext);
 
 // IO_REPLACEMENT: a file written under a temporary name in the folder of
@@ -212,17 +212,17 @@ struct IO_REPLACEMENT {
     ND_FILE* file;    // the temporary file's object, or null
     int committed;    // 1 once the temporary file has become path
 };
-// io_replacement_open: makes a new temporary file beside r->path and opens
+// io_replacement_open: makes a new temporary file beside path and opens
 // it for writing in mode (ND_BINARY or ND_TEXT). 1, or 0 with nothing left
 // behind.
 int io_replacement_open(IO_REPLACEMENT* r, const char* path, int mode);
 // io_replacement_close: closes the file; 1 when every write reached it,
-// else 0. The temporary file stays until committed or dropped.
+// else 0. The temporary file stays until committed or ended.
 int io_replacement_close(IO_REPLACEMENT* r);
 // io_replacement_commit: renames the closed temporary file over r->path. 1,
 // or 0 with r->path as it was.
 int io_replacement_commit(IO_REPLACEMENT* r);
 // io_replacement_end: frees the file object and deletes the temporary file
 // unless it was committed. Every opened replacement ends here, whatever
-// happened; safe on one that never opened.
+// happened; safe on one whose open failed, and twice.
 void io_replacement_end(IO_REPLACEMENT* r);

@@ -42,7 +42,6 @@ int io_read_app(const char* path, int kind, ANALYSIS_ITEM*** list) {
     *list = nullptr;
     std::string name = io_container_name(path, io_analysis_ext(kind));
     std::string cmt = io_container_name(path, ".cmt");
-    if (!path || !*path) name = cmt = "";
 
     analysis_hdr hdr{};
     int swap = 0;

@@ -26,14 +26,14 @@ int io_write_app(const char* path, ANALYSIS_ITEM** list, int count, int kind) {
         return IO_UNKNOWN_TYPE;
     }
     IO_REPLACEMENT bin, text;
-    if (!path || !*path || name.empty() || !io_replacement_open(&bin, name.c_str(), ND_BINARY)) {
-        io_container_alert(UI_MSG_CANNOT_CREATE, name.empty() ? path : name.c_str());
+    if (name.empty() || !io_replacement_open(&bin, name.c_str(), ND_BINARY)) {
+        io_container_alert(UI_MSG_CANNOT_CREATE, name.c_str());
         SLOG("io_write_app", SLOG_EXIT, "cannot create <%s>, %d", name.c_str(), (int)IO_MISSING);
         return IO_MISSING;
     }
     if (cmt.empty() || !io_replacement_open(&text, cmt.c_str(), ND_TEXT)) {
         io_replacement_end(&bin);
-        io_container_alert(UI_MSG_CANNOT_CREATE, cmt.empty() ? path : cmt.c_str());
+        io_container_alert(UI_MSG_CANNOT_CREATE, cmt.c_str());
         SLOG("io_write_app", SLOG_EXIT, "cannot create <%s>, %d", cmt.c_str(), (int)IO_MISSING);
         return IO_MISSING;
     }

@@ -23,8 +23,8 @@ int io_write_inf(const char* path, ANALYSIS_ITEM** list, int count) {
         return IO_UNKNOWN_TYPE;
     }
     IO_REPLACEMENT file;
-    if (!path || !*path || name.empty() || !io_replacement_open(&file, name.c_str(), ND_BINARY)) {
-        io_container_alert(UI_MSG_CANNOT_CREATE, name.empty() ? path : name.c_str());
+    if (name.empty() || !io_replacement_open(&file, name.c_str(), ND_BINARY)) {
+        io_container_alert(UI_MSG_CANNOT_CREATE, name.c_str());
         SLOG("io_write_inf", SLOG_EXIT, "cannot create <%s>, %d", name.c_str(), (int)IO_MISSING);
         return IO_MISSING;
     }
