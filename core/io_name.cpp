@@ -15,12 +15,15 @@ struct Program {
     int kind;
     const char* ext;
     const char* product;
+    int text_type; // type of the text item in the ".cmt" part
 };
+// Kinds 410 and 411 take their text types in crossed order (509 and 508);
+// keep it so.
 const Program s_programs[] = {
-    {AP_NUVELLE, ".rq", "Tarvex Nuvelle\n"}, {AP_ROOT, "", nullptr},
-    {AP_DRAVON, ".pm", "Tarvex Dravon\n"},   {AP_BRENTIS, ".hx", "Tarvex Brentis\n"},
-    {AP_STELLIX, ".gk", "Tarvex Stellix\n"}, {AP_TARVEX, ".zo", nullptr},
-    {AP_HALVORY, ".jw", "Tarvex Halvory\n"}, {AP_COLVANE, ".vy", "Tarvex Colvane\n"},
+    {AP_NUVELLE, ".rq", "Tarvex Nuvelle\n", 502}, {AP_ROOT, "", nullptr, 503},
+    {AP_DRAVON, ".pm", "Tarvex Dravon\n", 504},   {AP_BRENTIS, ".hx", "Tarvex Brentis\n", 505},
+    {AP_STELLIX, ".gk", "Tarvex Stellix\n", 506}, {AP_TARVEX, ".zo", nullptr, 507},
+    {AP_HALVORY, ".jw", "Tarvex Halvory\n", 509}, {AP_COLVANE, ".vy", "Tarvex Colvane\n", 508},
 };
 
 const Program* program(int kind) {
@@ -60,6 +63,11 @@ const char* io_analysis_ext(int kind) {
 const char* io_analysis_product(int kind) {
     const Program* p = program(kind);
     return p ? p->product : nullptr;
+}
+
+int io_analysis_text_type(int kind) {
+    const Program* p = program(kind);
+    return p ? p->text_type : 0;
 }
 
 int io_pathname_root(char* out, size_t size, const char* path) {

@@ -30,6 +30,11 @@ const char* io_analysis_ext(int kind);
 // or null for 405, 409 and unknown kinds.
 const char* io_analysis_product(int kind);
 
+// io_analysis_text_type: the type of the text item that kind keeps in its
+// ".cmt" part (502..509; 410 gives 509 and 411 gives 508), or 0 for an
+// unknown kind.
+int io_analysis_text_type(int kind);
+
 // io_pathname_root: path without its extension: cut at the last '.' of the
 // last path component; the whole path when that component has no '.' or
 // its only '.' is its first character (a dotted folder keeps its name).

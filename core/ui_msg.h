@@ -4,7 +4,12 @@
 
 // UI_MSG_ID: the numbers of the texts.
 enum UI_MSG_ID : int {
-    UI_MSG_PATH_IS_FILE = 320, // a folder was asked for and a file chosen; %s the path
+    UI_MSG_NOTHING_TO_WRITE = 256, // an analysis file was asked for with no items; %s the file
+    UI_MSG_CANNOT_CREATE = 258,    // an analysis or comment file cannot be written; %s the file
+    UI_MSG_WRITE_FAILED = 259,     // writing an analysis or comment file failed; %s the file
+    UI_MSG_NO_ANALYSIS = 262,      // an analysis file holds nothing or has no header; %s the file
+    UI_MSG_BAD_ANALYSIS = 263,     // a block of an analysis file cannot be read; %s the file
+    UI_MSG_PATH_IS_FILE = 320,     // a folder was asked for and a file chosen; %s the path
 };
 
 // ui_msg: text n. Valid until the resources are reopened; a missing text

@@ -1,0 +1,127 @@
+// io_blocks.cpp - the block table (see io_blocks.h).
+//
+// One row per type that any kind of container file knows. The rows whose
+// functions are null are types the files may hold but whose block module
+// is not built yet; the dispatchers treat them as unknown until the module
+// fills its row in. Types 1..57 without a row (3..12, 14, 15, 18, 19, 27,
+// 29, 37, 42, 43, 57) are binary by number but have no block anywhere.
+
+#include "imagefiles/io_blocks.h"
+
+#include "core/kx_mem.h"
+#include "core/sl_code.h"
+#include "imagefiles/io_head.h"
+
+namespace {
+
+constexpr int INF = IO_IN_INF;
+constexpr int APP = IO_IN_APP;
+constexpr int MISC = IO_IN_MISC;
+
+// clang-format off
+const IO_BLOCK_KIND s_blocks[] = {
+    // type  read in     write in    reader          writer          release
+    {1,      INF,        INF,        io_rd_img_head, io_wr_img_head, nullptr}, // image header
+    {2,      INF,        INF,        nullptr,        nullptr,        nullptr}, // intensity lookup
+    {13,     0,          APP,        nullptr,        nullptr,        nullptr}, // 2-D region layout
+    {16,     APP,        APP,        nullptr,        nullptr,        nullptr}, // bands
+    {17,     APP,        APP,        nullptr,        nullptr,        nullptr}, // lanes
+    {20,     APP,        APP,        nullptr,        nullptr,        nullptr}, // standards
+    {21,     APP,        APP,        nullptr,        nullptr,        nullptr}, // marker
+    {22,     APP,        APP,        nullptr,        nullptr,        nullptr}, // standards
+    {23,     APP,        APP,        nullptr,        nullptr,        nullptr}, // commentary
+    {24,     APP,        APP,        nullptr,        nullptr,        nullptr}, // commentary
+    {25,     APP,        APP,        nullptr,        nullptr,        nullptr}, // commentary
+    {26,     APP,        APP,        nullptr,        nullptr,        nullptr}, // commentary
+    {28,     APP,        APP,        nullptr,        nullptr,        nullptr}, // commentary
+    {30,     APP | MISC, APP | MISC, nullptr,        nullptr,        nullptr}, // image state
+    {31,     APP,        APP,        nullptr,        nullptr,        nullptr}, // bands
+    {32,     APP,        APP,        nullptr,        nullptr,        nullptr}, // lanes
+    {33,     APP,        APP,        nullptr,        nullptr,        nullptr}, // band standards
+    {34,     APP,        APP,        nullptr,        nullptr,        nullptr}, // spot-finding region
+    {35,     APP,        APP,        nullptr,        nullptr,        nullptr}, // 2-D spots
+    {36,     APP,        APP,        nullptr,        nullptr,        nullptr}, // background
+    {38,     APP,        APP,        nullptr,        nullptr,        nullptr}, // MW and pI standards
+    {39,     APP,        APP,        nullptr,        nullptr,        nullptr}, // commentary
+    {40,     APP,        APP,        nullptr,        nullptr,        nullptr}, // colony regions
+    {41,     APP,        APP,        nullptr,        nullptr,        nullptr}, // colonies
+    {44,     APP,        APP,        nullptr,        nullptr,        nullptr}, // blot grid
+    {45,     APP,        APP,        nullptr,        nullptr,        nullptr}, // blot standards
+    {46,     APP,        APP,        nullptr,        nullptr,        nullptr}, // regions of kind 410
+    {47,     APP,        APP,        nullptr,        nullptr,        nullptr}, // background of 410
+    {48,     APP,        APP,        nullptr,        nullptr,        nullptr}, // commentary
+    {49,     APP | MISC, APP | MISC, nullptr,        nullptr,        nullptr}, // image state of 407
+    {50,     APP | MISC, APP | MISC, nullptr,        nullptr,        nullptr}, // 1-D image state
+    {51,     APP,        APP,        nullptr,        nullptr,        nullptr}, // bands
+    {52,     APP,        APP,        nullptr,        nullptr,        nullptr}, // lanes
+    {53,     APP,        APP,        nullptr,        nullptr,        nullptr}, // standards
+    {54,     APP,        APP,        nullptr,        nullptr,        nullptr}, // commentary
+    {55,     APP | MISC, APP | MISC, nullptr,        nullptr,        nullptr}, // preferences state
+    {56,     MISC,       MISC,       nullptr,        nullptr,        nullptr}, // 1-D image state
+};
+// clang-format on
+
+const IO_BLOCK_KIND* find(int type) {
+    for (const IO_BLOCK_KIND& k : s_blocks)
+        if (k.type == type) return &k;
+    return nullptr;
+}
+
+void release_plain(ANALYSIS_ITEM* item) {
+    kx_free(item->analysis_ptr);
+    kx_free(item->analysis_hdr_ptr);
+}
+
+} // namespace
+
+IO_BLOCK_READER io_block_reader(int type, int in) {
+    const IO_BLOCK_KIND* k = find(type);
+    return k && (k->read_in & in) ? k->read : nullptr;
+}
+
+IO_BLOCK_WRITER io_block_writer(int type, int in) {
+    const IO_BLOCK_KIND* k = find(type);
+    return k && (k->write_in & in) ? k->write : nullptr;
+}
+
+IO_BLOCK_RELEASE io_block_release(int type) {
+    const IO_BLOCK_KIND* k = find(type);
+    return k && k->release ? k->release : release_plain;
+}
+
+int io_block_write(int in, analysis_token* token, ND_FILE* file, ANALYSIS_ITEM* item,
+                   const char* who) {
+    SLOG(who, SLOG_ENTRY, "type %d", item ? item->analysis_type : 0);
+    if (!token || !file || !item) {
+        SLOG(who, SLOG_EXIT, "missing argument, %d", (int)IO_MISSING);
+        return IO_MISSING;
+    }
+    IO_BLOCK_WRITER write = io_block_writer(item->analysis_type, in);
+    if (!write) {
+        SLOG(who, SLOG_EXIT, "bad type %d, %d", item->analysis_type, (int)IO_UNKNOWN_TYPE);
+        return IO_UNKNOWN_TYPE;
+    }
+    int r = write(file, item, token);
+    SLOG(who, SLOG_EXIT, "version %u count %u, %d", token->version, token->record_count, r);
+    return r;
+}
+
+int io_block_read(int in, int swap, analysis_token* token, ND_FILE* file, ANALYSIS_ITEM* item,
+                  const char* who) {
+    SLOG(who, SLOG_ENTRY, "type %d length %u swap %d", token ? token->analysis_type : 0,
+         token ? token->analysis_length : 0, swap);
+    if (!token || !file || !item) {
+        SLOG(who, SLOG_EXIT, "missing argument, %d", (int)IO_MISSING);
+        return IO_MISSING;
+    }
+    item->analysis_ptr = nullptr;
+    item->analysis_hdr_ptr = nullptr;
+    IO_BLOCK_READER read = io_block_reader(token->analysis_type, in);
+    if (!read) {
+        SLOG(who, SLOG_EXIT, "unknown type %d, %d", token->analysis_type, (int)IO_UNKNOWN_TYPE);
+        return IO_UNKNOWN_TYPE;
+    }
+    int r = read(file, item, token, swap);
+    SLOG(who, SLOG_EXIT, "%d", r);
+    return r;
+}
