@@ -43,6 +43,14 @@ std::string tvx(const char* mark, int depth, uint32_t w, uint32_t h,
     return b;
 }
 
+// ramp: n samples 0, step, 2 x step, ...
+std::vector<uint32_t> ramp(size_t n, uint32_t step) {
+    std::vector<uint32_t> s(n);
+    for (size_t i = 0; i < n; i++)
+        s[i] = (uint32_t)i * step;
+    return s;
+}
+
 std::string pixels_of(ND_IMAGE image) {
     int32_t w = 0, h = 0;
     ndvgm_image_get_size(image, &w, &h);
@@ -179,9 +187,7 @@ TEST(NativeImages, SixteenBitReductions) {
 TEST(NativeImages, LoadFillsTheDisplayRecord) {
     TempDir dir;
     std::string path = dir.file("l.tvx");
-    std::vector<uint32_t> s(5 * 3);
-    for (size_t i = 0; i < s.size(); i++)
-        s[i] = (uint32_t)(i * 17);
+    std::vector<uint32_t> s = ramp(5 * 3, 17);
     write_file(path, tvx("II", 1, 5, 3, s));
     ih_cmap_set(nullptr, CMAP_HEAT, 40, 70);
     Record r;
@@ -255,9 +261,7 @@ TEST(NativeImages, ShortAndDamagedFilesFail) {
 TEST(NativeImages, RefusedRectanglesLeaveTheImageAlone) {
     TempDir dir;
     std::string path = dir.file("x.tvx");
-    std::vector<uint32_t> s(10 * 6);
-    for (size_t i = 0; i < s.size(); i++)
-        s[i] = (uint32_t)i;
+    std::vector<uint32_t> s = ramp(10 * 6, 1);
     write_file(path, tvx("II", 1, 10, 6, s));
     const struct {
         ND_RECT r;
@@ -310,9 +314,7 @@ TEST(NativeImages, RefusedRectanglesLeaveTheImageAlone) {
 TEST(NativeImages, BufferIsReusedWhenItHoldsTheRectangle) {
     TempDir dir;
     std::string path = dir.file("b.tvx");
-    std::vector<uint32_t> s(8 * 8);
-    for (size_t i = 0; i < s.size(); i++)
-        s[i] = (uint32_t)(i * 1000);
+    std::vector<uint32_t> s = ramp(8 * 8, 1000);
     write_file(path, tvx("MM", 2, 8, 8, s));
     ND_IMAGE image = io_create_image(IO_SIZE{4, 4}, 16);
     void* first = ndvgm_image_pixels(image);
