@@ -152,6 +152,14 @@ TEST(NativeImages, QueryReadsAndChecksTheHeaderOnly) {
             EXPECT_EQ(size.height, c.h);
         }
     }
+    // the smallest images load: 13 and 14 bytes
+    for (const std::string& one : {tvx("II", 1, 1, 1, {7}), tvx("MM", 2, 1, 1, {700})}) {
+        std::string path = dir.file("one.tvx");
+        write_file(path, one);
+        Record r;
+        ASSERT_EQ(io_load_image(&r.rec, 0, path.c_str()), 0) << one.size();
+        EXPECT_EQ(pixels_of(r.rec.memory_image), std::string(1, one.size() == 13 ? 7 : 0));
+    }
     EXPECT_EQ(io_query_image(dir.file("missing.tvx").c_str(), nullptr, nullptr), 0);
     EXPECT_EQ(io_query_image(nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(io_query_image(dir.path().c_str(), nullptr, nullptr), 0); // a folder
