@@ -133,6 +133,25 @@ ND_COLOR ndvgm_color_none();
 ND_COLOR ndvgm_color_xor();
 ND_COLOR ndvgm_color_rgb(int r, int g, int b); // 0..255 each
 
+// The toolkit's colour space: a hue-first, HSV-like record with 16-bit
+// components. hue runs once round the colour circle over 0..65535 (0 red,
+// 10923 yellow, 21845 green, 32768 cyan, 43690 blue, 54613 magenta; 65535
+// is red again), so a walk in hue from green to red passes through yellow;
+// saturation 0 is grey and 65535 the pure colour; value is the largest RGB
+// component. Greys have hue 0.
+struct ND_HSV16 {
+    uint16_t hue, saturation, value; // 0..65535 each
+};
+struct ND_RGB16;
+// ndvgm_color_get_rgb: rgb (its fourth word ignored) in the toolkit's
+// colour space. Rounded to the nearest unit.
+void ndvgm_color_get_rgb(const ND_RGB16* rgb, ND_HSV16* out);
+// ndvgm_color_from_rgb: back from the toolkit's colour space to RGB, the
+// fourth word 0. Black, white, greys, red, green and blue come back from
+// ndvgm_color_get_rgb exactly, any other colour within 4 units of each
+// component (the hue's rounding).
+void ndvgm_color_from_rgb(const ND_HSV16* hsv, ND_RGB16* out);
+
 // ndvgm_fill_solid: the toolkit's shared solid fill (a pen of 1 pixel).
 ND_FILL ndvgm_fill_solid(int which);
 ND_FILL ndvgm_fill_default();
