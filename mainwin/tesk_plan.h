@@ -45,34 +45,34 @@ enum TESK_MODE {
     TESK_MODE_COLONY = 4,
 };
 
-// TESK_PLAN: the plan of one analysis mode. The names in brackets are those
-// the preferences give the fields that the Tesk operations do not read.
+// TESK_PLAN: the plan of one analysis mode. A name in brackets is the name
+// under which the preferences record packs the same field.
 struct TESK_PLAN {
-    int32_t tesk_switch_a;     // one-bit switch kept with the preferences
-    uint8_t How_obtain;        // 0..9: how images are obtained (the first op)
-    char twain_source[256];    // TWAIN data source of the acquire command
-    int32_t bAutoAcquire;      // camera op acquires without its dialog [bAutomatic]
-    uint8_t color_choice;      // 0..3: colour channel of colour JPEG and BMP images
-    uint8_t Combine;           // 0..7: 0 none, 1..4 combine variant
-    int32_t Gridded;           // one-bit switch kept with the preferences
-    int32_t bInUse;            // offered in the Tesk-result menu
-    int32_t tesk_word;         // not used by the Tesk operations, not stored
-    int32_t Invert;            // invert the image
-    uint8_t Rotate;            // 0..3: 0 none, 1 clockwise, else counter-clockwise
-    uint8_t Flip;              // 0..3: 0 none, 2 top to bottom, else side to side
-    uint8_t Comments;          // 0..3: 0 none; a Comments op; 2 a comment is required
-    int32_t bDefineAuto;       // the analysis region is defined automatically
-    uint32_t iDefineSize;      // 0..4095 (1 when stored as 0): automatic plate diameter
-    int32_t bUseOffset;        // the automatic plate is moved by the offsets file
-    int32_t bSizeInMM;         // iDefineSize is in millimetres
-    int32_t tesk_switch_c;     // one-bit switch kept with the preferences
-    uint8_t Detect;            // 0..3: 0 needs no user; 2 also shows the help text
-    int32_t filter_width;      // 2-D finding without panel: 5 bits (0 reads as 4)
-    int32_t min_width;         // 7 bits (0 reads as 6)
-    int32_t size;              // 6 bits (0 reads as 10)
-    int32_t intens;            // 7 bits (0 reads as 30)
-    int32_t EditObjs;          // an Edit op [Edit]
-    int32_t tesk_switch_d;     // one-bit switch kept with the preferences
+    int32_t tesk_switch_a;  // one-bit switch kept with the preferences
+    uint8_t How_obtain;     // 0..9: how images are obtained (the first op)
+    char twain_source[256]; // TWAIN data source of the acquire command [twain_ds]
+    int32_t bAutoAcquire;   // camera op acquires without its dialog [bAutomatic]
+    uint8_t color_choice;   // 0..3: colour channel of colour JPEG and BMP images [tesk_channel]
+    uint8_t Combine;        // 0..7: 0 none, 1..4 combine variant
+    int32_t Gridded;        // one-bit switch kept with the preferences
+    int32_t bInUse;         // offered in the Tesk-result menu [in_use]
+    int32_t tesk_word;      // not used by the Tesk operations
+    int32_t Invert;         // invert the image
+    uint8_t Rotate;         // 0..3: 0 none, 1 clockwise, else counter-clockwise
+    uint8_t Flip;           // 0..3: 0 none, 2 top to bottom, else side to side
+    uint8_t Comments;       // 0..3: 0 none; a Comments op; 2 a comment is required
+    int32_t bDefineAuto;    // the analysis region is defined automatically
+    uint32_t iDefineSize;   // 0..4095 (1 when stored as 0): automatic plate diameter
+    int32_t bUseOffset;     // the automatic plate is moved by the offsets file [use_region_offset]
+    int32_t bSizeInMM;      // iDefineSize is in millimetres
+    int32_t tesk_switch_c;  // one-bit switch kept with the preferences
+    uint8_t Detect;         // 0..3: 0 needs no user; 2 also shows the help text
+    int32_t filter_width;   // 2-D finding without panel: 5 bits, 0 reads as 4 [FW]
+    int32_t min_width;      // 7 bits, 0 reads as 6 [MinW]
+    int32_t size;           // 6 bits, 0 reads as 10 [MinS]
+    int32_t intens;         // 7 bits, 0 reads as 30 [MinV]
+    int32_t EditObjs;       // an Edit op [Edit]
+    int32_t tesk_switch_d;  // one-bit switch kept with the preferences
     char stdset_names[2][256]; // texts of older preference records, kept with the
                                // 1-D and blot plans [stdset_name1, stdset_name2]
     uint8_t Filter;            // 0..3: 0 none, 1 filter by the preferences, 2 filter panel
@@ -89,7 +89,7 @@ struct TESK_PLAN {
                                // 3 10 s, 4 30 s, 5 1 min, 6 5 min
     char root_name[21];        // image n is root + two-digit n
     char curr_name[259];       // name (or RazeRir/NSF path) of the current image
-    int32_t tesk_clear_word;   // cleared when the preferences are read
+    int32_t tesk_clear_word;   // spare, cleared when a 2-D or colony plan is read
     uint8_t ucDataSave;        // 0..7: 2 asks before a run discards or replaces work
     int32_t bOverwrite;        // open locked images, replace without asking
     int32_t bExitWhenDone;     // leave the program after the last image
