@@ -1,0 +1,65 @@
+// bl_coord.cpp - the corners of a blot cell.
+//
+// The grid is a parallelogram spanned by the header's upper-left,
+// upper-right and lower-left corners; the header's lower-right corner plays
+// no part. Positions are computed in double and rounded per axis, so two
+// cells that meet compute their shared corner from the same grid position.
+
+#include "assays/bl_coord.h"
+
+#include "core/sl_code.h"
+
+#include <cmath>
+
+namespace {
+
+// R: floor(t + 0.5).
+int R(double t) {
+    return (int)std::floor(t + 0.5);
+}
+
+// grid_point: the image point of grid position (u, v).
+void grid_point(const BLOT_HDR* h, int u, int v, int* x, int* y) {
+    *x = h->uleft_x + R(((double)h->uright_x - h->uleft_x) * u / h->num_cols) +
+         R(((double)h->lleft_x - h->uleft_x) * v / h->num_rows);
+    *y = h->uleft_y + R(((double)h->uright_y - h->uleft_y) * u / h->num_cols) +
+         R(((double)h->lleft_y - h->uleft_y) * v / h->num_rows);
+}
+
+} // namespace
+
+int bl_get_coords(const BLOT_HDR* hdr, const BLOT_CELL* cells, int index, int* ul_x, int* ul_y,
+                  int* ur_x, int* ur_y, int* lr_x, int* lr_y, int* ll_x, int* ll_y) {
+    SLOG("bl_get_coords", SLOG_ENTRY, "hdr %p, cells %p, index %d", (const void*)hdr,
+         (const void*)cells, index);
+    if (!ul_x || !ul_y || !ur_x || !ur_y || !lr_x || !lr_y || !ll_x || !ll_y) {
+        SLOG("bl_get_coords", SLOG_EXIT, "BIG TROUBLE: NULL out, 0");
+        return 0;
+    }
+    if (!hdr || !cells || hdr->num_rows < 1 || hdr->num_cols < 1 || index < 0 ||
+        (int64_t)index >= (int64_t)hdr->num_rows * hdr->num_cols) {
+        SLOG("bl_get_coords", SLOG_EXIT, "BIG TROUBLE: no grid or no cell %d, 0", index);
+        return 0;
+    }
+    const BLOT_CELL* c = &cells[index];
+    if (c->uleft_x > 0 || c->uright_x > 0 || c->lright_x > 0 || c->lleft_x > 0) {
+        *ul_x = c->uleft_x;
+        *ul_y = c->uleft_y;
+        *ur_x = c->uright_x;
+        *ur_y = c->uright_y;
+        *lr_x = c->lright_x;
+        *lr_y = c->lright_y;
+        *ll_x = c->lleft_x;
+        *ll_y = c->lleft_y;
+        SLOG("bl_get_coords", SLOG_EXIT, "stored, 1");
+        return 1;
+    }
+    int a = index % hdr->num_cols, d = index / hdr->num_cols;
+    grid_point(hdr, a, d, ul_x, ul_y);
+    grid_point(hdr, a + 1, d, ur_x, ur_y);
+    grid_point(hdr, a + 1, d + 1, lr_x, lr_y);
+    grid_point(hdr, a, d + 1, ll_x, ll_y);
+    SLOG("bl_get_coords", SLOG_EXIT, "(%d, %d) (%d, %d) (%d, %d) (%d, %d), 0", *ul_x, *ul_y, *ur_x,
+         *ur_y, *lr_x, *lr_y, *ll_x, *ll_y);
+    return 0;
+}

@@ -1,0 +1,106 @@
+// Blot cell corners: stored corners win, otherwise the parallelogram of the
+// grid, with neighbouring cells sharing their corners exactly.
+
+#include "assays/bl_coord.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+using Corners = std::array<int, 8>; // ul x, y, ur x, y, lr x, y, ll x, y
+
+int corners(const BLOT_HDR* h, const BLOT_CELL* cells, int i, Corners& c) {
+    return bl_get_coords(h, cells, i, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]);
+}
+
+BLOT_HDR grid(int rows, int cols, int ulx, int uly, int urx, int ury, int llx, int lly) {
+    BLOT_HDR h{};
+    h.num_rows = rows;
+    h.num_cols = cols;
+    h.uleft_x = ulx;
+    h.uleft_y = uly;
+    h.uright_x = urx;
+    h.uright_y = ury;
+    h.lleft_x = llx;
+    h.lleft_y = lly;
+    h.lright_x = h.lright_y = -1; // plays no part
+    return h;
+}
+
+} // namespace
+
+TEST(BlotCorners, GridCells) {
+    // 3 x 4 over (100, 50) .. (200, 80): cells 25 wide and 10 high
+    BLOT_HDR h = grid(3, 4, 100, 50, 200, 50, 100, 80);
+    std::vector<BLOT_CELL> cells(12);
+    Corners c;
+    EXPECT_EQ(corners(&h, cells.data(), 5, c), 0); // row 1, column 1
+    EXPECT_EQ(c, (Corners{125, 60, 150, 60, 150, 70, 125, 70}));
+    Corners right;
+    corners(&h, cells.data(), 6, right);
+    EXPECT_EQ(c[2], right[0]); // cell 5's upper right is cell 6's upper left
+    EXPECT_EQ(c[3], right[1]);
+    corners(&h, cells.data(), 11, c);
+    EXPECT_EQ(c, (Corners{175, 70, 200, 70, 200, 80, 175, 80}));
+}
+
+TEST(BlotCorners, SkewedGridSharesCorners) {
+    // a sheared, rotated grid with fractional steps: 7 x 3 cells
+    BLOT_HDR h = grid(7, 3, 10, 20, 110, 33, 3, 121);
+    std::vector<BLOT_CELL> cells(21);
+    // each step: x (100 / 3, -7 / 7), y (13 / 3, 101 / 7); position (1, 1) is
+    // 10 + R(33.33) + R(-1) = 42, 20 + R(4.33) + R(14.43) = 38
+    Corners c;
+    corners(&h, cells.data(), 0, c);
+    EXPECT_EQ(c, (Corners{10, 20, 43, 24, 42, 38, 9, 34}));
+    // every interior corner is the same point for the four cells around it
+    for (int row = 0; row + 1 < 7; row++)
+        for (int col = 0; col + 1 < 3; col++) {
+            Corners a, b, d, e;
+            corners(&h, cells.data(), row * 3 + col, a);
+            corners(&h, cells.data(), row * 3 + col + 1, b);
+            corners(&h, cells.data(), (row + 1) * 3 + col, d);
+            corners(&h, cells.data(), (row + 1) * 3 + col + 1, e);
+            EXPECT_EQ(a[4], b[6]); // lower right = right's lower left
+            EXPECT_EQ(a[5], b[7]);
+            EXPECT_EQ(a[4], d[2]); // = lower's upper right
+            EXPECT_EQ(a[5], d[3]);
+            EXPECT_EQ(a[4], e[0]); // = diagonal's upper left
+            EXPECT_EQ(a[5], e[1]);
+        }
+}
+
+TEST(BlotCorners, StoredCornersAndRefusals) {
+    BLOT_HDR h = grid(2, 2, 0, 0, 100, 0, 0, 100);
+    std::vector<BLOT_CELL> cells(4);
+    cells[3].uleft_x = -1;
+    cells[3].uright_x = 7; // one x above 0 is enough
+    cells[3].uright_y = 8;
+    cells[3].lleft_y = 9;
+    Corners c;
+    EXPECT_EQ(corners(&h, cells.data(), 3, c), 1);
+    EXPECT_EQ(c, (Corners{-1, 0, 7, 8, 0, 0, 0, 9}));
+    h.uleft_x = 500; // the header's corners no longer matter to this cell
+    EXPECT_EQ(corners(&h, cells.data(), 3, c), 1);
+    EXPECT_EQ(c[2], 7);
+    // all x at 0 or below: computed
+    cells[3].uright_x = 0;
+    EXPECT_EQ(corners(&h, cells.data(), 3, c), 0);
+    EXPECT_EQ(c[0], 500 - 200 - 250);
+
+    Corners untouched{1, 2, 3, 4, 5, 6, 7, 8};
+    for (int index : {-1, 4, 1000}) {
+        c = untouched;
+        EXPECT_EQ(corners(&h, cells.data(), index, c), 0) << index;
+        EXPECT_EQ(c, untouched) << index;
+    }
+    EXPECT_EQ(corners(nullptr, cells.data(), 0, c), 0);
+    EXPECT_EQ(corners(&h, nullptr, 0, c), 0);
+    EXPECT_EQ(c, untouched);
+    BLOT_HDR empty{};
+    EXPECT_EQ(corners(&empty, cells.data(), 0, c), 0);
+    EXPECT_EQ(c, untouched);
+}
