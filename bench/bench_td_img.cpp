@@ -23,7 +23,7 @@ const std::string& image_path() {
     if (!path.empty()) return path;
     path = (std::filesystem::temp_directory_path() / "tarvex_bench_lines.tvx").string();
     std::vector<uint8_t> bytes(12 + (size_t)WIDTH * HEIGHT);
-    const uint8_t header[12] = {'I', 'I', 1, 0, WIDTH & 0xFF, WIDTH >> 8, 0, 0,
+    const uint8_t header[12] = {'I',           'I',         1, 0, WIDTH & 0xFF, WIDTH >> 8, 0, 0,
                                 HEIGHT & 0xFF, HEIGHT >> 8, 0, 0};
     std::memcpy(bytes.data(), header, 12);
     for (size_t k = 0; k < (size_t)WIDTH * HEIGHT; k++)

@@ -136,8 +136,9 @@ void slg_lookup(const char* caller, const IMGINTINFO* l) {
     if (!l->wedge_values || !l->dig_values) return;
     for (int i = 0; i < l->wedge_count; i++) {
         if (has_boxes(l))
-            SLOG(who, SLOG_DETAIL4, "[%2d] %u = %.4f box %d, %d %dx%d", i, (uint32_t)l->dig_values[i],
-                 l->wedge_values[i], l->ori_x[i], l->ori_y[i], l->ext_x[i], l->ext_y[i]);
+            SLOG(who, SLOG_DETAIL4, "[%2d] %u = %.4f box %d, %d %dx%d", i,
+                 (uint32_t)l->dig_values[i], l->wedge_values[i], l->ori_x[i], l->ori_y[i],
+                 l->ext_x[i], l->ext_y[i]);
         else
             SLOG(who, SLOG_DETAIL4, "[%2d] %u = %.4f", i, (uint32_t)l->dig_values[i],
                  l->wedge_values[i]);
@@ -189,8 +190,7 @@ int ih_get_ODcompatability() {
 }
 
 int io_rd_img_look(ND_FILE* file, ANALYSIS_ITEM* item, analysis_token* token, int swap) {
-    SLOG("io_rd_img_look", SLOG_ENTRY, "item %p token %p swap %d", (void*)item, (void*)token,
-         swap);
+    SLOG("io_rd_img_look", SLOG_ENTRY, "item %p token %p swap %d", (void*)item, (void*)token, swap);
     if (!file || !item || !token) {
         SLOG("io_rd_img_look", SLOG_EXIT, "missing argument, %d", (int)IO_MISSING);
         return IO_MISSING;
@@ -301,8 +301,7 @@ int io_wr_img_look(ND_FILE* file, ANALYSIS_ITEM* item, analysis_token* token) {
     }
     const int32_t n = l->wedge_count > 0 ? l->wedge_count : 0;
     if (n > 0 && (!l->wedge_values || !l->dig_values)) {
-        SLOG("io_wr_img_look", SLOG_EXIT, "%d points without arrays, %d", n,
-             (int)IO_UNKNOWN_TYPE);
+        SLOG("io_wr_img_look", SLOG_EXIT, "%d points without arrays, %d", n, (int)IO_UNKNOWN_TYPE);
         return IO_UNKNOWN_TYPE;
     }
     if (token) {

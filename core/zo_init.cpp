@@ -160,18 +160,11 @@ void zo_info_defaults(ZO_INFO* info) {
     ih_cmap_set(nullptr, info->cmap_id, info->cmap_level, info->cmap_width);
 
     // the twelve remembered words from lane_info_a on
-    int32_t* remembered_words[] = {&info->lane_info_a,
-                                   &info->lane_info_b,
-                                   &info->remembered_reserved_a,
-                                   &info->band_thick_saved,
-                                   &info->band_dark_saved,
-                                   &info->find_bands_quantify,
-                                   &info->add_band_choice,
-                                   &info->spt_det_size_saved,
-                                   &info->spt_det_intensity_saved,
-                                   &info->find_choice,
-                                   &info->add_spot_choice,
-                                   &info->remembered_reserved_b};
+    int32_t* remembered_words[] = {
+        &info->lane_info_a,      &info->lane_info_b,        &info->remembered_reserved_a,
+        &info->band_thick_saved, &info->band_dark_saved,    &info->find_bands_quantify,
+        &info->add_band_choice,  &info->spt_det_size_saved, &info->spt_det_intensity_saved,
+        &info->find_choice,      &info->add_spot_choice,    &info->remembered_reserved_b};
     for (int32_t* w : remembered_words)
         *w = -1;
     info->man_bg = 0;
@@ -188,9 +181,10 @@ void zo_info_defaults(ZO_INFO* info) {
     info->band_asgn_choice = -1;
     info->reserved_flag = -1;
 
-    char* strings[] = {info->std_file_cal, info->std_file_bands, info->std_file_spots,
-                       info->std_file_blots, info->equal_file, info->loc_images,
-                       info->loc_import, info->loc_repdir, info->loc_layoutadd, info->dtool_dir};
+    char* strings[] = {info->std_file_cal,   info->std_file_bands, info->std_file_spots,
+                       info->std_file_blots, info->equal_file,     info->loc_images,
+                       info->loc_import,     info->loc_repdir,     info->loc_layoutadd,
+                       info->dtool_dir};
     for (char* s : strings)
         s[0] = 0;
     for (char* name : info->old_names)
@@ -287,7 +281,7 @@ int zo_info_init(ZO_INFO* info) {
     spb_bin_destroy(&info->colonies);
     kx_free(info->region_hdr);
     info->region_hdr = m.make<REGION_HDR>("region_hdr"); // version and num_regions 0
-    zo_free_region_chain(info->regions); // the head and any plates left
+    zo_free_region_chain(info->regions);                 // the head and any plates left
     info->regions = m.make<SPOT_REGION>("regions");
     info->col_det_size = remembered(info->col_det_size_saved, 10);
     info->col_det_intensity = remembered(info->col_det_intensity_saved, 60);
@@ -340,6 +334,15 @@ int zo_info_init(ZO_INFO* info) {
     info->ref_markers = nullptr;
     free_holder(&info->band_stdp);
     info->band_stdp = (STDLIST**)m.block(sizeof(STDLIST*), "band_stdp");
+    // the lane editor's blocks of an edit that never ended
+    kx_free(info->lane_pts);
+    info->lane_pts = nullptr;
+    info->num_lane_pts = 0;
+    kx_free(info->saved_lane_bands);
+    info->saved_lane_bands = nullptr;
+    info->saved_lane_nbands = 0;
+    kx_free(info->saved_center_coords);
+    info->saved_center_coords = nullptr;
     info->ref_std_list = nullptr;
     info->band_extrap_method = 2;
     info->decimals = 3;

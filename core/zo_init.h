@@ -40,7 +40,12 @@ enum { ZO_PATH_SIZE = 257, ZO_FILE_SIZE = 256, ZO_OLD_NAME_SIZE = 20 };
 // ZO_ANALYSIS_MODE and ZO_SELECTION_MODE: the values of analysis_mode and
 // selection_mode.
 enum ZO_ANALYSIS_MODE { ZO_BANDS = 0, ZO_SPOTS = 1, ZO_COLONIES = 2, ZO_BLOTS = 3 };
-enum ZO_SELECTION_MODE { ZO_SEL_OBJECTS = 0, ZO_SEL_STANDARDS = 1, ZO_SEL_LANES = 2, ZO_SEL_PLATES = 3 };
+enum ZO_SELECTION_MODE {
+    ZO_SEL_OBJECTS = 0,
+    ZO_SEL_STANDARDS = 1,
+    ZO_SEL_LANES = 2,
+    ZO_SEL_PLATES = 3
+};
 
 // Sizes of the blocks zo_info_init makes for the clicked points.
 enum { ZO_GRID_POINTS = 6, ZO_BLOCK_POINTS = 8 };
@@ -198,8 +203,8 @@ struct ZO_INFO {
     STDLIST** band_stdp;  // standards lists by lane tier; slot 0 always there
     LN_POINT* lane_pts;   // points of the single lane being drawn
     int32_t num_lane_pts;
-    SPOT** saved_lane_bands;      // the edited lane's bands when lane bounds began
-    int32_t saved_lane_nbands;    //
+    SPOT** saved_lane_bands;       // the edited lane's bands when lane bounds began
+    int32_t saved_lane_nbands;     //
     LN_POINT* saved_center_coords; // copy of the edited lane's centre points
     int32_t saved_left_width;
     int32_t saved_right_width;

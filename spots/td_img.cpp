@@ -174,7 +174,8 @@ int tdi_init(IMG_CACHE** out, const char* path, const IMG_INFO* info) {
     for (int i = 0; ok && i < buffers; i++) {
         IMG_CACHE_BUF* buf = (IMG_CACHE_BUF*)kx_alloc_msg(sizeof(IMG_CACHE_BUF));
         if (!buf) {
-            SLOG("tdi_init", SLOG_ERROR, "cannot alloc buf [%2d] %d", i, (int)sizeof(IMG_CACHE_BUF));
+            SLOG("tdi_init", SLOG_ERROR, "cannot alloc buf [%2d] %d", i,
+                 (int)sizeof(IMG_CACHE_BUF));
             ok = 0;
             break;
         }
@@ -251,8 +252,7 @@ int tdi_init_cache_buffer(int index, IMG_CACHE* c) {
 }
 
 unsigned char* tdi_get_line(IMG_CACHE* c, int line, int column) {
-    if (!c || line < 0 || line >= c->img_info.height || column < 0 ||
-        column >= c->img_info.width)
+    if (!c || line < 0 || line >= c->img_info.height || column < 0 || column >= c->img_info.width)
         return nullptr;
     int b = tdi_load_line_buffer(c, line);
     if (b < 0) return nullptr;
@@ -315,7 +315,8 @@ void tdi_destroy(IMG_CACHE** cache) {
 
 int tdi_fish_background(const IMG_INFO* info, IMG_CACHE* c, int x, int y, int radius) {
     SLOG("tdi_fish_background", SLOG_ENTRY, "x %d y %d radius %d", x, y, radius);
-    if (!info || !c || info->bytes != 1) return refuse_depth("tdi_fish_background", info ? info->bytes : 0);
+    if (!info || !c || info->bytes != 1)
+        return refuse_depth("tdi_fish_background", info ? info->bytes : 0);
     const int h = radius * 3 / 5;
     const int x0 = std::max(x - h, 0), x1 = std::min(x + h - 1, c->img_info.width - 1);
     const int y0 = std::max(y - h, 0), y1 = std::min(y + h - 1, c->img_info.height - 1);
@@ -376,7 +377,8 @@ int tdi_das_rectangle(IMG_CACHE* c, int bytes_per_pixel, int start, int end, int
 
 int tdi_das_rightedge(const IMG_INFO* info, IMG_CACHE* c) {
     SLOG("tdi_das_rightedge", SLOG_ENTRY, "cache %p", (void*)c);
-    if (!info || !c || info->bytes != 1) return refuse_depth("tdi_das_rightedge", info ? info->bytes : 0);
+    if (!info || !c || info->bytes != 1)
+        return refuse_depth("tdi_das_rightedge", info ? info->bytes : 0);
     const int line = io_jpeg_das_top_pad() + info->original_height / 2;
     int col = std::min(info->original_width - 2, c->img_info.width - 1);
     int v = pixel(c, line, std::max(col, 0));
@@ -394,7 +396,8 @@ int tdi_das_rightedge(const IMG_INFO* info, IMG_CACHE* c) {
 int tdi_das_slices(const IMG_INFO* info, IMG_CACHE* c, int left, int32_t* left_values, int right,
                    int32_t* right_values, int capacity) {
     SLOG("tdi_das_slices", SLOG_ENTRY, "left %d right %d", left, right);
-    if (!info || !c || info->bytes != 1) return refuse_depth("tdi_das_slices", info ? info->bytes : 0);
+    if (!info || !c || info->bytes != 1)
+        return refuse_depth("tdi_das_slices", info ? info->bytes : 0);
     if (!left_values || !right_values || left < 0 || right < 0 || left >= c->img_info.width ||
         right >= c->img_info.width) {
         SLOG("tdi_das_slices", SLOG_EXIT, "columns outside the image, 0");

@@ -32,13 +32,13 @@ struct IMG_CACHE_LINE {
 
 // IMG_CACHE_BUF: one buffer's state.
 struct IMG_CACHE_BUF {
-    int32_t first_line;    // first image line of the buffer
-    int32_t bytes;         // lines x bytes_per_line
-    int32_t lines;         // lines of the buffer
-    int32_t use_count;     // uses of its lines counted and not yet given back
-    int32_t loaded;        // 1 while the pixels are present
-    IMG_CACHE_LINE* tail;  // last node of the line-use list
-    IMG_CACHE_LINE* head;  // first node of the line-use list
+    int32_t first_line;   // first image line of the buffer
+    int32_t bytes;        // lines x bytes_per_line
+    int32_t lines;        // lines of the buffer
+    int32_t use_count;    // uses of its lines counted and not yet given back
+    int32_t loaded;       // 1 while the pixels are present
+    IMG_CACHE_LINE* tail; // last node of the line-use list
+    IMG_CACHE_LINE* head; // first node of the line-use list
 };
 
 // IMG_CACHE: the cache of one image.

@@ -153,20 +153,20 @@ TEST(IntensityLookup, MappingTable) {
         uint32_t x;
         double want;
     } cases[] = {
-        {nullptr, 77, 77.0},              // no lookup: the value itself
-        {one, 77, 77.0},                  // fewer than two points
-        {bmp, 255, 2.3},                  // the last point
-        {bmp, 300, 300 * 2.3 / 255},      // beyond it, through the origin
-        {bmp, 0, 0.0},                    // the first point with D = 0 gives V
-        {lin, 5, 5 * 0.2 / 10},           // below the first point
-        {lin, 100, 1.0},                  // on a point, both types
-        {tra, 100, 1.0},                  //
-        {lin, 150, 2.0},                  // linear inside
-        {tra, 150, mid},                  // transmittance inside
+        {nullptr, 77, 77.0},         // no lookup: the value itself
+        {one, 77, 77.0},             // fewer than two points
+        {bmp, 255, 2.3},             // the last point
+        {bmp, 300, 300 * 2.3 / 255}, // beyond it, through the origin
+        {bmp, 0, 0.0},               // the first point with D = 0 gives V
+        {lin, 5, 5 * 0.2 / 10},      // below the first point
+        {lin, 100, 1.0},             // on a point, both types
+        {tra, 100, 1.0},             //
+        {lin, 150, 2.0},             // linear inside
+        {tra, 150, mid},             // transmittance inside
         {tra, 55, -std::log10(std::pow(10, -0.2) + 0.5 * (0.1 - std::pow(10, -0.2)))},
-        {desc, 300, 300 * 3.0 / 250},     // descending: at or before the first point
-        {desc, 10, 10 * 0.0 / 20},        // beyond the last
-        {desc, 175, 2.0},                 // inside, bracketed the other way
+        {desc, 300, 300 * 3.0 / 250},                 // descending: at or before the first point
+        {desc, 10, 10 * 0.0 / 20},                    // beyond the last
+        {desc, 175, 2.0},                             // inside, bracketed the other way
         {bmp, 0xFFFFFFFFu, 4294967295.0 * 2.3 / 255}, // digital values compare unsigned
     };
     for (const Case& c : cases)
@@ -273,11 +273,11 @@ TEST(IntensityLookup, CorruptCountsAreRefused) {
         uint32_t length;
         int want;
     } cases[] = {
-        {header(1, -1) + std::string(600, 'x'), 628, IO_SHORT_READ},          // negative count
-        {header(1, 0x7FFFFFFF) + std::string(600, 'x'), 628, IO_SHORT_READ},  // huge count
-        {header(1, 2) + std::string(24, '\0'), 52, IO_SHORT_READ},            // no room for paths
+        {header(1, -1) + std::string(600, 'x'), 628, IO_SHORT_READ},         // negative count
+        {header(1, 0x7FFFFFFF) + std::string(600, 'x'), 628, IO_SHORT_READ}, // huge count
+        {header(1, 2) + std::string(24, '\0'), 52, IO_SHORT_READ},           // no room for paths
         {header(0 | 8, 2) + std::string(24 + 16, '\0'), 28 + 24 + 31, IO_SHORT_READ}, // boxes
-        {header(1, 0).substr(0, 20), 20, IO_SHORT_READ},                      // below the header
+        {header(1, 0).substr(0, 20), 20, IO_SHORT_READ},                       // below the header
         {two.substr(0, two.size() - 10), (uint32_t)two.size(), IO_SHORT_READ}, // 10 bytes short
         {two, (uint32_t)two.size(), IO_OK},
     };

@@ -84,14 +84,12 @@ TEST(LineCache, BufferPlanTable) {
     struct Case {
         int height, bytes_per_line, lines, buffers;
     } cases[] = {
-        {1000, 1000, 1000, 1}, // 1000 x 1000 one byte: one buffer
-        {3000, 8000, 524, 6},  // 4000 x 3000 two bytes: the last of 380 lines
-        {4096, 4096, 1024, 4},
-        {5, 1, 5, 1},          // never more lines than the image
-        {10, 5000000, 1, 10},  // a line above 4 MiB: one line per buffer
-        {0, 100, 0, 0},        // sizes that are not positive plan nothing
-        {100, 0, 0, 0},
-        {-3, 100, 0, 0},
+        {1000, 1000, 1000, 1},               // 1000 x 1000 one byte: one buffer
+        {3000, 8000, 524, 6},                // 4000 x 3000 two bytes: the last of 380 lines
+        {4096, 4096, 1024, 4}, {5, 1, 5, 1}, // never more lines than the image
+        {10, 5000000, 1, 10},                // a line above 4 MiB: one line per buffer
+        {0, 100, 0, 0},                      // sizes that are not positive plan nothing
+        {100, 0, 0, 0},        {-3, 100, 0, 0},
     };
     for (const Case& c : cases) {
         int lines = -1, buffers = -1;
@@ -201,8 +199,7 @@ TEST(LineCache, RefusalsLeaveNothing) {
         info_of(99, 50, 1),  // narrower
         info_of(100, 50, 2), // other depth
         info_of(0, 50, 1),   // sizes that are not positive
-        info_of(100, -2, 1),
-        info_of(100, 50, 3),
+        info_of(100, -2, 1), info_of(100, 50, 3),
     };
     for (const IMG_INFO& info : infos) {
         IMG_CACHE* c = (IMG_CACHE*)&dir; // any non-null value is overwritten
@@ -240,7 +237,7 @@ namespace {
 // (original_height), so its centre line is row 55.
 constexpr int SW = 64, SH = 100;
 uint32_t strip(int x, int y) {
-    if (y == 55) return x <= 44 ? 100 : 230; // the strip ends after column 44
+    if (y == 55) return x <= 44 ? 100 : 230;               // the strip ends after column 44
     if (y >= 10 && y < 20 && x >= 10 && x < 20) return 80; // 30 above a background of 50
     if (y >= 30 && y < 40 && x >= 0 && x < 10) return (x == 0) ? 40 : 55; // 10 % at or below 50
     return (uint32_t)(x + y) % 7 == 0 ? 3 : 9; // a field whose most frequent value is 9
