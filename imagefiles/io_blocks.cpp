@@ -10,6 +10,7 @@
 
 #include "core/kx_mem.h"
 #include "core/sl_code.h"
+#include "calibration/ih_luval.h"
 #include "imagefiles/io_head.h"
 
 namespace {
@@ -22,7 +23,7 @@ constexpr int MISC = IO_IN_MISC;
 const IO_BLOCK_KIND s_blocks[] = {
     // type  read in     write in    reader          writer          release
     {1,      INF,        INF,        io_rd_img_head, io_wr_img_head, nullptr}, // image header
-    {2,      INF,        INF,        nullptr,        nullptr,        nullptr}, // intensity lookup
+    {2,      INF,        INF,        io_rd_img_look, io_wr_img_look, io_release_img_look}, // intensity lookup
     {13,     0,          APP,        nullptr,        nullptr,        nullptr}, // 2-D region layout
     {16,     APP,        APP,        nullptr,        nullptr,        nullptr}, // bands
     {17,     APP,        APP,        nullptr,        nullptr,        nullptr}, // lanes
