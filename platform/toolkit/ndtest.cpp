@@ -356,3 +356,12 @@ int ndtest_item_pixels(ND_WIDGET option, int index, int state, std::vector<ND_CO
     image_pixels(img, pixels, width, height);
     return 1;
 }
+
+void ndtest_widget_colors(ND_WIDGET w, ND_COLOR* background, ND_COLOR* foreground) {
+    if (background) *background = 0;
+    if (foreground) *foreground = 0;
+    if (!drivable(w, "widget colours")) return;
+    QPalette p = w->qw->palette();
+    if (background) *background = (ND_COLOR)(p.color(QPalette::Button).rgb() & 0xFFFFFF);
+    if (foreground) *foreground = (ND_COLOR)(p.color(QPalette::ButtonText).rgb() & 0xFFFFFF);
+}
