@@ -102,6 +102,19 @@ void ih_copy_gc(ND_FILL to, ND_FILL from) {
     ndvgm_pattern_set_bits(to, bw, bh);
 }
 
+// Bracket: one drawing bracket around a figure of many primitives, so that
+// their own brackets nest in it instead of opening the port each time.
+struct Bracket {
+    ND_WIDGET w;
+    int open;
+    explicit Bracket(ND_WIDGET widget) : w(widget), open(ndvgm_draw_begin(widget, nullptr)) {}
+    ~Bracket() {
+        if (open) ndvgm_draw_end(w);
+    }
+    Bracket(const Bracket&) = delete;
+    Bracket& operator=(const Bracket&) = delete;
+};
+
 // line: one line in window coordinates inside its own bracket.
 void line(ND_WIDGET w, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (!ndvgm_draw_begin(w, nullptr)) return;
@@ -421,6 +434,7 @@ void ih_draw_grid(const char* trace, ND_WIDGET w, const BLOT_HDR* hdr, const BLO
         return;
     }
     const int n = rows * cols;
+    Bracket bracket(w);
     if (strip) {
         if (cells) {
             for (int i = 0; i < n; i++) {
@@ -507,6 +521,7 @@ void ih_draw_lane(ND_WIDGET w, const LANE* lane, const IH_IMAGE* image, int outl
     }
     const int32_t L = lane->left_width, R = lane->right_width;
     auto at = to32;
+    Bracket bracket(w);
 
     if (label) {
         char text[32];

@@ -733,6 +733,9 @@ void ui_illus_annotate(ND_WIDGET w, IH_IMAGE* image) {
     if (!ui_illus_image) ui_illus_image = image;
     const int32_t state = ui_illus_curr_state;
     CM_OBJ* cur = image->cm_curr_object;
+    // one drawing bracket around the layer: each figure's own bracket nests
+    // in it instead of opening the view again
+    const int open = ndvgm_draw_begin(w, nullptr);
     switch (state) {
     case ILLUS_DRAGGING:
         if (!cur) break;
@@ -765,6 +768,7 @@ void ui_illus_annotate(ND_WIDGET w, IH_IMAGE* image) {
         if (state == ILLUS_SELECTED && cur) ui_illus_obj_outline(cur, image, w, 0, 0, 0);
         break;
     }
+    if (open) ndvgm_draw_end(w);
     SLOG(fn, SLOG_EXIT, "state %d", state);
 }
 
