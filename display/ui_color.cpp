@@ -55,8 +55,11 @@ void ui_color_create(ND_WIDGET option, ND_CALLBACK owner) {
         SLOG("ui_color_create", SLOG_EXIT, "no pop-up");
         return;
     }
-    ndvgm_set_user(popup, reinterpret_cast<void*>(ndres_get_callback(popup)));
-    ndres_set_callback(popup, ui_color_item_nfy);
+    // a menu built twice keeps the callback it had before the first time
+    if (ndres_get_callback(popup) != ui_color_item_nfy) {
+        ndvgm_set_user(popup, reinterpret_cast<void*>(ndres_get_callback(popup)));
+        ndres_set_callback(popup, ui_color_item_nfy);
+    }
     for (int i = 0; i < kCount; i++) {
         ndvgm_item_set_label(popup, i, "");
         ndvgm_item_set_data(popup, i, i);

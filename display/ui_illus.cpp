@@ -284,7 +284,7 @@ CM_OBJ* ui_illus_pub_obj_create(IH_IMAGE* image, int32_t type, int32_t width, in
         SLOG(fn, SLOG_EXIT, "trouble, fall-thru, NULL");
         return nullptr;
     }
-    SLOG(fn, SLOG_EXIT, "OK, new_obj 0p%p", (void*)o);
+    SLOG(fn, SLOG_EXIT, "OK, new_obj %p", (void*)o);
     return o;
 }
 
@@ -329,7 +329,7 @@ CM_OBJ* ui_illus_pub_obj_createDAS(IH_IMAGE* image, int32_t length, const char* 
         SLOG(fn, SLOG_EXIT, "trouble, can't alloc list_head, NULL");
         return nullptr;
     }
-    SLOG(fn, SLOG_EXIT, "OK, new_obj 0p%p", (void*)o);
+    SLOG(fn, SLOG_EXIT, "OK, new_obj %p", (void*)o);
     return o;
 }
 
@@ -777,7 +777,7 @@ void ui_illus_annotate(ND_WIDGET w, IH_IMAGE* image) {
 
 void ui_illus_pub_obj_slog(const IH_IMAGE* image) {
     const char* fn = "ui_illus_pub_obj_slog";
-    SLOG(fn, SLOG_ENTRY, "img_ptr 0p%p", (const void*)image);
+    SLOG(fn, SLOG_ENTRY, "img_ptr %p", (const void*)image);
     if (!image) {
         SLOG(fn, SLOG_EXIT, "img_ptr NULL");
         return;

@@ -140,9 +140,14 @@ TEST_F(ColourMenu, SwatchesAreOwnerDrawn) {
     EXPECT_EQ(marked[(size_t)(10 * w + 50)], plain[(size_t)(10 * w + 50)]);
     EXPECT_EQ(chosen, marked);
 
-    // other messages reach the pop-up's callback from before
+    // other messages reach the pop-up's callback from before, also when the
+    // menu is built again
     EXPECT_EQ(ndvgm_send_message(ndtkit_option_menu(option), NDMSG_MOVE, 0), 7);
     EXPECT_EQ(s_previous_calls, 1);
+    ui_color_create(option, owner);
+    EXPECT_EQ(ndtkit_option_count(option), 11);
+    EXPECT_EQ(ndvgm_send_message(ndtkit_option_menu(option), NDMSG_MOVE, 0), 7);
+    EXPECT_EQ(s_previous_calls, 2);
 }
 
 } // namespace
