@@ -198,6 +198,7 @@ ND_FONT ndres_font(const char* module, const char* name) {
     return ndvgm_font_default();
 }
 
+
 ND_WIDGET ndres_child(ND_WIDGET parent, int index) {
     if (!nd_live(parent)) return nullptr;
     if (index < 0 || index >= (int)parent->children.size()) {
