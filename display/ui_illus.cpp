@@ -388,16 +388,21 @@ void ui_illus_set_encomp_rect(CM_OBJ* o) {
         return;
     }
     // the editor's last rubber band of this object goes from the screen
-    if (ui_illus_prev_x != -1 && ui_illus_view && ui_illus_image && o->type != COMM_GRID) {
+    const int32_t state = ui_illus_curr_state;
+    const bool traced = (is_poly(o->type) && state == ILLUS_POLY_DRAW) ||
+                        (o->type == COMM_FREE && state == ILLUS_FREE_DRAW);
+    const bool banded = (o->type == COMM_BOX && state == ILLUS_BOX_DRAG) ||
+                        (o->type == COMM_CIRCLE && state == ILLUS_CIRCLE_DRAG) ||
+                        (is_line(o->type) && state == ILLUS_LINE_DRAG) ||
+                        (o->type == COMM_ARC && state == ILLUS_ARC_DRAG);
+    if ((traced || banded) && ui_illus_prev_x != -1 && ui_illus_view && ui_illus_image) {
         ui_illus_rubber_pen(ui_illus_view, o);
-        if ((is_poly(o->type) && ui_illus_curr_state == ILLUS_POLY_DRAW) ||
-            (o->type == COMM_FREE && ui_illus_curr_state == ILLUS_FREE_DRAW)) {
+        if (traced) {
             int32_t n;
             const ND_POINT* p = points_of(o, &n);
             segments(ui_illus_view, p, n, 0, 0, false, ui_illus_image);
         } else {
-            rubber_of(ui_illus_view, o, ui_illus_curr_state, ui_illus_prev_x, ui_illus_prev_y,
-                      ui_illus_image);
+            rubber_of(ui_illus_view, o, state, ui_illus_prev_x, ui_illus_prev_y, ui_illus_image);
         }
     }
     const int64_t w = width_code(o);
