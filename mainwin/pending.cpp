@@ -42,3 +42,8 @@ void zo_rect_intersect(const ND_RECT*, const ND_RECT*, ND_RECT* out) {
 void zo_strip_suffix(const char* path, const char*, char* out, size_t size) {
     ndcore_strlcpy(out, path, size);
 }
+
+// The main window is not built yet: nothing paints the image area but the
+// display layer.
+#include "mainwin/zo_mainwin.h"
+int32_t s_bRepaintAll = 0;

@@ -156,7 +156,9 @@ void ndtest_key(ND_WIDGET w, int key, int ch, int modifiers) {
     if (modifiers & NDMOD_ALT) m |= Qt::AltModifier;
     if (key == NDKEY_KP_DELETE || key == NDKEY_KP_INSERT) m |= Qt::KeypadModifier;
     QKeyEvent ev(QEvent::KeyPress, qkey, m, text);
-    QApplication::sendEvent(event_target(w), &ev);
+    // keys go where the keyboard focus goes: a scrolled area's viewport
+    // passes its focus to the area, which receives them
+    QApplication::sendEvent(w->qw.data(), &ev);
 }
 
 static void send_mouse(ND_WIDGET w, QEvent::Type type, ND_POINT p, int button, int modifiers) {
