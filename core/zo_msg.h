@@ -4,7 +4,9 @@
 #pragma once
 
 // ZO_MSG_ID: the numbers of the texts, named as their users arrive.
-enum ZO_MSG_ID : int {};
+enum ZO_MSG_ID : int {
+    ZO_MSG_SAVE_FAILED = 106, // the preferences or an image's analyses could not be saved
+};
 
 // zo_msg: text n. The text belongs to the toolkit and is valid until the
 // resources are reopened; a missing text gives "". Callers pass it on at

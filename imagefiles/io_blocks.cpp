@@ -14,6 +14,8 @@
 #include "imagefiles/io_cmmnt.h"
 #include "imagefiles/io_head.h"
 #include "imagefiles/io_wbmrk.h"
+#include "imagefiles/io_wbst.h"
+#include "imagefiles/io_zost.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ const IO_BLOCK_KIND s_blocks[] = {
     {25,     APP,        APP,        io_rd_commentary, io_wr_commentary, io_free_commentary}, // commentary
     {26,     APP,        APP,        io_rd_commentary, io_wr_commentary, io_free_commentary}, // commentary
     {28,     APP,        APP,        io_rd_commentary, io_wr_commentary, io_free_commentary}, // commentary
-    {30,     APP | MISC, APP | MISC, nullptr,        nullptr,        nullptr}, // image state
+    {30,     APP | MISC, APP | MISC, io_rd_zo_img_state, io_wr_zo_img_state, nullptr}, // image state
     {31,     APP,        APP,        nullptr,        nullptr,        nullptr}, // bands
     {32,     APP,        APP,        nullptr,        nullptr,        nullptr}, // lanes
     {33,     APP,        APP,        nullptr,        nullptr,        nullptr}, // band standards
@@ -53,13 +55,13 @@ const IO_BLOCK_KIND s_blocks[] = {
     {46,     APP,        APP,        nullptr,        nullptr,        nullptr}, // regions of kind 410
     {47,     APP,        APP,        nullptr,        nullptr,        nullptr}, // background of 410
     {48,     APP,        APP,        io_rd_commentary, io_wr_commentary, io_free_commentary}, // commentary
-    {49,     APP | MISC, APP | MISC, nullptr,        nullptr,        nullptr}, // image state of 407
+    {49,     APP | MISC, APP | MISC, io_rd_wb_img_state, io_wr_wb_img_state, io_release_wb_img_state}, // image state of 407
     {50,     APP | MISC, APP | MISC, nullptr,        nullptr,        nullptr}, // 1-D image state
     {51,     APP,        APP,        nullptr,        nullptr,        nullptr}, // bands
     {52,     APP,        APP,        nullptr,        nullptr,        nullptr}, // lanes
     {53,     APP,        APP,        nullptr,        nullptr,        nullptr}, // standards
     {54,     APP,        APP,        io_rd_commentary, io_wr_commentary, io_free_commentary}, // commentary
-    {55,     APP | MISC, APP | MISC, nullptr,        nullptr,        nullptr}, // preferences state
+    {55,     APP | MISC, APP | MISC, io_rd_zo_prf_state, io_wr_zo_prf_state, nullptr}, // preferences state
     {56,     MISC,       MISC,       nullptr,        nullptr,        nullptr}, // 1-D image state
 };
 // clang-format on

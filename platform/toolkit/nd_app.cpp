@@ -135,6 +135,7 @@ static void free_tree(NdWidget* w) {
     delete w->link;
     delete w->painter;
     delete w->menubar;
+    delete w->own_font;
     delete w;
 }
 

@@ -103,6 +103,7 @@ struct NdWidget {
     NdFill* fill = nullptr;
     int line_style = ND_LINE_SOLID;
     NdFont* font = nullptr;
+    NdFont* own_font = nullptr; // the control's font as ndtkit_label_get_font gave it (owned)
     bool needs_paint = true; // the program must repaint the backing (109)
 
     // pointer and scrolled area

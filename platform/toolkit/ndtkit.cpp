@@ -154,6 +154,13 @@ void ndtkit_label_set_font(ND_WIDGET w, ND_FONT font) {
     if (ok(w) && font) w->qw->setFont(font->font);
 }
 
+ND_FONT ndtkit_label_get_font(ND_WIDGET w) {
+    if (!ok(w)) return nullptr;
+    if (!w->own_font) w->own_font = new NdFont;
+    w->own_font->font = w->qw->font();
+    return w->own_font;
+}
+
 void ndtkit_text_set(ND_WIDGET w, const char* text) {
     if (!ok(w)) return;
     QString t = QString::fromUtf8(text ? text : "");

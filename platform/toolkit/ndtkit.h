@@ -32,6 +32,11 @@ void ndtkit_button_set_text(ND_WIDGET w, const char* text);
 // size - 1 bytes (never splitting a character) and returns the full length.
 void ndtkit_label_set_text(ND_WIDGET w, const char* text);
 void ndtkit_label_set_font(ND_WIDGET w, ND_FONT font);
+// ndtkit_label_get_font: the control's current font as a font object the
+// control owns (freed with it; null for a dead widget); each call refreshes
+// the object from the control. Changing the object changes nothing until it
+// is given back with ndtkit_label_set_font.
+ND_FONT ndtkit_label_get_font(ND_WIDGET w);
 void ndtkit_text_set(ND_WIDGET w, const char* text);
 long ndtkit_text_get(ND_WIDGET w, char* out, long size);
 void ndtkit_text_clear(ND_WIDGET w);
