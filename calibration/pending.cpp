@@ -17,3 +17,10 @@ void td_net_free(TD_TRIANGLE*** network) {
     kx_free(*network);
     *network = nullptr;
 }
+
+// Calibration boxes and the wedge annotation are not built yet: nothing
+// is drawn for them.
+#include "calibration/cal_auto.h"
+#include "calibration/im_calib.h"
+void zo_calib_annotate(ND_WIDGET, ZO_INFO*) {}
+void cal_auto_Annotate(ND_WIDGET, IH_IMAGE*) {}

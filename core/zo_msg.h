@@ -5,7 +5,15 @@
 
 // ZO_MSG_ID: the numbers of the texts, named as their users arrive.
 enum ZO_MSG_ID : int {
-    ZO_MSG_SAVE_FAILED = 106, // the preferences or an image's analyses could not be saved
+    ZO_MSG_NO_IMAGE = 1,          // an image file gave no working image
+    ZO_MSG_LOADING = 2,           // status line while an image is opened; %s the image name
+    ZO_MSG_SAVE_FAILED = 106,     // the preferences or an image's analyses could not be saved
+    ZO_MSG_NO_LOCK = 107,         // the lock file of an image cannot be made
+    ZO_MSG_LOCKED = 108,          // an image is locked by another run: go on? (Yes/No)
+    ZO_MSG_CANNOT_READ = 125,     // an image file cannot be read; %s the path
+    ZO_MSG_DEST_IS_CURRENT = 162, // a destination is the current image; %s the path
+    // 126..132: Calibrate affects found bands (1), spots (2), a blot grid (4),
+    // by the sum; 148..154: Resolution, the same with found plates (4)
 };
 
 // zo_msg: text n. The text belongs to the toolkit and is valid until the

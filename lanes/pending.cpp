@@ -10,3 +10,16 @@ int qt_free_window(QT_WINDOW* window) {
     SLOG("qt_free_window", SLOG_WARNING, "not built yet, window %p left alone", (void*)window);
     return 0;
 }
+
+// The profile code is not built yet: a lane read without baseline values
+// keeps none, as it was stored.
+#include "lanes/ln_util.h"
+void ln_baseline_values(LANE* lane) {
+    SLOG("ln_baseline_values", SLOG_WARNING, "not built yet, lane %p left as read", (void*)lane);
+}
+
+// The densitometry tool is not built yet: it never shows a lane.
+#include "lanes/wb_dtool.h"
+LANE* dtool_get_lane() {
+    return nullptr;
+}

@@ -2,48 +2,62 @@
 // behaviour that keeps their callers sound. Each is deleted when its module
 // arrives; what remains here is the list of what is left.
 
-#include "core/sl_code.h"
-#include "mainwin/zo_image.h"
-#include "platform/toolkit/ndcore.h"
-
-// No image can be opened yet: nothing is ever loaded, so there is nothing
-// to unload, save or lose.
-int zo_get_image() {
-    SLOG("zo_get_image", 3, "not built yet, FALSE");
-    return 0;
-}
-void zo_load_image(ND_WIDGET) {
-    SLOG("zo_load_image", 3, "not built yet");
-}
-void zo_unload_image() {}
-int zo_save_ok_to_continue(const char*) {
-    return 1;
-}
-int zo_could_lose(ZO_INFO*, int) {
-    return 0;
-}
-int zo_calibrate_ok_to_continue(ZO_INFO*) {
-    return 1;
-}
-int zo_resolution_ok_to_continue(ZO_INFO*) {
-    return 1;
-}
-int zo_get_dest_image_name(char* out, size_t size, const char*, int, int) {
-    if (out && size) out[0] = 0;
-    return 0;
-}
-void zo_set_title() {}
-void zo_inval_img(const char*) {}
-void zo_redraw_img() {}
-void zo_apply_zoom() {}
-void zo_rect_intersect(const ND_RECT*, const ND_RECT*, ND_RECT* out) {
-    if (out) *out = ND_RECT{0, 0, 0, 0};
-}
-void zo_strip_suffix(const char* path, const char*, char* out, size_t size) {
-    ndcore_strlcpy(out, path, size);
-}
-
-// The main window is not built yet: nothing paints the image area but the
-// display layer.
+// The main window is not built yet: there are no shared widgets, nothing
+// paints the image area but the display layer, and no zoom anchor is read.
+#include "core/kx_mem.h"
+#include "core/zo_init.h"
 #include "mainwin/zo_mainwin.h"
+#include "mainwin/zo_mode.h"
+#include "mainwin/zo_svc.h"
+#include <cstring>
 int32_t s_bRepaintAll = 0;
+int32_t s_bZoomAnchor = 0;
+ND_POINT s_ptZoomAnchor = {0, 0};
+ND_WIDGET zo_get_main_window() {
+    return nullptr;
+}
+ND_WIDGET zo_get_image_area() {
+    return nullptr;
+}
+ND_WIDGET zo_get_status_line() {
+    return nullptr;
+}
+ND_WIDGET zo_get_text_area() {
+    return nullptr;
+}
+
+// No mode can be chosen yet: the mode is stored as it is, and no batch plan
+// exists, so no batch run goes on.
+TESK_PLAN* S_tesk_ptr = nullptr;
+int zo_analysis_set(int mode, ND_WIDGET) {
+    zo_get_info_ptr()->analysis_mode = mode;
+    return mode;
+}
+void zo_busy() {
+    zo_get_info_ptr()->busy = 1;
+}
+void zo_unbusy() {
+    zo_get_info_ptr()->busy = 0;
+}
+void zo_close_all_panels() {}
+int InTeskBlotColonyNSF(const ZO_INFO*) {
+    return 0;
+}
+
+// The comment is the record's: a copy replaces the old one.
+void zo_set_comments(const char* text, int edited) {
+    ZO_INFO* info = zo_get_info_ptr();
+    char* copy = nullptr;
+    if (text) {
+        size_t n = std::strlen(text);
+        copy = (char*)kx_alloc_msg((long)n + 1);
+        if (!copy) return;
+        std::memcpy(copy, text, n + 1);
+    }
+    kx_free(info->img_comments);
+    info->img_comments = copy;
+    if (edited) info->img_edited = 1;
+}
+const char* zo_get_comments() {
+    return zo_get_info_ptr()->img_comments;
+}

@@ -11,3 +11,10 @@ QT_WINDOW* tq_spot_window(const SPOT* spot, QT_WINDOW* large) {
          (const void*)spot, (void*)large);
     return nullptr;
 }
+
+// The triangle networks cannot be built yet: the 2-D standards stay without
+// them, as on a record that never had standards assigned.
+#include "spots/zo_spot.h"
+void zo_spot_std_networks(ZO_INFO* info) {
+    SLOG("zo_spot_std_networks", SLOG_WARNING, "not built yet, info %p: no networks", (void*)info);
+}

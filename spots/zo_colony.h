@@ -32,3 +32,8 @@ void zo_free_region_chain(SPOT_REGION* first);
 // (num_colony_regions 0). The head and the region header stay. Null
 // accepted.
 void zo_colony_destroy_all(ZO_INFO* info);
+
+// colony_regions_find_done: the number of plates of info's region list
+// (when num_colony_regions > 0) whose find is done (flag bit value 2); 0
+// when there are none or info is null.
+int colony_regions_find_done(const ZO_INFO* info);

@@ -9,3 +9,7 @@ struct ZO_INFO;
 // spots, the molecular-weight and pI standards lists, their two triangle
 // networks and the two lists of an assignment in progress. Null accepted.
 void spot_destroy(ZO_INFO* info);
+
+// zo_spot_std_networks: rebuilds the molecular-weight and pI triangle
+// networks of the 2-D standards (mw_net, pi_net) from the mw and pi lists.
+void zo_spot_std_networks(ZO_INFO* info);
