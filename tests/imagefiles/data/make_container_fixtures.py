@@ -59,6 +59,11 @@ def write(name, data):
         f.write(data)
 
 
-for e, tag in (("<", "ii"), (">", "mm")):
-    write("head_%s.tvi" % tag, container(e, [(1, 0, 1, head_block(e, HEAD))]))
-    write("head_short_%s.tvi" % tag, container(e, [(1, 0, 1, head_block(e, HEAD))], cut=24))
+def main():
+    for e, tag in (("<", "ii"), (">", "mm")):
+        write("head_%s.tvi" % tag, container(e, [(1, 0, 1, head_block(e, HEAD))]))
+        write("head_short_%s.tvi" % tag, container(e, [(1, 0, 1, head_block(e, HEAD))], cut=24))
+
+
+if __name__ == "__main__":
+    main()
