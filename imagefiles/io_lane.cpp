@@ -65,7 +65,6 @@
 
 namespace {
 
-constexpr int BOUND_POINTS = 36;
 constexpr long long POINT_SIZE = 8;
 
 uint32_t le_word(const uint8_t* b) {
@@ -267,62 +266,19 @@ void put_lane(ND_MEMSTREAM* ms, LANE* lane) {
 // --- bands ------------------------------------------------------------------
 
 void get_band(ND_MEMSTREAM* ms, int numbered, int swap, SPOT* s) {
-    if (numbered) s->number = ndcore_ms_get_i32(ms);
-    s->ii = ndcore_ms_get_f64(ms);
-    s->ii2 = ndcore_ms_get_f64(ms);
-    uint8_t flags[8];
-    ndcore_ms_get_bytes(ms, flags, 8);
-    if (swap) io_swap_band_bits(flags);
-    s->flags = le_word(flags);
-    s->flags2 = le_word(flags + 4);
-    s->area = ndcore_ms_get_f64(ms);
-    s->x = ndcore_ms_get_i32(ms);
-    s->y = ndcore_ms_get_i32(ms);
-    s->height = ndcore_ms_get_i32(ms);
-    s->width = ndcore_ms_get_i32(ms);
-    s->band_fw = ndcore_ms_get_u8(ms);
-    s->left_ext = ndcore_ms_get_i8(ms);
-    s->right_ext = ndcore_ms_get_i8(ms);
-    s->marked_word = ndcore_ms_get_i32(ms);
-    s->value = ndcore_ms_get_f64(ms);
-    s->value2 = ndcore_ms_get_f64(ms);
-    s->sig_dv = ndcore_ms_get_i32(ms);
-    s->back_dv = ndcore_ms_get_i32(ms);
+    io_get_spot_front(ms, s, numbered, swap ? io_swap_band_bits : nullptr);
     ndcore_ms_get_text(ms, s->name, sizeof s->name, sizeof s->name);
     s->num_faint = ndcore_ms_get_i32(ms);
     s->num_back = ndcore_ms_get_i32(ms);
-    for (int i = 0; i < BOUND_POINTS; i++)
-        s->bnd_x[i] = ndcore_ms_get_i32(ms);
-    for (int i = 0; i < BOUND_POINTS; i++)
-        s->bnd_y[i] = ndcore_ms_get_i32(ms);
+    io_get_bound(ms, s);
 }
 
 void put_band(ND_MEMSTREAM* ms, const SPOT* s) {
-    ndcore_ms_put_i32(ms, s->number);
-    ndcore_ms_put_f64(ms, s->ii);
-    ndcore_ms_put_f64(ms, s->ii2);
-    io_put_stored_u32(ms, s->flags);
-    io_put_stored_u32(ms, s->flags2 & ~(uint32_t)SPOT2_SELECTED);
-    ndcore_ms_put_f64(ms, s->area);
-    ndcore_ms_put_i32(ms, s->x);
-    ndcore_ms_put_i32(ms, s->y);
-    ndcore_ms_put_i32(ms, s->height);
-    ndcore_ms_put_i32(ms, s->width);
-    ndcore_ms_put_u8(ms, s->band_fw);
-    ndcore_ms_put_u8(ms, (uint8_t)s->left_ext);
-    ndcore_ms_put_u8(ms, (uint8_t)s->right_ext);
-    ndcore_ms_put_i32(ms, s->marked_word);
-    ndcore_ms_put_f64(ms, s->value);
-    ndcore_ms_put_f64(ms, s->value2);
-    ndcore_ms_put_i32(ms, s->sig_dv);
-    ndcore_ms_put_i32(ms, s->back_dv);
+    io_put_spot_front(ms, s);
     ndcore_ms_put_text(ms, s->name, sizeof s->name);
     ndcore_ms_put_i32(ms, s->num_faint);
     ndcore_ms_put_i32(ms, s->num_back);
-    for (int i = 0; i < BOUND_POINTS; i++)
-        ndcore_ms_put_i32(ms, s->bnd_x[i]);
-    for (int i = 0; i < BOUND_POINTS; i++)
-        ndcore_ms_put_i32(ms, s->bnd_y[i]);
+    io_put_bound(ms, s);
 }
 
 } // namespace

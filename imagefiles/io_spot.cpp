@@ -41,37 +41,16 @@
 namespace {
 
 constexpr long long CHARS_AT = 108; // num_spot_chars within a spot record
-constexpr int BOUND_POINTS = 36;
 
 void put_spot(ND_MEMSTREAM* ms, const SPOT* s) {
-    ndcore_ms_put_i32(ms, s->number);
-    ndcore_ms_put_f64(ms, s->ii);
-    ndcore_ms_put_f64(ms, s->ii2);
-    io_put_stored_u32(ms, s->flags);
-    io_put_stored_u32(ms, s->flags2 & ~(uint32_t)SPOT2_SELECTED);
-    ndcore_ms_put_f64(ms, s->area);
-    ndcore_ms_put_i32(ms, s->x);
-    ndcore_ms_put_i32(ms, s->y);
-    ndcore_ms_put_i32(ms, s->height);
-    ndcore_ms_put_i32(ms, s->width);
-    ndcore_ms_put_u8(ms, s->band_fw);
-    ndcore_ms_put_u8(ms, (uint8_t)s->left_ext);
-    ndcore_ms_put_u8(ms, (uint8_t)s->right_ext);
-    ndcore_ms_put_i32(ms, s->marked_word);
-    ndcore_ms_put_f64(ms, s->value);
-    ndcore_ms_put_f64(ms, s->value2);
-    ndcore_ms_put_i32(ms, s->sig_dv);
-    ndcore_ms_put_i32(ms, s->back_dv);
+    io_put_spot_front(ms, s);
     ndcore_ms_put_i32(ms, s->colony_number);
     ndcore_ms_put_text(ms, s->name, sizeof s->name);
     int n = io_count_sp_chars(s->num_spot_chars, s->spot_chars);
     ndcore_ms_put_i32(ms, n);
     for (int i = 0; i < n; i++)
         io_put_sp_char(ms, &s->spot_chars[i]);
-    for (int i = 0; i < BOUND_POINTS; i++)
-        ndcore_ms_put_i32(ms, s->bnd_x[i]);
-    for (int i = 0; i < BOUND_POINTS; i++)
-        ndcore_ms_put_i32(ms, s->bnd_y[i]);
+    io_put_bound(ms, s);
     ndcore_ms_put_u32(ms, s->embryo_a);
     ndcore_ms_put_u32(ms, s->embryo_b);
 }
@@ -79,33 +58,13 @@ void put_spot(ND_MEMSTREAM* ms, const SPOT* s) {
 // get_spot: one record into s (made by sp_make_spot); 0 when its
 // characteristics cannot be allocated.
 int get_spot(ND_MEMSTREAM* ms, SPOT* s) {
-    s->number = ndcore_ms_get_i32(ms);
-    s->ii = ndcore_ms_get_f64(ms);
-    s->ii2 = ndcore_ms_get_f64(ms);
-    s->flags = io_get_stored_u32(ms);
-    s->flags2 = io_get_stored_u32(ms);
-    s->area = ndcore_ms_get_f64(ms);
-    s->x = ndcore_ms_get_i32(ms);
-    s->y = ndcore_ms_get_i32(ms);
-    s->height = ndcore_ms_get_i32(ms);
-    s->width = ndcore_ms_get_i32(ms);
-    s->band_fw = ndcore_ms_get_u8(ms);
-    s->left_ext = ndcore_ms_get_i8(ms);
-    s->right_ext = ndcore_ms_get_i8(ms);
-    s->marked_word = ndcore_ms_get_i32(ms);
-    s->value = ndcore_ms_get_f64(ms);
-    s->value2 = ndcore_ms_get_f64(ms);
-    s->sig_dv = ndcore_ms_get_i32(ms);
-    s->back_dv = ndcore_ms_get_i32(ms);
+    io_get_spot_front(ms, s, 1, nullptr);
     s->colony_number = ndcore_ms_get_i32(ms);
     ndcore_ms_get_text(ms, s->name, sizeof s->name, sizeof s->name);
     s->num_spot_chars = ndcore_ms_get_i32(ms);
     int ok = 1;
     s->spot_chars = io_get_sp_chars(ms, s->num_spot_chars, &ok);
-    for (int i = 0; i < BOUND_POINTS; i++)
-        s->bnd_x[i] = ndcore_ms_get_i32(ms);
-    for (int i = 0; i < BOUND_POINTS; i++)
-        s->bnd_y[i] = ndcore_ms_get_i32(ms);
+    io_get_bound(ms, s);
     s->embryo_a = ndcore_ms_get_u32(ms);
     s->embryo_b = ndcore_ms_get_u32(ms);
     return ok;
@@ -142,6 +101,67 @@ int rd_fail(int r, const char* why, SPOT_HDR* hdr, SPOT* head) {
 }
 
 } // namespace
+
+void io_put_spot_front(ND_MEMSTREAM* ms, const SPOT* s) {
+    ndcore_ms_put_i32(ms, s->number);
+    ndcore_ms_put_f64(ms, s->ii);
+    ndcore_ms_put_f64(ms, s->ii2);
+    io_put_stored_u32(ms, s->flags);
+    io_put_stored_u32(ms, s->flags2 & ~(uint32_t)SPOT2_SELECTED);
+    ndcore_ms_put_f64(ms, s->area);
+    ndcore_ms_put_i32(ms, s->x);
+    ndcore_ms_put_i32(ms, s->y);
+    ndcore_ms_put_i32(ms, s->height);
+    ndcore_ms_put_i32(ms, s->width);
+    ndcore_ms_put_u8(ms, s->band_fw);
+    ndcore_ms_put_u8(ms, (uint8_t)s->left_ext);
+    ndcore_ms_put_u8(ms, (uint8_t)s->right_ext);
+    ndcore_ms_put_i32(ms, s->marked_word);
+    ndcore_ms_put_f64(ms, s->value);
+    ndcore_ms_put_f64(ms, s->value2);
+    ndcore_ms_put_i32(ms, s->sig_dv);
+    ndcore_ms_put_i32(ms, s->back_dv);
+}
+
+void io_get_spot_front(ND_MEMSTREAM* ms, SPOT* s, int numbered, void (*convert)(uint8_t*)) {
+    if (numbered) s->number = ndcore_ms_get_i32(ms);
+    s->ii = ndcore_ms_get_f64(ms);
+    s->ii2 = ndcore_ms_get_f64(ms);
+    uint8_t flags[8] = {};
+    ndcore_ms_get_bytes(ms, flags, sizeof flags);
+    if (convert) convert(flags);
+    s->flags = (uint32_t)flags[0] | (uint32_t)flags[1] << 8 | (uint32_t)flags[2] << 16 |
+               (uint32_t)flags[3] << 24;
+    s->flags2 = (uint32_t)flags[4] | (uint32_t)flags[5] << 8 | (uint32_t)flags[6] << 16 |
+                (uint32_t)flags[7] << 24;
+    s->area = ndcore_ms_get_f64(ms);
+    s->x = ndcore_ms_get_i32(ms);
+    s->y = ndcore_ms_get_i32(ms);
+    s->height = ndcore_ms_get_i32(ms);
+    s->width = ndcore_ms_get_i32(ms);
+    s->band_fw = ndcore_ms_get_u8(ms);
+    s->left_ext = ndcore_ms_get_i8(ms);
+    s->right_ext = ndcore_ms_get_i8(ms);
+    s->marked_word = ndcore_ms_get_i32(ms);
+    s->value = ndcore_ms_get_f64(ms);
+    s->value2 = ndcore_ms_get_f64(ms);
+    s->sig_dv = ndcore_ms_get_i32(ms);
+    s->back_dv = ndcore_ms_get_i32(ms);
+}
+
+void io_put_bound(ND_MEMSTREAM* ms, const SPOT* s) {
+    for (int32_t x : s->bnd_x)
+        ndcore_ms_put_i32(ms, x);
+    for (int32_t y : s->bnd_y)
+        ndcore_ms_put_i32(ms, y);
+}
+
+void io_get_bound(ND_MEMSTREAM* ms, SPOT* s) {
+    for (int32_t& x : s->bnd_x)
+        x = ndcore_ms_get_i32(ms);
+    for (int32_t& y : s->bnd_y)
+        y = ndcore_ms_get_i32(ms);
+}
 
 void io_put_spot_hdr(ND_MEMSTREAM* ms, const SPOT_HDR* h) {
     ndcore_ms_put_i32(ms, h->version);

@@ -9,6 +9,8 @@
 
 #include "lanes/sp_make.h"
 
+#include <cstdint>
+
 struct ND_FILE;
 struct ND_MEMSTREAM;
 struct ANALYSIS_ITEM;
@@ -26,6 +28,18 @@ void io_put_spot_hdr(ND_MEMSTREAM* ms, const SPOT_HDR* h);
 // io_get_spot_hdr: the 192 bytes into h, field by field in the stream's
 // order, hdr_bits as stored (no conversion).
 void io_get_spot_hdr(ND_MEMSTREAM* ms, SPOT_HDR* h);
+
+// io_put_spot_front / io_get_spot_front: the fields both the 2-D spot
+// record and the band record begin with (offsets 0 to 82: number to
+// back_dv). The flag words are kept as stored, the second written without
+// its selected bit; on reading, convert (null: none) turns the 8 stored
+// flag bytes into this machine's bit order first, and a record without
+// number (older bands, numbered 0) keeps the spot's.
+void io_put_spot_front(ND_MEMSTREAM* ms, const SPOT* s);
+void io_get_spot_front(ND_MEMSTREAM* ms, SPOT* s, int numbered, void (*convert)(uint8_t*));
+// io_put_bound / io_get_bound: the 36 x and then the 36 y of the bound.
+void io_put_bound(ND_MEMSTREAM* ms, const SPOT* s);
+void io_get_bound(ND_MEMSTREAM* ms, SPOT* s);
 
 // io_wr_td_spot: writes the SPOT_HDR of item->analysis_hdr_ptr (none: a
 // header with reclen 488 and every other field 0) and every spot of the

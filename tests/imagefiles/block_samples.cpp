@@ -565,9 +565,10 @@ void expect_regions(const ANALYSIS_ITEM* item, const REGION_HDR& hdr, const SPOT
         expect_same_region(g, w);
 }
 
-void expect_same_spot(const SPOT* got, const SPOT* w) {
-    ASSERT_NE(got, nullptr);
-    SCOPED_TRACE(std::string("spot ") + w->name);
+namespace {
+
+// expect_same_front: the fields the spot and band records share.
+void expect_same_front(const SPOT* got, const SPOT* w) {
     EXPECT_EQ(got->number, w->number);
     EXPECT_EQ(got->ii, w->ii);
     EXPECT_EQ(got->ii2, w->ii2);
@@ -586,8 +587,18 @@ void expect_same_spot(const SPOT* got, const SPOT* w) {
     EXPECT_EQ(got->value2, w->value2);
     EXPECT_EQ(got->sig_dv, w->sig_dv);
     EXPECT_EQ(got->back_dv, w->back_dv);
-    EXPECT_EQ(got->colony_number, w->colony_number);
     EXPECT_STREQ(got->name, w->name);
+    EXPECT_EQ(std::memcmp(got->bnd_x, w->bnd_x, sizeof w->bnd_x), 0);
+    EXPECT_EQ(std::memcmp(got->bnd_y, w->bnd_y, sizeof w->bnd_y), 0);
+}
+
+} // namespace
+
+void expect_same_spot(const SPOT* got, const SPOT* w) {
+    ASSERT_NE(got, nullptr);
+    SCOPED_TRACE(std::string("spot ") + w->name);
+    expect_same_front(got, w);
+    EXPECT_EQ(got->colony_number, w->colony_number);
     ASSERT_EQ(got->num_spot_chars, w->num_spot_chars);
     if (w->num_spot_chars == 0) {
         EXPECT_EQ(got->spot_chars, nullptr);
@@ -596,8 +607,6 @@ void expect_same_spot(const SPOT* got, const SPOT* w) {
         EXPECT_STREQ(got->spot_chars[i].label, w->spot_chars[i].label);
         EXPECT_STREQ(got->spot_chars[i].value, w->spot_chars[i].value);
     }
-    EXPECT_EQ(std::memcmp(got->bnd_x, w->bnd_x, sizeof w->bnd_x), 0);
-    EXPECT_EQ(std::memcmp(got->bnd_y, w->bnd_y, sizeof w->bnd_y), 0);
     EXPECT_EQ(got->embryo_a, w->embryo_a);
     EXPECT_EQ(got->embryo_b, w->embryo_b);
     // not stored in the 2-D record: the defaults of a new spot
@@ -699,29 +708,9 @@ void expect_lanes(const ANALYSIS_ITEM* item, const SampleBlocks& want) {
 void expect_same_band(const SPOT* got, const SPOT* w) {
     ASSERT_NE(got, nullptr);
     SCOPED_TRACE("band " + std::to_string(w->number));
-    EXPECT_EQ(got->number, w->number);
-    EXPECT_EQ(got->ii, w->ii);
-    EXPECT_EQ(got->ii2, w->ii2);
-    EXPECT_EQ(got->flags, w->flags);
-    EXPECT_EQ(got->flags2, w->flags2 & ~SPOT2_SELECTED);
-    EXPECT_EQ(got->area, w->area);
-    EXPECT_EQ(got->x, w->x);
-    EXPECT_EQ(got->y, w->y);
-    EXPECT_EQ(got->height, w->height);
-    EXPECT_EQ(got->width, w->width);
-    EXPECT_EQ(got->band_fw, w->band_fw);
-    EXPECT_EQ(got->left_ext, w->left_ext);
-    EXPECT_EQ(got->right_ext, w->right_ext);
-    EXPECT_EQ(got->marked_word, w->marked_word);
-    EXPECT_EQ(got->value, w->value);
-    EXPECT_EQ(got->value2, w->value2);
-    EXPECT_EQ(got->sig_dv, w->sig_dv);
-    EXPECT_EQ(got->back_dv, w->back_dv);
-    EXPECT_STREQ(got->name, w->name);
+    expect_same_front(got, w);
     EXPECT_EQ(got->num_faint, w->num_faint);
     EXPECT_EQ(got->num_back, w->num_back);
-    EXPECT_EQ(std::memcmp(got->bnd_x, w->bnd_x, sizeof w->bnd_x), 0);
-    EXPECT_EQ(std::memcmp(got->bnd_y, w->bnd_y, sizeof w->bnd_y), 0);
 }
 
 void expect_bands(const ANALYSIS_ITEM* item, const SampleBlocks& want) {
