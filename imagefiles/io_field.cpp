@@ -44,6 +44,29 @@ int io_fits(const ND_MEMSTREAM* ms, long long count, long long size) {
     return count <= left / size;
 }
 
+int io_chars_records_fit(ND_MEMSTREAM* ms, IO_CHARS_RECORD shape, long long start, long long count,
+                         long long* end) {
+    long long length = ndcore_memstream_size(ms), at = start, n = 0;
+    int ok = start >= 0 && start <= length;
+    while (ok && (count < 0 ? at < length : n < count)) {
+        if (length - at < shape.fixed) {
+            ok = 0;
+            break;
+        }
+        ndcore_memstream_seek(ms, at + shape.count_at);
+        int32_t chars = ndcore_ms_get_i32(ms);
+        if (chars < 0 || (length - at - shape.fixed) / IO_SP_CHAR_SIZE < chars) {
+            ok = 0;
+            break;
+        }
+        at += shape.fixed + IO_SP_CHAR_SIZE * chars;
+        n++;
+    }
+    ndcore_memstream_seek(ms, start);
+    if (end) *end = at;
+    return ok;
+}
+
 uint32_t io_get_stored_u32(ND_MEMSTREAM* ms) {
     unsigned char b[4] = {0, 0, 0, 0};
     ndcore_ms_get_bytes(ms, b, 4);

@@ -47,6 +47,20 @@ void io_block_in_close(IO_BLOCK_IN* in);
 // of ms and the end of its block, else 0 (also for a negative count).
 int io_fits(const ND_MEMSTREAM* ms, long long count, long long size);
 
+// IO_CHARS_RECORD: the shape of a record that carries characteristic
+// records: fixed bytes of its own plus IO_SP_CHAR_SIZE bytes for each
+// characteristic, counted by the int32 at count_at within the record.
+struct IO_CHARS_RECORD {
+    long long fixed;
+    long long count_at;
+};
+// io_chars_records_fit: 1 when count such records (count < 0: records up to
+// the end of the block) lie whole from offset start of the block of ms,
+// none with a negative count, with *end (may be null) where the last ends;
+// else 0. The cursor is left at start.
+int io_chars_records_fit(ND_MEMSTREAM* ms, IO_CHARS_RECORD shape, long long start, long long count,
+                         long long* end);
+
 // io_get_stored_u32 / io_put_stored_u32: a 32-bit word kept as stored: the
 // four bytes are taken as a little-endian word whatever the file's order
 // (the bit-field words of the blocks). A read past the end gives 0.

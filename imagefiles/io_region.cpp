@@ -71,29 +71,9 @@ void release_block() {
     s_block = OpenBlock{};
 }
 
-// walk: 1 when count region records (count < 0: as many as there are, until
-// the end) lie whole from offset start of the block, with *end where they
-// end; the cursor is left at start.
-int walk(ND_MEMSTREAM* ms, long long length, long long start, long long count, long long* end) {
-    long long at = start, n = 0;
-    int ok = 1;
-    while (count < 0 ? at < length : n < count) {
-        if (length - at < IO_REGION_REC_SIZE) {
-            ok = 0;
-            break;
-        }
-        ndcore_memstream_seek(ms, at + CHARS_AT);
-        int32_t chars = ndcore_ms_get_i32(ms);
-        if (chars < 0 || (length - at - IO_REGION_REC_SIZE) / IO_SP_CHAR_SIZE < chars) {
-            ok = 0;
-            break;
-        }
-        at += IO_REGION_REC_SIZE + IO_SP_CHAR_SIZE * chars;
-        n++;
-    }
-    ndcore_memstream_seek(ms, start);
-    if (end) *end = at;
-    return ok;
+// walk: io_chars_records_fit for region records.
+int walk(ND_MEMSTREAM* ms, long long start, long long count, long long* end) {
+    return io_chars_records_fit(ms, {IO_REGION_REC_SIZE, CHARS_AT}, start, count, end);
 }
 
 // get_region: one record of either layout into r (made by sp_make_region).
@@ -185,7 +165,7 @@ int read_regions(const char* who, ANALYSIS_ITEM* item, analysis_token* token, in
     SPOT_REGION* head = nullptr;
     if (!item || !token) {
         r = IO_MISSING;
-    } else if (!ms || s_block.length < start || !walk(ms, s_block.length, start, count, nullptr)) {
+    } else if (!ms || s_block.length < start || !walk(ms, start, count, nullptr)) {
         SLOG(who, SLOG_DETAIL4, "%lld regions do not fit the block of %lld bytes", count,
              s_block.length);
         r = IO_SHORT_READ;
@@ -285,9 +265,8 @@ int io_is_old_spot_region(int two_d) {
         // a first region with an empty name: only the headerless walk fits
         long long end = 0;
         bool current = s_block.length >= IO_REGION_HDR_SIZE &&
-                       walk(ms, s_block.length, IO_REGION_HDR_SIZE, -1, &end) &&
-                       end == s_block.length;
-        old = !current && walk(ms, s_block.length, 0, -1, &end) && end == s_block.length;
+                       walk(ms, IO_REGION_HDR_SIZE, -1, &end) && end == s_block.length;
+        old = !current && walk(ms, 0, -1, &end) && end == s_block.length;
     }
     SLOG("io_is_old_spot_region", SLOG_DETAIL4, "2-D %d, first word %d, %s", two_d, first,
          old ? "version 3.2" : "current");

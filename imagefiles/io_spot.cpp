@@ -73,24 +73,8 @@ int get_spot(ND_MEMSTREAM* ms, SPOT* s) {
 // spots_fit: 1 when nrec spot records lie whole after the cursor; the
 // cursor is left where it was.
 int spots_fit(ND_MEMSTREAM* ms, int32_t nrec) {
-    if (nrec < 0) return 0;
-    long long start = ndcore_memstream_tell(ms), at = start, end = ndcore_memstream_size(ms);
-    int ok = 1;
-    for (int32_t i = 0; i < nrec; i++) {
-        if (end - at < IO_SPOT_REC_SIZE) {
-            ok = 0;
-            break;
-        }
-        ndcore_memstream_seek(ms, at + CHARS_AT);
-        int32_t n = ndcore_ms_get_i32(ms);
-        if (n < 0 || (end - at - IO_SPOT_REC_SIZE) / IO_SP_CHAR_SIZE < n) {
-            ok = 0;
-            break;
-        }
-        at += IO_SPOT_REC_SIZE + IO_SP_CHAR_SIZE * n;
-    }
-    ndcore_memstream_seek(ms, start);
-    return ok;
+    return nrec >= 0 && io_chars_records_fit(ms, {IO_SPOT_REC_SIZE, CHARS_AT},
+                                             ndcore_memstream_tell(ms), nrec, nullptr);
 }
 
 int rd_fail(int r, const char* why, SPOT_HDR* hdr, SPOT* head) {
