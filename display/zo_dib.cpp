@@ -312,6 +312,9 @@ void zo_dib_attach(ND_WIDGET window, int child, ND_CALLBACK fallback) {
 
 int zo_dib_area_nfy(ND_WIDGET view, int message) {
     ZO_INFO* info = zo_get_info_ptr();
+    // a view shown for the first time may paint before any resize reports
+    // its size
+    if (message == NDMSG_PAINT) refit(view);
     if (!info->dib_info) {
         int r = pass_on(view, message);
         if (message == NDMSG_RESIZED) refit(view);

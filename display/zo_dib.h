@@ -105,7 +105,8 @@ void zo_dib_attach(ND_WIDGET window, int child, ND_CALLBACK fallback);
 // 0.9 of the visible height (horizontally with Ctrl); 109 default only;
 // 111 default, fit, view state; 174 default, view state; 175 in the
 // drawing phase default (not while printing) and zo_dib_paint. A resize
-// also fits a pending image to the view's first real size, on either route.
+// or a paint also fits a pending image to the view's first real size, on
+// either route.
 int zo_dib_area_nfy(ND_WIDGET view, int message);
 // zo_dib_paint: paints the display bitmap at the drawing zoom (new_zoom of
 // the display record) into the view, then every overlay (zo_redraw_img with

@@ -32,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -329,6 +330,16 @@ TEST_F(ImageStore, TheFilesHoldTheBlocksInTheirOrder) {
         types.push_back(it->analysis_type);
     EXPECT_EQ(types, (std::vector<int>{39, 36, 44, 41, 40, 34, 35, 31, 32, 33, 45, 38, 30, 507}));
     free_items(items);
+    // the independent reader of the layouts finds every binary block whole
+    // (the analysis blocks it knows; it checks the commentary and the state
+    // without listing them)
+    std::istringstream lines(python_blocks(dir.file("gel12.zo")));
+    std::vector<std::string> seen;
+    for (std::string line; std::getline(lines, line);)
+        seen.push_back(line.substr(0, line.find(' ', 6)));
+    EXPECT_EQ(seen, (std::vector<std::string>{"block 36", "block 44", "block 41", "block 40",
+                                              "block 34", "block 35", "block 31", "block 32",
+                                              "block 33", "block 45", "block 38"}));
     ANALYSIS_ITEM** list = nullptr;
     int n = io_read_inf(path.c_str(), &list);
     ASSERT_EQ(n, 2);
