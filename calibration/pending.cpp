@@ -17,3 +17,15 @@ void td_net_free(TD_TRIANGLE*** network) {
     kx_free(*network);
     *network = nullptr;
 }
+
+// Calibration from image regions and the scanner's calibration sets are
+// not built yet: clicks are ignored and automatic calibration is off.
+#include "calibration/cal_auto.h"
+#include "calibration/im_calib.h"
+void calibrate_mousemove(ND_WIDGET, ND_POINT*, ZO_INFO*) {}
+void calibrate_mouseclick(ND_PIXMAP, ND_WIDGET, ND_WIDGET, ND_POINT*, ZO_INFO*, int, int) {}
+int InitCalandEquData() {
+    SLOG("InitCalandEquData", SLOG_WARNING, "not built yet, FALSE");
+    return 0;
+}
+void SetAutoCalibrate(int) {}
