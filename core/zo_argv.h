@@ -55,15 +55,15 @@ enum SINGLE_MODE {
 // ZO_ARG_PATH_SIZE: bytes of a path global (259 characters and the terminator).
 enum { ZO_ARG_PATH_SIZE = 260 };
 
-extern int g_SingleMode;                     // SINGLE_MODE, SM_ALL at start
-extern int g_bZebra;                         // 0/1 zebrafish embryos on colony mode
-extern int g_bElisa;                         // 0/1 DAS/ELISA strips on blot mode
-extern int g_bNSF;                           // 0/1 NSF composites on 2-D mode
-extern int g_bPipe;                          // 0/1 colony-imager pipe mode ("-colonyimager")
-extern int g_bAutoTesk;                      // 0/1 unattended Tesk run ("-tesk")
-extern int g_bMaximize;                      // 0/1 "-max"
-extern int g_bPicking;                       // 0/1 colony picking mode ("-picking")
-extern int g_iTeskOffset;                    // 1..99 from "-offset", 0 = none
+extern int g_SingleMode;                 // SINGLE_MODE, SM_ALL at start
+extern int g_bZebra;                     // 0/1 zebrafish embryos on colony mode
+extern int g_bElisa;                     // 0/1 DAS/ELISA strips on blot mode
+extern int g_bNSF;                       // 0/1 NSF composites on 2-D mode
+extern int g_bPipe;                      // 0/1 colony-imager pipe mode ("-colonyimager")
+extern int g_bAutoTesk;                  // 0/1 unattended Tesk run ("-tesk")
+extern int g_bMaximize;                  // 0/1 "-max"
+extern int g_bPicking;                   // 0/1 colony picking mode ("-picking")
+extern int g_iTeskOffset;                // 1..99 from "-offset", 0 = none
 extern char g_cAutoImage[ZO_ARG_PATH_SIZE];  // "-image" path, empty = none
 extern char g_cLogFile[ZO_ARG_PATH_SIZE];    // "-log" out-log name, empty = none
 extern char g_cXMLRazerir[ZO_ARG_PATH_SIZE]; // "-xrazerir" job file, empty = none

@@ -30,7 +30,7 @@ void ih_dpy_paint(ND_WIDGET, IH_IMAGE*, int32_t, int32_t) {}
 
 // The tools window and the annotation editor are not built yet: no tool
 // mode is ever on, and there is no annotation object to delete.
-#include "display/ui_illus.h"
+#include "display/ui_illed.h"
 #include "display/ui_tools.h"
 #include "display/zo_paint.h"
 int ui_tools_active() {

@@ -100,7 +100,8 @@ const char* ui_get_filename(const char* folder) {
         return nullptr;
     }
     // an existing file is kept until the new one is written over it
-    if (io_file_exists(path) && mh_alert(MH_ALERT_YES_NO, ui_msg(270), path) != MH_YES) {
+    if (io_file_exists(path) &&
+        mh_alert(MH_ALERT_YES_NO, ui_msg(UI_MSG_REPLACE_FILE), path) != MH_YES) {
         SLOG("ui_get_filename", SLOG_EXIT, "user says 'no' to overwrite");
         return nullptr;
     }

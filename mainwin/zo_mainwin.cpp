@@ -34,7 +34,7 @@
 #include "core/zo_panel.h"
 #include "core/zo_prefs.h"
 #include "display/ih_dpy.h"
-#include "display/ui_illus.h"
+#include "display/ui_illed.h"
 #include "display/ui_tools.h"
 #include "display/zo_dib.h"
 #include "imagefiles/zo_store.h"
@@ -482,14 +482,14 @@ int zo_exit_hook() {
         return 1;
     }
     if (info->img_edited || info->img_ptr->cm_changed) {
-        int answer = mh_alert(MH_ALERT_YES_NO_CANCEL, "%s", zo_msg(158));
+        int answer = mh_alert(MH_ALERT_YES_NO_CANCEL, "%s", zo_msg(ZO_MSG_SAVE_BEFORE_EXIT));
         if (answer == MH_YES) {
-            mh_status_message(s_status, 1, ui_msg(184), info->img_name);
+            mh_status_message(s_status, 1, ui_msg(UI_MSG_SAVING), info->img_name);
             int r = zo_prepare_and_write("Exit ZO", info->img_path, info->img_ptr, info, nullptr);
             mh_status_clear(s_status, 1);
             if (r != 0) {
                 // the work would be lost: the application stays, the image marked changed
-                mh_alert(MH_ALERT_ERROR, zo_msg(205), info->img_name);
+                mh_alert(MH_ALERT_ERROR, zo_msg(ZO_MSG_NOT_SAVED_STAYS), info->img_name);
                 SLOG("zo_exit_hook", SLOG_EXIT, "save failed (%d), 0", r);
                 return 0;
             }

@@ -185,19 +185,19 @@ int zo_analysis_set(int mode, ND_WIDGET widget) {
     switch (mode) {
     case ZO_BANDS:
         bordered(sel[1], 1, 0), bordered(sel[2], 1, 0);
-        set_label(ZO_MAIN_MODE_LABEL, 115);
+        set_label(ZO_MAIN_MODE_LABEL, ZO_MSG_MODE_BANDS);
         break;
     case ZO_SPOTS:
     case ZO_BLOTS:
         bordered(sel[1], 1, 0), bordered(sel[2], 0, 1);
-        set_label(ZO_MAIN_MODE_LABEL, mode == ZO_SPOTS ? 116 : 117);
+        set_label(ZO_MAIN_MODE_LABEL, mode == ZO_SPOTS ? ZO_MSG_MODE_SPOTS : ZO_MSG_MODE_BLOTS);
         break;
     case ZO_COLONIES:
         if (colony_installation())
             bordered(sel[1], 1, 0);
         else
             bordered(sel[1], 0, 1), bordered(sel[2], 0, 1);
-        set_label(ZO_MAIN_MODE_LABEL, 118);
+        set_label(ZO_MAIN_MODE_LABEL, ZO_MSG_MODE_COLONIES);
         break;
     }
     for (int i = 0; i < 3; i++)
@@ -236,25 +236,27 @@ int zo_selection_set(int mode, ND_WIDGET widget) {
     switch (mode) {
     case ZO_SEL_OBJECTS: {
         if (sel[0]) ndtkit_toggle_set(sel[0], 1);
-        static const int kObjects[4] = {119, 120, 122, 121}; // bands, spots, colonies, blots
+        static const int kObjects[4] = {ZO_MSG_SEL_BANDS, ZO_MSG_SEL_SPOTS, ZO_MSG_SEL_COLONIES,
+                                        ZO_MSG_SEL_CELLS}; // by analysis mode
         int m = info->analysis_mode;
         if (m >= 0 && m <= 3)
-            set_label(ZO_MAIN_SEL_LABEL, m == ZO_COLONIES && g_bZebra ? 190 : kObjects[m]);
+            set_label(ZO_MAIN_SEL_LABEL,
+                      m == ZO_COLONIES && g_bZebra ? ZO_MSG_SEL_EMBRYOS : kObjects[m]);
         break;
     }
     case ZO_SEL_STANDARDS:
         if (sel[1]) ndtkit_toggle_set(sel[1], 1);
-        set_label(ZO_MAIN_SEL_LABEL, 123);
+        set_label(ZO_MAIN_SEL_LABEL, ZO_MSG_SEL_STANDARDS);
         break;
     case ZO_SEL_LANES:
         if (!colony_installation()) {
             if (sel[2]) ndtkit_toggle_set(sel[2], 1);
-            set_label(ZO_MAIN_SEL_LABEL, 124);
+            set_label(ZO_MAIN_SEL_LABEL, ZO_MSG_SEL_LANES);
         }
         break;
     case ZO_SEL_PLATES:
         if (sel[1]) ndtkit_toggle_set(sel[1], 1);
-        set_label(ZO_MAIN_SEL_LABEL, 191);
+        set_label(ZO_MAIN_SEL_LABEL, ZO_MSG_SEL_PLATES);
         break;
     default:
         break;

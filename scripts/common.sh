@@ -8,7 +8,7 @@ TARVEX_BUILD_PACKAGES=(
 )
 TARVEX_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    locales python3 python3-numpy
+    locales python3 python3-numpy libxml2-utils
 )
 
 # ensure_packages PKG... : apt-get update, then install, only when one is missing.

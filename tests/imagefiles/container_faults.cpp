@@ -64,7 +64,7 @@ TEST_F(ContainerFaults, WritersRefuseWithTheirAlert) {
     ItemList region({{AT_REGION_2D, nullptr}});  // the same
     ItemList refused({{42, nullptr}});           // known nowhere
     ItemList not_binary({{AT_IMG_INFO, &head}, {600, text}});
-    ItemList prefs({{AT_PRF_STATE, nullptr}});
+    ItemList bands({{AT_BANDS, nullptr}}); // an analysis-file block only
     ItemList text_item({{ZO_IMAGE_COMMENT, text}});
     const struct {
         const char* what;
@@ -99,7 +99,7 @@ TEST_F(ContainerFaults, WritersRefuseWithTheirAlert) {
          259, root + ".zo"},
         {"type 600", [&] { return io_write_app(root.c_str(), not_binary.get(), 2, 409); }, -6, 259,
          root + ".zo"},
-        {"type 55 in misc file", [&] { return io_write_misc(root.c_str(), prefs.get()); }, -6, 259,
+        {"type 31 in misc file", [&] { return io_write_misc(root.c_str(), bands.get()); }, -6, 259,
          root},
         {"text in misc file", [&] { return io_write_misc(root.c_str(), text_item.get()); }, -6, 259,
          root},
