@@ -8,6 +8,10 @@
 #include "core/zo_argv.h"
 #include "core/zo_init.h"
 #include "core/zo_msg.h"
+#include "acquisition/tik_kit.h"
+#include "core/zo_prefs.h"
+#include "platform/toolkit/ndprint.h"
+#include "mainwin/tesk_plan.h"
 #include "mainwin/zo_mainwin.h"
 #include "mainwin/zo_mode.h"
 #include "platform/toolkit/ndres.h"
@@ -19,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -70,6 +75,30 @@ TEST(Process, AColonyRunNeedingAUserEndsWithStatusOneAndNoDisplay) {
     EXPECT_EQ(trace.find(">>zo_main_activate"), std::string::npos); // no window
 }
 
+TEST(Process, AnUnattendedRunThatEndsEarlyEndsWithStatusTwo) {
+    TestInstall inst("SingleMode=colony");
+    ASSERT_TRUE(inst.enter());
+    // a colony plan that needs nobody: named images opened, plates defined
+    // automatically, nothing to detect, edit or filter by hand
+    ZO_INFO* info = zo_get_info_ptr();
+    zo_info_defaults(info);
+    TESK_PLAN* plan = &info->tesk_plans[3];
+    plan->How_obtain = 1;
+    std::strcpy(plan->root_name, "plate");
+    plan->bDefineAuto = 1;
+    plan->Rotate = plan->Flip = plan->Comments = plan->Detect = plan->Filter = 0;
+    plan->EditObjs = plan->bEditFiltered = 0;
+    info->filt_prefs[3].count = 20;
+    ASSERT_EQ(zo_prep_prefs_and_write((inst.writeable() + "zo_initC.prf").c_str(), info), 1);
+
+    std::string log = inst.file("out.txt");
+    EXPECT_EQ(run(inst, "-tesk -log '" + log + "'"), ZO_EXIT_RUN_FAILED)
+        << read_file(inst.file("output.txt"));
+    std::string trace = inst.trace();
+    EXPECT_NE(trace.find("done with tesk auto run"), std::string::npos);
+    EXPECT_EQ(read_file(log).find("require manual intervention"), std::string::npos);
+}
+
 TEST(Process, AStartWithoutAModeUsesTheSharedPreferencesAndClosesCleanly) {
     TestInstall inst;
     EXPECT_EQ(run(inst, "", "TARVEX_TEST_CLOSE_AFTER_START=1"), ZO_EXIT_OK)
@@ -78,6 +107,12 @@ TEST(Process, AStartWithoutAModeUsesTheSharedPreferencesAndClosesCleanly) {
     EXPECT_NE(trace.find("zo_init.prf"), std::string::npos);
     EXPECT_NE(trace.find("<<zo_analysis_set: "), std::string::npos);
     EXPECT_NE(trace.find("close request"), std::string::npos);
+    // the close wrote the preferences file of the mode, which the
+    // independent reader takes for a container of one preferences block
+    std::string layout = container_layout(inst.writeable() + "zo_init.prf");
+    EXPECT_NE(layout.find("file "), std::string::npos) << layout;
+    EXPECT_NE(layout.find("token 55 "), std::string::npos) << layout;
+    EXPECT_EQ(layout.substr(layout.size() - 2), "0\n") << layout;
 }
 
 // An installation kind with what its main window shows.
@@ -146,6 +181,52 @@ TEST_P(StartUp, ShowsTheWindowOfTheInstallationAndSavesItsPreferences) {
     EXPECT_EQ(zo_main(1, argv), ZO_EXIT_OK);
     EXPECT_TRUE(fs::exists(png));
     EXPECT_NE(inst.trace().find(k.prefs), std::string::npos);
+    std::string layout = container_layout(inst.writeable() + k.prefs);
+    EXPECT_NE(layout.find("token 55 "), std::string::npos) << layout;
+    EXPECT_EQ(layout.substr(layout.size() - 2), "0\n") << layout;
+}
+
+TEST(StartUpInProcess, IniEntriesReachTheirSettings) {
+    TestInstall inst("SingleMode=ELISA\nDeveloper=Yes\nDefaultResolution=300\nDefaultScaling=-4\n"
+                     "Locale=EU\nTeskExportDir=/exports/\nZebraDebug=no");
+    inst.enter(false);
+    ndtest_at_main_loop([] {
+        ND_WIDGET win = zo_get_main_window();
+        ND_WIDGET toolbar = ndres_child(win, ZO_MAIN_TOOLBAR);
+        // the developer of a strip installation keeps every button
+        for (int i = 0; i < ZO_TOOLBAR_BUTTONS; i++)
+            EXPECT_TRUE(ndvgm_is_visible(ndres_child(toolbar, i))) << i;
+        EXPECT_TRUE(ndvgm_is_visible(ndres_child(win, ZO_MAIN_SELECTION)));
+        ndtest_close(win);
+    });
+    char arg0[] = "tarvex";
+    char* argv[] = {arg0, nullptr};
+    ASSERT_EQ(zo_main(1, argv), ZO_EXIT_OK);
+    EXPECT_EQ(g_SingleMode, SM_BLOT);
+    EXPECT_EQ(g_bElisa, 1);
+    EXPECT_EQ(g_bDeveloper, 1);
+    EXPECT_EQ(g_bZebraDebug, 0);
+    EXPECT_EQ(tik_get_default_res(), 300);
+    EXPECT_EQ(tik_get_default_scale(), -4);
+    EXPECT_STREQ(g_cTeskExportDir, "/exports/");
+    EXPECT_STREQ(g_cTeskOffsetsFile, "tesk_offsets.csv");
+    ND_PRINT_SETTINGS page;
+    ndvgm_print_get_defaults(&page);
+    EXPECT_EQ(page.paper_type, 15); // not a US locale: A4
+}
+
+TEST(StartUpInProcess, TheCommandLineModeWinsOverTheIni) {
+    TestInstall inst("SingleMode=1d");
+    inst.enter(false);
+    ndtest_at_main_loop([] {
+        EXPECT_EQ(zo_analysis_mode(), ZO_COLONIES);
+        ndtest_close(zo_get_main_window());
+    });
+    char arg0[] = "tarvex", arg1[] = "-mode", arg2[] = "zebra";
+    char* argv[] = {arg0, arg1, arg2, nullptr};
+    ASSERT_EQ(zo_main(3, argv), ZO_EXIT_OK);
+    EXPECT_TRUE(fs::exists(inst.writeable() + "zo_initC.prf"));
+    EXPECT_FALSE(fs::exists(inst.writeable() + "zo_init1.prf"));
 }
 
 void PrintTo(const KIND& k, std::ostream* os) {

@@ -7,6 +7,7 @@
 #include "core/zo_init.h"
 #include "core/zo_msg.h"
 #include "mainwin/zo_cmd.h"
+#include "mainwin/zo_main.h"
 #include "mainwin/zo_mode.h"
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtkit.h"
@@ -337,6 +338,17 @@ TEST_F(ExitQuery, AFailedSaveRefusesTheEndAndKeepsTheChange) {
     ASSERT_FALSE(ndtest_alerts().empty());
     const std::string& said = ndtest_alerts().back().text;
     EXPECT_EQ(said.rfind("\"gel.tvx\" could not be saved", 0), 0u) << said;
+}
+
+TEST_F(Callbacks, ADeviceConfigurationErrorIsReportedOnce) {
+    s_bDevIniConfigError = 1;
+    ndtest_answer_alert(1);
+    open(SM_ALL);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].kind, 1);
+    EXPECT_EQ(ndtest_alerts()[0].text,
+              "Device Configuration Error. The scanner cannot autocalibrate.");
+    EXPECT_EQ(s_bDevIniConfigError, 0);
 }
 
 TEST_F(Callbacks, ExitClosesTheMainWindow) {
