@@ -10,6 +10,10 @@ TARVEX_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     locales python3 python3-numpy libxml2-utils
 )
+# scripts/fuzz.sh: clang with the libFuzzer and sanitizer runtimes.
+TARVEX_FUZZ_PACKAGES=(
+    clang libclang-rt-14-dev
+)
 
 # ensure_packages PKG... : apt-get update, then install, only when one is missing.
 ensure_packages() {

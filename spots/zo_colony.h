@@ -12,17 +12,7 @@
 
 struct ZO_INFO;
 
-// REGION_HDR: the header of the region list, stored whole (28 bytes) as
-// the colony-region block's header.
-struct REGION_HDR {
-    int32_t version;     // 0 as made
-    int32_t num_regions; // plates; set from num_colony_regions before the list is written
-    int32_t res_1;       // reserved, 0
-    int32_t res_2;
-    int32_t res_3;
-    int32_t res_4;
-    int32_t res_5;
-};
+// REGION_HDR (the header of the colony region list) is in lanes/sp_make.h.
 
 // zo_free_region_chain: frees each plate of the chain from first on through
 // its link, with its characteristic entries. Null accepted.

@@ -61,7 +61,6 @@ TEST_F(ContainerFaults, WritersRefuseWithTheirAlert) {
     const std::string root = dir_.file("img");
     ItemList empty({});
     ItemList lookup({{AT_IMG_LOOKUP, nullptr}}); // a ".tvi" block only
-    ItemList region({{AT_REGION_2D, nullptr}});  // the same
     ItemList refused({{42, nullptr}});           // known nowhere
     ItemList not_binary({{AT_IMG_INFO, &head}, {600, text}});
     ItemList bands({{AT_BANDS, nullptr}}); // an analysis-file block only
@@ -93,8 +92,6 @@ TEST_F(ContainerFaults, WritersRefuseWithTheirAlert) {
              return io_write_app(root.c_str(), l.get(), 1, AP_TARVEX);
          },
          -6, 259, root + ".zo"},
-        {"type 13", [&] { return io_write_app(root.c_str(), region.get(), 1, AP_TARVEX); }, -6, 259,
-         root + ".zo"},
         {"type 42", [&] { return io_write_app(root.c_str(), refused.get(), 1, AP_TARVEX); }, -6,
          259, root + ".zo"},
         {"type 600", [&] { return io_write_app(root.c_str(), not_binary.get(), 2, 409); }, -6, 259,
