@@ -15,3 +15,26 @@ unsigned char* tik_inmemory_image() {
     SLOG("tik_inmemory_image", SLOG_WARNING, "not built yet, NULL");
     return nullptr;
 }
+
+// No device configuration is read yet: no devices are configured, so there
+// is nothing to calibrate and no error to report.
+#include "acquisition/p11_dev.h"
+#include "acquisition/ui_acquire.h"
+int p11ReadDevicesIni(int* auto_calibrate, int* camera_is_color) {
+    SLOG("p11ReadDevicesIni", SLOG_WARNING, "not built yet, no devices");
+    if (auto_calibrate) *auto_calibrate = 0;
+    if (camera_is_color) *camera_is_color = 0;
+    return 0;
+}
+
+// TWAIN is not built yet: there are no sources and no transfers to parent.
+char** MakeTwainDevList(int* count) {
+    if (count) *count = 0;
+    return nullptr;
+}
+void ReleaseTwainDevList(char**, int) {}
+void acquire_set_parent_window(ND_WIDGET) {}
+int tik_set_parent_window(ND_WIDGET, const char* title) {
+    SLOG("tik_set_parent_window", SLOG_WARNING, "not built yet, title <%s>", title ? title : "");
+    return 1;
+}

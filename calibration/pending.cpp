@@ -25,9 +25,17 @@ void std_slgstd(const STDLIST* list) {
          list ? list->num_points : 0, list ? list->clean : 0);
 }
 
-// Calibration boxes and the wedge annotation are not built yet: nothing
-// is drawn for them.
+// Calibration from image regions and the scanner's calibration sets are
+// not built yet: clicks are ignored and automatic calibration is off.
 #include "calibration/cal_auto.h"
 #include "calibration/im_calib.h"
+void calibrate_mousemove(ND_WIDGET, ND_POINT*, ZO_INFO*) {}
+void calibrate_mouseclick(ND_PIXMAP, ND_WIDGET, ND_WIDGET, ND_POINT*, ZO_INFO*, int, int) {}
+int InitCalandEquData() {
+    SLOG("InitCalandEquData", SLOG_WARNING, "not built yet, FALSE");
+    return 0;
+}
+void SetAutoCalibrate(int) {}
+// Nothing is drawn for calibration boxes or the wedge annotation either.
 void zo_calib_annotate(ND_WIDGET, ZO_INFO*) {}
 void cal_auto_Annotate(ND_WIDGET, IH_IMAGE*) {}

@@ -179,6 +179,11 @@ int32_t ih_dpy_paint(ND_WIDGET view, IH_IMAGE* R, int32_t anchor_x, int32_t anch
          anchor_x, anchor_y);
     if (!R) return 1;
     const int32_t z = valid_zoom(R->new_zoom);
+    if (!R->memory_image || !R->icon) {
+        // no image is shown: the view is left as it is
+        SLOG("ih_dpy_paint", SLOG_EXIT, "no image, %d", z);
+        return z;
+    }
     // 1. the view as it is now
     int redisplay = R->redisplay;
     R->redisplay = 0;

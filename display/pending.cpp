@@ -20,3 +20,18 @@ void zo_lane_paint(ND_WIDGET, ZO_INFO*, LANE*) {}
 int ui_tools_annotating() {
     return 0;
 }
+
+// The tools window and the annotation editor are not built yet: no tool
+// mode is ever on, and there is no annotation object to delete.
+#include "display/ui_illed.h"
+int ui_tools_active() {
+    return 0;
+}
+int ui_tools_printing() {
+    return 0;
+}
+void ui_tools_track_mouse(IH_IMAGE*, ZO_INFO*, ND_WIDGET, ND_WIDGET, int, ND_POINT*) {}
+void ui_tools_pixel_readout(ND_PIXMAP, IH_IMAGE*, ND_WIDGET, ND_POINT*) {}
+void ui_tools_deactivate() {}
+void ui_illus_delete_current() {}
+void zo_colony_set_circles(int) {}

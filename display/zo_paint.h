@@ -21,3 +21,6 @@ void zo_blot_annotate(const char* reason, ND_WIDGET area, ZO_INFO* info);
 void zo_blot_paint(ND_WIDGET area);
 // zo_lane_paint: one lane with its label.
 void zo_lane_paint(ND_WIDGET area, ZO_INFO* info, LANE* lane);
+
+// zo_colony_set_circles: colonies are drawn as circles (1) or normally (0).
+void zo_colony_set_circles(int flag);

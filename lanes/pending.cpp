@@ -11,6 +11,15 @@ int qt_free_window(QT_WINDOW* window) {
     return 0;
 }
 
+// The 1-D mouse handling and the densitometry tool are not built yet:
+// moves and clicks are ignored and there is no tool to close.
+#include "lanes/wb_dtool.h"
+#include "lanes/zo_band.h"
+void zo_band_mousemove(ND_WIDGET, ZO_INFO*) {}
+void zo_band_doubleclick(ND_WIDGET, ZO_INFO*, int) {}
+void zo_band_mouseclick(ND_WIDGET, ND_WIDGET, ZO_INFO*, int) {}
+void wb_dtool_deactivate() {}
+
 // The profile code is not built yet: a lane read without baseline values
 // keeps none, as it was stored.
 #include "lanes/ln_util.h"
@@ -18,8 +27,7 @@ void ln_baseline_values(LANE* lane) {
     SLOG("ln_baseline_values", SLOG_WARNING, "not built yet, lane %p left as read", (void*)lane);
 }
 
-// The densitometry tool is not built yet: it never shows a lane.
-#include "lanes/wb_dtool.h"
+// Nor does the densitometry tool ever show a lane.
 LANE* dtool_get_lane() {
     return nullptr;
 }

@@ -2,62 +2,53 @@
 // behaviour that keeps their callers sound. Each is deleted when its module
 // arrives; what remains here is the list of what is left.
 
-// The main window is not built yet: there are no shared widgets, nothing
-// paints the image area but the display layer, and no zoom anchor is read.
-#include "core/kx_mem.h"
-#include "core/zo_init.h"
-#include "mainwin/zo_mainwin.h"
-#include "mainwin/zo_mode.h"
-#include "mainwin/zo_svc.h"
-#include <cstring>
-int32_t s_bRepaintAll = 0;
-int32_t s_bZoomAnchor = 0;
-ND_POINT s_ptZoomAnchor = {0, 0};
-ND_WIDGET zo_get_main_window() {
-    return nullptr;
-}
-ND_WIDGET zo_get_image_area() {
-    return nullptr;
-}
-ND_WIDGET zo_get_status_line() {
-    return nullptr;
-}
-ND_WIDGET zo_get_text_area() {
-    return nullptr;
-}
+#include "core/sl_code.h"
 
-// No mode can be chosen yet: the mode is stored as it is, and no batch plan
-// exists, so no batch run goes on.
-TESK_PLAN* S_tesk_ptr = nullptr;
-int zo_analysis_set(int mode, ND_WIDGET) {
-    zo_get_info_ptr()->analysis_mode = mode;
-    return mode;
-}
-void zo_busy() {
-    zo_get_info_ptr()->busy = 1;
-}
-void zo_unbusy() {
-    zo_get_info_ptr()->busy = 0;
-}
-void zo_close_all_panels() {}
-int InTeskBlotColonyNSF(const ZO_INFO*) {
+// The menu configuration is not built yet: the menu bar keeps every item
+// of the resource file, and the dispatcher's own checks still apply.
+#include "mainwin/zo_menu.h"
+int zo_menu_config(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_menu_config", SLOG_WARNING, "not built yet, 0");
     return 0;
 }
 
-// The comment is the record's: a copy replaces the old one.
-void zo_set_comments(const char* text, int edited) {
-    ZO_INFO* info = zo_get_info_ptr();
-    char* copy = nullptr;
-    if (text) {
-        size_t n = std::strlen(text);
-        copy = (char*)kx_alloc_msg((long)n + 1);
-        if (!copy) return;
-        std::memcpy(copy, text, n + 1);
-    }
-    kx_free(info->img_comments);
-    info->img_comments = copy;
-    if (edited) info->img_edited = 1;
+// The Tesk engine is not built yet: a plan gives no ops, and an unattended
+// run cannot run (it reports that it ended early).
+#include "mainwin/tesk_ops.h"
+int tesk_load_ops(int uiWhich) {
+    SLOG("tesk_load_ops", SLOG_WARNING, "not built yet, uiWhich %d, 0 ops", uiWhich);
+    return 0;
 }
-const char* zo_get_comments() {
-    return zo_get_info_ptr()->img_comments;
+int tesk_dispatchNG() {
+    SLOG("tesk_dispatchNG", SLOG_WARNING, "not built yet, the run cannot run");
+    return 1;
+}
+
+// The command handlers of the file, acquisition, image-processing, Tesk
+// result, object, mode, report and view groups are not built yet: a
+// command that passes its pre-check does nothing.
+#include "mainwin/zo_cmd.h"
+void zo_cmd_file(ND_WIDGET, int id, int) {
+    SLOG("zo_cmd_file", SLOG_WARNING, "not built yet, id %d", id);
+}
+void zo_cmd_acquire(ND_WIDGET, int id, int) {
+    SLOG("zo_cmd_acquire", SLOG_WARNING, "not built yet, id %d", id);
+}
+void zo_cmd_imgproc(ND_WIDGET, int id, int) {
+    SLOG("zo_cmd_imgproc", SLOG_WARNING, "not built yet, id %d", id);
+}
+void zo_cmd_tesk_result(ND_WIDGET, int id, int) {
+    SLOG("zo_cmd_tesk_result", SLOG_WARNING, "not built yet, id %d", id);
+}
+void zo_cmd_objects(ND_WIDGET, int id, int) {
+    SLOG("zo_cmd_objects", SLOG_WARNING, "not built yet, id %d", id);
+}
+void zo_cmd_mode(ND_WIDGET, int id, int) {
+    SLOG("zo_cmd_mode", SLOG_WARNING, "not built yet, id %d", id);
+}
+void zo_cmd_report(ND_WIDGET, int id, int) {
+    SLOG("zo_cmd_report", SLOG_WARNING, "not built yet, id %d", id);
+}
+void zo_cmd_view(ND_WIDGET, int id, int) {
+    SLOG("zo_cmd_view", SLOG_WARNING, "not built yet, id %d", id);
 }

@@ -543,7 +543,7 @@ int zo_get_dest_image_name(char* out, size_t size, const char* start, int overwr
             char* others = io_query_analysis_files(root, "ZO");
             int a = others && others[0]
                         ? mh_alert(MH_ALERT_YES_NO, ui_msg(UI_MSG_REPLACE_WITH_OTHERS), out, others)
-                        : mh_alert(MH_ALERT_YES_NO, ui_msg(UI_MSG_REPLACE), out);
+                        : mh_alert(MH_ALERT_YES_NO, ui_msg(UI_MSG_REPLACE_FILE), out);
             kx_free(others);
             if (a == MH_YES && io_is_locked(out) &&
                 mh_alert(MH_ALERT_YES_NO, "%s", zo_msg(ZO_MSG_LOCKED)) == MH_NO)

@@ -12,9 +12,23 @@ QT_WINDOW* tq_spot_window(const SPOT* spot, QT_WINDOW* large) {
     return nullptr;
 }
 
+// The 2-D and colony mouse handling and the discriminant analysis are not
+// built yet: clicks are ignored and nothing is prepared.
+#include "spots/lda.h"
+#include "spots/zo_colony.h"
+#include "spots/zo_spot.h"
+void zo_spot_mousemove(ND_WIDGET, ZO_INFO*) {}
+void zo_spot_doubleclick(ZO_INFO*, int) {}
+void zo_spot_mouseclick(ND_WIDGET, ND_WIDGET, ZO_INFO*, int) {}
+void zo_colony_doubleclick(ZO_INFO*, int) {}
+void zo_colony_mouseclick(ND_WIDGET, ND_WIDGET, ND_POINT*, ZO_INFO*, int) {}
+int lda_main() {
+    SLOG("lda_main", SLOG_WARNING, "not built yet, 0");
+    return 0;
+}
+
 // The triangle networks cannot be built yet: the 2-D standards stay without
 // them, as on a record that never had standards assigned.
-#include "spots/zo_spot.h"
 void zo_spot_std_networks(ZO_INFO* info) {
     SLOG("zo_spot_std_networks", SLOG_WARNING, "not built yet, info %p: no networks", (void*)info);
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "platform/toolkit/ndtypes.h"
+
 struct ZO_INFO;
 
 // REGION_HDR (the header of the colony region list) is in lanes/sp_make.h.
@@ -22,6 +24,12 @@ void zo_free_region_chain(SPOT_REGION* first);
 // (num_colony_regions 0). The head and the region header stay. Null
 // accepted.
 void zo_colony_destroy_all(ZO_INFO* info);
+
+// The colony mode's mouse handlers: a double click and a press at point
+// (image pixels). Moves need no handling.
+void zo_colony_doubleclick(ZO_INFO* info, int shift);
+void zo_colony_mouseclick(ND_WIDGET area, ND_WIDGET readout, ND_POINT* point, ZO_INFO* info,
+                          int shift);
 
 // colony_regions_find_done: the number of plates of info's region list
 // (when num_colony_regions > 0) whose find is done (flag bit value 2); 0

@@ -111,6 +111,8 @@ int ndtkit_text_default(ND_WIDGET w, int message) {
 }
 
 int ndtkit_sarea_default(ND_WIDGET w, int message) {
+    // the pointer coming in finds the area's own pointer
+    if (message == NDMSG_ENTER) ndvgm_reset_cursor(w);
     return pass(w, message);
 }
 
@@ -575,4 +577,10 @@ int ndtkit_scrollbar_step(ND_WIDGET view, int vertical) {
     QAbstractScrollArea* s = sarea(view);
     if (!s) return 0;
     return vertical ? s->verticalScrollBar()->singleStep() : s->horizontalScrollBar()->singleStep();
+}
+
+int ndtkit_scrollbar_dragging(ND_WIDGET view, int vertical) {
+    QAbstractScrollArea* s = sarea(view);
+    if (!s) return 0;
+    return (vertical ? s->verticalScrollBar() : s->horizontalScrollBar())->isSliderDown() ? 1 : 0;
 }

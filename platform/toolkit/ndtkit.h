@@ -20,7 +20,7 @@ int ndtkit_tool_default(ND_WIDGET w, int message);
 int ndtkit_slider_default(ND_WIDGET w, int message);
 int ndtkit_option_default(ND_WIDGET w, int message);
 int ndtkit_text_default(ND_WIDGET w, int message);
-int ndtkit_sarea_default(ND_WIDGET w, int message);
+int ndtkit_sarea_default(ND_WIDGET w, int message); // 101: the area's own pointer
 int ndtkit_label_default(ND_WIDGET w, int message);
 
 // Buttons and toggles.
@@ -111,3 +111,6 @@ int ndtkit_sarea_phase(ND_WIDGET view);
 // ndtkit_scrollbar_step: the line step of the horizontal (0) or vertical (1)
 // scroll bar.
 int ndtkit_scrollbar_step(ND_WIDGET view, int vertical);
+// ndtkit_scrollbar_dragging: 1 while the user drags the thumb of the
+// horizontal (0) or vertical (1) scroll bar.
+int ndtkit_scrollbar_dragging(ND_WIDGET view, int vertical);

@@ -279,7 +279,7 @@ TEST_F(DestinationName, WithoutADialog) {
     ASSERT_EQ(ndtest_alerts().size(), 1u);
     EXPECT_EQ(ndtest_alerts()[0].kind, MH_ALERT_YES_NO);
     EXPECT_EQ(ndtest_alerts()[0].text,
-              text_of("ui_msg", UI_MSG_REPLACE, dir.file("blot3.tvx").c_str()));
+              text_of("ui_msg", UI_MSG_REPLACE_FILE, dir.file("blot3.tvx").c_str()));
     // Yes gives the name; the files stay for the caller to replace
     ndtest_answer_alert(MH_YES);
     EXPECT_EQ(zo_get_dest_image_name(out, sizeof out, "blot3", 0, 1), 1);
@@ -303,7 +303,7 @@ TEST_F(DestinationName, OtherProgramsAnalysesAndLocksAreNamed) {
     std::vector<std::string> texts = alert_texts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_NE(texts[0].find(dir.file("gel.tvx")), std::string::npos);
-    EXPECT_NE(texts[0], text_of("ui_msg", UI_MSG_REPLACE, dir.file("gel.tvx").c_str()));
+    EXPECT_NE(texts[0], text_of("ui_msg", UI_MSG_REPLACE_FILE, dir.file("gel.tvx").c_str()));
     EXPECT_EQ(texts[1], text_of("zo_msg", ZO_MSG_LOCKED));
     EXPECT_TRUE(exists(dir.file("gel.lck")));
     EXPECT_TRUE(exists(dir.file("gel.jw")));
