@@ -40,6 +40,9 @@ void ndvgm_window_destroy(ND_WIDGET window);
 // ndvgm_window_is_alive: 1 while the window exists (not destroyed).
 int ndvgm_window_is_alive(ND_WIDGET window);
 void ndvgm_window_set_title(ND_WIDGET window, const char* title);
+// ndvgm_window_get_title: the window's title into out (size bytes, cut like
+// ndtkit_text_get); returns its full length in bytes.
+long ndvgm_window_get_title(ND_WIDGET window, char* out, long size);
 // ndvgm_window_get_geometry: position and size of the window's content.
 void ndvgm_window_get_geometry(ND_WIDGET window, ND_RECT* out);
 // ndvgm_window_set_geometry: moves the window to pos and, when size is not
