@@ -10,6 +10,7 @@
 #include "core/ui_msg.h"
 #include "core/zo_argv.h"
 #include "core/zo_msg.h"
+#include "display/ui_illus.h"
 #include "display/zo_dib.h"
 #include "imagefiles/zo_store.h"
 #include "mainwin/zo_image.h"
@@ -146,6 +147,32 @@ TEST_F(ImageOpen, AnUnreadableImageLoadsNothingAndDropsItsLock) {
     EXPECT_FALSE(loaded());
     EXPECT_EQ(ndtest_alerts().back().text, text_of("zo_msg", ZO_MSG_NO_LOCK));
     EXPECT_EQ(info->busy, 0);
+}
+
+TEST_F(ImageOpen, TheImageBlocksAreFreedWithEverythingTheyHold) {
+    image();
+    zo_load_image(window);
+    ASSERT_TRUE(loaded());
+    ASSERT_NE(info->dib_info, nullptr);
+    IH_IMAGE* img = info->img_ptr;
+    CM_OBJ* text = ui_illus_pub_obj_create(img, COMM_TEXT, 0, 1, 5, 5);
+    ASSERT_NE(text, nullptr);
+    ui_illus_pub_obj_create(img, COMM_BOX, 1, 2, 5, 5);
+    zo_set_comments("to be freed", 0);
+    // the blocks alone, as an unload frees them (LeakSanitizer sees the rest)
+    zo_misc_destroy(info);
+    EXPECT_EQ(info->img_ptr, nullptr);
+    EXPECT_EQ(info->img_int_info, nullptr);
+    EXPECT_EQ(info->img_info, nullptr);
+    EXPECT_EQ(info->img_comments, nullptr);
+    EXPECT_EQ(info->dib_info, nullptr);
+    EXPECT_EQ(info->dib_bits, nullptr);
+    EXPECT_EQ(info->dib_palette, nullptr);
+    zo_misc_destroy(info); // twice is harmless
+    ASSERT_EQ(zo_info_init(info), 1);
+    // the lock this run made goes with the next unload
+    zo_unload_image();
+    EXPECT_FALSE(exists(dir.file("gel12.lck")));
 }
 
 TEST_F(ImageOpen, StripsAreShownAtZoomOne) {
