@@ -123,6 +123,8 @@ void ih_dpy_crop(ND_RECT* src, const SAREA_SCROLL* rec, int32_t* out_w, int32_t*
     *src = ND_RECT{clamp32(x), clamp32(y), clamp32(w), clamp32(h)};
     *out_w = clamp32(ow);
     *out_h = clamp32(oh);
+    SLOG("ih_dpy_crop", SLOG_EXIT, "zoom %d: (%d,%d %dx%d) to %dx%d", z, src->x, src->y, src->w,
+         src->h, *out_w, *out_h);
 }
 
 int ih_dpy_resample(ND_IMAGE dst, ND_IMAGE from, const ND_RECT* src) {

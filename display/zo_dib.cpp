@@ -312,6 +312,8 @@ void zo_dib_attach(ND_WIDGET window, int child, ND_CALLBACK fallback) {
 
 int zo_dib_area_nfy(ND_WIDGET view, int message) {
     ZO_INFO* info = zo_get_info_ptr();
+    SLOG("zo_dib_area_nfy", SLOG_ENTRY, "message %d%s", message,
+         info->dib_info ? "" : " (no bitmap)");
     // a view shown for the first time may paint before any resize reports
     // its size
     if (message == NDMSG_PAINT) refit(view);

@@ -567,7 +567,11 @@ int zo_get_dest_image_name(char* out, size_t size, const char* start, int overwr
 void zo_set_title() {
     ZO_INFO* info = zo_get_info_ptr();
     ND_WIDGET window = zo_get_main_window();
-    if (g_bAutoTesk || !window) return;
+    SLOG("zo_set_title", SLOG_ENTRY, "window %p image <%s>", (void*)window, info->img_name);
+    if (g_bAutoTesk || !window) {
+        SLOG("zo_set_title", SLOG_EXIT, "no title to set");
+        return;
+    }
     int is_int = 0, value = 0;
     char title[KX_INI_TEXT_SIZE], app[KX_INI_TEXT_SIZE];
     kx_get_inientry(INI_TITLE, &is_int, &value, title);
@@ -600,14 +604,20 @@ void zo_inval_img(const char* reason) {
             sum += r->num_spots;
         mh_status_message(text, 1, g_bZebra ? "%ld embryos" : "%ld colonies", sum);
     }
+    SLOG("zo_inval_img", SLOG_EXIT, "done");
 }
 
 void zo_redraw_img() {
     ZO_INFO* info = zo_get_info_ptr();
     IH_IMAGE* img = info->img_ptr;
     ND_WIDGET area = zo_get_image_area();
+    SLOG("zo_redraw_img", SLOG_ENTRY, "mode %d state %d all %d", info->analysis_mode,
+         info->zo_state, s_bRepaintAll);
     // 1. only over a loaded image
-    if (!img || !img->icon || !area) return;
+    if (!img || !img->icon || !area) {
+        SLOG("zo_redraw_img", SLOG_EXIT, "no image");
+        return;
+    }
     // 2. the densitometry tool's lane alone
     if (LANE* lane = dtool_get_lane()) {
         zo_lane_paint(area, info, lane);
@@ -644,6 +654,7 @@ void zo_redraw_img() {
     }
     // 5. the annotation objects
     if (info->show_annot == 1 || ui_tools_annotating()) ui_illus_annotate(area, img);
+    SLOG("zo_redraw_img", SLOG_EXIT, "done");
 }
 
 void zo_apply_zoom() {
