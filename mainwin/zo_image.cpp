@@ -69,11 +69,6 @@ int32_t s_bOpenInTesk = 0;
 
 namespace {
 
-// The interaction states the overlay repaint tells apart.
-constexpr int32_t STATE_CAL = 16;      // calibration regions are drawn
-constexpr int32_t STATE_DAS_GRID = 23; // the manual strip grid is placed
-constexpr int32_t STATE_MKR_GRID = 24; // the manual marker-strip grid is placed
-
 // The lock this run made for the current image ("" when none).
 std::string s_own_lock;
 
@@ -625,8 +620,8 @@ void zo_redraw_img() {
     }
     // 3. overlays switched off: only what an interaction needs
     if (info->annot_off) {
-        if (info->zo_state == STATE_CAL) zo_calib_annotate(area, info);
-        if (info->zo_state == STATE_DAS_GRID || info->zo_state == STATE_MKR_GRID)
+        if (info->zo_state == CAL) zo_calib_annotate(area, info);
+        if (info->zo_state == DAS_GRID || info->zo_state == MKR_GRID)
             zo_dasgrid_annotate("zo_redraw_img", area, info);
         return;
     }

@@ -6,6 +6,9 @@
 #include "core/mh_alert.h"
 #include "core/zo_argv.h"
 #include "core/zo_init.h"
+#include "display/ih_cmap.h"
+#include "display/ih_drw.h"
+#include "display/ui_illus.h"
 #include "display/zo_dib.h"
 #include "mainwin/zo_cmd.h"
 #include "mainwin/zo_image.h"
@@ -144,6 +147,32 @@ TEST_F(ImageWindow, ZoomingKeepsThePointUnderThePointer) {
     EXPECT_GT(rec.extent.w, 32767); // beyond 16-bit window coordinates
     // a user's zoom is kept: no fitting is pending
     EXPECT_FALSE(zo_dib_refit_pending());
+}
+
+TEST_F(ImageWindow, OverlaysLandOnThePixelsTheyMark) {
+    show("gel12", 400, 300);
+    IH_IMAGE* img = info->img_ptr;
+    CM_OBJ* box = ui_illus_pub_obj_create(img, COMM_BOX, 0, DRAW_RED, 10, 15);
+    *(CM_BOX*)box->shape = {10, 15, 50, 40};
+    info->show_annot = 1;
+    for (int32_t zoom : {2, -2, 3}) {
+        img->new_zoom = zoom;
+        zo_apply_zoom();
+        ND_POINT o{zoom > 0 ? 7 : 0, zoom > 0 ? 5 : 0};
+        ndtkit_sarea_set_origin(area, &o);
+        ndtkit_sarea_repaint(area, 1);
+        auto win_x = [&](int32_t x) { return (zoom > 0 ? x * zoom : x / -zoom) - o.x; };
+        auto win_y = [&](int32_t y) { return (zoom > 0 ? y * zoom : y / -zoom) - o.y; };
+        // the box's left and top edges, and the image pixel (30, 30) inside
+        // it (value 30 + 3 x 30)
+        EXPECT_EQ(ndvgm_port_pixel(area, win_x(10), win_y(30)), ndvgm_color_red()) << zoom;
+        EXPECT_EQ(ndvgm_port_pixel(area, win_x(30), win_y(15)), ndvgm_color_red()) << zoom;
+        RGB16 c;
+        ih_cmap_rgb(&c, 120);
+        EXPECT_EQ(ndvgm_port_pixel(area, win_x(30), win_y(30)),
+                  ndvgm_color_rgb(c.red >> 8, c.green >> 8, c.blue >> 8))
+            << zoom;
+    }
 }
 
 TEST_F(ImageWindow, CancellingTheCloseKeepsTheWindowAndTheImage) {
