@@ -46,3 +46,6 @@ int zo_ElisaDB_init(const char* path) {
     return 0;
 }
 void zo_ElisaDB_fini() {}
+
+// The manual strip grid is not built yet: there is no grid to draw.
+void zo_dasgrid_annotate(const char*, ND_WIDGET, ZO_INFO*) {}

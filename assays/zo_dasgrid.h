@@ -1,5 +1,5 @@
 // zo_dasgrid.h - the manual grid of strip (DAS) and marker strips: the
-// mouse handling while it is placed by hand.
+// mouse handling while it is placed by hand, and its painting.
 #pragma once
 
 #include "platform/toolkit/ndtypes.h"
@@ -13,3 +13,5 @@ void dasgrid_mouseclick(ND_PIXMAP displayed, ND_WIDGET area, ND_WIDGET readout, 
                         ZO_INFO* info, int double_click, int shift);
 // zo_dasgrid_setstatus: tells the manual grid that its state ended (1).
 void zo_dasgrid_setstatus(int status);
+// zo_dasgrid_annotate: paints the manual grid (states 23 and 24).
+void zo_dasgrid_annotate(const char* reason, ND_WIDGET area, ZO_INFO* info);

@@ -1,5 +1,5 @@
 // im_calib.h - optical-density calibration from regions of the image: the
-// mouse handling while the calibration regions are drawn.
+// mouse handling while the calibration regions are drawn, and their boxes.
 #pragma once
 
 #include "platform/toolkit/ndtypes.h"
@@ -12,3 +12,5 @@ struct ZO_INFO;
 void calibrate_mousemove(ND_WIDGET area, ND_POINT* point, ZO_INFO* info);
 void calibrate_mouseclick(ND_PIXMAP displayed, ND_WIDGET area, ND_WIDGET readout, ND_POINT* point,
                           ZO_INFO* info, int double_click, int shift);
+// zo_calib_annotate: draws the boxes of the calibration being set up.
+void zo_calib_annotate(ND_WIDGET area, ZO_INFO* info);

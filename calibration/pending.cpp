@@ -36,3 +36,6 @@ int InitCalandEquData() {
     return 0;
 }
 void SetAutoCalibrate(int) {}
+// Nothing is drawn for calibration boxes or the wedge annotation either.
+void zo_calib_annotate(ND_WIDGET, ZO_INFO*) {}
+void cal_auto_Annotate(ND_WIDGET, IH_IMAGE*) {}

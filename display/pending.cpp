@@ -2,44 +2,32 @@
 // behaviour that keeps their callers sound. Each is deleted when its module
 // arrives; what remains here is the list of what is left.
 
-#include "display/ih_dpy.h"
-#include "display/zo_dib.h"
-#include "platform/toolkit/ndres.h"
-
-// No display bitmap is ever made yet; the image area's messages go to the
-// main window's own callback.
-void zo_dib_create(ZO_INFO*) {}
-void zo_dib_make_palette(ZO_INFO*) {}
-void zo_dib_free(ZO_INFO*) {}
-int zo_fullimage_zoom(ND_WIDGET) {
-    return 1;
-}
-void zo_dib_zoom(ND_WIDGET, int) {}
-void zo_dib_attach(ND_WIDGET window, int child, ND_CALLBACK fallback) {
-    ndres_set_callback(ndres_child(window, child), fallback);
-}
-int zo_dib_area_nfy(ND_WIDGET, int) {
+// The overlay painters and the tools window are not built yet: the image
+// is shown without overlays, and the annotation palette is never open.
+#include "core/sl_code.h"
+#include "display/ui_tools.h"
+#include "display/zo_paint.h"
+void zo_calib_paint(ND_WIDGET, ZO_INFO*) {}
+void zo_band_annotate(ND_WIDGET, ZO_INFO*) {}
+void zo_band_paint(ND_WIDGET) {}
+void zo_spot_annotate(ND_WIDGET, ZO_INFO*) {}
+void zo_spot_paint(ND_WIDGET) {}
+void zo_colony_annotate(ND_WIDGET, ZO_INFO*) {}
+void zo_colony_paint(ND_WIDGET) {}
+void zo_blot_annotate(const char*, ND_WIDGET, ZO_INFO*) {}
+void zo_blot_paint(ND_WIDGET) {}
+void zo_lane_paint(ND_WIDGET, ZO_INFO*, LANE*) {}
+int ui_tools_annotating() {
     return 0;
 }
-void zo_dib_paint(ND_WIDGET) {}
-void zo_dib_scroll_to(ND_WIDGET, int32_t, int32_t) {}
-void zo_dib_scroll_by(ND_WIDGET, int32_t, int32_t) {}
-void zo_dib_view_state(ND_WIDGET) {}
-void kx_sarea_fit(ND_WIDGET) {}
-void ih_dpy_paint(ND_WIDGET, IH_IMAGE*, int32_t, int32_t) {}
 
 // The tools window and the annotation editor are not built yet: no tool
 // mode is ever on, and there is no annotation object to delete.
 #include "display/ui_illed.h"
-#include "display/ui_tools.h"
-#include "display/zo_paint.h"
 int ui_tools_active() {
     return 0;
 }
 int ui_tools_printing() {
-    return 0;
-}
-int ui_tools_annotating() {
     return 0;
 }
 void ui_tools_track_mouse(IH_IMAGE*, ZO_INFO*, ND_WIDGET, ND_WIDGET, int, ND_POINT*) {}

@@ -19,3 +19,15 @@ void zo_band_mousemove(ND_WIDGET, ZO_INFO*) {}
 void zo_band_doubleclick(ND_WIDGET, ZO_INFO*, int) {}
 void zo_band_mouseclick(ND_WIDGET, ND_WIDGET, ZO_INFO*, int) {}
 void wb_dtool_deactivate() {}
+
+// The profile code is not built yet: a lane read without baseline values
+// keeps none, as it was stored.
+#include "lanes/ln_util.h"
+void ln_baseline_values(LANE* lane) {
+    SLOG("ln_baseline_values", SLOG_WARNING, "not built yet, lane %p left as read", (void*)lane);
+}
+
+// Nor does the densitometry tool ever show a lane.
+LANE* dtool_get_lane() {
+    return nullptr;
+}

@@ -3,45 +3,7 @@
 // arrives; what remains here is the list of what is left.
 
 #include "core/sl_code.h"
-#include "mainwin/zo_image.h"
-#include "platform/toolkit/ndcore.h"
-
-// No image can be opened yet: nothing is ever loaded, so there is nothing
-// to unload, save or lose.
-int zo_get_image() {
-    SLOG("zo_get_image", 3, "not built yet, FALSE");
-    return 0;
-}
-void zo_load_image(ND_WIDGET) {
-    SLOG("zo_load_image", 3, "not built yet");
-}
-void zo_unload_image() {}
-int zo_save_ok_to_continue(const char*) {
-    return 1;
-}
-int zo_could_lose(ZO_INFO*, int) {
-    return 0;
-}
-int zo_calibrate_ok_to_continue(ZO_INFO*) {
-    return 1;
-}
-int zo_resolution_ok_to_continue(ZO_INFO*) {
-    return 1;
-}
-int zo_get_dest_image_name(char* out, size_t size, const char*, int, int) {
-    if (out && size) out[0] = 0;
-    return 0;
-}
-void zo_set_title() {}
-void zo_inval_img(const char*) {}
-void zo_redraw_img() {}
-void zo_apply_zoom() {}
-void zo_rect_intersect(const ND_RECT*, const ND_RECT*, ND_RECT* out) {
-    if (out) *out = ND_RECT{0, 0, 0, 0};
-}
-void zo_strip_suffix(const char* path, const char*, char* out, size_t size) {
-    ndcore_strlcpy(out, path, size);
-}
+#include "platform/toolkit/ndvgm.h"
 
 // The menu configuration is not built yet: the menu bar keeps every item
 // of the resource file, and the dispatcher's own checks still apply.
@@ -65,9 +27,18 @@ int tesk_dispatchNG() {
 
 // The command handlers of the file, acquisition, image-processing, Tesk
 // result, object, mode, report and view groups are not built yet: a
-// command that passes its pre-check does nothing.
+// command that passes its pre-check does nothing. Of the file commands,
+// Open already opens an image through the Open sequence (the batch and
+// strip steps around it come with the file commands).
+#include "mainwin/tesk_ops.h"
 #include "mainwin/zo_cmd.h"
-void zo_cmd_file(ND_WIDGET, int id, int) {
+#include "mainwin/zo_image.h"
+void zo_cmd_file(ND_WIDGET widget, int id, int) {
+    if (id == ZO_CMD_OPEN) {
+        zo_open_image(ndvgm_window_of(widget));
+        s_bOpenInTesk = S_tesk_mode != 0;
+        return;
+    }
     SLOG("zo_cmd_file", SLOG_WARNING, "not built yet, id %d", id);
 }
 void zo_cmd_acquire(ND_WIDGET, int id, int) {
@@ -88,6 +59,28 @@ void zo_cmd_mode(ND_WIDGET, int id, int) {
 void zo_cmd_report(ND_WIDGET, int id, int) {
     SLOG("zo_cmd_report", SLOG_WARNING, "not built yet, id %d", id);
 }
+// Of the view commands, the zoom commands already zoom: in and out by one
+// step (-2 and 1 are neighbours), 1:1 and the fixed factors; at the ends of
+// the range, or at the zoom asked for, nothing happens.
+#include "core/zo_init.h"
 void zo_cmd_view(ND_WIDGET, int id, int) {
-    SLOG("zo_cmd_view", SLOG_WARNING, "not built yet, id %d", id);
+    IH_IMAGE* img = zo_get_info_ptr()->img_ptr;
+    bool zoom_id = id == ZO_CMD_ZOOM_IN || id == ZO_CMD_ZOOM_OUT || id == ZO_CMD_ZOOM_1_1 ||
+                   (id >= ZO_CMD_ZOOM_TO_FIRST && id <= ZO_CMD_ZOOM_TO_LAST);
+    if (!zoom_id) {
+        SLOG("zo_cmd_view", SLOG_WARNING, "not built yet, id %d", id);
+        return;
+    }
+    if (!img || !img->icon) return;
+    static const int32_t factors[18] = {10, 9,  8,  7,  6,  5,  4,  3,  2,
+                                        -2, -3, -4, -5, -6, -7, -8, -9, -10};
+    int32_t z = img->new_zoom, to = z;
+    if (id == ZO_CMD_ZOOM_IN && z < 10) to = z + 1 == -1 ? 1 : z + 1;
+    if (id == ZO_CMD_ZOOM_OUT && z > -10) to = z - 1 == 0 ? -2 : z - 1;
+    if (id == ZO_CMD_ZOOM_1_1) to = 1;
+    if (id >= ZO_CMD_ZOOM_TO_FIRST && id <= ZO_CMD_ZOOM_TO_LAST)
+        to = factors[id - ZO_CMD_ZOOM_TO_FIRST];
+    if (to == z) return;
+    img->new_zoom = to;
+    zo_apply_zoom();
 }

@@ -26,3 +26,9 @@ int lda_main() {
     SLOG("lda_main", SLOG_WARNING, "not built yet, 0");
     return 0;
 }
+
+// The triangle networks cannot be built yet: the 2-D standards stay without
+// them, as on a record that never had standards assigned.
+void zo_spot_std_networks(ZO_INFO* info) {
+    SLOG("zo_spot_std_networks", SLOG_WARNING, "not built yet, info %p: no networks", (void*)info);
+}

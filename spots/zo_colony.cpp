@@ -31,3 +31,12 @@ void zo_colony_destroy_all(ZO_INFO* info) {
     info->num_colony_regions = 0;
     SLOG("zo_colony_destroy_all", SLOG_EXIT, "done");
 }
+
+int colony_regions_find_done(const ZO_INFO* info) {
+    int n = 0;
+    if (info && info->regions && info->num_colony_regions > 0)
+        for (const SPOT_REGION* r = info->regions->next; r; r = r->next)
+            n += (r->f & 2u) != 0;
+    SLOG("colony_regions_find_done", SLOG_EXIT, "%d", n);
+    return n;
+}

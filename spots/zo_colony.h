@@ -30,3 +30,8 @@ void zo_colony_destroy_all(ZO_INFO* info);
 void zo_colony_doubleclick(ZO_INFO* info, int shift);
 void zo_colony_mouseclick(ND_WIDGET area, ND_WIDGET readout, ND_POINT* point, ZO_INFO* info,
                           int shift);
+
+// colony_regions_find_done: the number of plates of info's region list
+// (when num_colony_regions > 0) whose find is done (flag bit value 2); 0
+// when there are none or info is null.
+int colony_regions_find_done(const ZO_INFO* info);

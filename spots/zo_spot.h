@@ -17,3 +17,7 @@ void spot_destroy(ZO_INFO* info);
 void zo_spot_mousemove(ND_WIDGET area, ZO_INFO* info);
 void zo_spot_doubleclick(ZO_INFO* info, int shift);
 void zo_spot_mouseclick(ND_WIDGET area, ND_WIDGET readout, ZO_INFO* info, int shift);
+
+// zo_spot_std_networks: rebuilds the molecular-weight and pI triangle
+// networks of the 2-D standards (mw_net, pi_net) from the mw and pi lists.
+void zo_spot_std_networks(ZO_INFO* info);

@@ -287,6 +287,11 @@ void nd_invalidate(NdWidget* w) {
     if (QWidget* q = nd_port_widget(w)) q->update();
 }
 
+void ndvgm_scroll_sync(ND_WIDGET view) {
+    if (!nd_live(view) || !view->needs_paint) return;
+    if (QWidget* q = nd_port_widget(view)) q->repaint();
+}
+
 void nd_paint_port(NdWidget* w, QWidget* on) {
     if (!nd_live(w)) return;
     QImage& img = nd_port_image(w);

@@ -180,11 +180,11 @@ void ndvgm_draw_image(ND_WIDGET port, const ND_RECT* rect, ND_PIXMAP pixmap) {
 // ---------------------------------------------------------------------------
 // Indexed bitmaps
 
-void ndvgm_draw_indexed(ND_WIDGET port, const ND_RECT* dest, const uint8_t* pixels, int32_t width,
-                        int32_t height, long stride, int bottom_up, const ND_COLOR palette[256]) {
+int ndvgm_draw_indexed(ND_WIDGET port, const ND_RECT* dest, const uint8_t* pixels, int32_t width,
+                       int32_t height, long stride, int bottom_up, const ND_COLOR palette[256]) {
     if (!nd_live(port) || !port->painter || !dest || !pixels || !palette || width <= 0 ||
         height <= 0 || dest->w <= 0 || dest->h <= 0)
-        return;
+        return 0;
     QImage& img = port->backing;
     // the destination pixels that lie on the port and in its clip
     QRect area(0, 0, img.width(), img.height());
@@ -193,7 +193,7 @@ void ndvgm_draw_indexed(ND_WIDGET port, const ND_RECT* dest, const uint8_t* pixe
     long long y0 = std::max<long long>(dest->y, area.top());
     long long x1 = std::min<long long>((long long)dest->x + dest->w, (long long)area.right() + 1);
     long long y1 = std::min<long long>((long long)dest->y + dest->h, (long long)area.bottom() + 1);
-    if (x0 >= x1 || y0 >= y1) return;
+    if (x0 >= x1 || y0 >= y1) return height;
     QRgb lut[256];
     for (int i = 0; i < 256; i++)
         lut[i] = 0xFF000000u | (palette[i] & 0xFFFFFFu);
@@ -209,4 +209,5 @@ void ndvgm_draw_indexed(ND_WIDGET port, const ND_RECT* dest, const uint8_t* pixe
         for (size_t i = 0; i < col.size(); i++)
             line[i] = lut[src[col[i]]];
     }
+    return height;
 }

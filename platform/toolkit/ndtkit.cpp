@@ -507,7 +507,8 @@ void ndtkit_sarea_get_scroll(ND_WIDGET view, SAREA_SCROLL* out) {
     *out = SAREA_SCROLL{};
     QAbstractScrollArea* s = sarea(view);
     if (!s) return;
-    QSize v = s->viewport()->size();
+    // a view that is not shown has no visible size yet
+    QSize v = s->isVisible() ? s->viewport()->size() : QSize(0, 0);
     out->extent = view->extent;
     out->document = view->extent;
     out->view = {s->horizontalScrollBar()->value(), s->verticalScrollBar()->value(), v.width(),

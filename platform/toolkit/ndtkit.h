@@ -89,7 +89,8 @@ long ndtkit_list_get_data(ND_WIDGET w, int index);
 struct SAREA_SCROLL {
     ND_RECT extent;   // the scrollable extent
     ND_RECT document; // the document rectangle
-    ND_RECT view;     // scroll origin and visible size, in content coordinates
+    ND_RECT view;     // scroll origin and visible size, in content coordinates;
+                      // the size is 0 x 0 while the area is not shown
 };
 void ndtkit_sarea_get_scroll(ND_WIDGET view, SAREA_SCROLL* out);
 // ndtkit_sarea_set_extent: takes the extent and the view's origin from rec;

@@ -166,6 +166,12 @@ void ndvgm_window_set_title(ND_WIDGET window, const char* title) {
         window->qw->setWindowTitle(QString::fromUtf8(title ? title : ""));
 }
 
+long ndvgm_window_get_title(ND_WIDGET window, char* out, long size) {
+    QByteArray t = alive(window) && window->qw ? window->qw->windowTitle().toUtf8() : QByteArray();
+    if (out && size > 0) ndcore_strlcpy(out, t.constData(), (size_t)size);
+    return (long)t.size();
+}
+
 void ndvgm_window_get_geometry(ND_WIDGET window, ND_RECT* out) {
     if (!out) return;
     *out = {0, 0, 0, 0};

@@ -40,6 +40,9 @@ void ndvgm_window_destroy(ND_WIDGET window);
 // ndvgm_window_is_alive: 1 while the window exists (not destroyed).
 int ndvgm_window_is_alive(ND_WIDGET window);
 void ndvgm_window_set_title(ND_WIDGET window, const char* title);
+// ndvgm_window_get_title: the window's title into out (size bytes, cut like
+// ndtkit_text_get); returns its full length in bytes.
+long ndvgm_window_get_title(ND_WIDGET window, char* out, long size);
 // ndvgm_window_get_geometry: position and size of the window's content.
 void ndvgm_window_get_geometry(ND_WIDGET window, ND_RECT* out);
 // ndvgm_window_set_geometry: moves the window to pos and, when size is not
@@ -84,6 +87,10 @@ void ndvgm_set_focus(ND_WIDGET widget);
 void ndvgm_redraw(ND_WIDGET widget, int now);
 // ndvgm_flush: lets pending drawing and layout reach the screen.
 void ndvgm_flush();
+// ndvgm_scroll_sync: after the program scrolled a scrolled area, repaints
+// what the scroll left to repaint before returning (nothing when it is up
+// to date).
+void ndvgm_scroll_sync(ND_WIDGET view);
 void ndvgm_sleep(int milliseconds);
 // ndvgm_screen_rect: the available screen area.
 void ndvgm_screen_rect(ND_RECT* out);
@@ -360,6 +367,8 @@ void ndvgm_draw_image(ND_WIDGET port, const ND_RECT* rect, ND_PIXMAP pixmap);
 // scaled with nearest neighbours into dest (window coordinates) through a
 // 256-entry palette of 0x00RRGGBB colours. Only the part of dest that lies
 // on the port (and in its clip) is computed, so the cost follows the view,
-// not the image.
-void ndvgm_draw_indexed(ND_WIDGET port, const ND_RECT* dest, const uint8_t* pixels, int32_t width,
-                        int32_t height, long stride, int bottom_up, const ND_COLOR palette[256]);
+// not the image. Returns height when the bitmap was drawn (a part that lies
+// off the port counts as drawn), 0 when it could not be: no open drawing
+// bracket, no pixels or palette, or an empty size or destination.
+int ndvgm_draw_indexed(ND_WIDGET port, const ND_RECT* dest, const uint8_t* pixels, int32_t width,
+                       int32_t height, long stride, int bottom_up, const ND_COLOR palette[256]);

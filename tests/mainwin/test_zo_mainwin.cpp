@@ -325,13 +325,17 @@ TEST_F(ExitQuery, CancelRefusesAndNoOrSuppressedAllow) {
     EXPECT_EQ(zo_exit_hook(), 1);
     ndtest_answer_alert(1);
     EXPECT_EQ(zo_exit_hook(), 1);
-    EXPECT_EQ(zo_get_info_ptr()->img_edited, 1); // No saves nothing
+    EXPECT_EQ(ndtest_alerts().size(), 3u); // No saves nothing (no save failed)
+    EXPECT_EQ(zo_get_info_ptr()->img_ptr->icon, nullptr); // and the image is unloaded
 }
 
 TEST_F(ExitQuery, AFailedSaveRefusesTheEndAndKeepsTheChange) {
     changed_image();
     ndtest_answer_alert(2); // Yes, save; the save cannot write into a missing folder
-    ndtest_answer_alert(1); // the store's own report, if it makes one
+    ndtest_answer_alert(1); // the store's reports: the analysis file, then the ".tvi",
+    ndtest_answer_alert(1); // each the container's alert and the save's own
+    ndtest_answer_alert(1);
+    ndtest_answer_alert(1);
     ndtest_answer_alert(1); // ours: the program stays
     EXPECT_EQ(zo_exit_hook(), 0);
     EXPECT_EQ(zo_get_info_ptr()->img_edited, 1);

@@ -129,6 +129,36 @@ TEST_F(Drawing, ScrolledAreaMapsContentAndFollowsADrag) {
     EXPECT_EQ(t.x, 70009);
 }
 
+TEST_F(Drawing, ScrolledAreaPaintsOnRequestAndHasNoSizeWhileHidden) {
+    static int paints = 0, phase_one = 0;
+    paints = phase_one = 0;
+    ndres_set_callback(area, [](ND_WIDGET w, int msg) {
+        if (msg == NDMSG_PAINT) paints++;
+        if (msg == NDMSG_SAREA_PAINTED && ndtkit_sarea_phase(w) == 1) phase_one++;
+        return ndtkit_sarea_default(w, msg);
+    });
+    ndvgm_flush();
+    SAREA_SCROLL rec{};
+    rec.extent = {0, 0, 5000, 5000};
+    ndtkit_sarea_set_extent(area, &rec);
+    paints = phase_one = 0;
+    // a program scroll is painted before ndvgm_scroll_sync returns
+    ND_POINT o{100, 50};
+    ndtkit_sarea_set_origin(area, &o);
+    ndvgm_scroll_sync(area);
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(phase_one, 1);
+    ndvgm_scroll_sync(area); // up to date: nothing more
+    EXPECT_EQ(paints, 1);
+    ndtkit_sarea_get_scroll(area, &rec);
+    EXPECT_GT(rec.view.w, 0);
+    ndvgm_window_hide(win);
+    ndtkit_sarea_get_scroll(area, &rec);
+    EXPECT_EQ(rec.view.w, 0);
+    EXPECT_EQ(rec.view.h, 0);
+    EXPECT_EQ(rec.view.x, 100); // the origin stays
+}
+
 TEST_F(Drawing, FilledPolygonTakesTheBackgroundColour) {
     ND_POINT tri[] = {{10, 10}, {60, 10}, {35, 50}};
     ASSERT_TRUE(ndvgm_draw_begin(canvas, nullptr));

@@ -49,8 +49,11 @@ TEST_F(Ports, IndexedBitmapScalesAndFlips) {
     for (int i = 0; i < 256; i++)
         pal[i] = ndvgm_color_rgb(10 * i, 10 * i, 10 * i);
     ND_RECT dest{-2, 4, 6, 4}; // zoom 2, partly off the port on the left
+    EXPECT_EQ(ndvgm_draw_indexed(canvas, &dest, px, 3, 2, 3, 0, pal), 0); // no bracket open
     ASSERT_TRUE(ndvgm_draw_begin(canvas, nullptr));
-    ndvgm_draw_indexed(canvas, &dest, px, 3, 2, 3, 0, pal);
+    EXPECT_EQ(ndvgm_draw_indexed(canvas, &dest, px, 3, 2, 3, 0, pal), 2); // every line drawn
+    ND_RECT off{5000, 5000, 6, 4};
+    EXPECT_EQ(ndvgm_draw_indexed(canvas, &off, px, 3, 2, 3, 0, pal), 2); // off the port: drawn
     ndvgm_draw_end(canvas);
     EXPECT_EQ(ndvgm_port_pixel(canvas, 0, 4), ndvgm_color_rgb(10, 10, 10)); // column 1 of row 0
     EXPECT_EQ(ndvgm_port_pixel(canvas, 3, 7), ndvgm_color_rgb(50, 50, 50)); // column 2 of row 1

@@ -129,6 +129,16 @@ TEST_F(Windows, CloseKeptBackKeepsTheWindow) {
     EXPECT_FALSE(contains("w:1"));
 }
 
+TEST_F(Windows, TheTitleReadsBackAsSet) {
+    char t[8];
+    ndvgm_window_set_title(s_win, "Gel Station : gel12");
+    EXPECT_EQ(ndvgm_window_get_title(s_win, t, sizeof t), 19);
+    EXPECT_STREQ(t, "Gel Sta"); // cut to the buffer
+    ndvgm_window_set_title(s_win, "");
+    EXPECT_EQ(ndvgm_window_get_title(s_win, t, sizeof t), 0);
+    EXPECT_STREQ(t, "");
+}
+
 TEST_F(Windows, ModalEndsWithOkOrEscape) {
     ndres_set_callback(ndres_child(s_win, 0), OkNfy);
     ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 0); });
