@@ -4,7 +4,9 @@
 #pragma once
 
 // ZO_MSG_ID: the numbers of the texts, named as their users arrive.
-enum ZO_MSG_ID : int {};
+enum ZO_MSG_ID : int {
+    ZO_MSG_LOCKED = 108, // an image is locked (in use); %s the image; answered Yes or No
+};
 
 // zo_msg: text n. The text belongs to the toolkit and is valid until the
 // resources are reopened; a missing text gives "". Callers pass it on at

@@ -93,6 +93,8 @@ struct NdWidget {
     // control state
     bool is_default = false; // the window's default push button
     bool start_hidden = false;
+    QPointer<QWidget> frame;   // a captioned text field: the field with its caption
+    QPointer<QWidget> caption; // a captioned text field's caption (a QLabel)
 
     // drawing port
     QImage backing;              // what the program drew; shown on paint

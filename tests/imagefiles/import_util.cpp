@@ -1,0 +1,79 @@
+// import_util.cpp - helpers of the import tests (see import_util.h).
+
+#include "tests/imagefiles/import_util.h"
+
+#include "tests/support/test_util.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+bool make_fixtures(const std::string& script, const std::string& folder, const std::string& args,
+                   std::string* cmd) {
+    *cmd = "/usr/bin/python3 " TARVEX_TEST_DATA "/" + script + " " + folder + " " + args;
+    return std::system(cmd->c_str()) == 0;
+}
+
+SAMPLES read_samples(const std::string& path, int height, int width, int spp, int bytes) {
+    SAMPLES s;
+    s.height = height;
+    s.width = width;
+    s.spp = spp;
+    s.bytes = bytes;
+    std::string raw = read_file(path);
+    size_t n = (size_t)height * width * spp;
+    if (raw.size() != n * bytes) return s;
+    s.v.resize(n);
+    const auto* p = (const unsigned char*)raw.data();
+    for (size_t i = 0; i < n; i++)
+        s.v[i] = bytes == 2 ? (uint32_t)(p[2 * i] | p[2 * i + 1] << 8) : p[i];
+    return s;
+}
+
+TVX read_tvx(const std::string& path) {
+    TVX t;
+    std::string b = read_file(path);
+    if (b.size() < 12) return t;
+    const auto* p = (const unsigned char*)b.data();
+    auto u16 = [&](size_t o) { return (uint32_t)(p[o] | p[o + 1] << 8); };
+    auto u32 = [&](size_t o) { return u16(o) | u16(o + 2) << 16; };
+    t.format = b.substr(0, 2);
+    t.depth = (int)u16(2);
+    t.width = (int)u32(4);
+    t.height = (int)u32(8);
+    size_t n = (size_t)t.width * t.height;
+    if (b.size() != 12 + n * t.depth) return t;
+    t.pixels.resize(n);
+    for (size_t i = 0; i < n; i++)
+        t.pixels[i] = t.depth == 2 ? u16(12 + 2 * i) : p[12 + i];
+    t.ok = true;
+    return t;
+}
+
+std::string numpy_reads(const std::string& path, int width, int height, int bytes,
+                        const std::vector<uint32_t>& expect) {
+    std::string want = path + ".want";
+    std::string raw(expect.size() * bytes, '\0');
+    for (size_t i = 0; i < expect.size(); i++) {
+        raw[i * bytes] = (char)(expect[i] & 0xFF);
+        if (bytes == 2) raw[i * bytes + 1] = (char)(expect[i] >> 8);
+    }
+    write_file(want, raw);
+    std::string out = path + ".numpy";
+    std::string cmd = "/usr/bin/python3 -c \"import numpy as np, sys\n"
+                      "t = '<u%d'\n"
+                      "a = np.fromfile('%s', dtype=t, offset=12).reshape(%d, %d)\n"
+                      "b = np.fromfile('%s', dtype=t).reshape(%d, %d)\n"
+                      "bad = np.argwhere(a != b)\n"
+                      "print('same' if len(bad) == 0 else 'differ at %%s: %%d, not %%d' %% "
+                      "(bad[0], a[tuple(bad[0])], b[tuple(bad[0])]))\" > %s 2>&1";
+    char line[2048];
+    std::snprintf(line, sizeof line, cmd.c_str(), bytes, path.c_str(), height, width, want.c_str(),
+                  height, width, out.c_str());
+    int r = std::system(line);
+    std::string said = read_file(out);
+    std::remove(want.c_str());
+    std::remove(out.c_str());
+    if (r == 0 && said == "same\n") return "";
+    return said.empty() ? std::string("numpy failed") : said;
+}

@@ -1,0 +1,38 @@
+// import_util.h - what the import tests share: fixtures made by the
+// scripts in tests/imagefiles/data, the samples an independent reader
+// decoded from them, and the native images the imports write.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// make_fixtures: runs data/<script> into folder with its extra arguments;
+// false (with the command in *cmd) when it fails.
+bool make_fixtures(const std::string& script, const std::string& folder, const std::string& args,
+                   std::string* cmd);
+
+// SAMPLES: an independent reader's decoding of a file: height x width
+// pixels of spp samples of bytes bytes each (little-endian in the file).
+struct SAMPLES {
+    int height = 0, width = 0, spp = 0, bytes = 0;
+    std::vector<uint32_t> v; // height x width x spp, rows top-down
+    uint32_t at(int y, int x, int s) const { return v[((size_t)y * width + x) * spp + s]; }
+};
+// read_samples: the raw samples file path of that shape.
+SAMPLES read_samples(const std::string& path, int height, int width, int spp, int bytes);
+
+// TVX: a native image file as written: its header fields and pixels.
+struct TVX {
+    bool ok = false; // the file exists and is exactly 12 + w x h x depth bytes
+    std::string format;
+    int depth = 0, width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+TVX read_tvx(const std::string& path);
+
+// numpy_reads: an independent reader (numpy, at offset 12) finds in the
+// native image at path width x height samples of bytes bytes equal to
+// expect. Empty when it does, else what it says.
+std::string numpy_reads(const std::string& path, int width, int height, int bytes,
+                        const std::vector<uint32_t>& expect);
