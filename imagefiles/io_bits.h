@@ -40,17 +40,27 @@ inline int io_bits_next_byte(IO_BYTE_SOURCE* source, uint8_t* out) {
 // significant, into *value; 1, or 0 when the input ends before n bits were
 // read (the bits taken are then lost: a code cut short is a failure).
 inline int io_bits_get(IO_BIT_READER* reader, uint32_t* value, unsigned n) {
-    uint32_t v = 0;
-    while (n > 0) {
-        if (reader->reg.bits == 0) {
-            uint8_t b;
-            if (!io_bits_next_byte(&reader->source, &b)) return 0;
-            io_shreg_load(&reader->reg, b);
-        }
-        uint32_t part;
-        unsigned k = io_shreg_get_bits(&reader->reg, &part, n < 8 ? n : 8);
-        v = v << k | part;
-        n -= k;
+    IO_SHREG* reg = &reader->reg;
+    uint32_t v = 0, part;
+    if (n <= reg->bits) {
+        io_shreg_get_bits(reg, value, n);
+        return 1;
+    }
+    // what the register holds, then whole bytes, then the top of one more
+    unsigned k = io_shreg_get_bits(reg, &part, reg->bits);
+    v = part;
+    n -= k;
+    uint8_t b;
+    while (n >= 8) {
+        if (!io_bits_next_byte(&reader->source, &b)) return 0;
+        v = v << 8 | b;
+        n -= 8;
+    }
+    if (n > 0) {
+        if (!io_bits_next_byte(&reader->source, &b)) return 0;
+        io_shreg_load(reg, b);
+        io_shreg_get_bits(reg, &part, n);
+        v = v << n | part;
     }
     *value = v;
     return 1;

@@ -7,10 +7,7 @@
 #include "core/kx_mem.h"
 #include "core/sl_code.h"
 
-namespace {
-IO_STRB_BLOCK* s_head = nullptr;    // first block of the chain
-IO_STRB_BLOCK* s_current = nullptr; // last block, the one being filled
-} // namespace
+IO_STRB_CHAIN io_strb_chain = {nullptr, nullptr};
 
 IO_STRB_BLOCK* io_strb_new_block() {
     auto* b = (IO_STRB_BLOCK*)kx_alloc_msg((long)sizeof(IO_STRB_BLOCK));
@@ -18,18 +15,26 @@ IO_STRB_BLOCK* io_strb_new_block() {
     return b;
 }
 
-uint8_t* io_strb_alloc(size_t n) {
+uint8_t* io_strb_next_block(size_t n) {
+    IO_STRB_BLOCK*& s_head = io_strb_chain.head;
+    IO_STRB_BLOCK*& s_current = io_strb_chain.current;
     if (n < 1 || n > IO_STRB_DATA) {
         SLOG("io_strb_alloc", SLOG_ERROR, "can't alloc %zu", n);
         return nullptr;
     }
     if (!s_current || s_current->fill + n > IO_STRB_DATA) {
-        IO_STRB_BLOCK* b = io_strb_new_block();
-        if (!b) return nullptr;
-        if (s_current)
-            s_current->next = b;
-        else
-            s_head = b;
+        // the next block of the chain when an emptied chain has one
+        IO_STRB_BLOCK* b = s_current ? s_current->next : s_head;
+        if (b) {
+            b->fill = 0;
+        } else {
+            b = io_strb_new_block();
+            if (!b) return nullptr;
+            if (s_current)
+                s_current->next = b;
+            else
+                s_head = b;
+        }
         s_current = b;
     }
     uint8_t* p = s_current->data + s_current->fill;
@@ -37,11 +42,16 @@ uint8_t* io_strb_alloc(size_t n) {
     return p;
 }
 
+void io_strb_empty() {
+    if (io_strb_chain.head) io_strb_chain.head->fill = 0;
+    io_strb_chain.current = io_strb_chain.head;
+}
+
 void io_strb_free_all() {
-    for (IO_STRB_BLOCK* b = s_head; b;) {
+    for (IO_STRB_BLOCK* b = io_strb_chain.head; b;) {
         IO_STRB_BLOCK* next = b->next;
         kx_free(b);
         b = next;
     }
-    s_head = s_current = nullptr;
+    io_strb_chain.head = io_strb_chain.current = nullptr;
 }

@@ -303,6 +303,18 @@ void convert_rows(uint8_t* work, size_t rows, const SAMPLE_JOB& job, T* out, uin
     }
     uint32_t l = *lo, h = *hi;
     for (size_t r = 0; r < rows; r++, s += n, out += job.width) {
+        if (job.spp == 1 && job.predictor) {
+            // grey with the predictor: one pass, summing as it goes
+            T acc = 0;
+            for (size_t k = 0; k < job.width; k++) {
+                acc = (T)(acc + s[k]);
+                uint32_t v = job.invert ? full - acc : acc;
+                out[k] = (T)v;
+                l = std::min(l, v);
+                h = std::max(h, v);
+            }
+            continue;
+        }
         if (job.predictor)
             for (size_t i = (size_t)job.spp; i < n; i++)
                 s[i] = (T)(s[i] + s[i - job.spp]);
