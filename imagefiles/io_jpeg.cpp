@@ -40,6 +40,8 @@
 #include <string>
 
 #include <jpeglib.h>
+// after jpeglib.h, which it needs
+#include <jerror.h>
 
 namespace {
 
@@ -102,10 +104,24 @@ void my_error_exit(j_common_ptr cinfo) {
 
 namespace {
 
+// The library's own message routine, and whether it reported that the
+// data ended before the image did (it then fills the rest with grey).
+void (*s_emit_message)(j_common_ptr, int) = nullptr;
+int s_truncated = 0;
+
+// emit_message: the library's messages, noting a premature end of data.
+void emit_message(j_common_ptr cinfo, int msg_level) {
+    if (msg_level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) s_truncated = 1;
+    s_emit_message(cinfo, msg_level);
+}
+
 // install_error_mgr: the standard error manager with our exit.
 jpeg_error_mgr* install_error_mgr() {
     jpeg_error_mgr* e = jpeg_std_error(&s_jerr.pub);
     e->error_exit = my_error_exit;
+    s_emit_message = e->emit_message;
+    e->emit_message = emit_message;
+    s_truncated = 0;
     return e;
 }
 
@@ -269,6 +285,15 @@ int jpeg_decode(const char* path, int is_colour, int channel, int special, DECOD
         to_native(spp > 1 ? rows : dest, spp, channel, complement, dest, n * w, &lo, &hi);
     }
     jpeg_finish_decompress(&cinfo);
+    if (s_truncated) {
+        // the rest of the picture would be made up: refuse the file
+        SLOG("io_jpeg_convert", SLOG_DETAIL1, "<%s> ends before its image", path);
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(fp);
+        kx_huge_free_msg(image);
+        kx_huge_free_msg(rows);
+        return JPEG_UNREADABLE;
+    }
     out->pixels = image;
     out->width = (int32_t)w;
     out->height = (int32_t)height;
