@@ -6,6 +6,17 @@
 #include "acquisition/tik_kit.h"
 #include "core/sl_code.h"
 
+// Nothing can acquire an image yet, so there is no in-memory image.
+int tik_inmemory_bytes() {
+    SLOG("tik_inmemory_bytes", SLOG_WARNING, "not built yet, 0");
+    return 0;
+}
+
+unsigned char* tik_inmemory_image() {
+    SLOG("tik_inmemory_image", SLOG_WARNING, "not built yet, NULL");
+    return nullptr;
+}
+
 // Start-up does not set the defaults yet: the values before it does.
 int32_t tik_get_default_res() {
     return 85;

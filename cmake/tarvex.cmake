@@ -7,6 +7,9 @@ function(tarvex_library name)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    # the folders' libraries depend on each other in cycles: repeat each
+    # cycle often enough on the link line for every symbol to resolve
+    set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
 # tarvex_test(<subsystem> [DEPS <libs>...])

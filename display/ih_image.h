@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-struct CM_OBJ; // an annotation object
+struct CM_OBJ; // an annotation object (display/ui_illus.h)
 
 enum { IH_IMAGE_NAME_SIZE = 256 };
 
@@ -46,6 +46,7 @@ struct IH_IMAGE {
 // memory_image is released with its pixel buffer and set null; sizes and
 // view words 0; depth and display_depth 8; res_factor 1.0; zoom, new_zoom
 // and zoom_prev 1; the annotation pointers null and cm_changed 0 (the
-// annotation objects themselves are not freed here). icon, img_name and
-// redisplay are kept. A null image is ignored.
+// annotation objects are not freed here: ui_illus_reset, called before,
+// frees them). icon, img_name and redisplay are kept. A null image is
+// ignored.
 void ih_image_reset(IH_IMAGE* image);

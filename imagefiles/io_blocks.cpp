@@ -10,7 +10,10 @@
 
 #include "core/kx_mem.h"
 #include "core/sl_code.h"
+#include "calibration/ih_luval.h"
+#include "imagefiles/io_cmmnt.h"
 #include "imagefiles/io_head.h"
+#include "imagefiles/io_wbmrk.h"
 
 namespace {
 
@@ -22,18 +25,18 @@ constexpr int MISC = IO_IN_MISC;
 const IO_BLOCK_KIND s_blocks[] = {
     // type  read in     write in    reader          writer          release
     {1,      INF,        INF,        io_rd_img_head, io_wr_img_head, nullptr}, // image header
-    {2,      INF,        INF,        nullptr,        nullptr,        nullptr}, // intensity lookup
+    {2,      INF,        INF,        io_rd_img_look, io_wr_img_look, io_release_img_look}, // intensity lookup
     {13,     0,          APP,        nullptr,        nullptr,        nullptr}, // 2-D region layout
     {16,     APP,        APP,        nullptr,        nullptr,        nullptr}, // bands
     {17,     APP,        APP,        nullptr,        nullptr,        nullptr}, // lanes
     {20,     APP,        APP,        nullptr,        nullptr,        nullptr}, // standards
-    {21,     APP,        APP,        nullptr,        nullptr,        nullptr}, // marker
+    {21,     APP,        APP,        io_rd_wb_marker, io_wr_wb_marker, nullptr}, // marker
     {22,     APP,        APP,        nullptr,        nullptr,        nullptr}, // standards
-    {23,     APP,        APP,        nullptr,        nullptr,        nullptr}, // commentary
-    {24,     APP,        APP,        nullptr,        nullptr,        nullptr}, // commentary
-    {25,     APP,        APP,        nullptr,        nullptr,        nullptr}, // commentary
-    {26,     APP,        APP,        nullptr,        nullptr,        nullptr}, // commentary
-    {28,     APP,        APP,        nullptr,        nullptr,        nullptr}, // commentary
+    {23,     APP,        APP,        io_rd_commentary, io_wr_commentary, io_free_commentary}, // commentary
+    {24,     APP,        APP,        io_rd_commentary, io_wr_commentary, io_free_commentary}, // commentary
+    {25,     APP,        APP,        io_rd_commentary, io_wr_commentary, io_free_commentary}, // commentary
+    {26,     APP,        APP,        io_rd_commentary, io_wr_commentary, io_free_commentary}, // commentary
+    {28,     APP,        APP,        io_rd_commentary, io_wr_commentary, io_free_commentary}, // commentary
     {30,     APP | MISC, APP | MISC, nullptr,        nullptr,        nullptr}, // image state
     {31,     APP,        APP,        nullptr,        nullptr,        nullptr}, // bands
     {32,     APP,        APP,        nullptr,        nullptr,        nullptr}, // lanes
@@ -42,20 +45,20 @@ const IO_BLOCK_KIND s_blocks[] = {
     {35,     APP,        APP,        nullptr,        nullptr,        nullptr}, // 2-D spots
     {36,     APP,        APP,        nullptr,        nullptr,        nullptr}, // background
     {38,     APP,        APP,        nullptr,        nullptr,        nullptr}, // MW and pI standards
-    {39,     APP,        APP,        nullptr,        nullptr,        nullptr}, // commentary
+    {39,     APP,        APP,        io_rd_commentary, io_wr_commentary, io_free_commentary}, // commentary
     {40,     APP,        APP,        nullptr,        nullptr,        nullptr}, // colony regions
     {41,     APP,        APP,        nullptr,        nullptr,        nullptr}, // colonies
     {44,     APP,        APP,        nullptr,        nullptr,        nullptr}, // blot grid
     {45,     APP,        APP,        nullptr,        nullptr,        nullptr}, // blot standards
     {46,     APP,        APP,        nullptr,        nullptr,        nullptr}, // regions of kind 410
     {47,     APP,        APP,        nullptr,        nullptr,        nullptr}, // background of 410
-    {48,     APP,        APP,        nullptr,        nullptr,        nullptr}, // commentary
+    {48,     APP,        APP,        io_rd_commentary, io_wr_commentary, io_free_commentary}, // commentary
     {49,     APP | MISC, APP | MISC, nullptr,        nullptr,        nullptr}, // image state of 407
     {50,     APP | MISC, APP | MISC, nullptr,        nullptr,        nullptr}, // 1-D image state
     {51,     APP,        APP,        nullptr,        nullptr,        nullptr}, // bands
     {52,     APP,        APP,        nullptr,        nullptr,        nullptr}, // lanes
     {53,     APP,        APP,        nullptr,        nullptr,        nullptr}, // standards
-    {54,     APP,        APP,        nullptr,        nullptr,        nullptr}, // commentary
+    {54,     APP,        APP,        io_rd_commentary, io_wr_commentary, io_free_commentary}, // commentary
     {55,     APP | MISC, APP | MISC, nullptr,        nullptr,        nullptr}, // preferences state
     {56,     MISC,       MISC,       nullptr,        nullptr,        nullptr}, // 1-D image state
 };

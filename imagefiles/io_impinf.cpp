@@ -3,6 +3,7 @@
 
 #include "imagefiles/io_impinf.h"
 
+#include "calibration/ih_luval.h"
 #include "core/kx_mem.h"
 #include "core/mh_alert.h"
 #include "core/sl_code.h"
@@ -23,11 +24,25 @@ IO_NEW_LOOKUP io_default_lookup() {
 
 int io_write_new_inf(const char* path, const IMG_INFO* info, const IO_NEW_LOOKUP* lookup) {
     SLOG("io_write_new_inf", SLOG_ENTRY, "<%s>", path ? path : "");
-    (void)lookup; // PENDING: the lookup block arrives with the calibration
+    auto* look = (IMGINTINFO*)kx_alloc_msg((long)sizeof(IMGINTINFO));
+    if (!look || !lookup_init(look)) {
+        lookup_free(look);
+        SLOG("io_write_new_inf", SLOG_EXIT, "lookup_init failed, 5");
+        return 5;
+    }
+    look->interp_type = lookup->interp_type;
+    look->dig_val_range = lookup->dig_val_range;
+    for (int i = 0; i < 2; i++) {
+        look->dig_values[i] = lookup->dig_values[i];
+        look->wedge_values[i] = lookup->wedge_values[i];
+    }
     IMG_INFO copy = *info;
-    ANALYSIS_ITEM item{AT_IMG_INFO, &copy, nullptr};
-    ANALYSIS_ITEM* list[1] = {&item};
-    if (io_write_inf(path, list, 1) != IO_OK) {
+    ANALYSIS_ITEM head{AT_IMG_INFO, &copy, nullptr};
+    ANALYSIS_ITEM table{AT_IMG_LOOKUP, look, nullptr};
+    ANALYSIS_ITEM* list[2] = {&head, &table};
+    int r = io_write_inf(path, list, 2);
+    lookup_free(look);
+    if (r != IO_OK) {
         mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
         SLOG("io_write_new_inf", SLOG_EXIT, "write_inf failed, SC_IMG_WRT_FAIL");
         return 20;

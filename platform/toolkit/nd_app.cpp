@@ -130,6 +130,7 @@ bool nd_live(const NdWidget* w) {
 static void free_tree(NdWidget* w) {
     for (NdWidget* c : w->children)
         free_tree(c);
+    if (w->popup) free_tree(w->popup);
     s_records.erase(w);
     delete w->link;
     delete w->painter;

@@ -69,6 +69,12 @@ ND_COLOR ndvgm_color_xor() {
     return ND_COLOR_XOR;
 }
 
+ND_COLOR ndvgm_color_by_index(int index) {
+    static const ND_COLOR list[] = {0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000, 0x808080, 0xFF0000,
+                                    0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xEE82EE, 0xC0C0C0};
+    return index >= 0 && index < (int)(sizeof list / sizeof list[0]) ? list[index] : 0x000000;
+}
+
 // ---------------------------------------------------------------------------
 // Fills and line styles
 
@@ -107,6 +113,20 @@ void ndvgm_pattern_set_bits(ND_FILL f, int w, int h) {
         f->bits_w = w < 1 ? 1 : w;
         f->bits_h = h < 1 ? 1 : h;
     }
+}
+int ndvgm_pattern_get_style(ND_FILL f) {
+    return f ? f->style : 0;
+}
+int ndvgm_pattern_get_kind(ND_FILL f) {
+    return f ? f->kind : 0;
+}
+void ndvgm_pattern_get_colors(ND_FILL f, ND_COLOR* fg, ND_COLOR* bg) {
+    if (fg) *fg = f ? f->fg : 0x000000;
+    if (bg) *bg = f ? f->bg : 0xFFFFFF;
+}
+void ndvgm_pattern_get_bits(ND_FILL f, int* w, int* h) {
+    if (w) *w = f ? f->bits_w : 1;
+    if (h) *h = f ? f->bits_h : 1;
 }
 int ndvgm_line_solid() {
     return ND_LINE_SOLID;
@@ -147,6 +167,17 @@ void ndvgm_font_char_size(ND_FONT font, int* width, int* height) {
     QFontMetrics m((font ? font : ndvgm_font_default())->font);
     if (width) *width = m.averageCharWidth();
     if (height) *height = m.height();
+}
+
+void ndvgm_font_char_size(ND_FONT font, uint32_t ch, int* upper, int* lower, int* advance) {
+    QFontMetrics m((font ? font : ndvgm_font_default())->font);
+    char32_t c = ch <= 0x10FFFF ? (char32_t)ch : U'?';
+    QString s = QString::fromUcs4(&c, 1);
+    // the ink of the character around the baseline; a blank has none
+    QRect ink = m.tightBoundingRect(s);
+    if (upper) *upper = ink.isEmpty() ? 0 : std::max(0, -ink.top());
+    if (lower) *lower = ink.isEmpty() ? 0 : std::max(0, ink.bottom() + 1);
+    if (advance) *advance = m.horizontalAdvance(s);
 }
 
 // ---------------------------------------------------------------------------
@@ -279,8 +310,12 @@ void nd_paint_port(NdWidget* w, QWidget* on) {
 // Ports
 
 int ndvgm_draw_begin(ND_WIDGET port, const ND_RECT* clip) {
-    if (!nd_port_widget(port)) return 0;
-    if (port->draw_depth++ == 0) {
+    if (nd_live(port) && port->painter_borrowed) {
+        // an owner-drawn item: Qt's item painter is open for the whole delivery
+        port->draw_depth++;
+    } else if (!nd_port_widget(port)) {
+        return 0;
+    } else if (port->draw_depth++ == 0) {
         QImage& img = nd_port_image(port);
         port->painter = new QPainter(&img);
         port->painter->setRenderHint(QPainter::Antialiasing, false);
@@ -295,7 +330,7 @@ int ndvgm_draw_begin(ND_WIDGET port, const ND_RECT* clip) {
 
 void ndvgm_draw_end(ND_WIDGET port) {
     if (!nd_live(port) || port->draw_depth <= 0) return;
-    if (--port->draw_depth == 0) {
+    if (--port->draw_depth == 0 && !port->painter_borrowed) {
         delete port->painter;
         port->painter = nullptr;
         if (QWidget* q = nd_port_widget(port)) q->update();
@@ -383,12 +418,20 @@ void ndvgm_draw_polygon(ND_WIDGET port, int count, const ND_POINT* points, int m
     for (int i = 0; i < count; i++)
         poly.setPoint(i, points[i].x, points[i].y);
     QPainter* p = port->painter;
-    if (mode & 6) {
-        QColor c = port->fg == ND_COLOR_XOR ? QColor(Qt::white) : nd_qcolor(port->fg);
-        p->setBrush(c);
+    if ((mode & 6) && port->bg != ND_COLOR_NONE) {
+        // the inside takes the background colour, the outline the foreground
+        if (port->bg == ND_COLOR_XOR) {
+            p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            p->setBrush(QColor(Qt::white));
+        } else {
+            p->setBrush(nd_qcolor(port->bg));
+        }
+        p->setPen(Qt::NoPen);
         p->drawPolygon(poly);
         p->setBrush(Qt::NoBrush);
-    } else if (mode & 1) {
+        pen(port);
+        p->drawPolygon(poly);
+    } else if (mode & 7) {
         p->drawPolygon(poly);
     } else {
         p->drawPolyline(poly);

@@ -44,6 +44,7 @@ enum NdClass {
     ND_CLASS_CHART,
     ND_CLASS_SHEET,
     ND_CLASS_SEPARATOR,
+    ND_CLASS_POPUP, // the owner-drawn pop-up of an option menu (not a child)
 };
 
 struct NdFont {
@@ -111,6 +112,18 @@ struct NdWidget {
     ND_RECT extent{0, 0, 0, 0};
     ND_POINT tracked{0, 0}; // tracked pointer in content coordinates
     int phase = 0;          // drawing-phase word: 1 while content is painted
+
+    // option menus and lists
+    int list_cursor = -1;      // entry of ndtkit_list_insert / _set_data, -1 before the first
+    NdWidget* popup = nullptr; // an option menu's pop-up record, made on first request
+
+    // pop-up of an option menu: the item being measured or painted
+    int item_index = -1;
+    ND_RECT item_rect{0, 0, 0, 0};
+    ND_POINT item_size{0, 0};
+    int item_highlight = 0;
+    int flash_row = -1;            // the chosen row while it is shown chosen
+    bool painter_borrowed = false; // painter is the item painter of Qt, not ours
 
     void* user = nullptr;
 };
@@ -183,3 +196,8 @@ QImage& nd_port_image(NdWidget* w);
 void nd_paint_port(NdWidget* w, QWidget* on);
 void nd_invalidate(NdWidget* w);
 QColor nd_qcolor(ND_COLOR c);
+// nd_popup_render: paints item index of an option menu's pop-up through its
+// owner (153 to measure, 154 to paint, 156 when highlighted, 155 when
+// chosen) into out, sized as measured. state: 0 plain, 1 highlighted, 2
+// chosen. False when the widget has no pop-up or no such item.
+bool nd_popup_render(NdWidget* option, int index, int state, QImage& out);

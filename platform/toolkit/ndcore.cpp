@@ -55,14 +55,33 @@ static void* fail_alloc(int code) {
     return nullptr;
 }
 
+// s_fail_after: requests still to succeed before the one the test seam
+// fails; negative when off.
+static std::atomic<int> s_fail_after{-1};
+
+// forced_failure: 1 when this request is the one the test seam fails.
+static int forced_failure() {
+    int n = s_fail_after.load(std::memory_order_relaxed);
+    while (n >= 0) {
+        if (s_fail_after.compare_exchange_weak(n, n - 1)) return n == 0;
+    }
+    return 0;
+}
+
+void ndcore_fail_alloc_after(int n) {
+    s_fail_after.store(n < 0 ? -1 : n);
+}
+
 void* ndcore_alloc(long size) {
     if (size < 0) return fail_alloc(1);
+    if (forced_failure()) return fail_alloc(0);
     void* p = std::calloc(1, size ? (size_t)size : 1);
     return p ? p : fail_alloc(0);
 }
 
 void* ndcore_realloc(void* block, long size) {
     if (size < 0) return fail_alloc(1);
+    if (forced_failure()) return fail_alloc(0);
     void* p = std::realloc(block, size ? (size_t)size : 1);
     return p ? p : fail_alloc(0);
 }
@@ -74,6 +93,7 @@ void ndcore_free(void* block) {
 void* ndcore_huge_alloc(long long size) {
     if (size < 0 || (unsigned long long)size > (unsigned long long)SIZE_MAX / 2)
         return fail_alloc(1);
+    if (forced_failure()) return fail_alloc(0);
     void* p = std::calloc(1, size ? (size_t)size : 1);
     return p ? p : fail_alloc(0);
 }

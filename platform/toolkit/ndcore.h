@@ -48,6 +48,11 @@ void* ndcore_huge_alloc(long long size);
 void ndcore_huge_free(void* block);
 ND_ALLOC_HANDLER ndcore_get_alloc_handler();
 void ndcore_set_alloc_handler(ND_ALLOC_HANDLER handler);
+// ndcore_fail_alloc_after: a test seam: after n more successful requests
+// (ndcore_alloc, ndcore_realloc, ndcore_huge_alloc) the next one fails as if
+// memory ran out (the handler gets fail code 0), once; a negative n, the
+// start, switches it off.
+void ndcore_fail_alloc_after(int n);
 
 // ---------------------------------------------------------------------------
 // Strings

@@ -322,3 +322,46 @@ int ndtest_grab(ND_WIDGET window, const char* png_path) {
     QPixmap pm = q->grab();
     return pm.save(QString::fromUtf8(png_path), "PNG") ? 1 : 0;
 }
+
+static void image_pixels(const QImage& img, std::vector<ND_COLOR>* pixels, int* width,
+                         int* height) {
+    if (width) *width = img.width();
+    if (height) *height = img.height();
+    if (!pixels) return;
+    pixels->clear();
+    pixels->reserve((size_t)img.width() * (size_t)img.height());
+    for (int y = 0; y < img.height(); y++)
+        for (int x = 0; x < img.width(); x++)
+            pixels->push_back((ND_COLOR)(img.pixel(x, y) & 0xFFFFFF));
+}
+
+int ndtest_widget_pixels(ND_WIDGET w, std::vector<ND_COLOR>* pixels, int* width, int* height) {
+    if (!drivable(w, "widget pixels")) return 0;
+    QApplication::processEvents();
+    QImage img = w->qw->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (img.isNull()) return 0;
+    image_pixels(img, pixels, width, height);
+    return 1;
+}
+
+int ndtest_item_pixels(ND_WIDGET option, int index, int state, std::vector<ND_COLOR>* pixels,
+                       int* width, int* height) {
+    if (!drivable(option, "item pixels")) return 0;
+    QImage img;
+    if (!nd_popup_render(option, index, state, img)) {
+        ndtest_fail("item pixels: no owner-drawn item %d in option menu \"%s\"", index,
+                    option->name.c_str());
+        return 0;
+    }
+    image_pixels(img, pixels, width, height);
+    return 1;
+}
+
+void ndtest_widget_colors(ND_WIDGET w, ND_COLOR* background, ND_COLOR* foreground) {
+    if (background) *background = 0;
+    if (foreground) *foreground = 0;
+    if (!drivable(w, "widget colours")) return;
+    QPalette p = w->qw->palette();
+    if (background) *background = (ND_COLOR)(p.color(QPalette::Button).rgb() & 0xFFFFFF);
+    if (foreground) *foreground = (ND_COLOR)(p.color(QPalette::ButtonText).rgb() & 0xFFFFFF);
+}

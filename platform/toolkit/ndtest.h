@@ -68,6 +68,18 @@ const std::vector<NdShownPicker>& ndtest_pickers();
 
 // ndtest_grab: renders the window into a PNG file; 1 on success.
 int ndtest_grab(ND_WIDGET window, const char* png_path);
+// ndtest_widget_pixels: renders one widget as it shows now into pixels
+// (0x00RRGGBB, rows top-down, width x height); 1 on success.
+int ndtest_widget_pixels(ND_WIDGET widget, std::vector<ND_COLOR>* pixels, int* width, int* height);
+// ndtest_widget_colors: the background and text colours a button-like
+// widget (button, option menu) is painted with (ndvgm_set_background and
+// ndvgm_set_foreground, or the style's).
+void ndtest_widget_colors(ND_WIDGET widget, ND_COLOR* background, ND_COLOR* foreground);
+// ndtest_item_pixels: renders item index of the option menu's owner-drawn
+// pop-up (ndtkit_option_menu) as its callback measures and paints it;
+// state 0 plain, 1 under the pointer, 2 chosen. 1 on success.
+int ndtest_item_pixels(ND_WIDGET option, int index, int state, std::vector<ND_COLOR>* pixels,
+                       int* width, int* height);
 
 // Used by the layer itself.
 void ndtest_fail(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -8,14 +8,23 @@
 #include "platform/toolkit/ndvgm.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyledItemDelegate>
+#include <QThread>
 
+#include <QApplication>
+
+#include <algorithm>
 #include <cstring>
 
 void nd_sarea_update_bars(NdWidget* w);
@@ -245,6 +254,249 @@ void ndtkit_option_append(ND_WIDGET w, const char* text) {
 }
 void ndtkit_option_clear(ND_WIDGET w) {
     if (QComboBox* c = combo(w)) c->clear();
+}
+
+// ---------------------------------------------------------------------------
+// Entries through a cursor
+
+static QListWidget* list_widget(ND_WIDGET w) {
+    return ok(w) ? qobject_cast<QListWidget*>(w->qw.data()) : nullptr;
+}
+
+static int entry_count(ND_WIDGET w) {
+    if (QComboBox* c = combo(w)) return c->count();
+    if (QListWidget* l = list_widget(w)) return l->count();
+    return 0;
+}
+
+int ndtkit_list_first(ND_WIDGET w) {
+    if (!ok(w)) return 0;
+    w->list_cursor = entry_count(w) > 0 ? 0 : -1;
+    return w->list_cursor == 0;
+}
+
+void ndtkit_list_insert(ND_WIDGET w, const char* text) {
+    if (!ok(w)) return;
+    int at = std::min(std::max(w->list_cursor + 1, 0), entry_count(w));
+    QString t = QString::fromUtf8(text ? text : "");
+    if (QComboBox* c = combo(w)) {
+        QSignalBlocker block(c); // filling the menu is not the user choosing
+        c->insertItem(at, t);
+    } else if (QListWidget* l = list_widget(w)) {
+        l->insertItem(at, t);
+    } else {
+        return;
+    }
+    w->list_cursor = at;
+}
+
+static void set_entry_data(ND_WIDGET w, int index, long data) {
+    if (index < 0 || index >= entry_count(w)) return;
+    if (QComboBox* c = combo(w))
+        c->setItemData(index, QVariant::fromValue((qlonglong)data), Qt::UserRole);
+    else if (QListWidget* l = list_widget(w))
+        l->item(index)->setData(Qt::UserRole, QVariant::fromValue((qlonglong)data));
+}
+
+void ndtkit_list_set_data(ND_WIDGET w, long data) {
+    if (ok(w)) set_entry_data(w, w->list_cursor, data);
+}
+
+long ndtkit_list_get_data(ND_WIDGET w, int index) {
+    if (index < 0 || index >= entry_count(w)) return 0;
+    if (QComboBox* c = combo(w)) return (long)c->itemData(index, Qt::UserRole).toLongLong();
+    if (QListWidget* l = list_widget(w))
+        return (long)l->item(index)->data(Qt::UserRole).toLongLong();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Owner-drawn pop-ups of option menus
+
+namespace {
+
+// The role of an item's pop-up label, apart from the entry's own text.
+constexpr int kItemLabelRole = Qt::UserRole + 1;
+
+// ItemHold: the pop-up record tells its callback about one item for the
+// length of one delivery, and forgets it afterwards.
+struct ItemHold {
+    NdWidget* popup;
+    ItemHold(NdWidget* p, int index, const QRect& r, int highlight, QPainter* painter) : popup(p) {
+        p->item_index = index;
+        p->item_rect = {r.x(), r.y(), r.width(), r.height()};
+        p->item_highlight = highlight;
+        if (painter) {
+            painter->save();
+            p->painter = painter;
+            p->painter_borrowed = true;
+            p->draw_depth = 0;
+        }
+    }
+    ~ItemHold() {
+        if (popup->painter_borrowed) {
+            popup->painter->restore();
+            popup->painter = nullptr;
+            popup->painter_borrowed = false;
+            popup->draw_depth = 0;
+        }
+        popup->item_index = -1;
+    }
+};
+
+class NdItemDelegate : public QStyledItemDelegate {
+  public:
+    NdItemDelegate(NdWidget* popup, QObject* parent) : QStyledItemDelegate(parent), popup_(popup) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
+        QSize dflt = QStyledItemDelegate::sizeHint(opt, index);
+        if (!nd_live(popup_)) return dflt;
+        popup_->item_size = {dflt.width(), dflt.height()};
+        {
+            ItemHold hold(popup_, index.row(), opt.rect, 0, nullptr);
+            nd_deliver(popup_, NDMSG_MENU_MEASURE);
+        }
+        if (!nd_live(popup_)) return dflt;
+        return QSize(std::max(0, popup_->item_size.x), std::max(0, popup_->item_size.y));
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& opt,
+               const QModelIndex& index) const override {
+        if (!nd_live(popup_)) {
+            QStyledItemDelegate::paint(p, opt, index);
+            return;
+        }
+        int row = index.row();
+        bool chosen = popup_->flash_row == row;
+        bool passed = false;
+        int highlight = (opt.state & QStyle::State_Selected) ? 1 : 0;
+        {
+            ItemHold hold(popup_, row, opt.rect, highlight, p);
+            nd_deliver(popup_, NDMSG_MENU_DRAW, &passed);
+            if (!nd_live(popup_)) return;
+            // the chosen item is shown chosen, not marked as well
+            if (!passed && popup_->item_highlight && !chosen) nd_deliver(popup_, NDMSG_MENU_HILITE);
+            if (chosen && nd_live(popup_)) nd_deliver(popup_, NDMSG_MENU_CHOSEN);
+        }
+        if (passed) {
+            QStyleOptionViewItem o(opt);
+            QVariant label = index.data(kItemLabelRole);
+            if (label.isValid()) {
+                initStyleOption(&o, index);
+                o.text = label.toString();
+                QStyle* style = o.widget ? o.widget->style() : QApplication::style();
+                style->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
+            } else {
+                QStyledItemDelegate::paint(p, opt, index);
+            }
+        }
+    }
+
+  private:
+    NdWidget* popup_;
+};
+
+// Shows the chosen item chosen (155) for a moment before the pop-up closes.
+class NdChooseFilter : public QObject {
+  public:
+    NdChooseFilter(NdWidget* popup, QAbstractItemView* view)
+        : QObject(view), popup_(popup), view_(view) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* ev) override {
+        int row = -1;
+        if (ev->type() == QEvent::MouseButtonRelease) {
+            auto* m = static_cast<QMouseEvent*>(ev);
+            row = view_->indexAt(m->position().toPoint()).row();
+        } else if (ev->type() == QEvent::KeyPress) {
+            int k = static_cast<QKeyEvent*>(ev)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter) row = view_->currentIndex().row();
+        }
+        if (row >= 0 && nd_live(popup_)) {
+            popup_->flash_row = row;
+            view_->viewport()->repaint(view_->visualRect(view_->model()->index(row, 0)));
+            QThread::msleep(60);
+            if (nd_live(popup_)) popup_->flash_row = -1;
+        }
+        return false;
+    }
+
+  private:
+    NdWidget* popup_;
+    QAbstractItemView* view_;
+};
+
+} // namespace
+
+ND_WIDGET ndtkit_option_menu(ND_WIDGET w) {
+    QComboBox* c = combo(w);
+    if (!c) return nullptr;
+    if (!w->popup) {
+        NdWidget* p = nd_new_widget();
+        p->cls = ND_CLASS_POPUP;
+        p->module = w->module;
+        p->name = w->name;
+        p->parent = w;
+        p->window = w->window;
+        p->qw = c->view();
+        c->setItemDelegate(new NdItemDelegate(p, c));
+        c->view()->viewport()->installEventFilter(new NdChooseFilter(p, c->view()));
+        w->popup = p;
+    }
+    return w->popup;
+}
+
+static QComboBox* combo_of_popup(ND_WIDGET popup) {
+    return nd_live(popup) && popup->cls == ND_CLASS_POPUP ? combo(popup->parent) : nullptr;
+}
+
+void ndvgm_item_set_size(ND_WIDGET popup, int32_t width, int32_t height) {
+    if (combo_of_popup(popup)) popup->item_size = {width, height};
+}
+int ndvgm_item_index(ND_WIDGET popup) {
+    return combo_of_popup(popup) ? popup->item_index : -1;
+}
+void ndvgm_item_get_rect(ND_WIDGET popup, ND_RECT* out) {
+    if (out) *out = combo_of_popup(popup) ? popup->item_rect : ND_RECT{0, 0, 0, 0};
+}
+int ndvgm_item_highlight(ND_WIDGET popup) {
+    return combo_of_popup(popup) ? popup->item_highlight : 0;
+}
+void ndvgm_item_set_highlight(ND_WIDGET popup, int on) {
+    if (combo_of_popup(popup)) popup->item_highlight = on != 0;
+}
+void ndvgm_item_set_label(ND_WIDGET popup, int index, const char* label) {
+    QComboBox* c = combo_of_popup(popup);
+    if (c && index >= 0 && index < c->count())
+        c->setItemData(index, QString::fromUtf8(label ? label : ""), kItemLabelRole);
+}
+void ndvgm_item_set_data(ND_WIDGET popup, int index, long data) {
+    if (combo_of_popup(popup)) set_entry_data(popup->parent, index, data);
+}
+
+bool nd_popup_render(NdWidget* option, int index, int state, QImage& out) {
+    QComboBox* c = combo(option);
+    if (!c || !option->popup || index < 0 || index >= c->count()) return false;
+    QAbstractItemView* view = c->view();
+    QAbstractItemDelegate* d = view->itemDelegate();
+    QModelIndex mi = view->model()->index(index, 0);
+    QStyleOptionViewItem opt;
+    opt.initFrom(view);
+    opt.widget = view;
+    opt.font = view->font();
+    opt.state = QStyle::State_Enabled | (state == 1 ? QStyle::State_Selected : QStyle::State_None);
+    QSize size = d->sizeHint(opt, mi);
+    if (size.width() < 1 || size.height() < 1) return false;
+    out = QImage(size, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    opt.rect = QRect(QPoint(0, 0), size);
+    option->popup->flash_row = state == 2 ? index : -1;
+    {
+        QPainter p(&out);
+        d->paint(&p, opt, mi);
+    }
+    if (nd_live(option->popup)) option->popup->flash_row = -1;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -59,6 +59,31 @@ void ndtkit_option_set_index(ND_WIDGET w, int index);
 int ndtkit_option_count(ND_WIDGET w);
 void ndtkit_option_append(ND_WIDGET w, const char* text);
 void ndtkit_option_clear(ND_WIDGET w);
+// ndtkit_option_menu: the pop-up menu of an option menu, a widget of its own
+// with its own callback (made on the first call, kept with the option menu;
+// null for any other widget). Its items are the option menu's entries, and
+// they are owner-drawn through its callback:
+//   153 measure the item (ndvgm_item_set_size; default: the toolkit's size),
+//   154 paint it (default: its label in the usual way),
+//   156 mark it as the item under the pointer, after 154 when it is painted
+//       highlighted,
+//   155 it was chosen: painted once more as 154 then 155 before the pop-up
+//       closes.
+// Items are always painted whole, so a mark goes by the item being painted
+// again; 157 is never needed and not delivered. ndvgm_item_* tell the
+// callback which item it is handling; ndvgm_draw_begin works on the pop-up
+// during these messages.
+ND_WIDGET ndtkit_option_menu(ND_WIDGET option);
+
+// Entries of option menus and lists through a cursor: ndtkit_list_first puts
+// it on the first entry (1) or before the first when there is none (0);
+// ndtkit_list_insert adds an entry after the cursor and moves the cursor
+// onto it; ndtkit_list_set_data sets the data word of the entry under the
+// cursor; ndtkit_list_get_data reads the data of entry index (0 when none).
+int ndtkit_list_first(ND_WIDGET w);
+void ndtkit_list_insert(ND_WIDGET w, const char* text);
+void ndtkit_list_set_data(ND_WIDGET w, long data);
+long ndtkit_list_get_data(ND_WIDGET w, int index);
 
 // Scrolled image area. Content coordinates are those of the document;
 // window coordinates those of the visible part of the area (its port).

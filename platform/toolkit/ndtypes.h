@@ -34,8 +34,11 @@ enum {
     NDMSG_RESIZED = 111,
     NDMSG_FOCUS_LOST = 115,
     NDMSG_ACTIVATE = 150,
-    NDMSG_MENU_MEASURE = 153, // owner-drawn menu items, 153..157
-    NDMSG_MENU_DRAW = 154,
+    NDMSG_MENU_MEASURE = 153,  // owner-drawn menu items, 153..157: measure one item
+    NDMSG_MENU_DRAW = 154,     // paint one item
+    NDMSG_MENU_CHOSEN = 155,   // the item was chosen: show it briefly
+    NDMSG_MENU_HILITE = 156,   // the item under the pointer: mark it
+    NDMSG_MENU_UNHILITE = 157, // the mark goes (see ndtkit_option_menu)
     NDMSG_MENU_OPEN = 158,
     NDMSG_CLOSE = 171,
     NDMSG_OPTION = 172,

@@ -120,6 +120,7 @@ void nd_destroy_now(NdWidget* window) {
                     if (nd_of(o)) nd_detach(o);
             }
             w->dead = true;
+            if (w->popup) w->popup->dead = true;
             for (NdWidget* c : w->children)
                 todo.push_back(c);
         }

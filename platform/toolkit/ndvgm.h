@@ -132,6 +132,11 @@ ND_COLOR ndvgm_color_black();
 ND_COLOR ndvgm_color_none();
 ND_COLOR ndvgm_color_xor();
 ND_COLOR ndvgm_color_rgb(int r, int g, int b); // 0..255 each
+// ndvgm_color_by_index: colour index of the toolkit's colour list: 0 black
+// and 1 white (the usual foreground and background), 2 white, 3 black, 4
+// grey, 5 red, 6 green, 7 blue, 8 yellow, 9 cyan, 10 violet, 11 light grey;
+// any other index black.
+ND_COLOR ndvgm_color_by_index(int index);
 
 // The toolkit's colour space: a hue-first, HSV-like record with 16-bit
 // components. hue runs once round the colour circle over 0..65535 (0 red,
@@ -163,6 +168,12 @@ void ndvgm_pattern_set_kind(ND_FILL fill, int kind);
 void ndvgm_pattern_set_colors(ND_FILL fill, ND_COLOR fg, ND_COLOR bg);
 // ndvgm_pattern_set_bits: the pen's size; the width is the line width.
 void ndvgm_pattern_set_bits(ND_FILL fill, int w, int h);
+// The getters give what the setters stored (a null fill gives the values
+// of a new fill: style and kind 0, black on white, bits 1 x 1).
+int ndvgm_pattern_get_style(ND_FILL fill);
+int ndvgm_pattern_get_kind(ND_FILL fill);
+void ndvgm_pattern_get_colors(ND_FILL fill, ND_COLOR* fg, ND_COLOR* bg);
+void ndvgm_pattern_get_bits(ND_FILL fill, int* w, int* h);
 int ndvgm_line_solid();
 int ndvgm_line_dashed();
 
@@ -173,6 +184,10 @@ enum { ND_FONT_METRICS = 8 };
 void ndvgm_font_metrics(ND_FONT font, int16_t out[ND_FONT_METRICS]);
 void ndvgm_font_set_name(ND_FONT font, const char* face);
 void ndvgm_font_char_size(ND_FONT font, int* width, int* height);
+// ndvgm_font_char_size: one character (a Unicode code point) of the font:
+// how far its ink reaches above and below the baseline, and its advance
+// width, in pixels. A blank has extents 0. A null font is the default font.
+void ndvgm_font_char_size(ND_FONT font, uint32_t ch, int* upper, int* lower, int* advance);
 ND_FONT ndvgm_font_default();
 
 // ---------------------------------------------------------------------------
@@ -180,7 +195,10 @@ ND_FONT ndvgm_font_default();
 
 // ndvgm_draw_begin: opens drawing on the widget's port, clipped to clip
 // (window coordinates) when it is not null. Returns 1 when drawing may go
-// on, 0 when the widget cannot be drawn on. Brackets may nest.
+// on, 0 when the widget cannot be drawn on. Brackets may nest. The pop-up
+// of an option menu (ndtkit_option_menu) can be drawn on only while one of
+// its items is measured, painted or marked (messages 154 to 157), in the
+// coordinates of the pop-up's list.
 int ndvgm_draw_begin(ND_WIDGET port, const ND_RECT* clip);
 void ndvgm_draw_end(ND_WIDGET port);
 void ndvgm_port_set_colors(ND_WIDGET port, ND_COLOR fg, ND_COLOR bg);
@@ -198,7 +216,9 @@ void ndvgm_draw_oval(ND_WIDGET port, const ND_RECT* rect); // inscribed ellipse
 // ndvgm_draw_arc: the arc of the inscribed ellipse from angle a1 to a2,
 // degrees counter-clockwise from three o'clock.
 void ndvgm_draw_arc(ND_WIDGET port, const ND_RECT* rect, double a1, double a2);
-// ndvgm_draw_polygon: mode bit 1 closes the outline; bits 2 and 4 (6) fill it.
+// ndvgm_draw_polygon: mode bit 1 closes the outline; bits 2 and 4 (6) fill
+// it in the port's background colour (nothing inside when the background
+// is no colour), the outline staying in the foreground.
 void ndvgm_draw_polygon(ND_WIDGET port, int count, const ND_POINT* points, int mode);
 // ndvgm_draw_text: text in rect (never clipped to it); flags: 1 left/top,
 // 4 centred horizontally, 64 centred vertically (68 centres both).
@@ -208,6 +228,28 @@ void ndvgm_draw_text(ND_WIDGET port, const ND_RECT* rect, int flags, const char*
 void ndvgm_port_clear(ND_WIDGET port);
 // ndvgm_port_pixel: the RGB of a pixel of the port's backing image.
 ND_COLOR ndvgm_port_pixel(ND_WIDGET port, int32_t x, int32_t y);
+
+// ---------------------------------------------------------------------------
+// Owner-drawn items: what the pop-up of an option menu (ndtkit_option_menu)
+// tells its callback about the item of the message being delivered.
+
+// ndvgm_item_set_size: on 153, the size of the item measured (pixels).
+void ndvgm_item_set_size(ND_WIDGET popup, int32_t width, int32_t height);
+// ndvgm_item_index: the item (from 0) being measured, painted or marked;
+// -1 outside those messages.
+int ndvgm_item_index(ND_WIDGET popup);
+// ndvgm_item_get_rect: the item's rectangle in the pop-up's coordinates.
+void ndvgm_item_get_rect(ND_WIDGET popup, ND_RECT* out);
+// ndvgm_item_highlight / _set_highlight: whether the item is painted as the
+// one under the pointer (on 154 the toolkit follows it with 156 when it is
+// still set once the callback returns).
+int ndvgm_item_highlight(ND_WIDGET popup);
+void ndvgm_item_set_highlight(ND_WIDGET popup, int on);
+// ndvgm_item_set_label / _set_data: the label the pop-up's default painting
+// shows for item index (the option menu keeps the entry's own text), and
+// the item's data (the same word as ndtkit_list_set_data of the entry).
+void ndvgm_item_set_label(ND_WIDGET popup, int index, const char* label);
+void ndvgm_item_set_data(ND_WIDGET popup, int index, long data);
 
 // ---------------------------------------------------------------------------
 // Drag loops: a press handler follows the pointer until the button goes up.

@@ -43,19 +43,6 @@ std::map<std::string, Entry> manifest(const std::string& dir) {
     return ok;
 }
 
-bool read_info(const std::string& tvx, IMG_INFO* out) {
-    ANALYSIS_ITEM** list = nullptr;
-    int n = io_read_inf(tvx.c_str(), &list);
-    bool found = false;
-    for (int i = 0; i < n; i++)
-        if (list[i] && list[i]->analysis_type == AT_IMG_INFO && list[i]->analysis_ptr) {
-            *out = *(IMG_INFO*)list[i]->analysis_ptr;
-            found = true;
-        }
-    if (n > 0) io_free_item_list(list, n);
-    return found;
-}
-
 class BmpImport : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -124,6 +111,7 @@ TEST_F(BmpImport, MatrixEqualsPillowDecoding) {
         EXPECT_EQ(info.x_scale, c.scale);
         EXPECT_EQ(info.min_value, (int32_t)*std::min_element(want.begin(), want.end()));
         EXPECT_EQ(info.max_value, (int32_t)*std::max_element(want.begin(), want.end()));
+        EXPECT_EQ(default_lookup(read_tvi(out)), "");
     }
 }
 

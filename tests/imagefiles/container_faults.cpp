@@ -60,7 +60,7 @@ TEST_F(ContainerFaults, WritersRefuseWithTheirAlert) {
     char text[] = "comment";
     const std::string root = dir_.file("img");
     ItemList empty({});
-    ItemList lookup({{AT_IMG_LOOKUP, nullptr}}); // its block module is not built yet
+    ItemList lookup({{AT_IMG_LOOKUP, nullptr}}); // a ".tvi" block only
     ItemList region({{AT_REGION_2D, nullptr}});  // the same
     ItemList refused({{42, nullptr}});           // known nowhere
     ItemList not_binary({{AT_IMG_INFO, &head}, {600, text}});
@@ -84,8 +84,9 @@ TEST_F(ContainerFaults, WritersRefuseWithTheirAlert) {
         {"missing folder (analysis)",
          [&] { return io_write_app((dir_.path() + "/none/img").c_str(), text_item.get(), 1, 409); },
          -1, 258, dir_.path() + "/none/img.zo"},
-        {"type 2 in .tvi", [&] { return io_write_inf(root.c_str(), lookup.get(), 1); }, -6, 259,
-         root + ".tvi"},
+        {"type 2 in analysis file",
+         [&] { return io_write_app(root.c_str(), lookup.get(), 1, AP_TARVEX); }, -6, 259,
+         root + ".zo"},
         {"type 1 in analysis file",
          [&] {
              ItemList l({{AT_IMG_INFO, &head}});

@@ -116,7 +116,7 @@ TEST(ContainerFiles, TextOnlyAnalysisFileReadsAsOneTextItem) {
     ItemList list({{ZO_IMAGE_COMMENT, comment}});
     ASSERT_EQ(io_write_app(dir.file("gel.tvx").c_str(), list.get(), 1, AP_TARVEX), 0);
     EXPECT_EQ(std::filesystem::file_size(dir.file("gel.zo")), 28u);
-    EXPECT_EQ(read_file(dir.file("gel.cmt")), comment);
+    EXPECT_EQ(read_file(dir.file("gel.cmt")), "first line\r\nsecond line"); // as Windows has it
 
     ANALYSIS_ITEM** got = nullptr;
     ASSERT_EQ(io_read_app(dir.file("gel.tvx").c_str(), AP_TARVEX, &got), 1);

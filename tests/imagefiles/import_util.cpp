@@ -2,6 +2,9 @@
 
 #include "tests/imagefiles/import_util.h"
 
+#include "calibration/ih_luval.h"
+#include "imagefiles/io_cont.h"
+#include "imagefiles/io_rdinf.h"
 #include "tests/support/test_util.h"
 
 #include <cstdio>
@@ -76,4 +79,42 @@ std::string numpy_reads(const std::string& path, int width, int height, int byte
     std::remove(out.c_str());
     if (r == 0 && said == "same\n") return "";
     return said.empty() ? std::string("numpy failed") : said;
+}
+
+TVI read_tvi(const std::string& tvx) {
+    TVI t;
+    ANALYSIS_ITEM** list = nullptr;
+    int n = io_read_inf(tvx.c_str(), &list);
+    for (int i = 0; i < n; i++) {
+        if (!list[i] || !list[i]->analysis_ptr) continue;
+        if (list[i]->analysis_type == AT_IMG_INFO) {
+            t.info = *(IMG_INFO*)list[i]->analysis_ptr;
+            t.has_info = true;
+        } else if (list[i]->analysis_type == AT_IMG_LOOKUP) {
+            const auto* l = (const IMGINTINFO*)list[i]->analysis_ptr;
+            t.has_lookup = true;
+            t.interp_type = l->interp_type;
+            t.dig_val_range = l->dig_val_range;
+            for (int k = 0; k < l->wedge_count; k++) {
+                t.dig_values.push_back(l->dig_values[k]);
+                t.wedge_values.push_back(l->wedge_values[k]);
+            }
+        }
+    }
+    if (n > 0) io_free_item_list(list, n);
+    return t;
+}
+
+bool read_info(const std::string& tvx, IMG_INFO* out) {
+    TVI t = read_tvi(tvx);
+    *out = t.info;
+    return t.has_info;
+}
+
+std::string default_lookup(const TVI& t) {
+    if (!t.has_lookup) return "no lookup";
+    if (t.interp_type != 0 || t.dig_val_range != 255) return "interpolation or range";
+    if (t.dig_values != std::vector<int32_t>{0, 255}) return "digital values";
+    if (t.wedge_values != std::vector<double>{0.0, 2.3}) return "optical densities";
+    return "";
 }

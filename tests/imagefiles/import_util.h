@@ -3,6 +3,8 @@
 // decoded from them, and the native images the imports write.
 #pragma once
 
+#include "imagefiles/io_head.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,3 +38,20 @@ TVX read_tvx(const std::string& path);
 // expect. Empty when it does, else what it says.
 std::string numpy_reads(const std::string& path, int width, int height, int bytes,
                         const std::vector<uint32_t>& expect);
+
+// TVI: what the ".tvi" beside a native image holds: its header and lookup.
+struct TVI {
+    bool has_info = false, has_lookup = false;
+    IMG_INFO info{};
+    int interp_type = -1, dig_val_range = -1;
+    std::vector<int32_t> dig_values;
+    std::vector<double> wedge_values;
+};
+// read_tvi: the ".tvi" of the native image tvx, read by the program's reader.
+TVI read_tvi(const std::string& tvx);
+// read_info: the header of that ".tvi" into *out; false when it has none.
+bool read_info(const std::string& tvx, IMG_INFO* out);
+// default_lookup: the ".tvi" holds the lookup of images without a
+// calibration: interpolation 0, range 255, 0 -> 0.0 and 255 -> 2.3. Empty
+// when it does, else what differs.
+std::string default_lookup(const TVI& t);

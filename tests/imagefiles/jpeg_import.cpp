@@ -41,19 +41,6 @@ std::map<std::string, Entry> manifest(const std::string& dir) {
     return ok;
 }
 
-bool read_info(const std::string& tvx, IMG_INFO* out) {
-    ANALYSIS_ITEM** list = nullptr;
-    int n = io_read_inf(tvx.c_str(), &list);
-    bool found = false;
-    for (int i = 0; i < n; i++)
-        if (list[i] && list[i]->analysis_type == AT_IMG_INFO && list[i]->analysis_ptr) {
-            *out = *(IMG_INFO*)list[i]->analysis_ptr;
-            found = true;
-        }
-    if (n > 0) io_free_item_list(list, n);
-    return found;
-}
-
 // Expected native values: the sample (grey), a channel 1..3 of RGB or
 // (5 R + 2 G + B) >> 3 (4), complemented unless kept.
 std::vector<uint32_t> expected(const SAMPLES& s, int channel, bool complement) {
@@ -125,6 +112,7 @@ TEST_F(JpegImport, MatrixEqualsDjpegDecoding) {
         EXPECT_EQ(info.min_value, (int32_t)*std::min_element(want.begin(), want.end()));
         EXPECT_EQ(info.max_value, (int32_t)*std::max_element(want.begin(), want.end()));
         EXPECT_EQ(info.original_width, s.width);
+        EXPECT_EQ(default_lookup(read_tvi(out)), "");
     }
 }
 
@@ -244,6 +232,7 @@ TEST_F(JpegImport, NsfCompositesAverageAndMaximum) {
     EXPECT_EQ(info.max_value, 20);
     EXPECT_EQ(info.flags & IMG_COMPOSITE, IMG_COMPOSITE);
     EXPECT_GT(info.x_resolution, 0);
+    EXPECT_EQ(default_lookup(read_tvi(dir.file("20240131Max.tvx"))), "");
 }
 
 TEST_F(JpegImport, ExportWritesTheComplement) {

@@ -118,20 +118,6 @@ std::map<std::string, Entry> manifest(const std::string& dir, std::vector<std::s
     return ok;
 }
 
-// read_info: the IMG_INFO of the ".tvi" beside a native image.
-bool read_info(const std::string& tvx, IMG_INFO* out) {
-    ANALYSIS_ITEM** list = nullptr;
-    int n = io_read_inf(tvx.c_str(), &list);
-    bool found = false;
-    for (int i = 0; i < n; i++)
-        if (list[i] && list[i]->analysis_type == AT_IMG_INFO && list[i]->analysis_ptr) {
-            *out = *(IMG_INFO*)list[i]->analysis_ptr;
-            found = true;
-        }
-    if (n > 0) io_free_item_list(list, n);
-    return found;
-}
-
 class TiffImport : public ::testing::Test {
   public:
     void SetUp() override {
@@ -206,6 +192,13 @@ void check_case(TiffImport* t, const std::string& folder, const Entry& m, const 
     EXPECT_EQ(info.device, IDEV_TIFF);
     EXPECT_EQ(info.min_value, (int32_t)*std::min_element(want.begin(), want.end()));
     EXPECT_EQ(info.max_value, (int32_t)*std::max_element(want.begin(), want.end()));
+    // the lookup runs from the smallest to the largest value, OD 0 to 2.3
+    TVI tvi = read_tvi(out);
+    ASSERT_TRUE(tvi.has_lookup);
+    EXPECT_EQ(tvi.interp_type, 1); // the import's interpolation mode
+    EXPECT_EQ(tvi.dig_val_range, info.max_value - info.min_value);
+    EXPECT_EQ(tvi.dig_values, (std::vector<int32_t>{info.min_value, info.max_value}));
+    EXPECT_EQ(tvi.wedge_values, (std::vector<double>{0.0, 2.3}));
 }
 
 TEST_F(TiffImport, ResolutionFromFileDialogOrDefault) {
@@ -256,6 +249,22 @@ TEST_F(TiffImport, ResolutionFromFileDialogOrDefault) {
     ASSERT_TRUE(read_info(out, &info));
     EXPECT_EQ(info.x_resolution, 85);
     EXPECT_EQ(info.x_scale, -3);
+}
+
+TEST_F(TiffImport, GelTagsScaleTheLookup) {
+    std::string cmd;
+    ASSERT_TRUE(make_fixtures("tiff_fixtures.py", dir.path(), "", &cmd)) << cmd;
+    int is_colour = 0, colour = 0, res = 0;
+    std::string tif = dir.file("g16_gel.tif"), out = dir.file("gel.tvx");
+    ASSERT_EQ(io_tiff_check(tif.c_str(), &is_colour, &colour, 0), 1);
+    ASSERT_EQ(io_tiff_convert(tif.c_str(), out.c_str(), &res, 0), 0);
+    // file type 2: square-root data, linear; pixel scale 1/21025
+    TVI t = read_tvi(out);
+    ASSERT_TRUE(t.has_lookup);
+    EXPECT_EQ(t.interp_type, 1);
+    ASSERT_EQ(t.wedge_values.size(), 2u);
+    EXPECT_DOUBLE_EQ(t.wedge_values[0], 0.0);
+    EXPECT_DOUBLE_EQ(t.wedge_values[1], 2.3 * t.info.max_value / 21025.0);
 }
 
 TEST_F(TiffImport, RefusedFiles) {

@@ -129,4 +129,70 @@ TEST_F(Drawing, ScrolledAreaMapsContentAndFollowsADrag) {
     EXPECT_EQ(t.x, 70009);
 }
 
+TEST_F(Drawing, FilledPolygonTakesTheBackgroundColour) {
+    ND_POINT tri[] = {{10, 10}, {60, 10}, {35, 50}};
+    ASSERT_TRUE(ndvgm_draw_begin(canvas, nullptr));
+    ndvgm_port_set_colors(canvas, ndvgm_color_white(), ND_COLOR_NONE);
+    ND_RECT all{0, 0, 120, 100};
+    ndvgm_fill_rect(canvas, &all);
+    ndvgm_port_set_colors(canvas, ndvgm_color_red(), ndvgm_color_none());
+    ndvgm_draw_polygon(canvas, 3, tri, 7); // no background: the outline only
+    EXPECT_EQ(ndvgm_port_pixel(canvas, 35, 20), ndvgm_color_white());
+    EXPECT_EQ(ndvgm_port_pixel(canvas, 35, 10), ndvgm_color_red());
+    ndvgm_port_set_colors(canvas, ndvgm_color_red(), ndvgm_color_blue());
+    ndvgm_draw_polygon(canvas, 3, tri, 7);
+    EXPECT_EQ(ndvgm_port_pixel(canvas, 35, 20), ndvgm_color_blue());
+    EXPECT_EQ(ndvgm_port_pixel(canvas, 35, 10), ndvgm_color_red());
+    ndvgm_draw_end(canvas);
+}
+
+TEST(Fills, PatternGettersGiveWhatWasSet) {
+    ND_FILL f = ndvgm_fill_pattern();
+    int w = 0, h = 0;
+    ndvgm_pattern_get_bits(f, &w, &h);
+    EXPECT_EQ(w, 1);
+    EXPECT_EQ(h, 1);
+    ndvgm_pattern_set_style(f, 3);
+    ndvgm_pattern_set_kind(f, 2);
+    ndvgm_pattern_set_colors(f, 0x123456, 0x654321);
+    ndvgm_pattern_set_bits(f, 5, 7);
+    EXPECT_EQ(ndvgm_pattern_get_style(f), 3);
+    EXPECT_EQ(ndvgm_pattern_get_kind(f), 2);
+    ND_COLOR fg, bg;
+    ndvgm_pattern_get_colors(f, &fg, &bg);
+    EXPECT_EQ(fg, 0x123456u);
+    EXPECT_EQ(bg, 0x654321u);
+    ndvgm_pattern_get_bits(f, &w, &h);
+    EXPECT_EQ(w, 5);
+    EXPECT_EQ(h, 7);
+    ndvgm_fill_free(f);
+}
+
+TEST(Colors, ColourListByIndex) {
+    const ND_COLOR want[] = {0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000, 0x808080, 0xFF0000,
+                             0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xEE82EE, 0xC0C0C0};
+    for (int i = 0; i < 12; i++)
+        EXPECT_EQ(ndvgm_color_by_index(i), want[i]) << i;
+    EXPECT_EQ(ndvgm_color_by_index(5), ndvgm_color_red());
+    EXPECT_EQ(ndvgm_color_by_index(12), 0x000000u);
+    EXPECT_EQ(ndvgm_color_by_index(-1), 0x000000u);
+}
+
+TEST(Fonts, CharacterExtentsAndAdvance) {
+    test_app();
+    int up = 0, down = 0, adv = 0;
+    ndvgm_font_char_size(nullptr, 'M', &up, &down, &adv);
+    EXPECT_GT(up, 0);
+    EXPECT_EQ(down, 0); // 'M' sits on the baseline
+    EXPECT_GT(adv, 0);
+    ndvgm_font_char_size(nullptr, 'g', &up, &down, &adv);
+    EXPECT_GT(down, 0);
+    ndvgm_font_char_size(nullptr, ' ', &up, &down, &adv);
+    EXPECT_EQ(up, 0);
+    EXPECT_EQ(down, 0);
+    EXPECT_GT(adv, 0);
+    ndvgm_font_char_size(nullptr, 0xB5, &up, &down, &adv); // the micro sign
+    EXPECT_GT(down, 0);
+}
+
 } // namespace

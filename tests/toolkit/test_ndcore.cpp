@@ -133,6 +133,28 @@ TEST(Memory, ZeroFilledAndFailuresReachTheHandler) {
     ndcore_set_alloc_handler(nullptr);
 }
 
+TEST(Memory, TestSeamFailsOneRequestAfterN) {
+    ndcore_set_alloc_handler(record_failure);
+    ndcore_fail_alloc_after(2);
+    void* a = ndcore_alloc(8);
+    void* b = ndcore_huge_alloc(8);
+    s_fail_code = -1;
+    EXPECT_EQ(ndcore_realloc(a, 16), nullptr); // the third request fails
+    EXPECT_EQ(s_fail_code, 0);
+    void* c = ndcore_alloc(8); // once only
+    EXPECT_NE(a, nullptr);
+    EXPECT_NE(b, nullptr);
+    EXPECT_NE(c, nullptr);
+    ndcore_fail_alloc_after(0);
+    ndcore_fail_alloc_after(-1); // switched off again before any request
+    void* d = ndcore_alloc(8);
+    EXPECT_NE(d, nullptr);
+    for (void* p : {a, c, d})
+        ndcore_free(p);
+    ndcore_huge_free(b);
+    ndcore_set_alloc_handler(nullptr);
+}
+
 TEST(Strings, BoundedCopiesKeepUtf8Whole) {
     char buf[6];
     EXPECT_FALSE(ndcore_strlcpy(buf, "abcd\xc3\xa9z", sizeof buf)); // "abcdéz"

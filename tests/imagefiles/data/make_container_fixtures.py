@@ -10,6 +10,15 @@ head_mm.tvi        the same values big-endian
 head_short_ii.tvi  an image header block whose file ends 24 bytes early (after
                    max_value), as older versions left it
 head_short_mm.tvi  the same big-endian
+commentary_ii.zo   one commentary block (type 39) with one annotation object of
+                   every type 0 to 10 and one of an unknown type (12)
+commentary_mm.zo   the same big-endian
+commentary_1252.zo a commentary block with one TEXT object whose text is
+                   Windows-1252 ("5 \xb5m", as a program on Windows wrote it)
+marker_ii.zo       one marker block (type 21), six words
+marker_mm.zo       the same big-endian
+comment_1252.cmt   a comment text part written on Windows: Windows-1252
+                   text with CR LF line ends
 """
 import os
 import struct
@@ -62,3 +71,63 @@ def write(name, data):
 for e, tag in (("<", "ii"), (">", "mm")):
     write("head_%s.tvi" % tag, container(e, [(1, 0, 1, head_block(e, HEAD))]))
     write("head_short_%s.tvi" % tag, container(e, [(1, 0, 1, head_block(e, HEAD))], cut=24))
+
+
+# The annotation objects of the commentary fixtures: (type, colour,
+# rectangle, style, shape). The style is (font, style, size) for TEXT and
+# (width, style, ends) for the other types; unknown types have neither.
+# Shapes: TEXT (x, y, text bytes); POLY (is_open, points); FREE (points);
+# the others their words.
+OBJECTS = [
+    (0, 9, (19, 30, 80, 52), (1, 1, 0), (20, 30, b"Gel 7")),
+    (1, 0, (9, 4, 31, 21), (0, 0, 0), (10, 20, 30, 5)),
+    (2, 5, (39, 39, 61, 61), (1, 0, 0), (50, 50, 10)),
+    (3, 3, (-2, -1, 35, 65), (2, 0, 0), (1, [(1, 2), (30, 40), (5, 60)])),
+    (4, 4, (99, 99, 151, 151), (0, 0, 0),
+     (0, [(100, 100), (150, 100), (150, 150), (100, 150)])),
+    (5, 1, (2, 7, 8, 53), (1, 0, 3), (5, 10, 5, 50)),
+    (6, 2, (9, 9, 31, 31), (0, 0, 1), (10, 10, 30, 30)),
+    (7, 6, (6, 6, 44, 34), (3, 0, 0), [(10, 10), (20, 30), (40, 12)]),
+    (8, 7, (-1, -1, 41, 21), (0, 0, 0), (0, 0, 40, 20, 2)),
+    (9, 3, (0, 0, 0, 0), (0, 0, 0), (0, [(7, 8), (9, 10)])),
+    (10, 8, (17, 2, 63, 28), (2, 0, 1), (60, 5, 20, 25)),
+    (12, 0, (1, 2, 3, 4), None, None),
+]
+
+
+def commentary_object(e, obj):
+    typ, colour, rect, style, shape = obj
+    out = struct.pack(e + "8i", typ, colour, 0, 0, *rect)
+    if style is None:
+        return out
+    out += struct.pack(e + "3i", *style)
+    if typ == 0:
+        x, y, text = shape
+        out += struct.pack(e + "4i", x, y, len(text), 0) + text
+    elif typ in (3, 4, 9):
+        is_open, points = shape
+        out += struct.pack(e + "3i", len(points), 0, is_open)
+        out += b"".join(struct.pack(e + "2i", *p) for p in points)
+    elif typ == 7:
+        out += struct.pack(e + "2i", len(shape), 0)
+        out += b"".join(struct.pack(e + "2i", *p) for p in shape)
+    else:
+        out += struct.pack(e + "%di" % len(shape), *shape)
+    return out
+
+
+def commentary_block(e, objects):
+    return b"".join(commentary_object(e, o) for o in objects)
+
+
+for e, tag in (("<", "ii"), (">", "mm")):
+    write("commentary_%s.zo" % tag,
+          container(e, [(39, 1, len(OBJECTS), commentary_block(e, OBJECTS))]))
+    write("marker_%s.zo" % tag,
+          container(e, [(21, 0, 0, struct.pack(e + "6i", 1, -2, 3, 0x12345678, -5, 6))]))
+
+TEXT_1252 = [(0, 3, (0, 0, 0, 0), (0, 0, 2), (40, 50, "5 \u00b5m".encode("cp1252")))]
+write("commentary_1252.zo",
+      container("<", [(39, 1, 1, commentary_block("<", TEXT_1252))]))
+write("comment_1252.cmt",
+      "Exposure 20 \u00b5s at 37 \u00b0C\r\nlane 3: 5 \u00b5g\r\n".encode("cp1252"))

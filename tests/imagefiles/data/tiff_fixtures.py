@@ -111,6 +111,10 @@ tifffile.imwrite(path("ga8.tif"), np.stack([g8, g8[::-1]], 2), photometric="mini
                  extrasamples=[2], resolution=(300, 300), resolutionunit="INCH")
 for n in ("g8", "g16", "rgb8", "rgb16", "rgba8", "ga8"):
     ok(n)
+# the private tags of GEL files: file type 2 (square-root data), pixel scale
+# 1/21025
+tifffile.imwrite(path("g16_gel.tif"), g16, photometric="minisblack",
+                 extratags=[(33445, 4, 1, 2, False), (33446, 5, 1, (1, 21025), False)])
 
 # grey layouts: byte order, strips, LZW, predictor
 for src in ("g8", "g16"):

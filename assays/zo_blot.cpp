@@ -1,0 +1,23 @@
+// zo_blot.cpp - dropping the blot grid of the information record.
+
+#include "assays/zo_blot.h"
+
+#include "calibration/std_list.h"
+#include "core/kx_mem.h"
+#include "core/sl_code.h"
+#include "core/zo_init.h"
+
+void zo_blot_destroy(ZO_INFO* info) {
+    SLOG("zo_blot_destroy", SLOG_ENTRY, "info %p", (void*)info);
+    if (!info) return;
+    kx_free(info->blot_grid);
+    info->blot_grid = nullptr;
+    if (info->blot_cstdp) {
+        std_free_list(info->blot_cstdp[0]);
+        kx_free(info->blot_cstdp);
+        info->blot_cstdp = nullptr;
+    }
+    kx_free(info->grid_points);
+    info->grid_points = nullptr;
+    SLOG("zo_blot_destroy", SLOG_EXIT, "done");
+}

@@ -1,0 +1,29 @@
+// pending.cpp - functions whose modules are not built yet, with the least
+// behaviour that keeps their callers sound. Each is deleted when its module
+// arrives; what remains here is the list of what is left.
+
+#include "display/ih_dpy.h"
+#include "display/zo_dib.h"
+#include "platform/toolkit/ndres.h"
+
+// No display bitmap is ever made yet; the image area's messages go to the
+// main window's own callback.
+void zo_dib_create(ZO_INFO*) {}
+void zo_dib_make_palette(ZO_INFO*) {}
+void zo_dib_free(ZO_INFO*) {}
+int zo_fullimage_zoom(ND_WIDGET) {
+    return 1;
+}
+void zo_dib_zoom(ND_WIDGET, int) {}
+void zo_dib_attach(ND_WIDGET window, int child, ND_CALLBACK fallback) {
+    ndres_set_callback(ndres_child(window, child), fallback);
+}
+int zo_dib_area_nfy(ND_WIDGET, int) {
+    return 0;
+}
+void zo_dib_paint(ND_WIDGET) {}
+void zo_dib_scroll_to(ND_WIDGET, int32_t, int32_t) {}
+void zo_dib_scroll_by(ND_WIDGET, int32_t, int32_t) {}
+void zo_dib_view_state(ND_WIDGET) {}
+void kx_sarea_fit(ND_WIDGET) {}
+void ih_dpy_paint(ND_WIDGET, IH_IMAGE*, int32_t, int32_t) {}

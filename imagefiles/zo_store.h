@@ -1,0 +1,21 @@
+// zo_store.h - saving and loading the analyses of the current image: the
+// information record and the annotation list go to the image-information
+// file (".tvi") and the analysis file of this program (".zo" with its
+// ".cmt" text part), and come back from them.
+#pragma once
+
+struct ZO_INFO;
+struct IH_IMAGE;
+struct ZO_IMG_STATE;
+
+// zo_prepare_and_write: writes everything that exists; label only goes to
+// the trace; image_name is the native image's path (files are named from
+// its root); elisa_state, when not null, is written as the image state (and
+// stays the caller's). Returns 0 when both files were written, else a
+// negative code (the user has been told).
+int zo_prepare_and_write(const char* label, const char* image_name, IH_IMAGE* img, ZO_INFO* info,
+                         ZO_IMG_STATE* elisa_state);
+// zo_read_and_prepare_inf: reads root + ".tvi" into the record.
+void zo_read_and_prepare_inf(const char* image_name, IH_IMAGE* img, ZO_INFO* info);
+// zo_read_and_prepare_app: reads the analysis file back and installs each block.
+void zo_read_and_prepare_app(const char* image_name, IH_IMAGE* img, ZO_INFO* info);

@@ -1,0 +1,11 @@
+// zo_spot.h - the 2-D spot analysis of the information record as a whole:
+// its region, header, bins, standards lists and networks.
+#pragma once
+
+struct ZO_INFO;
+
+// spot_destroy: frees the 2-D part of info and sets each field to null:
+// the spot header, the spot-finding region, the spot bins with their
+// spots, the molecular-weight and pI standards lists, their two triangle
+// networks and the two lists of an assignment in progress. Null accepted.
+void spot_destroy(ZO_INFO* info);
