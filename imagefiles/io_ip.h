@@ -20,12 +20,12 @@ struct ND_FILE;
 // file's position. 0, or 20 when a write failed.
 int io_imgproc_write_hdr(ND_FILE* file, IO_SIZE size, int bytes);
 
-// io_imgproc_crop: writes the rectangle (origin.width, origin.height =
-// first column and row; size = its width and height) of the native image
+// io_imgproc_crop: writes the rectangle (origin = its first column and row;
+// size = its width and height) of the native image
 // at path into a new native image at destination (replacing a file of
 // that name only when the whole new image and its ".tvi" were written)
 // with the ".tvi" of the source: its header with the new width and height
 // and the "Cropped" flag, and its lookup. The source is not changed.
 // 0; 2 when the rectangle does not lie wholly inside the image (or is
 // empty); and the results above.
-int io_imgproc_crop(const char* path, IO_SIZE origin, IO_SIZE size, const char* destination);
+int io_imgproc_crop(const char* path, ND_POINT origin, IO_SIZE size, const char* destination);
