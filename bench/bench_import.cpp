@@ -10,7 +10,8 @@
 //
 // The files are made once per run in the temporary folder with libtiff and
 // libjpeg themselves, from a gel-like picture with noise, and the page
-// cache holds them; every run writes its result anew.
+// cache holds them; every run writes its result into a new file (the last
+// run's result is removed outside the timing, for both sides).
 
 #include "imagefiles/io_jpeg.h"
 #include "imagefiles/io_tiff.h"
@@ -114,10 +115,21 @@ const std::string& jpeg_path() {
     return path;
 }
 
+// remove_result: a result file of the last run, with its ".tvi".
+void remove_result(const std::string& path) {
+    std::error_code e;
+    std::filesystem::remove(path, e);
+    std::string tvi = path.substr(0, path.rfind('.')) + ".tvi";
+    std::filesystem::remove(tvi, e);
+}
+
 void BM_TiffImport(benchmark::State& state) {
     const std::string& in = tiff_path();
     std::string out = temp("tarvex_bench_import_tiff.tvx");
     for (auto _ : state) {
+        state.PauseTiming();
+        remove_result(out);
+        state.ResumeTiming();
         int colour = 0, is_colour = 0, res = 0;
         if (!io_tiff_check(in.c_str(), &is_colour, &colour, 0) ||
             io_tiff_convert(in.c_str(), out.c_str(), &res, 1) != 0)
@@ -130,6 +142,9 @@ void BM_TiffLibtiffDecodeAndWrite(benchmark::State& state) {
     const std::string& in = tiff_path();
     std::string out = temp("tarvex_bench_import_tiff.raw");
     for (auto _ : state) {
+        state.PauseTiming();
+        remove_result(out);
+        state.ResumeTiming();
         TIFF* t = TIFFOpen(in.c_str(), "r");
         FILE* f = std::fopen(out.c_str(), "wb");
         tmsize_t size = TIFFStripSize(t);
@@ -149,6 +164,9 @@ void BM_JpegImport(benchmark::State& state) {
     const std::string& in = jpeg_path();
     std::string out = temp("tarvex_bench_import_jpeg.tvx");
     for (auto _ : state) {
+        state.PauseTiming();
+        remove_result(out);
+        state.ResumeTiming();
         int colours = 0, w = 0, h = 0, xd = 0, yd = 0;
         if (!io_jpeg_check(in.c_str(), &colours, &w, &xd, &h, &yd) ||
             io_jpeg_convert(in.c_str(), out.c_str(), colours > 1, 4, xd, yd, 0) != 0)

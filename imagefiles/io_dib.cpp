@@ -37,8 +37,9 @@ void put32(uint8_t* p, uint32_t v) {
         p[i] = (uint8_t)(v >> (8 * i));
 }
 
+// abs32: |v|, INT32_MIN (no DIB height, refused by every reader) as INT32_MAX.
 int32_t abs32(int32_t v) {
-    return v < 0 ? -v : v;
+    return v == INT32_MIN ? INT32_MAX : v < 0 ? -v : v;
 }
 
 // DIB_VIEW: a locked DIB, measured.

@@ -9,6 +9,8 @@ TARVEX_BUILD_PACKAGES=(
 TARVEX_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     locales python3 python3-numpy
+    libtiff-tools imagemagick libjpeg-turbo-progs python3-tifffile python3-pil
+    libtiff-dev
 )
 
 # ensure_packages PKG... : apt-get update, then install, only when one is missing.
