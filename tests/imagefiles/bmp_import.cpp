@@ -24,33 +24,13 @@
 
 namespace {
 
-struct Entry {
-    int height, width, comps, bits, header;
-};
-
-std::map<std::string, Entry> manifest(const std::string& dir) {
-    std::map<std::string, Entry> ok;
-    std::ifstream f(dir + "/manifest.txt");
-    std::string line;
-    while (std::getline(f, line)) {
-        std::istringstream in(line);
-        std::string kind, name;
-        in >> kind >> name;
-        Entry e{};
-        if (kind == "ok") in >> e.height >> e.width >> e.comps >> e.bits >> e.header;
-        if (kind == "ok") ok[name] = e;
-    }
-    return ok;
-}
-
 class BmpImport : public ::testing::Test {
   protected:
     void SetUp() override {
-        test_app();
-        ASSERT_TRUE(ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat"));
+        ASSERT_TRUE(open_resources());
         std::string cmd;
         ASSERT_TRUE(make_fixtures("bmp_fixtures.py", dir.path(), "", &cmd)) << cmd;
-        ok = manifest(dir.path());
+        m = read_manifest(dir.path());
     }
     std::string bmp(const std::string& n) { return dir.file(n + ".bmp"); }
     int import(const std::string& n, int colour, const std::string& out, int* check = nullptr) {
@@ -61,7 +41,7 @@ class BmpImport : public ::testing::Test {
         return io_bmp_convert(bmp(n).c_str(), out.c_str(), colours > 1, colour, xp, yp, 1);
     }
     TempDir dir;
-    std::map<std::string, Entry> ok;
+    MANIFEST m; // ok: height, width, components, bits, header size
 };
 
 TEST_F(BmpImport, MatrixEqualsPillowDecoding) {
@@ -80,20 +60,13 @@ TEST_F(BmpImport, MatrixEqualsPillowDecoding) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.colour));
-        ASSERT_TRUE(ok.count(c.name));
-        const Entry& m = ok[c.name];
-        EXPECT_EQ(m.bits, c.bits);
-        EXPECT_EQ(m.header, c.header);
-        SAMPLES s =
-            read_samples(dir.file(std::string(c.name) + ".samples"), m.height, m.width, m.comps, 1);
+        ASSERT_TRUE(m.ok.count(c.name));
+        const std::vector<int>& e = m.ok[c.name]; // height, width, components, bits, header
+        EXPECT_EQ(e[3], c.bits);
+        EXPECT_EQ(e[4], c.header);
+        SAMPLES s = read_samples(dir.file(std::string(c.name) + ".samples"), e[0], e[1], e[2], 1);
         ASSERT_FALSE(s.v.empty());
-        std::vector<uint32_t> want;
-        for (int y = 0; y < s.height; y++)
-            for (int x = 0; x < s.width; x++)
-                want.push_back(s.spp == 1 ? s.at(y, x, 0)
-                               : c.colour == 4
-                                   ? (5 * s.at(y, x, 0) + 2 * s.at(y, x, 1) + s.at(y, x, 2)) / 8
-                                   : s.at(y, x, c.colour - 1));
+        std::vector<uint32_t> want = channel_values(s, c.colour, false, 255);
         std::string out = dir.file(std::string(c.name) + std::to_string(c.colour) + ".tvx");
         ASSERT_EQ(import(c.name, c.colour, out), 0);
         TVX t = read_tvx(out);

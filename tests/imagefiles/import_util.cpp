@@ -3,6 +3,7 @@
 #include "tests/imagefiles/import_util.h"
 
 #include "calibration/ih_luval.h"
+#include "platform/toolkit/ndres.h"
 #include "imagefiles/io_cont.h"
 #include "imagefiles/io_rdinf.h"
 #include "tests/support/test_util.h"
@@ -10,11 +11,48 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 bool make_fixtures(const std::string& script, const std::string& folder, const std::string& args,
                    std::string* cmd) {
     *cmd = "/usr/bin/python3 " TARVEX_TEST_DATA "/" + script + " " + folder + " " + args;
     return std::system(cmd->c_str()) == 0;
+}
+
+bool open_resources() {
+    test_app();
+    return ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat") == 1;
+}
+
+MANIFEST read_manifest(const std::string& folder) {
+    MANIFEST m;
+    std::ifstream f(folder + "/manifest.txt");
+    std::string line;
+    while (std::getline(f, line)) {
+        std::istringstream in(line);
+        std::string kind, name;
+        in >> kind >> name;
+        std::vector<int> numbers;
+        for (int v; in >> v;)
+            numbers.push_back(v);
+        if (kind == "ok") m.ok[name] = numbers;
+        if (kind == "bad") m.bad.push_back(name);
+    }
+    return m;
+}
+
+std::vector<uint32_t> channel_values(const SAMPLES& s, int channel, bool invert, uint32_t full) {
+    std::vector<uint32_t> out;
+    out.reserve((size_t)s.height * s.width);
+    for (int y = 0; y < s.height; y++)
+        for (int x = 0; x < s.width; x++) {
+            uint32_t v = s.spp < 3 || channel < 1 ? s.at(y, x, 0)
+                         : channel == 4
+                             ? (5 * s.at(y, x, 0) + 2 * s.at(y, x, 1) + s.at(y, x, 2)) >> 3
+                             : s.at(y, x, channel - 1);
+            out.push_back(invert ? full - v : v);
+        }
+    return out;
 }
 
 SAMPLES read_samples(const std::string& path, int height, int width, int spp, int bytes) {

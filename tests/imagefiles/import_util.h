@@ -6,6 +6,7 @@
 #include "imagefiles/io_head.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,18 @@
 // false (with the command in *cmd) when it fails.
 bool make_fixtures(const std::string& script, const std::string& folder, const std::string& args,
                    std::string* cmd);
+
+// open_resources: the test application and the program's resource file;
+// false when the file cannot be opened.
+bool open_resources();
+
+// MANIFEST: a fixture script's manifest: the numbers on each "ok NAME ..."
+// line by name, and the names of the "bad NAME ..." lines in order.
+struct MANIFEST {
+    std::map<std::string, std::vector<int>> ok;
+    std::vector<std::string> bad;
+};
+MANIFEST read_manifest(const std::string& folder);
 
 // SAMPLES: an independent reader's decoding of a file: height x width
 // pixels of spp samples of bytes bytes each (little-endian in the file).
@@ -23,6 +36,13 @@ struct SAMPLES {
 };
 // read_samples: the raw samples file path of that shape.
 SAMPLES read_samples(const std::string& path, int height, int width, int spp, int bytes);
+
+// channel_values: the value of every pixel of s taken as the importers
+// take it: the first sample of a grey pixel; of a colour pixel (samples a,
+// b, c in the order the file stores them) channel 1..3 the sample a, b or
+// c, channel 4 (5 a + 2 b + c) >> 3. With invert, each value v becomes
+// full - v.
+std::vector<uint32_t> channel_values(const SAMPLES& s, int channel, bool invert, uint32_t full);
 
 // TVX: a native image file as written: its header fields and pixels.
 struct TVX {

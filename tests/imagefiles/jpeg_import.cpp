@@ -24,52 +24,24 @@
 
 namespace {
 
-struct Entry {
-    int height, width, comps;
-};
-
-std::map<std::string, Entry> manifest(const std::string& dir) {
-    std::map<std::string, Entry> ok;
-    std::ifstream f(dir + "/manifest.txt");
-    std::string kind, name;
-    while (f >> kind >> name) {
-        if (kind != "ok") continue;
-        Entry e;
-        f >> e.height >> e.width >> e.comps;
-        ok[name] = e;
-    }
-    return ok;
-}
-
-// Expected native values: the sample (grey), a channel 1..3 of RGB or
-// (5 R + 2 G + B) >> 3 (4), complemented unless kept.
-std::vector<uint32_t> expected(const SAMPLES& s, int channel, bool complement) {
-    std::vector<uint32_t> out;
-    for (int y = 0; y < s.height; y++)
-        for (int x = 0; x < s.width; x++) {
-            uint32_t v = s.spp == 1 ? s.at(y, x, 0)
-                         : channel == 4
-                             ? (5 * s.at(y, x, 0) + 2 * s.at(y, x, 1) + s.at(y, x, 2)) >> 3
-                             : s.at(y, x, channel - 1);
-            out.push_back(complement ? 255 - v : v);
-        }
-    return out;
-}
-
 class JpegImport : public ::testing::Test {
   protected:
     void SetUp() override {
-        test_app();
-        ASSERT_TRUE(ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat"));
+        ASSERT_TRUE(open_resources());
         std::string cmd;
         ASSERT_TRUE(make_fixtures("jpeg_fixtures.py", dir.path(), "", &cmd)) << cmd;
-        ok = manifest(dir.path());
+        m = read_manifest(dir.path());
         io_jpeg_nocomposite();
     }
     std::string jpg(const std::string& n) { return dir.file(n + ".jpg"); }
     SAMPLES samples(const std::string& n) {
-        const Entry& e = ok[n];
-        return read_samples(dir.file(n + ".samples"), e.height, e.width, e.comps, 1);
+        const std::vector<int>& e = m.ok[n]; // height, width, components
+        return read_samples(dir.file(n + ".samples"), e[0], e[1], e[2], 1);
+    }
+    // expected: native values of the samples by channel, complemented
+    // unless kept (NSF images)
+    static std::vector<uint32_t> expected(const SAMPLES& s, int channel, bool complement) {
+        return channel_values(s, channel, complement, 255);
     }
     // convert: check, then convert with channel and kind into out.
     int convert(const std::string& n, int channel, int special, const std::string& out) {
@@ -78,7 +50,7 @@ class JpegImport : public ::testing::Test {
         return io_jpeg_convert(jpg(n).c_str(), out.c_str(), colours > 1, channel, xd, yd, special);
     }
     TempDir dir;
-    std::map<std::string, Entry> ok;
+    MANIFEST m;
 };
 
 TEST_F(JpegImport, MatrixEqualsDjpegDecoding) {

@@ -81,48 +81,13 @@ const Expect kMatrix[] = {
 };
 
 std::vector<uint32_t> expected(const SAMPLES& s, const Expect& e) {
-    const uint32_t full = s.bytes == 2 ? 65535 : 255;
-    std::vector<uint32_t> out;
-    out.reserve((size_t)s.height * s.width);
-    for (int y = 0; y < s.height; y++)
-        for (int x = 0; x < s.width; x++) {
-            uint32_t v = e.channel == 4
-                             ? (5 * s.at(y, x, 0) + 2 * s.at(y, x, 1) + s.at(y, x, 2)) >> 3
-                         : e.channel > 0 ? s.at(y, x, e.channel - 1)
-                                         : s.at(y, x, 0);
-            out.push_back(e.invert ? full - v : v);
-        }
-    return out;
-}
-
-struct Entry {
-    int height, width, spp, bytes;
-};
-
-std::map<std::string, Entry> manifest(const std::string& dir, std::vector<std::string>* bad) {
-    std::map<std::string, Entry> ok;
-    std::ifstream f(dir + "/manifest.txt");
-    std::string line;
-    while (std::getline(f, line)) {
-        std::istringstream in(line);
-        std::string kind, name;
-        in >> kind >> name;
-        if (kind == "ok") {
-            Entry e;
-            in >> e.height >> e.width >> e.spp >> e.bytes;
-            ok[name] = e;
-        } else if (kind == "bad" && bad) {
-            bad->push_back(name);
-        }
-    }
-    return ok;
+    return channel_values(s, e.channel, e.invert, s.bytes == 2 ? 65535 : 255);
 }
 
 class TiffImport : public ::testing::Test {
   public:
     void SetUp() override {
-        test_app();
-        ASSERT_TRUE(ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat"));
+        ASSERT_TRUE(open_resources());
         ndtest_clear_alerts();
         io_tiff_resolution_preset(-1); // files without resolution: no dialog
     }
@@ -140,31 +105,37 @@ class TiffImport : public ::testing::Test {
 };
 
 // check_case: imports case e of the fixtures in folder and compares.
+// Entry: a manifest line's numbers: height, width, samples, bytes.
+struct Entry {
+    int height, width, spp, bytes;
+    explicit Entry(const std::vector<int>& v) : height(v[0]), width(v[1]), spp(v[2]), bytes(v[3]) {}
+};
+
 void check_case(TiffImport* t, const std::string& folder, const Entry& m, const Expect& e);
 
 TEST_F(TiffImport, MatrixEqualsLibtiffDecoding) {
     std::string cmd;
     ASSERT_TRUE(make_fixtures("tiff_fixtures.py", dir.path(), "", &cmd)) << cmd;
-    std::map<std::string, Entry> ok = manifest(dir.path(), nullptr);
+    MANIFEST m = read_manifest(dir.path());
     std::set<std::string> covered;
     ndtest_answer_alert(1); // g8_photo9: the unknown photometric value is reported
     for (const Expect& e : kMatrix) {
         SCOPED_TRACE(std::string(e.name) + " channel " + std::to_string(e.channel));
-        ASSERT_TRUE(ok.count(e.name));
+        ASSERT_TRUE(m.ok.count(e.name));
         covered.insert(e.name);
-        check_case(this, dir.path(), ok[e.name], e);
+        check_case(this, dir.path(), Entry(m.ok[e.name]), e);
     }
     EXPECT_EQ(ndtest_alerts().size(), 1u);
-    for (const auto& [name, entry] : ok)
+    for (const auto& [name, entry] : m.ok)
         EXPECT_TRUE(covered.count(name)) << name << " has no expected transformation";
 }
 
 TEST_F(TiffImport, LargeCameraImageAsImageMagickWritesIt) {
     std::string cmd;
     ASSERT_TRUE(make_fixtures("tiff_fixtures.py", dir.path(), "bigonly", &cmd)) << cmd;
-    std::map<std::string, Entry> ok = manifest(dir.path(), nullptr);
-    ASSERT_TRUE(ok.count("big16_lzw"));
-    check_case(this, dir.path(), ok["big16_lzw"], {"big16_lzw", 0, true});
+    MANIFEST m = read_manifest(dir.path());
+    ASSERT_TRUE(m.ok.count("big16_lzw"));
+    check_case(this, dir.path(), Entry(m.ok["big16_lzw"]), {"big16_lzw", 0, true});
 }
 
 void check_case(TiffImport* t, const std::string& folder, const Entry& m, const Expect& e) {
@@ -270,8 +241,7 @@ TEST_F(TiffImport, GelTagsScaleTheLookup) {
 TEST_F(TiffImport, RefusedFiles) {
     std::string cmd;
     ASSERT_TRUE(make_fixtures("tiff_fixtures.py", dir.path(), "", &cmd)) << cmd;
-    std::vector<std::string> bad;
-    manifest(dir.path(), &bad);
+    std::vector<std::string> bad = read_manifest(dir.path()).bad;
     struct {
         const char* name;
         int check;   // io_tiff_check's result

@@ -18,11 +18,11 @@ file is the 24-bit one with its rows turned over and its height negated.
 """
 import os
 import struct
-import subprocess
 import sys
 
 import numpy as np
 from PIL import Image
+from fixture_tools import run
 
 OUT = sys.argv[1]
 rng = np.random.RandomState(5)
@@ -31,10 +31,6 @@ manifest = []
 
 def path(name):
     return os.path.join(OUT, name)
-
-
-def run(*args):
-    subprocess.run(list(args), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def header(name):

@@ -12,22 +12,17 @@ grey.jpg   a grey JPEG (cjpeg); colour.jpg a colour one
 colour.bmp a 24-bit bitmap (ImageMagick)
 """
 import os
-import subprocess
 import sys
 
 import numpy as np
 import tifffile
+from fixture_tools import run
 
 OUT = sys.argv[1]
 
 
 def path(name):
     return os.path.join(OUT, name)
-
-
-def run(*args, out=None):
-    with open(out, "wb") if out else open(os.devnull, "wb") as f:
-        subprocess.run(list(args), check=True, stdout=f, stderr=subprocess.DEVNULL)
 
 
 y, x = np.mgrid[0:15, 0:20]

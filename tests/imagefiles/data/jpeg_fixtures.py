@@ -13,10 +13,10 @@ a manifest, one line per file:
     bad NAME                           NAME.jpg must be refused
 """
 import os
-import subprocess
 import sys
 
 import numpy as np
+from fixture_tools import run
 
 OUT = sys.argv[1]
 rng = np.random.RandomState(99)
@@ -25,11 +25,6 @@ manifest = []
 
 def path(name):
     return os.path.join(OUT, name)
-
-
-def run(*args, out=None):
-    with open(out, "wb") if out else open(os.devnull, "wb") as f:
-        subprocess.run(list(args), check=True, stdout=f, stderr=subprocess.DEVNULL)
 
 
 def picture(h, w, channels):

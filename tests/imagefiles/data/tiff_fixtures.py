@@ -21,11 +21,11 @@ files with their raw data: strips.txt lists "FILE.lzw FILE.raw" pairs.
 """
 import os
 import shutil
-import subprocess
 import sys
 
 import numpy as np
 import tifffile
+from fixture_tools import run
 
 OUT = sys.argv[1]
 ONLY_BIG = len(sys.argv) > 2 and sys.argv[2] == "bigonly"
@@ -35,10 +35,6 @@ manifest = []
 
 def path(name):
     return os.path.join(OUT, name)
-
-
-def run(*args):
-    subprocess.run(list(args), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def gel(h, w, dtype):
