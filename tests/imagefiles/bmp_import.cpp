@@ -69,21 +69,11 @@ TEST_F(BmpImport, MatrixEqualsPillowDecoding) {
         std::vector<uint32_t> want = channel_values(s, c.colour, false, 255);
         std::string out = dir.file(std::string(c.name) + std::to_string(c.colour) + ".tvx");
         ASSERT_EQ(import(c.name, c.colour, out), 0);
-        TVX t = read_tvx(out);
-        ASSERT_TRUE(t.ok);
-        EXPECT_EQ(t.depth, 1);
-        EXPECT_EQ(t.width, s.width);
-        EXPECT_EQ(t.height, s.height);
-        EXPECT_TRUE(t.pixels == want);
-        EXPECT_EQ(numpy_reads(out, s.width, s.height, 1, want), "");
+        EXPECT_EQ(written_as(out, 1, s.width, s.height, want, IDEV_BMP), "");
         IMG_INFO info{};
         ASSERT_TRUE(read_info(out, &info));
-        EXPECT_EQ(info.device, IDEV_BMP);
-        EXPECT_EQ(info.height, s.height);
         EXPECT_EQ(info.x_resolution, c.res);
         EXPECT_EQ(info.x_scale, c.scale);
-        EXPECT_EQ(info.min_value, (int32_t)*std::min_element(want.begin(), want.end()));
-        EXPECT_EQ(info.max_value, (int32_t)*std::max_element(want.begin(), want.end()));
         EXPECT_EQ(default_lookup(read_tvi(out)), "");
     }
 }

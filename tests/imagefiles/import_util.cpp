@@ -8,6 +8,7 @@
 #include "imagefiles/io_rdinf.h"
 #include "tests/support/test_util.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -154,5 +155,26 @@ std::string default_lookup(const TVI& t) {
     if (t.interp_type != 0 || t.dig_val_range != 255) return "interpolation or range";
     if (t.dig_values != std::vector<int32_t>{0, 255}) return "digital values";
     if (t.wedge_values != std::vector<double>{0.0, 2.3}) return "optical densities";
+    return "";
+}
+
+std::string written_as(const std::string& tvx, int depth, int width, int height,
+                       const std::vector<uint32_t>& want, int device) {
+    TVX t = read_tvx(tvx);
+    if (!t.ok) return "no native image of the size its header says";
+    if (t.format != "II" || t.depth != depth || t.width != width || t.height != height)
+        return "header " + t.format + " " + std::to_string(t.depth) + " " +
+               std::to_string(t.width) + " x " + std::to_string(t.height);
+    if (t.pixels != want) return "pixels differ";
+    std::string numpy = numpy_reads(tvx, width, height, depth, want);
+    if (!numpy.empty()) return "numpy: " + numpy;
+    IMG_INFO info{};
+    if (!read_info(tvx, &info)) return "no .tvi header";
+    if (info.width != width || info.height != height || info.bytes != depth)
+        return ".tvi size or bytes";
+    if (info.device != device) return ".tvi device " + std::to_string(info.device);
+    if (info.min_value != (int32_t)*std::min_element(want.begin(), want.end()) ||
+        info.max_value != (int32_t)*std::max_element(want.begin(), want.end()))
+        return ".tvi value range";
     return "";
 }

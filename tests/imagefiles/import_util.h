@@ -75,3 +75,9 @@ bool read_info(const std::string& tvx, IMG_INFO* out);
 // calibration: interpolation 0, range 255, 0 -> 0.0 and 255 -> 2.3. Empty
 // when it does, else what differs.
 std::string default_lookup(const TVI& t);
+// written_as: the native image tvx is width x height pixels of depth bytes
+// equal to want (by its bytes, and read by numpy), and its ".tvi" header
+// says so: size, bytes, device and value range. Empty when all holds, else
+// the first thing that differs.
+std::string written_as(const std::string& tvx, int depth, int width, int height,
+                       const std::vector<uint32_t>& want, int device);

@@ -70,19 +70,9 @@ TEST_F(JpegImport, MatrixEqualsDjpegDecoding) {
         ASSERT_EQ(convert(c.name, c.channel, c.special, out), 0);
         SAMPLES s = samples(c.name);
         std::vector<uint32_t> want = expected(s, c.channel, c.special != JPG_NSF_ALONE);
-        TVX t = read_tvx(out);
-        ASSERT_TRUE(t.ok);
-        EXPECT_EQ(t.depth, 1);
-        EXPECT_EQ(t.width, s.width);
-        EXPECT_EQ(t.height, s.height);
-        EXPECT_TRUE(t.pixels == want);
-        EXPECT_EQ(numpy_reads(out, s.width, s.height, 1, want), "");
+        EXPECT_EQ(written_as(out, 1, s.width, s.height, want, IDEV_JPEG), "");
         IMG_INFO info{};
         ASSERT_TRUE(read_info(out, &info));
-        EXPECT_EQ(info.device, IDEV_JPEG);
-        EXPECT_EQ(info.bytes, 1);
-        EXPECT_EQ(info.min_value, (int32_t)*std::min_element(want.begin(), want.end()));
-        EXPECT_EQ(info.max_value, (int32_t)*std::max_element(want.begin(), want.end()));
         EXPECT_EQ(info.original_width, s.width);
         EXPECT_EQ(default_lookup(read_tvi(out)), "");
     }

@@ -143,26 +143,11 @@ void check_case(TiffImport* t, const std::string& folder, const Entry& m, const 
     ASSERT_FALSE(s.v.empty());
     std::string out = folder + "/" + e.name + "_" + std::to_string(e.channel) + ".tvx";
     ASSERT_EQ(t->import(folder + "/" + e.name + ".tif", e.channel, out), 0);
-    TVX tvx = read_tvx(out);
-    ASSERT_TRUE(tvx.ok);
-    EXPECT_EQ(tvx.format, "II");
-    EXPECT_EQ(tvx.depth, m.bytes);
-    EXPECT_EQ(tvx.width, m.width);
-    EXPECT_EQ(tvx.height, m.height);
     std::vector<uint32_t> want = expected(s, e);
-    EXPECT_TRUE(tvx.pixels == want);
-    if (e.channel <= 1) {
-        EXPECT_EQ(numpy_reads(out, m.width, m.height, m.bytes, want), "");
-    }
+    EXPECT_EQ(written_as(out, m.bytes, m.width, m.height, want, IDEV_TIFF), "");
     IMG_INFO info{};
     ASSERT_TRUE(read_info(out, &info));
-    EXPECT_EQ(info.width, m.width);
-    EXPECT_EQ(info.height, m.height);
     EXPECT_EQ(info.original_width, m.width);
-    EXPECT_EQ(info.bytes, m.bytes);
-    EXPECT_EQ(info.device, IDEV_TIFF);
-    EXPECT_EQ(info.min_value, (int32_t)*std::min_element(want.begin(), want.end()));
-    EXPECT_EQ(info.max_value, (int32_t)*std::max_element(want.begin(), want.end()));
     // the lookup runs from the smallest to the largest value, OD 0 to 2.3
     TVI tvi = read_tvi(out);
     ASSERT_TRUE(tvi.has_lookup);
