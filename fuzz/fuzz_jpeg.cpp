@@ -15,7 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int kind = size ? data[size - 1] % 3 : 0;
     int channel = size > 1 ? 1 + data[size - 2] % 4 : 4;
     if (kind == 1) io_jpeg_dasinit(2, (p.output + ".strip").c_str());
-    if (kind == 2) io_jpeg_nsfinit(w, h, "nsf", p.input.substr(0, p.input.rfind('/')).c_str());
+    // NSF composites of a size the fuzzer's memory limit allows
+    if (kind == 2 && (long long)w * h <= 4LL << 20)
+        io_jpeg_nsfinit(w, h, "nsf", p.input.substr(0, p.input.rfind('/')).c_str());
     int special = kind == 1 ? JPG_STRIP : kind == 2 ? JPG_NSF_RUN : JPG_PLAIN;
     io_jpeg_convert(p.input.c_str(), p.output.c_str(), colours > 1, channel, xd, yd, special);
     io_jpeg_dasfini();

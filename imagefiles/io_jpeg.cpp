@@ -104,15 +104,25 @@ void my_error_exit(j_common_ptr cinfo) {
 
 namespace {
 
-// The library's own message routine, and whether it reported that the
-// data ended before the image did (it then fills the rest with grey).
+// The library's own message routine.
 void (*s_emit_message)(j_common_ptr, int) = nullptr;
-int s_truncated = 0;
 
-// emit_message: the library's messages, noting a premature end of data.
+// emit_message: the library's messages. Image data that runs out while
+// the decoder still needs bits for the rows (the file cut short, or a data
+// segment cut by a marker) ends the decoding at once as an error: the
+// library would go on making up the rest of the picture, which for a small
+// damaged file that claims a large image is most of the work, and a
+// measurement must not use made-up rows. A file that only lacks its end
+// marker has every row and decodes.
 void emit_message(j_common_ptr cinfo, int msg_level) {
-    if (msg_level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) s_truncated = 1;
     s_emit_message(cinfo, msg_level);
+    if (msg_level < 0 && cinfo->err->msg_code == JWRN_HIT_MARKER && cinfo->is_decompressor) {
+        auto* d = (j_decompress_ptr)cinfo;
+        if (d->output_scanline < d->output_height) {
+            SLOG("my_error_exit", SLOG_DETAIL1, "data ended before the image, longjmping...");
+            longjmp(((ERROR_MGR*)cinfo->err)->setjmp_buffer, 1);
+        }
+    }
 }
 
 // install_error_mgr: the standard error manager with our exit.
@@ -121,7 +131,6 @@ jpeg_error_mgr* install_error_mgr() {
     e->error_exit = my_error_exit;
     s_emit_message = e->emit_message;
     e->emit_message = emit_message;
-    s_truncated = 0;
     return e;
 }
 
@@ -285,15 +294,6 @@ int jpeg_decode(const char* path, int is_colour, int channel, int special, DECOD
         to_native(spp > 1 ? rows : dest, spp, channel, complement, dest, n * w, &lo, &hi);
     }
     jpeg_finish_decompress(&cinfo);
-    if (s_truncated) {
-        // the rest of the picture would be made up: refuse the file
-        SLOG("io_jpeg_convert", SLOG_DETAIL1, "<%s> ends before its image", path);
-        jpeg_destroy_decompress(&cinfo);
-        std::fclose(fp);
-        kx_huge_free_msg(image);
-        kx_huge_free_msg(rows);
-        return JPEG_UNREADABLE;
-    }
     out->pixels = image;
     out->width = (int32_t)w;
     out->height = (int32_t)height;

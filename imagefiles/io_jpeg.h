@@ -11,7 +11,8 @@
 //
 // Imported values are stored so that 0 is white: 255 - v, except for NSF
 // images, which keep v. Colour JPEGs give one channel (1 red, 2 green, 3
-// blue) or (5 R + 2 G + B) >> 3 (4). CMYK and YCCK files are refused.
+// blue) or (5 R + 2 G + B) >> 3 (4). CMYK and YCCK files are refused, and
+// so are files whose image data ends before their rows do.
 //
 // An import is io_jpeg_check, then io_jpeg_convert on the same file. The
 // converter state (the composites, the library's error manager) exists

@@ -217,21 +217,22 @@ size_t element_size(uint16_t type) {
     return type == TYPE_BYTE ? 1 : type == TYPE_SHORT ? 2 : type == TYPE_LONG ? 4 : 0;
 }
 
-// read_values: the count values of an integer entry (in its value bytes
-// when they fit there, else at its offset) into out (count entries). False,
-// after the alert when alerts, when the file does not hold them.
-bool read_values(const TIFF_ENTRY& e, uint32_t* out, bool alerts) {
+// read_values: the first n (at most the entry's count) values of an
+// integer entry (in its value bytes when all its values fit there, else at
+// its offset) into out. False, after the alert when alerts, when the file
+// does not hold them.
+bool read_values(const TIFF_ENTRY& e, uint32_t* out, uint32_t n, bool alerts) {
     size_t size = element_size(e.type);
-    unsigned long long total = (unsigned long long)e.count * size;
+    unsigned long long all = (unsigned long long)e.count * size;
+    unsigned long long total = (unsigned long long)n * size;
     uint32_t offset = get32(e.value);
-    if (size == 0 || total > (unsigned long long)s_tiff.file_size + 4) {
+    if (size == 0 || n > e.count) {
         if (alerts)
-            TIFF_ALERT("Failed to read 0x%llx bytes at offset (0x%lx)", total,
-                       (unsigned long)offset);
+            TIFF_ALERT("Failed to read 0x%llx bytes at offset (0x%lx)", all, (unsigned long)offset);
         return false;
     }
     std::vector<uint8_t> raw((size_t)total);
-    if (total <= 4)
+    if (all <= 4)
         std::memcpy(raw.data(), e.value, (size_t)total);
     else if (!read_at(offset, raw.data(), (size_t)total)) {
         if (alerts)
@@ -239,7 +240,7 @@ bool read_values(const TIFF_ENTRY& e, uint32_t* out, bool alerts) {
                        (unsigned long)offset);
         return false;
     }
-    for (uint32_t i = 0; i < e.count; i++) {
+    for (uint32_t i = 0; i < n; i++) {
         const uint8_t* p = raw.data() + i * size;
         out[i] = size == 1 ? p[0] : size == 2 ? get16(p) : get32(p);
     }
@@ -254,7 +255,7 @@ bool read_list(const TIFF_ENTRY& e, std::vector<uint32_t>& v) {
         return false;
     }
     v.resize(e.count);
-    return read_values(e, v.data(), true);
+    return read_values(e, v.data(), e.count, true);
 }
 
 // read_rational: numerator and denominator at the entry's offset. False
@@ -532,19 +533,16 @@ bool read_strips(const std::vector<TIFF_ENTRY>& entries) {
         SLOG("read_tiff_header", SLOG_DETAIL1, "%u strips for %u", offsets->count, strips);
         return false;
     }
+    // the arrays of the strips the image uses (the file may list more)
     t.block_count = strips;
     t.tiff_offset_size = (int)element_size(offsets->type);
-    std::vector<uint32_t> all(offsets->count);
-    if (!read_values(*offsets, all.data(), true)) return false;
     t.tiff_strip_offsets = strip_array(strips);
     t.tiff_strip_counts = strip_array(strips);
     if (!t.tiff_strip_offsets || !t.tiff_strip_counts) return false;
-    std::copy(all.begin(), all.begin() + strips, t.tiff_strip_offsets);
+    if (!read_values(*offsets, t.tiff_strip_offsets, strips, true)) return false;
     if (counts && counts->count >= strips) {
         t.tiff_count_size = (int)element_size(counts->type);
-        all.assign(counts->count, 0);
-        if (!read_values(*counts, all.data(), true)) return false;
-        std::copy(all.begin(), all.begin() + strips, t.tiff_strip_counts);
+        if (!read_values(*counts, t.tiff_strip_counts, strips, true)) return false;
     } else if (lzw) {
         SLOG("read_tiff_header", SLOG_DETAIL1, "LZW strips without their byte counts");
         return false;

@@ -63,6 +63,7 @@ TEST_F(JpegImport, MatrixEqualsDjpegDecoding) {
         {"colour", 1, JPG_PLAIN},     {"colour", 2, JPG_PLAIN},      {"colour", 3, JPG_PLAIN},
         {"colour", 4, JPG_PLAIN},     {"progressive", 2, JPG_PLAIN}, {"im420", 4, JPG_PLAIN},
         {"colour", 4, JPG_NSF_ALONE}, // NSF images keep their values
+        {"noeoi", 2, JPG_PLAIN},      // every row there, the end marker missing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.channel));

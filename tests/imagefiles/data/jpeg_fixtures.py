@@ -46,7 +46,7 @@ def pnm(name, a):
 def decoded(name):
     """What djpeg decodes from NAME.jpg, as an array."""
     tmp = path(name + ".pnm")
-    run("djpeg", "-pnm", path(name + ".jpg"), out=tmp)
+    run("djpeg", "-pnm", path(name + ".jpg"), out=tmp, warnings_ok=name == "noeoi")
     with open(tmp, "rb") as f:
         kind = f.readline().strip()
         w, h = map(int, f.readline().split())
@@ -71,7 +71,11 @@ run("cjpeg", "-quality", "85", "-progressive", path("colour.ppm"), out=path("pro
 run("convert", path("colour.ppm"), "-sampling-factor", "2x2", "-quality", "80", path("im420.jpg"))
 run("convert", path("grey.pgm"), "-units", "PixelsPerInch", "-density", "300", path("dpi300.jpg"))
 run("convert", path("grey.pgm"), "-units", "PixelsPerCentimeter", "-density", "118", path("dpcm118.jpg"))
-for n in ("grey", "colour", "progressive", "im420", "dpi300", "dpcm118"):
+# every row, but no end marker: the rows are all there
+data = open(path("colour.jpg"), "rb").read()
+assert data.endswith(b"\xff\xd9")
+open(path("noeoi.jpg"), "wb").write(data[:-2])
+for n in ("grey", "colour", "progressive", "im420", "dpi300", "dpcm118", "noeoi"):
     ok(n)
 # strips of 100, 120 and 90 rows of different widths; flat images for the
 # NSF averages (10, 20, 31) and one of another size
