@@ -9,21 +9,28 @@
 
 #include "core/sl_code.h"
 
+#include <climits>
 #include <cmath>
 
 namespace {
 
 // R: floor(t + 0.5).
-int R(double t) {
-    return (int)std::floor(t + 0.5);
+double R(double t) {
+    return std::floor(t + 0.5);
+}
+
+// to_int: a computed coordinate held to the int range, so corners far
+// outside any image (a damaged grid) cannot overflow.
+int to_int(double t) {
+    return t > INT_MAX ? INT_MAX : t < INT_MIN ? INT_MIN : (int)t;
 }
 
 // grid_point: the image point of grid position (u, v).
 void grid_point(const BLOT_HDR* h, int u, int v, int* x, int* y) {
-    *x = h->uleft_x + R(((double)h->uright_x - h->uleft_x) * u / h->num_cols) +
-         R(((double)h->lleft_x - h->uleft_x) * v / h->num_rows);
-    *y = h->uleft_y + R(((double)h->uright_y - h->uleft_y) * u / h->num_cols) +
-         R(((double)h->lleft_y - h->uleft_y) * v / h->num_rows);
+    *x = to_int(h->uleft_x + R(((double)h->uright_x - h->uleft_x) * u / h->num_cols) +
+                R(((double)h->lleft_x - h->uleft_x) * v / h->num_rows));
+    *y = to_int(h->uleft_y + R(((double)h->uright_y - h->uleft_y) * u / h->num_cols) +
+                R(((double)h->lleft_y - h->uleft_y) * v / h->num_rows));
 }
 
 } // namespace

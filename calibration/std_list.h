@@ -76,3 +76,6 @@ int std_add_marker(STDLIST* list, const MARKER* marker);
 // is above 1024 and fewer than a quarter of it are in use; a failed shrink
 // keeps the larger array); marks the list dirty. Returns 0.
 int std_purge_inactive(STDLIST* list);
+// std_slgstd: writes the list, its methods and every marker to the trace
+// log; no other effect.
+void std_slgstd(const STDLIST* list);

@@ -22,12 +22,12 @@ int g_bAutoTesk;
 int g_bMaximize;
 int g_bPicking;
 int g_iTeskOffset;
-char g_cAutoImage[ZO_PATH_SIZE];
-char g_cLogFile[ZO_PATH_SIZE];
-char g_cXMLRazerir[ZO_PATH_SIZE];
+char g_cAutoImage[ZO_ARG_PATH_SIZE];
+char g_cLogFile[ZO_ARG_PATH_SIZE];
+char g_cXMLRazerir[ZO_ARG_PATH_SIZE];
 
 // the "-xdatabase" path: accepted and kept, used by nothing
-static char s_cXDatabase[ZO_PATH_SIZE];
+static char s_cXDatabase[ZO_ARG_PATH_SIZE];
 
 const CMDLINE_OPTION g_zo_options[ZO_OPT_COUNT] = {
     {"-max", 0},   {"-picking", 0},   {"-tesk", 0},     {"-colonyimager", 0},
@@ -95,9 +95,9 @@ int zo_parse_argv(int argc, char** argv) {
             continue;
         }
         // a path that does not fit its global is refused, not cut
-        if (arg && std::strlen(arg) >= ZO_PATH_SIZE) {
+        if (arg && std::strlen(arg) >= ZO_ARG_PATH_SIZE) {
             SLOG("zo_parse_argv", SLOG_WARNING, "argument of %s longer than %d characters ignored",
-                 word, ZO_PATH_SIZE - 1);
+                 word, ZO_ARG_PATH_SIZE - 1);
             continue;
         }
         switch (option) {

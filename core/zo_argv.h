@@ -52,8 +52,8 @@ enum SINGLE_MODE {
     SM_ALL = 5,  // all modes (the value at start)
 };
 
-// ZO_PATH_SIZE: bytes of a path global (259 characters and the terminator).
-enum { ZO_PATH_SIZE = 260 };
+// ZO_ARG_PATH_SIZE: bytes of a path global (259 characters and the terminator).
+enum { ZO_ARG_PATH_SIZE = 260 };
 
 extern int g_SingleMode;                 // SINGLE_MODE, SM_ALL at start
 extern int g_bZebra;                     // 0/1 zebrafish embryos on colony mode
@@ -64,9 +64,9 @@ extern int g_bAutoTesk;                  // 0/1 unattended Tesk run ("-tesk")
 extern int g_bMaximize;                  // 0/1 "-max"
 extern int g_bPicking;                   // 0/1 colony picking mode ("-picking")
 extern int g_iTeskOffset;                // 1..99 from "-offset", 0 = none
-extern char g_cAutoImage[ZO_PATH_SIZE];  // "-image" path, empty = none
-extern char g_cLogFile[ZO_PATH_SIZE];    // "-log" out-log name, empty = none
-extern char g_cXMLRazerir[ZO_PATH_SIZE]; // "-xrazerir" job file, empty = none
+extern char g_cAutoImage[ZO_ARG_PATH_SIZE];  // "-image" path, empty = none
+extern char g_cLogFile[ZO_ARG_PATH_SIZE];    // "-log" out-log name, empty = none
+extern char g_cXMLRazerir[ZO_ARG_PATH_SIZE]; // "-xrazerir" job file, empty = none
 
 // zo_parse_argv: sets the mode globals from argv[1..argc-1]. Clears the path
 // globals first. Option and mode words compare without case; an option

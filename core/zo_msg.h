@@ -5,7 +5,22 @@
 
 // ZO_MSG_ID: the numbers of the texts, named as their users arrive.
 enum ZO_MSG_ID : int {
-    ZO_MSG_LOCKED = 108, // an image is locked (in use); %s the image; answered Yes or No
+    ZO_MSG_SAVE_FAILED = 106,      // the preferences or an image's analyses could not be saved
+    ZO_MSG_LOCKED = 108,           // an image is locked (in use); %s the image; answered Yes or No
+    ZO_MSG_MODE_BANDS = 115,       // mode label: 1-D
+    ZO_MSG_MODE_SPOTS = 116,       // mode label: 2-D
+    ZO_MSG_MODE_BLOTS = 117,       // mode label: blot
+    ZO_MSG_MODE_COLONIES = 118,    // mode label: colony
+    ZO_MSG_SEL_BANDS = 119,        // selection label: bands
+    ZO_MSG_SEL_SPOTS = 120,        // selection label: spots
+    ZO_MSG_SEL_CELLS = 121,        // selection label: blot cells
+    ZO_MSG_SEL_COLONIES = 122,     // selection label: colonies
+    ZO_MSG_SEL_STANDARDS = 123,    // selection label: standards
+    ZO_MSG_SEL_LANES = 124,        // selection label: lanes
+    ZO_MSG_SAVE_BEFORE_EXIT = 158, // the image changed: save it before leaving? (Yes/No/Cancel)
+    ZO_MSG_SEL_EMBRYOS = 190,      // selection label: embryos
+    ZO_MSG_SEL_PLATES = 191,       // selection label: plates
+    ZO_MSG_NOT_SAVED_STAYS = 205,  // %s could not be saved, the program stays open
 };
 
 // zo_msg: text n. The text belongs to the toolkit and is valid until the

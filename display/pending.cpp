@@ -27,3 +27,23 @@ void zo_dib_scroll_by(ND_WIDGET, int32_t, int32_t) {}
 void zo_dib_view_state(ND_WIDGET) {}
 void kx_sarea_fit(ND_WIDGET) {}
 void ih_dpy_paint(ND_WIDGET, IH_IMAGE*, int32_t, int32_t) {}
+
+// The tools window and the annotation editor are not built yet: no tool
+// mode is ever on, and there is no annotation object to delete.
+#include "display/ui_illed.h"
+#include "display/ui_tools.h"
+#include "display/zo_paint.h"
+int ui_tools_active() {
+    return 0;
+}
+int ui_tools_printing() {
+    return 0;
+}
+int ui_tools_annotating() {
+    return 0;
+}
+void ui_tools_track_mouse(IH_IMAGE*, ZO_INFO*, ND_WIDGET, ND_WIDGET, int, ND_POINT*) {}
+void ui_tools_pixel_readout(ND_PIXMAP, IH_IMAGE*, ND_WIDGET, ND_POINT*) {}
+void ui_tools_deactivate() {}
+void ui_illus_delete_current() {}
+void zo_colony_set_circles(int) {}

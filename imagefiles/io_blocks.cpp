@@ -11,9 +11,17 @@
 #include "core/kx_mem.h"
 #include "core/sl_code.h"
 #include "calibration/ih_luval.h"
+#include "imagefiles/io_blot.h"
 #include "imagefiles/io_cmmnt.h"
 #include "imagefiles/io_head.h"
+#include "imagefiles/io_lane.h"
+#include "imagefiles/io_region.h"
+#include "imagefiles/io_spot.h"
+#include "imagefiles/io_stnd.h"
+#include "imagefiles/io_vy.h"
 #include "imagefiles/io_wbmrk.h"
+#include "imagefiles/io_wbst.h"
+#include "imagefiles/io_zost.h"
 
 namespace {
 
@@ -26,41 +34,41 @@ const IO_BLOCK_KIND s_blocks[] = {
     // type  read in     write in    reader          writer          release
     {1,      INF,        INF,        io_rd_img_head, io_wr_img_head, nullptr}, // image header
     {2,      INF,        INF,        io_rd_img_look, io_wr_img_look, io_release_img_look}, // intensity lookup
-    {13,     0,          APP,        nullptr,        nullptr,        nullptr}, // 2-D region layout
-    {16,     APP,        APP,        nullptr,        nullptr,        nullptr}, // bands
-    {17,     APP,        APP,        nullptr,        nullptr,        nullptr}, // lanes
-    {20,     APP,        APP,        nullptr,        nullptr,        nullptr}, // standards
+    {13,     0,          APP,        nullptr,        io_wr_spot_region, io_free_spot_regions}, // 2-D region layout
+    {16,     APP,        APP,        io_rd_wb_band,  io_wr_wb_band,  io_free_spot_list}, // bands
+    {17,     APP,        APP,        io_rd_wb_lane,  io_wr_wb_lane,  io_free_lane_item}, // lanes
+    {20,     APP,        APP,        io_rd_stnd,     io_wr_stnd,     io_free_stnd}, // standards
     {21,     APP,        APP,        io_rd_wb_marker, io_wr_wb_marker, nullptr}, // marker
-    {22,     APP,        APP,        nullptr,        nullptr,        nullptr}, // standards
+    {22,     APP,        APP,        io_rd_stnd,     io_wr_stnd,     io_free_stnd}, // standards
     {23,     APP,        APP,        io_rd_commentary, io_wr_commentary, io_free_commentary}, // commentary
     {24,     APP,        APP,        io_rd_commentary, io_wr_commentary, io_free_commentary}, // commentary
     {25,     APP,        APP,        io_rd_commentary, io_wr_commentary, io_free_commentary}, // commentary
     {26,     APP,        APP,        io_rd_commentary, io_wr_commentary, io_free_commentary}, // commentary
     {28,     APP,        APP,        io_rd_commentary, io_wr_commentary, io_free_commentary}, // commentary
-    {30,     APP | MISC, APP | MISC, nullptr,        nullptr,        nullptr}, // image state
-    {31,     APP,        APP,        nullptr,        nullptr,        nullptr}, // bands
-    {32,     APP,        APP,        nullptr,        nullptr,        nullptr}, // lanes
-    {33,     APP,        APP,        nullptr,        nullptr,        nullptr}, // band standards
-    {34,     APP,        APP,        nullptr,        nullptr,        nullptr}, // spot-finding region
-    {35,     APP,        APP,        nullptr,        nullptr,        nullptr}, // 2-D spots
-    {36,     APP,        APP,        nullptr,        nullptr,        nullptr}, // background
-    {38,     APP,        APP,        nullptr,        nullptr,        nullptr}, // MW and pI standards
+    {30,     APP | MISC, APP | MISC, io_rd_zo_img_state, io_wr_zo_img_state, nullptr}, // image state
+    {31,     APP,        APP,        io_rd_wb_band,  io_wr_wb_band,  io_free_spot_list}, // bands
+    {32,     APP,        APP,        io_rd_wb_lane,  io_wr_wb_lane,  io_free_lane_item}, // lanes
+    {33,     APP,        APP,        io_rd_stnd,     io_wr_stnd,     io_free_stnd}, // band standards
+    {34,     APP,        APP,        io_rd_spot_region_block, io_wr_spot_region, io_free_spot_regions}, // spot-finding region
+    {35,     APP,        APP,        io_rd_td_spot_block, io_wr_td_spot,  io_free_spot_list}, // 2-D spots
+    {36,     APP,        APP,        io_rd_back,     io_wr_back,     io_free_back}, // background
+    {38,     APP,        APP,        io_rd_stnd,     io_wr_stnd,     io_free_stnd}, // MW and pI standards
     {39,     APP,        APP,        io_rd_commentary, io_wr_commentary, io_free_commentary}, // commentary
-    {40,     APP,        APP,        nullptr,        nullptr,        nullptr}, // colony regions
-    {41,     APP,        APP,        nullptr,        nullptr,        nullptr}, // colonies
-    {44,     APP,        APP,        nullptr,        nullptr,        nullptr}, // blot grid
-    {45,     APP,        APP,        nullptr,        nullptr,        nullptr}, // blot standards
-    {46,     APP,        APP,        nullptr,        nullptr,        nullptr}, // regions of kind 410
-    {47,     APP,        APP,        nullptr,        nullptr,        nullptr}, // background of 410
+    {40,     APP,        APP,        io_rd_spot_region_block, io_wr_spot_region, io_free_spot_regions}, // colony regions
+    {41,     APP,        APP,        io_rd_td_spot_block, io_wr_td_spot,  io_free_spot_list}, // colonies
+    {44,     APP,        APP,        io_rd_blot,     io_wr_blot,     nullptr}, // blot grid
+    {45,     APP,        APP,        io_rd_stnd,     io_wr_stnd,     io_free_stnd}, // blot standards
+    {46,     APP,        APP,        io_rd_region,   io_wr_region,   io_free_jw_regions}, // regions of kind 410
+    {47,     APP,        APP,        io_rd_back,     io_wr_back,     io_free_back}, // background of 410
     {48,     APP,        APP,        io_rd_commentary, io_wr_commentary, io_free_commentary}, // commentary
-    {49,     APP | MISC, APP | MISC, nullptr,        nullptr,        nullptr}, // image state of 407
-    {50,     APP | MISC, APP | MISC, nullptr,        nullptr,        nullptr}, // 1-D image state
-    {51,     APP,        APP,        nullptr,        nullptr,        nullptr}, // bands
-    {52,     APP,        APP,        nullptr,        nullptr,        nullptr}, // lanes
-    {53,     APP,        APP,        nullptr,        nullptr,        nullptr}, // standards
+    {49,     APP | MISC, APP | MISC, io_rd_wb_img_state, io_wr_wb_img_state, io_release_wb_img_state}, // image state of 407
+    {50,     APP | MISC, APP | MISC, io_rd_vy_img_state, io_wr_vy_img_state, nullptr}, // 1-D image state
+    {51,     APP,        APP,        io_rd_wb_band,  io_wr_wb_band,  io_free_spot_list}, // bands
+    {52,     APP,        APP,        io_rd_wb_lane,  io_wr_wb_lane,  io_free_lane_item}, // lanes
+    {53,     APP,        APP,        io_rd_stnd,     io_wr_stnd,     io_free_stnd}, // standards
     {54,     APP,        APP,        io_rd_commentary, io_wr_commentary, io_free_commentary}, // commentary
-    {55,     APP | MISC, APP | MISC, nullptr,        nullptr,        nullptr}, // preferences state
-    {56,     MISC,       MISC,       nullptr,        nullptr,        nullptr}, // 1-D image state
+    {55,     APP | MISC, APP | MISC, io_rd_zo_prf_state, io_wr_zo_prf_state, nullptr}, // preferences state
+    {56,     MISC,       MISC,       io_rd_vy_img_state, io_wr_vy_img_state, nullptr}, // 1-D image state
 };
 // clang-format on
 

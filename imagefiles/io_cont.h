@@ -80,9 +80,9 @@ struct ANALYSIS_ITEM {
 // STD_LIST_SET: the auxiliary record of a standards item (types 33, 38 and
 // 45), stored as the standards block's header.
 struct STD_LIST_SET {
-    int32_t first;     // 0
+    int32_t first;     // layout version of the standards block: 0 as made, 5 once written
     int32_t num_lists; // standards lists of the item: 1, or 2 for type 38
-    int32_t spare[4];  // 0
+    int32_t spare[4];  // reserved, carried as they are
 };
 
 // ANALYSIS_TYPE: the block types this system names; every type 1..57 is

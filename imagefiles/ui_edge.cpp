@@ -9,7 +9,7 @@
 #include "imagefiles/ui_edge.h"
 
 #include "core/sl_code.h"
-#include "mainwin/zo_panels.h"
+#include "mainwin/zo_modal.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtkit.h"

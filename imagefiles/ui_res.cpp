@@ -16,7 +16,7 @@
 #include "core/kx_valok.h"
 #include "core/sl_code.h"
 #include "core/zo_panel.h"
-#include "mainwin/zo_panels.h"
+#include "mainwin/zo_modal.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtkit.h"

@@ -15,7 +15,7 @@
 
 #include "core/sl_code.h"
 #include "core/zo_panel.h"
-#include "mainwin/zo_panels.h"
+#include "mainwin/zo_modal.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtkit.h"

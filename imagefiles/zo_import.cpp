@@ -22,6 +22,7 @@
 #include "core/mh_stat.h"
 #include "core/sl_code.h"
 #include "core/ui_msg.h"
+#include "core/zo_argv.h"
 #include "core/zo_init.h"
 #include "core/zo_msg.h"
 #include "display/ih_image.h"
@@ -31,21 +32,16 @@
 #include "imagefiles/io_tiff.h"
 #include "imagefiles/ui_tifsv.h"
 #include "mainwin/tesk_step.h"
-#include "mainwin/zo_mwsvc.h"
+#include "mainwin/zo_mainwin.h"
+#include "mainwin/zo_svc.h"
 #include "mainwin/zo_replace.h"
-#include "mainwin/zo_state.h"
+#include "mainwin/zo_mode.h"
 #include "platform/toolkit/ndcore.h"
 #include "spots/zo_nsf.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
-
-// The flavour flags of core/zo_argv.h, declared here as that header
-// declares them: it and core/zo_init.h cannot be included together yet
-// (both define ZO_PATH_SIZE, with different values).
-extern int g_bElisa; // DAS/ELISA strips on blot mode
-extern int g_bNSF;   // NSF composites on 2-D mode
 
 namespace {
 
@@ -96,7 +92,7 @@ bool confirm_overwrite(const std::string& dest, bool overwrite) {
         int answer =
             others && *others
                 ? mh_alert(MH_ALERT_YES_NO, ui_msg(UI_MSG_OVERWRITE_ANALYSED), dest.c_str(), others)
-                : mh_alert(MH_ALERT_YES_NO, ui_msg(UI_MSG_OVERWRITE), dest.c_str());
+                : mh_alert(MH_ALERT_YES_NO, ui_msg(UI_MSG_REPLACE_FILE), dest.c_str());
         kx_free(others);
         if (answer != MH_YES) return false;
         if (io_is_locked(dest.c_str()) &&

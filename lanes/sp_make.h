@@ -148,6 +148,18 @@ struct SPOT_REGION {
     SPOT_REGION* next;
 };
 
+// REGION_HDR: the header of a region list (the colony plates), stored at
+// the head of the region blocks.
+struct REGION_HDR {
+    int32_t version;     // 0 as made and as written
+    int32_t num_regions; // regions of the list; set to their count before it is written
+    int32_t res_1;       // reserved, 0
+    int32_t res_2;
+    int32_t res_3;
+    int32_t res_4;
+    int32_t res_5;
+};
+
 // SP_FILTER: a test of one object; non-zero accepts it.
 using SP_FILTER = int (*)(SPOT* spot);
 

@@ -2,6 +2,8 @@
 // band list, the lane set and their working blocks.
 #pragma once
 
+#include "platform/toolkit/ndtypes.h"
+
 struct ZO_INFO;
 
 // zo_band_destroy: frees the 1-D part of info, each block only when present
@@ -11,3 +13,9 @@ struct ZO_INFO;
 // the single-lane points, the lane header, the lane list and the saved
 // centre points. Null accepted.
 void zo_band_destroy(ZO_INFO* info);
+
+// The 1-D mode's mouse handlers: the pointer moved, a double click, a
+// press; the point in image pixels is the record's event point.
+void zo_band_mousemove(ND_WIDGET area, ZO_INFO* info);
+void zo_band_doubleclick(ND_WIDGET area, ZO_INFO* info, int shift);
+void zo_band_mouseclick(ND_WIDGET area, ND_WIDGET readout, ZO_INFO* info, int shift);

@@ -3,14 +3,8 @@
 // arrives; what remains here is the list of what is left.
 
 #include "core/sl_code.h"
-#include "mainwin/tesk_step.h"
 #include "mainwin/zo_image.h"
-#include "mainwin/zo_mwsvc.h"
-#include "mainwin/zo_panels.h"
-#include "mainwin/zo_state.h"
 #include "platform/toolkit/ndcore.h"
-#include "platform/toolkit/ndtkit.h"
-#include "platform/toolkit/ndvgm.h"
 
 // No image can be opened yet: nothing is ever loaded, so there is nothing
 // to unload, save or lose.
@@ -49,45 +43,59 @@ void zo_strip_suffix(const char* path, const char*, char* out, size_t size) {
     ndcore_strlcpy(out, path, size);
 }
 
-// The shared dialog callbacks: without them no modal dialog could end.
-int ModalWinNfy(ND_WIDGET window, int message) {
-    int r = ndvgm_window_default(window, message);
-    if (message == NDMSG_KEY && ndvgm_event_key() == NDKEY_ESCAPE)
-        ndvgm_window_end_modal(window, 0);
-    return r;
-}
-int PButOkNfy(ND_WIDGET button, int message) {
-    if (message == NDMSG_ACTIVATE) {
-        ndvgm_window_end_modal(button, 1);
-        return 0;
-    }
-    return ndtkit_button_default(button, message);
-}
-int PButCancelNfy(ND_WIDGET button, int message) {
-    if (message == NDMSG_ACTIVATE) {
-        ndvgm_window_end_modal(button, 0);
-        return 0;
-    }
-    return ndtkit_button_default(button, message);
-}
-int PButIgnoreNfy(ND_WIDGET button, int message) {
-    if (message == NDMSG_ACTIVATE) return 0;
-    return ndtkit_button_default(button, message);
-}
-
-// No main window yet: nothing to show busy, no status line.
-void zo_busy() {}
-void zo_unbusy() {}
-ND_WIDGET zo_get_status_line() {
-    return nullptr;
-}
-
-// No batch engine yet: never in a batch run, no plan, no channel choice.
-TESK_PLAN* S_tesk_ptr = nullptr;
-int s_iElisaDots = 0;
-int InTeskBlotColonyNSF(ZO_INFO*) {
+// The menu configuration is not built yet: the menu bar keeps every item
+// of the resource file, and the dispatcher's own checks still apply.
+#include "mainwin/zo_menu.h"
+int zo_menu_config(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_menu_config", SLOG_WARNING, "not built yet, 0");
     return 0;
 }
+
+// The Tesk engine is not built yet: a plan gives no ops, and an unattended
+// run cannot run (it reports that it ended early).
+#include "mainwin/tesk_ops.h"
+int tesk_load_ops(int uiWhich) {
+    SLOG("tesk_load_ops", SLOG_WARNING, "not built yet, uiWhich %d, 0 ops", uiWhich);
+    return 0;
+}
+int tesk_dispatchNG() {
+    SLOG("tesk_dispatchNG", SLOG_WARNING, "not built yet, the run cannot run");
+    return 1;
+}
+
+// The command handlers of the file, acquisition, image-processing, Tesk
+// result, object, mode, report and view groups are not built yet: a
+// command that passes its pre-check does nothing.
+#include "mainwin/zo_cmd.h"
+void zo_cmd_file(ND_WIDGET, int id, int) {
+    SLOG("zo_cmd_file", SLOG_WARNING, "not built yet, id %d", id);
+}
+void zo_cmd_acquire(ND_WIDGET, int id, int) {
+    SLOG("zo_cmd_acquire", SLOG_WARNING, "not built yet, id %d", id);
+}
+void zo_cmd_imgproc(ND_WIDGET, int id, int) {
+    SLOG("zo_cmd_imgproc", SLOG_WARNING, "not built yet, id %d", id);
+}
+void zo_cmd_tesk_result(ND_WIDGET, int id, int) {
+    SLOG("zo_cmd_tesk_result", SLOG_WARNING, "not built yet, id %d", id);
+}
+void zo_cmd_objects(ND_WIDGET, int id, int) {
+    SLOG("zo_cmd_objects", SLOG_WARNING, "not built yet, id %d", id);
+}
+void zo_cmd_mode(ND_WIDGET, int id, int) {
+    SLOG("zo_cmd_mode", SLOG_WARNING, "not built yet, id %d", id);
+}
+void zo_cmd_report(ND_WIDGET, int id, int) {
+    SLOG("zo_cmd_report", SLOG_WARNING, "not built yet, id %d", id);
+}
+void zo_cmd_view(ND_WIDGET, int id, int) {
+    SLOG("zo_cmd_view", SLOG_WARNING, "not built yet, id %d", id);
+}
+
+// The Tesk step engine is not built yet: no batch channel choice, and no
+// strip's dot count.
+#include "mainwin/tesk_step.h"
 int tesk_color() {
     return 0;
 }
+int s_iElisaDots = 0;

@@ -8,9 +8,13 @@ TARVEX_BUILD_PACKAGES=(
 )
 TARVEX_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    locales python3 python3-numpy
+    locales python3 python3-numpy libxml2-utils
     libtiff-tools imagemagick libjpeg-turbo-progs python3-tifffile python3-pil
     libtiff-dev
+)
+# scripts/fuzz.sh: clang with the libFuzzer and sanitizer runtimes.
+TARVEX_FUZZ_PACKAGES=(
+    clang libclang-rt-14-dev
 )
 
 # ensure_packages PKG... : apt-get update, then install, only when one is missing.

@@ -23,3 +23,18 @@ void zo_nsf_imagepath(const char* caller, int index, char* path, size_t path_siz
 void zo_nsf_date(char* out, size_t size) {
     if (out && size) out[0] = 0;
 }
+
+// The 2-D and colony mouse handling and the discriminant analysis are not
+// built yet: clicks are ignored and nothing is prepared.
+#include "spots/lda.h"
+#include "spots/zo_colony.h"
+#include "spots/zo_spot.h"
+void zo_spot_mousemove(ND_WIDGET, ZO_INFO*) {}
+void zo_spot_doubleclick(ZO_INFO*, int) {}
+void zo_spot_mouseclick(ND_WIDGET, ND_WIDGET, ZO_INFO*, int) {}
+void zo_colony_doubleclick(ZO_INFO*, int) {}
+void zo_colony_mouseclick(ND_WIDGET, ND_WIDGET, ND_POINT*, ZO_INFO*, int) {}
+int lda_main() {
+    SLOG("lda_main", SLOG_WARNING, "not built yet, 0");
+    return 0;
+}

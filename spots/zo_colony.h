@@ -8,19 +8,11 @@
 
 #include <cstdint>
 
+#include "platform/toolkit/ndtypes.h"
+
 struct ZO_INFO;
 
-// REGION_HDR: the header of the region list, stored whole (28 bytes) as
-// the colony-region block's header.
-struct REGION_HDR {
-    int32_t version;     // 0 as made
-    int32_t num_regions; // plates; set from num_colony_regions before the list is written
-    int32_t res_1;       // reserved, 0
-    int32_t res_2;
-    int32_t res_3;
-    int32_t res_4;
-    int32_t res_5;
-};
+// REGION_HDR (the header of the colony region list) is in lanes/sp_make.h.
 
 // zo_free_region_chain: frees each plate of the chain from first on through
 // its link, with its characteristic entries. Null accepted.
@@ -32,3 +24,9 @@ void zo_free_region_chain(SPOT_REGION* first);
 // (num_colony_regions 0). The head and the region header stay. Null
 // accepted.
 void zo_colony_destroy_all(ZO_INFO* info);
+
+// The colony mode's mouse handlers: a double click and a press at point
+// (image pixels). Moves need no handling.
+void zo_colony_doubleclick(ZO_INFO* info, int shift);
+void zo_colony_mouseclick(ND_WIDGET area, ND_WIDGET readout, ND_POINT* point, ZO_INFO* info,
+                          int shift);

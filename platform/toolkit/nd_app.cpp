@@ -135,6 +135,7 @@ static void free_tree(NdWidget* w) {
     delete w->link;
     delete w->painter;
     delete w->menubar;
+    delete w->own_font;
     delete w;
 }
 
@@ -327,7 +328,9 @@ bool NdBridge::eventFilter(QObject* obj, QEvent* ev) {
     case QEvent::Enter:
         s_event = NdEvent{};
         s_event.kind = ND_EVENT_ENTER;
-        nd_deliver(w, NDMSG_ENTER);
+        // on a button the pointer coming over it is a move over the button
+        nd_deliver(w,
+                   w->cls == ND_CLASS_TOOL || w->cls == ND_CLASS_PUSH ? NDMSG_MOVE : NDMSG_ENTER);
         break;
     case QEvent::Leave:
         s_event = NdEvent{};

@@ -96,6 +96,8 @@ struct NdWidget {
     bool start_hidden = false;
     QPointer<QWidget> frame;   // a captioned text field: the field with its caption
     QPointer<QWidget> caption; // a captioned text field's caption (a QLabel)
+    int border = -1;      // ND_LINE_* set by ndvgm_set_border, -1 none
+    int cursor_index = 0; // pointer shape set, 0 = the widget's own
 
     // drawing port
     QImage backing;              // what the program drew; shown on paint
@@ -105,6 +107,7 @@ struct NdWidget {
     NdFill* fill = nullptr;
     int line_style = ND_LINE_SOLID;
     NdFont* font = nullptr;
+    NdFont* own_font = nullptr; // the control's font as ndtkit_label_get_font gave it (owned)
     bool needs_paint = true; // the program must repaint the backing (109)
 
     // pointer and scrolled area

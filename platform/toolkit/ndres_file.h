@@ -11,6 +11,7 @@
 //       </window>
 //       <menubar name="zo_main_menu">
 //         <menu label="File"> <item id="101" label="Open..."/> <separator/> </menu>
+//         (an item may be hidden="1"; a submenu <menu> may carry an id)
 //       </menubar>
 //       <strings name="StrL1"> <s n="106">Text</s> </strings>
 //       <font name="ann0" face="DejaVu Sans" size="10" bold="0" italic="0"/>

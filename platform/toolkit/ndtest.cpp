@@ -38,6 +38,7 @@ std::deque<std::pair<int, std::string>> s_dir_answers;
 std::deque<ND_POINT> s_drag_points;
 std::deque<std::pair<int, int>> s_print_answers;
 std::vector<NdShownAlert> s_alerts;
+std::deque<std::function<void()>> s_loop_steps;
 } // namespace
 
 void ndtest_enable(void (*failure)(const char*)) {
@@ -156,7 +157,9 @@ void ndtest_key(ND_WIDGET w, int key, int ch, int modifiers) {
     if (modifiers & NDMOD_ALT) m |= Qt::AltModifier;
     if (key == NDKEY_KP_DELETE || key == NDKEY_KP_INSERT) m |= Qt::KeypadModifier;
     QKeyEvent ev(QEvent::KeyPress, qkey, m, text);
-    QApplication::sendEvent(event_target(w), &ev);
+    // keys go where the keyboard focus is: the widget itself (for a scrolled
+    // area the area, not its content, which would pass the key up to it)
+    QApplication::sendEvent(w->qw.data(), &ev);
 }
 
 static void send_mouse(ND_WIDGET w, QEvent::Type type, ND_POINT p, int button, int modifiers) {
@@ -233,6 +236,23 @@ void ndtest_menu(ND_WIDGET window, int id) {
     it->second->trigger();
 }
 
+void ndtest_hover(ND_WIDGET w, int inside) {
+    if (!drivable(w, "hover")) return;
+    QEvent ev(inside ? QEvent::Enter : QEvent::Leave);
+    QApplication::sendEvent(w->qw.data(), &ev);
+}
+
+void ndtest_at_main_loop(std::function<void()> steps) {
+    s_loop_steps.push_back(std::move(steps));
+}
+
+int ndtest_take_loop_steps(std::function<void()>& steps) {
+    if (s_loop_steps.empty()) return 0;
+    steps = std::move(s_loop_steps.front());
+    s_loop_steps.pop_front();
+    return 1;
+}
+
 void ndtest_answer_alert(int answer) {
     s_alert_answers.push_back(answer);
 }
@@ -255,7 +275,7 @@ void ndtest_answer_print(int go, int kind) {
 
 int ndtest_pending() {
     return (int)(s_alert_answers.size() + s_modal_answers.size() + s_file_answers.size() +
-                 s_dir_answers.size() + s_print_answers.size());
+                 s_dir_answers.size() + s_print_answers.size() + s_loop_steps.size());
 }
 
 int ndtest_take_print(int* go, int* kind) {

@@ -38,6 +38,17 @@ void ndtest_drag(ND_WIDGET area, const std::vector<ND_POINT>& points, int button
 void ndtest_close(ND_WIDGET window);
 // ndtest_menu: chooses menu item id of the window's menu bar.
 void ndtest_menu(ND_WIDGET window, int id);
+// ndtest_hover: the pointer comes over the widget (inside 1) or leaves it.
+void ndtest_hover(ND_WIDGET widget, int inside);
+// ndtest_at_main_loop: steps to run once ndvgm_main_loop has started, one
+// queued entry per loop. The steps must end the main window (a close
+// request); a loop that starts with none queued fails at once and returns,
+// and steps that leave the main window open fail and destroy it.
+void ndtest_at_main_loop(std::function<void()> steps);
+// ndtest_exit_query: asks the exit query installed with
+// ndvgm_set_exit_query, as the end of the application by other means
+// does; its answer, 1 when none is installed.
+int ndtest_exit_query();
 
 // Answers for the next modals, used in order.
 void ndtest_answer_alert(int answer);
@@ -89,5 +100,6 @@ int ndtest_take_files(const NDGW_FILE_REQUEST& request, std::vector<std::string>
                       int* picked, int* filter);
 int ndtest_take_dir(std::string& folder, int* picked);
 int ndtest_take_print(int* go, int* kind);
+int ndtest_take_loop_steps(std::function<void()>& steps);
 // Scripted drag points for ndvgm_drag_continue; 0 when none are left.
 int ndtest_take_drag_point(ND_POINT* p);

@@ -111,6 +111,8 @@ int ndtkit_text_default(ND_WIDGET w, int message) {
 }
 
 int ndtkit_sarea_default(ND_WIDGET w, int message) {
+    // the pointer coming in finds the area's own pointer
+    if (message == NDMSG_ENTER) ndvgm_reset_cursor(w);
     return pass(w, message);
 }
 
@@ -152,6 +154,13 @@ void ndtkit_label_set_text(ND_WIDGET w, const char* text) {
 
 void ndtkit_label_set_font(ND_WIDGET w, ND_FONT font) {
     if (ok(w) && font) w->qw->setFont(font->font);
+}
+
+ND_FONT ndtkit_label_get_font(ND_WIDGET w) {
+    if (!ok(w)) return nullptr;
+    if (!w->own_font) w->own_font = new NdFont;
+    w->own_font->font = w->qw->font();
+    return w->own_font;
 }
 
 void ndtkit_text_set(ND_WIDGET w, const char* text) {
@@ -581,4 +590,10 @@ int ndtkit_scrollbar_step(ND_WIDGET view, int vertical) {
     QAbstractScrollArea* s = sarea(view);
     if (!s) return 0;
     return vertical ? s->verticalScrollBar()->singleStep() : s->horizontalScrollBar()->singleStep();
+}
+
+int ndtkit_scrollbar_dragging(ND_WIDGET view, int vertical) {
+    QAbstractScrollArea* s = sarea(view);
+    if (!s) return 0;
+    return (vertical ? s->verticalScrollBar() : s->horizontalScrollBar())->isSliderDown() ? 1 : 0;
 }

@@ -20,7 +20,7 @@ int ndtkit_tool_default(ND_WIDGET w, int message);
 int ndtkit_slider_default(ND_WIDGET w, int message);
 int ndtkit_option_default(ND_WIDGET w, int message);
 int ndtkit_text_default(ND_WIDGET w, int message);
-int ndtkit_sarea_default(ND_WIDGET w, int message);
+int ndtkit_sarea_default(ND_WIDGET w, int message); // 101: the area's own pointer
 int ndtkit_label_default(ND_WIDGET w, int message);
 
 // Buttons and toggles.
@@ -32,6 +32,11 @@ void ndtkit_button_set_text(ND_WIDGET w, const char* text);
 // size - 1 bytes (never splitting a character) and returns the full length.
 void ndtkit_label_set_text(ND_WIDGET w, const char* text);
 void ndtkit_label_set_font(ND_WIDGET w, ND_FONT font);
+// ndtkit_label_get_font: the control's current font as a font object the
+// control owns (freed with it; null for a dead widget); each call refreshes
+// the object from the control. Changing the object changes nothing until it
+// is given back with ndtkit_label_set_font.
+ND_FONT ndtkit_label_get_font(ND_WIDGET w);
 void ndtkit_text_set(ND_WIDGET w, const char* text);
 long ndtkit_text_get(ND_WIDGET w, char* out, long size);
 void ndtkit_text_clear(ND_WIDGET w);
@@ -111,3 +116,6 @@ int ndtkit_sarea_phase(ND_WIDGET view);
 // ndtkit_scrollbar_step: the line step of the horizontal (0) or vertical (1)
 // scroll bar.
 int ndtkit_scrollbar_step(ND_WIDGET view, int vertical);
+// ndtkit_scrollbar_dragging: 1 while the user drags the thumb of the
+// horizontal (0) or vertical (1) scroll bar.
+int ndtkit_scrollbar_dragging(ND_WIDGET view, int vertical);

@@ -25,8 +25,8 @@ enum {
     NDMSG_CREATE = 0,
     NDMSG_DESTROY = 1,
     NDMSG_ENTER = 101,
-    NDMSG_MOVE = 102,
-    NDMSG_LEAVE = 103,
+    NDMSG_MOVE = 102,  // on push and tool buttons: the pointer is over the button
+    NDMSG_LEAVE = 103, // on push and tool buttons: the pointer left the button
     NDMSG_PRESS = 104,
     NDMSG_KEY = 106,
     NDMSG_TEXT_CHANGED = 108,

@@ -25,6 +25,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 
 static NdWidget* s_main = nullptr;
 static int (*s_exit_query)() = nullptr;
@@ -67,6 +70,18 @@ void ndvgm_window_hide(ND_WIDGET window) {
 void ndvgm_window_maximize(ND_WIDGET window) {
     if (alive(window) && window->qw)
         window->qw->setWindowState(window->qw->windowState() | Qt::WindowMaximized);
+}
+
+int ndvgm_window_is_maximized(ND_WIDGET window) {
+    return alive(window) && window->window->qw &&
+           (window->window->qw->windowState() & Qt::WindowMaximized) != 0;
+}
+
+void ndvgm_window_restore(ND_WIDGET window) {
+    if (alive(window) && window->window->qw) {
+        QWidget* q = window->window->qw;
+        q->setWindowState(q->windowState() & ~Qt::WindowMaximized);
+    }
 }
 
 int ndvgm_window_is_alive(ND_WIDGET window) {
@@ -161,7 +176,11 @@ void ndvgm_window_get_geometry(ND_WIDGET window, ND_RECT* out) {
 
 void ndvgm_window_set_geometry(ND_WIDGET window, const ND_POINT* pos, const ND_POINT* size) {
     if (!alive(window) || !window->qw) return;
-    if (size && size->x > 0 && size->y > 0) window->qw->resize(size->x, size->y);
+    if (size && size->x > 0 && size->y > 0) {
+        // the size the program asks for wins over what the children would like
+        window->qw->setMinimumSize(1, 1);
+        window->qw->resize(size->x, size->y);
+    }
     if (pos) window->qw->move(pos->x, pos->y);
 }
 
@@ -242,14 +261,49 @@ void ndvgm_set_exit_query(int (*query)()) {
     s_exit_query = query;
 }
 
+int ndtest_exit_query() {
+    return s_exit_query ? s_exit_query() : 1;
+}
+
 void nd_install_exit_query() {
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, [](QSessionManager& manager) {
         if (s_exit_query && !s_exit_query()) manager.cancel();
     });
 }
 
+// The close request of the main window, for a start that must end by
+// itself (the test driver's loop steps, or TARVEX_TEST_CLOSE_AFTER_START in
+// the environment of a process-level test). A close that is kept back
+// still ends the loop, so such a run never waits for a user.
+static void close_main_now(const char* why) {
+    if (!alive(s_main)) return;
+    ndvgm_window_destroy(s_main);
+    if (alive(s_main)) {
+        std::fprintf(stderr, "tarvex: the main window kept its close request (%s)\n", why);
+        QCoreApplication::exit(0);
+    }
+}
+
 void ndvgm_main_loop() {
     if (!alive(s_main)) return;
+    if (ndtest_enabled()) {
+        std::function<void()> steps;
+        if (!ndtest_take_loop_steps(steps)) {
+            ndtest_fail("the main loop started with no queued steps");
+            return;
+        }
+        QTimer::singleShot(0, qApp, [steps] {
+            steps();
+            if (alive(s_main)) {
+                ndtest_fail("the loop steps left the main window open");
+                nd_destroy_now(s_main);
+            }
+            // a refused close left the loop running: end it
+            if (s_loop_running) QCoreApplication::exit(0);
+        });
+    } else if (const char* v = std::getenv("TARVEX_TEST_CLOSE_AFTER_START"); v && *v) {
+        QTimer::singleShot(0, qApp, [] { close_main_now("TARVEX_TEST_CLOSE_AFTER_START"); });
+    }
     s_loop_running = true;
     QApplication::exec();
     s_loop_running = false;
@@ -327,6 +381,20 @@ int ndvgm_send_message(ND_WIDGET w, int message, long arg) {
     return alive(w) ? nd_deliver(w, message) : 0;
 }
 
+void ndvgm_set_border(ND_WIDGET w, int style) {
+    if (!alive(w) || !w->qw) return;
+    w->border = style == ND_LINE_DASHED ? ND_LINE_DASHED : ND_LINE_SOLID;
+    const char* kind = w->border == ND_LINE_DASHED ? "dashed" : "solid";
+    // a drawn border replaces the style's frame; a switched-on button keeps its look
+    w->qw->setStyleSheet(QString("* { border: 1px %1 palette(dark); border-radius: 2px; "
+                                 "padding: 1px 3px; } *:checked { background: palette(mid); }")
+                             .arg(kind));
+}
+
+int ndvgm_get_border(ND_WIDGET w) {
+    return alive(w) ? w->border : -1;
+}
+
 void ndvgm_set_background(ND_WIDGET w, ND_COLOR color) {
     if (!alive(w) || !w->qw) return;
     QPalette p = w->qw->palette();
@@ -394,6 +462,34 @@ void ndvgm_pointer_pos(ND_WIDGET w, ND_POINT* out) {
     if (!q) return;
     QPoint p = q->mapFromGlobal(QCursor::pos());
     *out = {p.x(), p.y()};
+}
+
+// ---------------------------------------------------------------------------
+// Pointer shapes
+
+int ndvgm_cursor_by_index(int n) {
+    return n;
+}
+
+void ndvgm_set_cursor_shape(ND_WIDGET w, int cursor, int index) {
+    if (!alive(w)) return;
+    QWidget* q = nd_port_widget(w) ? nd_port_widget(w) : w->qw.data();
+    if (!q) return;
+    w->cursor_index = index;
+    Qt::CursorShape shape = cursor == ND_CURSOR_BUSY        ? Qt::WaitCursor
+                            : cursor == ND_CURSOR_CROSSHAIR ? Qt::CrossCursor
+                                                            : Qt::ArrowCursor;
+    q->setCursor(QCursor(shape));
+}
+
+void ndvgm_reset_cursor(ND_WIDGET w) {
+    if (!alive(w)) return;
+    w->cursor_index = ND_CURSOR_OWN;
+    if (QWidget* q = nd_port_widget(w) ? nd_port_widget(w) : w->qw.data()) q->unsetCursor();
+}
+
+int ndvgm_get_cursor_shape(ND_WIDGET w) {
+    return alive(w) ? w->cursor_index : ND_CURSOR_OWN;
 }
 
 // ---------------------------------------------------------------------------
@@ -489,6 +585,8 @@ static void build_menu(NdWidget* window, NdMenu* m, QMenu* menu, const NdResNode
             menu->addSeparator();
         } else if (k.tag == "menu") {
             QMenu* sub = menu->addMenu(QString::fromUtf8(k.attr("label")));
+            // a cascade item with an id is enabled and shown as one item
+            if (k.has("id")) m->items[k.attr_int("id", 0)] = sub->menuAction();
             QObject::connect(sub, &QMenu::aboutToShow, window->link,
                              [window] { nd_deliver(window, NDMSG_MENU_OPEN); });
             build_menu(window, m, sub, k);
@@ -497,6 +595,7 @@ static void build_menu(NdWidget* window, NdMenu* m, QMenu* menu, const NdResNode
             QAction* a = menu->addAction(QString::fromUtf8(k.attr("label")));
             if (k.has("accel")) a->setShortcut(QKeySequence(QString::fromUtf8(k.attr("accel"))));
             a->setCheckable(k.attr_int("checkable", 0) != 0);
+            if (k.attr_int("hidden", 0)) a->setVisible(false);
             m->items[id] = a;
             QObject::connect(a, &QAction::triggered, window->link, [window, m, id] {
                 m->selected = id;

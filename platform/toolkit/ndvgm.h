@@ -30,6 +30,10 @@ int WIN_Init(ND_WIDGET window);
 void ndvgm_window_show(ND_WIDGET window);
 void ndvgm_window_hide(ND_WIDGET window);
 void ndvgm_window_maximize(ND_WIDGET window);
+// ndvgm_window_is_maximized: 1 while the window is maximised.
+int ndvgm_window_is_maximized(ND_WIDGET window);
+// ndvgm_window_restore: back from maximised to the window's normal size.
+void ndvgm_window_restore(ND_WIDGET window);
 // ndvgm_window_destroy: the close request (171) goes to the window's
 // callback; the window goes when 171 reaches the default handler.
 void ndvgm_window_destroy(ND_WIDGET window);
@@ -39,7 +43,8 @@ void ndvgm_window_set_title(ND_WIDGET window, const char* title);
 // ndvgm_window_get_geometry: position and size of the window's content.
 void ndvgm_window_get_geometry(ND_WIDGET window, ND_RECT* out);
 // ndvgm_window_set_geometry: moves the window to pos and, when size is not
-// null, resizes it to size (x = width, y = height).
+// null, resizes it to size (x = width, y = height), even below the size
+// its children would like (they are then clipped).
 void ndvgm_window_set_geometry(ND_WIDGET window, const ND_POINT* pos, const ND_POINT* size);
 void ndvgm_window_move(ND_WIDGET window, int32_t x, int32_t y);
 // ndvgm_window_has_frame: 1 when the window has a frame and a title bar.
@@ -85,6 +90,11 @@ void ndvgm_screen_rect(ND_RECT* out);
 // ndvgm_send_message: delivers message to the widget's callback at once;
 // returns the callback's result. arg is kept for the callee (unused).
 int ndvgm_send_message(ND_WIDGET widget, int message, long arg);
+// ndvgm_set_border: the widget's border line, ND_LINE_SOLID or
+// ND_LINE_DASHED (ndvgm_line_solid / ndvgm_line_dashed); the toolkit's own
+// look until set. ndvgm_get_border: the style set, -1 when none was.
+void ndvgm_set_border(ND_WIDGET widget, int style);
+int ndvgm_get_border(ND_WIDGET widget);
 void ndvgm_set_background(ND_WIDGET widget, ND_COLOR color);
 void ndvgm_set_foreground(ND_WIDGET widget, ND_COLOR color);
 const char* ndvgm_widget_module(ND_WIDGET widget);
@@ -115,6 +125,21 @@ int ndvgm_event_is_double_click();
 int ndvgm_event_is_secondary(); // a press of any button but the first
 // ndvgm_pointer_pos: the pointer in the widget's window coordinates.
 void ndvgm_pointer_pos(ND_WIDGET widget, ND_POINT* out);
+
+// Pointer shapes. Standard shapes by number: 3 busy (wait), 24 crosshair;
+// any other number gives the arrow. A widget shows its own pointer until a
+// shape is set, and again after ndvgm_reset_cursor.
+enum { ND_CURSOR_OWN = 0, ND_CURSOR_BUSY = 3, ND_CURSOR_CROSSHAIR = 24 };
+// ndvgm_cursor_by_index: the standard shape n, for ndvgm_set_cursor_shape.
+int ndvgm_cursor_by_index(int n);
+// ndvgm_set_cursor_shape: the pointer over the widget (for a scrolled area,
+// over its content) becomes cursor; index is the shape's number.
+void ndvgm_set_cursor_shape(ND_WIDGET widget, int cursor, int index);
+// ndvgm_reset_cursor: the widget's own pointer again.
+void ndvgm_reset_cursor(ND_WIDGET widget);
+// ndvgm_get_cursor_shape: the number of the shape set, ND_CURSOR_OWN when
+// the widget shows its own pointer.
+int ndvgm_get_cursor_shape(ND_WIDGET widget);
 
 // ---------------------------------------------------------------------------
 // Colours, fills and fonts
@@ -268,7 +293,9 @@ void ndvgm_drag_end(ND_WIDGET w);
 // ---------------------------------------------------------------------------
 // Menu bars. Items carry the command ids of the resource file; choosing one
 // delivers 194 to the window, which reads the id with
-// ndvgm_menu_selected_id. Opening a menu delivers 158 to the window.
+// ndvgm_menu_selected_id. Opening a menu delivers 158 to the window. An
+// item that carries a submenu may have an id too; the operations below
+// then enable, show or hide the whole submenu by it.
 
 ND_MENU ndvgm_window_menubar(ND_WIDGET window);
 int ndvgm_menu_selected_id(ND_MENU menubar);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -103,4 +104,18 @@ TEST(BlotCorners, StoredCornersAndRefusals) {
     BLOT_HDR empty{};
     EXPECT_EQ(corners(&empty, cells.data(), 0, c), 0);
     EXPECT_EQ(c, untouched);
+}
+
+TEST(BlotCorners, CornersOfADamagedGridStayInRange) {
+    // corners at the ends of the int range, as a damaged file may give them:
+    // the lower-right corner lies beyond them and is held at the edge
+    const int MIN = INT32_MIN, MAX = INT32_MAX;
+    BLOT_HDR h = grid(1, 1, MIN, MAX, MAX, MIN, MAX, MAX);
+    std::vector<BLOT_CELL> cells(1);
+    Corners c;
+    EXPECT_EQ(corners(&h, cells.data(), 0, c), 0);
+    EXPECT_EQ(c, (Corners{MIN, MAX, MAX, MIN, MAX, MIN, MAX, MAX}));
+    h = grid(1, 1, MAX, MIN, MIN, MIN, MIN, MIN);
+    EXPECT_EQ(corners(&h, cells.data(), 0, c), 0);
+    EXPECT_EQ(c[4], MIN);
 }

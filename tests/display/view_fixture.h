@@ -22,7 +22,7 @@ class ImageView : public ::testing::Test {
         ASSERT_NE(win, nullptr);
         WIN_Init(win);
         ndvgm_window_show(win);
-        view = ndres_child(win, 0);
+        view = ndres_child(win, 2); // the image area
         ASSERT_NE(view, nullptr);
         image.new_zoom = image.zoom = image.zoom_prev = 1;
         image.res_factor = 1.0;

@@ -61,10 +61,9 @@ TEST_F(ContainerFaults, WritersRefuseWithTheirAlert) {
     const std::string root = dir_.file("img");
     ItemList empty({});
     ItemList lookup({{AT_IMG_LOOKUP, nullptr}}); // a ".tvi" block only
-    ItemList region({{AT_REGION_2D, nullptr}});  // the same
     ItemList refused({{42, nullptr}});           // known nowhere
     ItemList not_binary({{AT_IMG_INFO, &head}, {600, text}});
-    ItemList prefs({{AT_PRF_STATE, nullptr}});
+    ItemList bands({{AT_BANDS, nullptr}}); // an analysis-file block only
     ItemList text_item({{ZO_IMAGE_COMMENT, text}});
     const struct {
         const char* what;
@@ -93,13 +92,11 @@ TEST_F(ContainerFaults, WritersRefuseWithTheirAlert) {
              return io_write_app(root.c_str(), l.get(), 1, AP_TARVEX);
          },
          -6, 259, root + ".zo"},
-        {"type 13", [&] { return io_write_app(root.c_str(), region.get(), 1, AP_TARVEX); }, -6, 259,
-         root + ".zo"},
         {"type 42", [&] { return io_write_app(root.c_str(), refused.get(), 1, AP_TARVEX); }, -6,
          259, root + ".zo"},
         {"type 600", [&] { return io_write_app(root.c_str(), not_binary.get(), 2, 409); }, -6, 259,
          root + ".zo"},
-        {"type 55 in misc file", [&] { return io_write_misc(root.c_str(), prefs.get()); }, -6, 259,
+        {"type 31 in misc file", [&] { return io_write_misc(root.c_str(), bands.get()); }, -6, 259,
          root},
         {"text in misc file", [&] { return io_write_misc(root.c_str(), text_item.get()); }, -6, 259,
          root},

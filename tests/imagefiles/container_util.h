@@ -20,6 +20,8 @@ class ItemList {
     ItemList(const ItemList&) = delete;
     ItemList& operator=(const ItemList&) = delete;
     ANALYSIS_ITEM** get() const { return list_; }
+    // set_hdr: gives item i the auxiliary record hdr (the test's).
+    void set_hdr(int i, void* hdr) { list_[i]->analysis_hdr_ptr = hdr; }
     int count() const { return n_; }
 
   private:

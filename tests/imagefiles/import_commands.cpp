@@ -5,11 +5,13 @@
 // them. Sources: tests/imagefiles/data/import_fixtures.py.
 
 #include "core/io_name.h"
+#include "core/zo_argv.h"
 #include "core/zo_init.h"
 #include "display/ih_image.h"
 #include "imagefiles/io_jpeg.h"
 #include "imagefiles/zo_import.h"
 #include "mainwin/tesk_step.h"
+#include "mainwin/zo_mode.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
@@ -20,9 +22,6 @@
 
 #include <filesystem>
 #include <set>
-
-// The flavour flags (core/zo_argv.h cannot be included with zo_init.h yet).
-extern int g_bNSF;
 
 namespace {
 
@@ -153,7 +152,7 @@ TEST_F(ImportCommands, QuestionTexts) {
     EXPECT_EQ(zo_get_tiff(0), 0);
     ASSERT_EQ(ndtest_alerts().size(), 1u);
     EXPECT_EQ(ndtest_alerts()[0].text,
-              "\"" + out.file("dest.tvx") + "\" already exists.\nOverwrite it?");
+              "\"" + out.file("dest.tvx") + "\" already exists.\nReplace it?");
 }
 
 TEST_F(ImportCommands, CancelledSteps) {

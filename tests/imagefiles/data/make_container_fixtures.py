@@ -68,11 +68,6 @@ def write(name, data):
         f.write(data)
 
 
-for e, tag in (("<", "ii"), (">", "mm")):
-    write("head_%s.tvi" % tag, container(e, [(1, 0, 1, head_block(e, HEAD))]))
-    write("head_short_%s.tvi" % tag, container(e, [(1, 0, 1, head_block(e, HEAD))], cut=24))
-
-
 # The annotation objects of the commentary fixtures: (type, colour,
 # rectangle, style, shape). The style is (font, style, size) for TEXT and
 # (width, style, ends) for the other types; unknown types have neither.
@@ -120,14 +115,25 @@ def commentary_block(e, objects):
     return b"".join(commentary_object(e, o) for o in objects)
 
 
-for e, tag in (("<", "ii"), (">", "mm")):
-    write("commentary_%s.zo" % tag,
-          container(e, [(39, 1, len(OBJECTS), commentary_block(e, OBJECTS))]))
-    write("marker_%s.zo" % tag,
-          container(e, [(21, 0, 0, struct.pack(e + "6i", 1, -2, 3, 0x12345678, -5, 6))]))
-
 TEXT_1252 = [(0, 3, (0, 0, 0, 0), (0, 0, 2), (40, 50, "5 \u00b5m".encode("cp1252")))]
-write("commentary_1252.zo",
-      container("<", [(39, 1, 1, commentary_block("<", TEXT_1252))]))
-write("comment_1252.cmt",
-      "Exposure 20 \u00b5s at 37 \u00b0C\r\nlane 3: 5 \u00b5g\r\n".encode("cp1252"))
+
+
+def main():
+    for e, tag in (("<", "ii"), (">", "mm")):
+        write("head_%s.tvi" % tag, container(e, [(1, 0, 1, head_block(e, HEAD))]))
+        write("head_short_%s.tvi" % tag, container(e, [(1, 0, 1, head_block(e, HEAD))], cut=24))
+
+    for e, tag in (("<", "ii"), (">", "mm")):
+        write("commentary_%s.zo" % tag,
+              container(e, [(39, 1, len(OBJECTS), commentary_block(e, OBJECTS))]))
+        write("marker_%s.zo" % tag,
+              container(e, [(21, 0, 0, struct.pack(e + "6i", 1, -2, 3, 0x12345678, -5, 6))]))
+
+    write("commentary_1252.zo",
+          container("<", [(39, 1, 1, commentary_block("<", TEXT_1252))]))
+    write("comment_1252.cmt",
+          "Exposure 20 \u00b5s at 37 \u00b0C\r\nlane 3: 5 \u00b5g\r\n".encode("cp1252"))
+
+
+if __name__ == "__main__":
+    main()

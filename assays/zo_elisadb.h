@@ -1,0 +1,9 @@
+// zo_elisadb.h - the layout database of strip (ELISA) installations.
+#pragma once
+
+// zo_ElisaDB_init: opens the layout database at path (empty: the
+// installation's default); 0 or more when usable, negative when it cannot
+// be read.
+int zo_ElisaDB_init(const char* path);
+// zo_ElisaDB_fini: writes back and closes the layout database.
+void zo_ElisaDB_fini();

@@ -1,0 +1,34 @@
+// ui_print.h - printing: a widget (or a rectangle of it) through the
+// toolkit's print dialog, to a printer or to a PostScript file; whole
+// windows; the default paper of the installation; and the photo print of
+// the image for the photo printer named in the ini file.
+#pragma once
+
+#include "platform/toolkit/ndprint.h"
+#include "platform/toolkit/ndtypes.h"
+
+// ui_print: prints widget, or the rectangle rect of it, with the page
+// settings (null: the toolkit's defaults) after the print dialog; a print
+// to a file asks for a PostScript file (folder: where the file picker
+// starts, null "."). A cancelled dialog, a cancelled or refused file and a
+// failed print end quietly; the toolkit's default settings and its
+// error-trap chain are left as they were.
+void ui_print(ND_WIDGET widget, const char* folder, const ND_RECT* rect,
+              const ND_PRINT_SETTINGS* settings);
+// ui_get_filename: asks for the PostScript file to print to ("lanes.ps"
+// proposed); an existing file needs a Yes to be replaced (it is replaced
+// only once the new one was written). The path (valid until the next
+// call), or null.
+const char* ui_get_filename(const char* folder);
+// ui_print_window: prints the whole window, maximised for the print (and
+// restored afterwards when it was not maximised), landscape and fitted.
+void ui_print_window(ND_WIDGET window, const char* folder);
+// ui_print_pagesetup: the default paper: US letter when us is set, else A4.
+void ui_print_pagesetup(int us);
+// zo_print_photo_activate: the Print Photo command: prints the image area
+// on the photo page of the printer that ini PhotoPrinter names ("sheet" or
+// "roll"; "none" prints nothing; a missing entry says how to set it).
+void zo_print_photo_activate();
+// zo_print_photo_page: prints the image area on a 4 x 6 inch page; mode 0
+// for a sheet printer, 1 for a roll printer.
+void zo_print_photo_page(int mode, int orientation);

@@ -1,0 +1,6 @@
+// wb_dtool.h - the densitometry tool of one lane.
+#pragma once
+
+// wb_dtool_deactivate: the tool's close hook before the image is replaced;
+// the tool's window stays open.
+void wb_dtool_deactivate();

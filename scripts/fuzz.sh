@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer into build/fuzz and runs one of them:
+#
+#     scripts/fuzz.sh [seconds] [target] [libFuzzer options...]
+#
+# (default: 300 seconds of fuzz_container). The corpus grows in
+# build/fuzz/corpus/<target>, seeded with the test fixtures; inputs that
+# fail go to build/fuzz/artifacts/. The exit status is libFuzzer's: 0 when
+# nothing was found. Not part of ./test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/common.sh
+ensure_packages "${TARVEX_BUILD_PACKAGES[@]}" "${TARVEX_FUZZ_PACKAGES[@]}"
+
+seconds=${1:-300}
+target=${2:-fuzz_container}
+shift $(($# < 2 ? $# : 2))
+
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DTARVEX_FUZZ=ON -DTARVEX_TESTS=OFF -DTARVEX_BENCH=OFF >/dev/null
+cmake --build build/fuzz -j "$(build_jobs)" --target "$target"
+
+corpus=build/fuzz/corpus/$target
+artifacts=build/fuzz/artifacts
+mkdir -p "$corpus" "$artifacts"
+if [ -z "$(ls -A "$corpus")" ]; then
+    cp tests/imagefiles/data/*.zo tests/imagefiles/data/*.tvi tests/imagefiles/data/*.msc "$corpus"/
+fi
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+exec "build/fuzz/fuzz/$target" -max_total_time="$seconds" -max_len=16384 \
+    -artifact_prefix="$artifacts/" "$@" "$corpus"
