@@ -38,3 +38,11 @@ int tik_set_parent_window(ND_WIDGET, const char* title) {
     SLOG("tik_set_parent_window", SLOG_WARNING, "not built yet, title <%s>", title ? title : "");
     return 1;
 }
+
+// The TWAIN wrapper is not built yet: releasing a bitmap is freeing its
+// block.
+#include "acquisition/eztw.h"
+void eztw_dib_unlock(WIN_HGLOBAL dib) {
+    SLOG("eztw_dib_unlock", SLOG_ENTRY, "%p", (void*)dib);
+    win_global_free(dib);
+}

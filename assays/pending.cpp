@@ -49,3 +49,30 @@ void zo_ElisaDB_fini() {}
 
 // The manual strip grid is not built yet: there is no grid to draw.
 void zo_dasgrid_annotate(const char*, ND_WIDGET, ZO_INFO*) {}
+
+#include "assays/zo_razerir.h"
+
+// No strip job can run yet: no strip was imported before, no job has paths.
+int zo_elisa_dasalready_info(int index, char* path, size_t path_size, char* name, size_t name_size,
+                             int* dots) {
+    if (path && path_size) path[0] = 0;
+    if (name && name_size) name[0] = 0;
+    if (dots) *dots = 0;
+    SLOG("zo_elisa_dasalready_info", SLOG_WARNING, "not built yet (%d), 0", index);
+    return 0;
+}
+void zo_elisa_dasalready_bump(int) {}
+void zo_elisa_dasalready_save(int index, const char*, const char*) {
+    SLOG("zo_elisa_dasalready_save", SLOG_WARNING, "not built yet (%d)", index);
+}
+void zo_razerir_tvxpath(char* out, size_t size) {
+    if (out && size) out[0] = 0;
+}
+void zo_razerir_imagepath(const char* caller, int index, char* path, size_t path_size, char* name,
+                          size_t name_size, int* dots) {
+    SLOG("zo_razerir_imagepath", SLOG_WARNING, "not built yet (%s, %d)", caller ? caller : "",
+         index);
+    if (path && path_size) path[0] = 0;
+    if (name && name_size) name[0] = 0;
+    if (dots) *dots = 0;
+}

@@ -84,3 +84,11 @@ void zo_cmd_view(ND_WIDGET, int id, int) {
     img->new_zoom = to;
     zo_apply_zoom();
 }
+
+// The Tesk step engine is not built yet: no batch channel choice, and no
+// strip's dot count.
+#include "mainwin/tesk_step.h"
+int tesk_color() {
+    return 0;
+}
+int s_iElisaDots = 0;

@@ -9,6 +9,8 @@ TARVEX_BUILD_PACKAGES=(
 TARVEX_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     locales python3 python3-numpy libxml2-utils
+    libtiff-tools imagemagick libjpeg-turbo-progs python3-tifffile python3-pil
+    libtiff-dev
 )
 # scripts/fuzz.sh: clang with the libFuzzer and sanitizer runtimes.
 TARVEX_FUZZ_PACKAGES=(

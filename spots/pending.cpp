@@ -12,6 +12,18 @@ QT_WINDOW* tq_spot_window(const SPOT* spot, QT_WINDOW* large) {
     return nullptr;
 }
 
+// No NSF job can run yet: no image of the folder is known.
+#include "spots/zo_nsf.h"
+void zo_nsf_imagepath(const char* caller, int index, char* path, size_t path_size, char* image,
+                      size_t image_size) {
+    SLOG("zo_nsf_imagepath", SLOG_WARNING, "not built yet (%s, %d)", caller ? caller : "", index);
+    if (path && path_size) path[0] = 0;
+    if (image && image_size) image[0] = 0;
+}
+void zo_nsf_date(char* out, size_t size) {
+    if (out && size) out[0] = 0;
+}
+
 // The 2-D and colony mouse handling and the discriminant analysis are not
 // built yet: clicks are ignored and nothing is prepared.
 #include "spots/lda.h"

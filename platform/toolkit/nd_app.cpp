@@ -506,7 +506,20 @@ static NdWidget* build_control(NdWidget* parent, QWidget* container, QLayout* la
         break;
     }
     case ND_CLASS_TEXT: {
-        auto* e = new QLineEdit(qtext(n), container);
+        // a caption="..." field is the field beside its caption, in one frame
+        QWidget* holder = nullptr;
+        if (n.has("caption")) {
+            holder = new QWidget(container);
+            auto* row = new QHBoxLayout(holder);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(4);
+            auto* label = new QLabel(qtext(n, "caption"), holder);
+            row->addWidget(label);
+            w->caption = label;
+            w->frame = holder;
+        }
+        auto* e = new QLineEdit(qtext(n), holder ? holder : container);
+        if (holder) static_cast<QHBoxLayout*>(holder->layout())->addWidget(e, 1);
         if (n.has("maxlen")) e->setMaxLength(n.attr_int("maxlen"));
         e->setReadOnly(n.attr_int("readonly", 0) != 0);
         q = e;
@@ -568,13 +581,13 @@ static NdWidget* build_control(NdWidget* parent, QWidget* container, QLayout* la
     if (n.attr_int("hidden", 0)) w->start_hidden = true;
     if (n.attr_int("disabled", 0)) q->setEnabled(false);
     nd_connect_signals(w);
-    place(container, layout, q, n);
+    place(container, layout, w->frame ? w->frame.data() : q, n);
     if (w->cls == ND_CLASS_GROUP) {
         QLayout* inner = make_layout(q, n);
         build_children(w, q, inner, n);
         if (inner && !n.has("w")) q->adjustSize();
     }
-    if (w->start_hidden) q->hide();
+    if (w->start_hidden) (w->frame ? w->frame.data() : q)->hide();
     return w;
 }
 

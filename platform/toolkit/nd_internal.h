@@ -94,6 +94,8 @@ struct NdWidget {
     // control state
     bool is_default = false; // the window's default push button
     bool start_hidden = false;
+    QPointer<QWidget> frame;   // a captioned text field: the field with its caption
+    QPointer<QWidget> caption; // a captioned text field's caption (a QLabel)
     int border = -1;      // ND_LINE_* set by ndvgm_set_border, -1 none
     int cursor_index = 0; // pointer shape set, 0 = the widget's own
 

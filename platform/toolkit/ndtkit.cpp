@@ -191,6 +191,20 @@ long ndtkit_widget_text(ND_WIDGET w, char* out, long size) {
     return (long)u.size();
 }
 
+void ndtkit_text_set_caption(ND_WIDGET w, const char* text) {
+    if (!ok(w)) return;
+    if (auto* l = qobject_cast<QLabel*>(w->caption.data()))
+        l->setText(QString::fromUtf8(text ? text : ""));
+}
+
+long ndtkit_text_get_caption(ND_WIDGET w, char* out, long size) {
+    QByteArray u;
+    if (ok(w))
+        if (auto* l = qobject_cast<QLabel*>(w->caption.data())) u = l->text().toUtf8();
+    if (out && size > 0) ndcore_strlcpy(out, u.constData(), (size_t)size);
+    return (long)u.size();
+}
+
 long ndtkit_text_get(ND_WIDGET w, char* out, long size) {
     return ndtkit_widget_text(w, out, size);
 }

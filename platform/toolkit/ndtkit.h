@@ -45,6 +45,12 @@ char* ndtkit_text_copy_out(ND_WIDGET w);
 // ndtkit_widget_text: the text of a label, button, text field or option
 // menu's current entry, copied like ndtkit_text_get.
 long ndtkit_widget_text(ND_WIDGET w, char* out, long size);
+// ndtkit_text_set_caption: the caption shown beside a text field that has
+// one (caption="..." in the resource file); nothing for other widgets.
+void ndtkit_text_set_caption(ND_WIDGET w, const char* text);
+// ndtkit_text_get_caption: the field's caption, copied like ndtkit_text_get
+// ("" for a field without one).
+long ndtkit_text_get_caption(ND_WIDGET w, char* out, long size);
 
 // Sliders.
 int ndtkit_slider_get_value(ND_WIDGET w);

@@ -319,25 +319,30 @@ void ndvgm_main_loop() {
 // ---------------------------------------------------------------------------
 // Widgets of any class
 
+// outer: what shows a control: a captioned field's frame, else the control.
+static QWidget* outer(ND_WIDGET w) {
+    return w->frame ? w->frame.data() : w->qw.data();
+}
+
 void ndvgm_show(ND_WIDGET w) {
     if (!alive(w) || !w->qw) return;
     if (w->cls == ND_CLASS_WINDOW)
         ndvgm_window_show(w);
     else
-        w->qw->show();
+        outer(w)->show();
 }
 
 void ndvgm_hide(ND_WIDGET w) {
-    if (alive(w) && w->qw) w->qw->hide();
+    if (alive(w) && w->qw) outer(w)->hide();
 }
 
 int ndvgm_is_visible(ND_WIDGET w) {
     if (!alive(w) || !w->qw) return 0;
-    return w->cls == ND_CLASS_WINDOW ? w->qw->isVisible() : !w->qw->isHidden();
+    return w->cls == ND_CLASS_WINDOW ? w->qw->isVisible() : !outer(w)->isHidden();
 }
 
 void ndvgm_set_sensitive(ND_WIDGET w, int on) {
-    if (alive(w) && w->qw) w->qw->setEnabled(on != 0);
+    if (alive(w) && w->qw) outer(w)->setEnabled(on != 0);
 }
 
 int ndvgm_is_sensitive(ND_WIDGET w) {

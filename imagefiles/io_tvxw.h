@@ -1,0 +1,43 @@
+// io_tvxw.h - writing a native image file (layout in io_tvx.h): the
+// importers, the composites and image processing write every new image
+// through here, under a temporary name beside its path, and rename it into
+// place only once it is whole, so a failed write never leaves a partial
+// image nor destroys the file it was to replace.
+#pragma once
+
+#include "imagefiles/io_cont.h"
+#include "imagefiles/io_tvx.h"
+
+#include <cstddef>
+
+// IO_TVX_OUT: a native image being written.
+struct IO_TVX_OUT {
+    IO_REPLACEMENT file; // the temporary file and the path it goes to
+    long long left;      // pixel bytes still to write
+};
+
+// IO_TVX_RESULT: the results of the writer, as the importers report them.
+enum { IO_TVX_OK = 0, IO_TVX_OPEN_FAILED = 17, IO_TVX_WRITE_FAILED = 20 };
+
+// io_tvx_out_open: opens a new temporary file beside path and writes the
+// header of an image of size and bytes per pixel (1 or 2) in it.
+// IO_TVX_OK; IO_TVX_OPEN_FAILED when the file cannot be made (nothing is
+// left behind); IO_TVX_WRITE_FAILED when the header cannot be written. Every
+// open is ended with io_tvx_out_end, whatever happened.
+int io_tvx_out_open(IO_TVX_OUT* out, const char* path, IO_SIZE size, int bytes);
+
+// io_tvx_out_write: appends n pixel bytes. IO_TVX_OK, or IO_TVX_WRITE_FAILED
+// when the write failed or would run past the image's size.
+int io_tvx_out_write(IO_TVX_OUT* out, const void* pixels, size_t n);
+
+// io_tvx_out_close: closes the temporary file. IO_TVX_OK when every pixel
+// was written and reached the file, else IO_TVX_WRITE_FAILED.
+int io_tvx_out_close(IO_TVX_OUT* out);
+
+// io_tvx_out_commit: renames the closed file over path. IO_TVX_OK, or
+// IO_TVX_WRITE_FAILED with path as it was.
+int io_tvx_out_commit(IO_TVX_OUT* out);
+
+// io_tvx_out_end: frees the file and deletes the temporary file unless it
+// was committed. Safe after a failed open, and twice.
+void io_tvx_out_end(IO_TVX_OUT* out);

@@ -1,0 +1,36 @@
+// zo_replace.h - putting a new image in the place of an existing one.
+//
+// Every command that makes an image under a name that may already be taken
+// (the imports, crop, and image processing that replaces the current image)
+// writes the new image first, complete, under temporary names in the
+// destination's folder, and only then hands it to zo_replace_image. Until
+// that moment the old image and everything beside it are untouched, so a
+// failed or cancelled conversion never loses the old image; after it, the
+// destination holds the new image and nothing of the old one's analysis.
+//
+// The caller's contract:
+//   1. Check, ask and lock as the command requires (overwrite and lock
+//      questions); nothing may be deleted yet.
+//   2. Make a temporary name in the destination's folder
+//      (io_temp_name_beside(tmp, size, destination)) and write the new
+//      native image to it, with its ".tvi" beside it under the same root
+//      (root(tmp) + ".tvi"; io_write_inf does this from the image's path).
+//   3. On success call zo_replace_image(tmp, destination); on failure, or
+//      when zo_replace_image returns 0, call zo_replace_discard(tmp).
+#pragma once
+
+// zo_replace_image: makes new_tvx (and root(new_tvx) + ".tvi" when it
+// exists) the image destination (a ".tvx" path): the new files are renamed
+// over destination and root(destination) + ".tvi"; then the destination's
+// other companions, which describe the old image, are deleted: its lock
+// file, its comment file ".cmt" and the analysis file of every program kind.
+// A ".tvi" of the old image is never left beside the new image. Both files
+// must lie in the destination's folder. 1 when the new image is in place
+// (the temporary names are gone); 0 when it could not be put in place:
+// the destination's files are then as they were, and the new files are
+// still under their temporary names.
+int zo_replace_image(const char* new_tvx, const char* destination);
+
+// zo_replace_discard: deletes a new image that was not put in place: tmp
+// and root(tmp) + ".tvi", each when it exists.
+void zo_replace_discard(const char* tmp);

@@ -1,0 +1,220 @@
+// JPEG import, export and composites: files written by cjpeg and
+// ImageMagick (tests/imagefiles/data/jpeg_fixtures.py) import into native
+// images equal to what djpeg decodes, transformed as the table says; the
+// strip and NSF composites add whole images only and end once; refused
+// files give their code; an exported JPEG decodes to the complement.
+
+#include "imagefiles/io_cont.h"
+#include "imagefiles/io_head.h"
+#include "imagefiles/io_jpeg.h"
+#include "imagefiles/io_rdinf.h"
+#include "platform/toolkit/ndres.h"
+#include "platform/toolkit/ndtest.h"
+#include "tests/imagefiles/import_util.h"
+#include "tests/support/test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+class JpegImport : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(open_resources());
+        std::string cmd;
+        ASSERT_TRUE(make_fixtures("jpeg_fixtures.py", dir.path(), "", &cmd)) << cmd;
+        m = read_manifest(dir.path());
+        io_jpeg_nocomposite();
+    }
+    std::string jpg(const std::string& n) { return dir.file(n + ".jpg"); }
+    SAMPLES samples(const std::string& n) {
+        const std::vector<int>& e = m.ok[n]; // height, width, components
+        return read_samples(dir.file(n + ".samples"), e[0], e[1], e[2], 1);
+    }
+    // expected: native values of the samples by channel, complemented
+    // unless kept (NSF images)
+    static std::vector<uint32_t> expected(const SAMPLES& s, int channel, bool complement) {
+        return channel_values(s, channel, complement, 255);
+    }
+    // convert: check, then convert with channel and kind into out.
+    int convert(const std::string& n, int channel, int special, const std::string& out) {
+        int colours = 0, w = 0, h = 0, xd = 0, yd = 0;
+        if (!io_jpeg_check(jpg(n).c_str(), &colours, &w, &xd, &h, &yd)) return -100;
+        return io_jpeg_convert(jpg(n).c_str(), out.c_str(), colours > 1, channel, xd, yd, special);
+    }
+    TempDir dir;
+    MANIFEST m;
+};
+
+TEST_F(JpegImport, MatrixEqualsDjpegDecoding) {
+    struct {
+        const char* name;
+        int channel;
+        int special;
+    } cases[] = {
+        {"grey", 3, JPG_PLAIN}, // a grey file ignores the channel
+        {"colour", 1, JPG_PLAIN},     {"colour", 2, JPG_PLAIN},      {"colour", 3, JPG_PLAIN},
+        {"colour", 4, JPG_PLAIN},     {"progressive", 2, JPG_PLAIN}, {"im420", 4, JPG_PLAIN},
+        {"colour", 4, JPG_NSF_ALONE}, // NSF images keep their values
+        {"noeoi", 2, JPG_PLAIN},      // every row there, the end marker missing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.channel));
+        std::string out = dir.file(std::string(c.name) + std::to_string(c.channel) + ".tvx");
+        ASSERT_EQ(convert(c.name, c.channel, c.special, out), 0);
+        SAMPLES s = samples(c.name);
+        std::vector<uint32_t> want = expected(s, c.channel, c.special != JPG_NSF_ALONE);
+        EXPECT_EQ(written_as(out, 1, s.width, s.height, want, IDEV_JPEG), "");
+        IMG_INFO info{};
+        ASSERT_TRUE(read_info(out, &info));
+        EXPECT_EQ(info.original_width, s.width);
+        EXPECT_EQ(default_lookup(read_tvi(out)), "");
+    }
+}
+
+TEST_F(JpegImport, DensityUnits) {
+    struct {
+        const char* name;
+        int32_t res, scale;
+    } cases[] = {
+        {"dpi300", 8466, -5},  // dots per inch
+        {"dpcm118", 8474, -5}, // dots per centimetre: 118 x 2.54 = 299.72 dpi
+        {"grey", 85, -3},      // cjpeg's unit 0: the default pixel size
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = dir.file(std::string(c.name) + "_d.tvx");
+        ASSERT_EQ(convert(c.name, 4, JPG_PLAIN, out), 0);
+        IMG_INFO info{};
+        ASSERT_TRUE(read_info(out, &info));
+        EXPECT_EQ(info.x_resolution, c.res);
+        EXPECT_EQ(info.x_scale, c.scale);
+        EXPECT_EQ(info.y_resolution, c.res);
+        EXPECT_EQ(info.y_scale, c.scale);
+    }
+    int32_t m = 0, e = 0;
+    io_jpeg_pixel_size(600, &m, &e);
+    EXPECT_EQ(m, 4233);
+    EXPECT_EQ(e, -5);
+    io_jpeg_pixel_size(72, &m, &e);
+    EXPECT_EQ(m, 3527);
+    EXPECT_EQ(e, -4);
+}
+
+TEST_F(JpegImport, RefusedFiles) {
+    int colours = 0, w = 0, h = 0, xd = 0, yd = 0;
+    ndtest_answer_alert(1);
+    EXPECT_EQ(io_jpeg_check(jpg("cmyk").c_str(), &colours, &w, &xd, &h, &yd), 0);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, "CMYK JPEG images cannot be read.");
+    EXPECT_EQ(io_jpeg_check(jpg("badheader").c_str(), &colours, &w, &xd, &h, &yd), 0);
+    EXPECT_EQ(io_jpeg_check(jpg("notjpeg").c_str(), &colours, &w, &xd, &h, &yd), 0);
+    EXPECT_EQ(io_jpeg_check(jpg("missing").c_str(), &colours, &w, &xd, &h, &yd), 0);
+    // the header of a truncated file reads; its image does not
+    std::string out = dir.file("truncated.tvx");
+    write_file(out, "old image");
+    EXPECT_EQ(convert("truncated", 2, JPG_PLAIN, out), JPEG_UNREADABLE);
+    EXPECT_EQ(read_file(out), "old image");
+    EXPECT_EQ(io_jpeg_convert(jpg("notjpeg").c_str(), out.c_str(), 1, 2, 0, 0, 0), JPEG_UNREADABLE);
+    EXPECT_EQ(read_file(out), "old image");
+}
+
+TEST_F(JpegImport, StripCompositeStacksWholeStrips) {
+    std::string root = dir.file("composite");
+    EXPECT_EQ(io_jpeg_dasfini(), 0); // nothing started
+    ASSERT_EQ(io_jpeg_dasinit(3, root.c_str()), 1);
+    // a strip image of height h becomes h + 65 rows, the padding white
+    std::string s1 = dir.file("s1.tvx");
+    ASSERT_EQ(convert("strip100", 4, JPG_STRIP, s1), 0);
+    TVX t = read_tvx(s1);
+    ASSERT_TRUE(t.ok);
+    EXPECT_EQ(t.height, 165);
+    IMG_INFO info{};
+    ASSERT_TRUE(read_info(s1, &info));
+    EXPECT_EQ(info.min_value, 0);
+    EXPECT_EQ(info.original_height, 100);
+    // a strip that cannot be read leaves the composite as it was
+    EXPECT_EQ(convert("truncated", 4, JPG_STRIP, dir.file("bad.tvx")), JPEG_UNREADABLE);
+    ASSERT_EQ(convert("strip120", 4, JPG_STRIP, dir.file("s2.tvx")), 0);
+    EXPECT_FALSE(std::filesystem::exists(root + ".tvx"));
+    ASSERT_EQ(convert("strip90", 4, JPG_STRIP, dir.file("s3.tvx")), 0);
+    // the third strip finished the composite: 505 rows, the widest strip's width
+    TVX c = read_tvx(root + ".tvx");
+    ASSERT_TRUE(c.ok);
+    EXPECT_EQ(c.height, 165 + 185 + 155);
+    EXPECT_EQ(c.width, 210);
+    std::vector<uint32_t> want(c.pixels.size(), 0);
+    int row = 0;
+    for (const char* n : {"strip100", "strip120", "strip90"}) {
+        SAMPLES s = samples(n);
+        std::vector<uint32_t> v = expected(s, 4, true);
+        for (int y = 0; y < s.height; y++)
+            for (int x = 0; x < s.width; x++)
+                want[(size_t)(row + 25 + y) * c.width + x] = v[(size_t)y * s.width + x];
+        row += s.height + 65;
+    }
+    EXPECT_TRUE(c.pixels == want);
+    ASSERT_TRUE(read_info(root + ".tvx", &info));
+    EXPECT_EQ(info.height, 505);
+    EXPECT_EQ(info.width, 210);
+    EXPECT_EQ(info.flags & IMG_COMPOSITE, IMG_COMPOSITE);
+    EXPECT_EQ(info.original_height, 505);
+    // finished once: the Stop button's finish does nothing now
+    EXPECT_EQ(io_jpeg_dasfini(), 0);
+    EXPECT_EQ(convert("strip90", 4, JPG_STRIP, dir.file("s4.tvx")), 0);
+    EXPECT_EQ(io_jpeg_das_top_pad() + io_jpeg_das_bottom_pad(), 65);
+}
+
+TEST_F(JpegImport, NsfCompositesAverageAndMaximum) {
+    ASSERT_EQ(io_jpeg_nsfinit(40, 32, "20240131", dir.path().c_str()), 1);
+    for (const char* n : {"flat10", "flat20", "flat31"})
+        ASSERT_EQ(convert(n, 2, JPG_NSF_RUN, dir.file(std::string(n) + ".tvx")), 0);
+    // an image of another size is imported but not added
+    ASSERT_EQ(convert("other", 2, JPG_NSF_RUN, dir.file("other.tvx")), 0);
+    ASSERT_EQ(io_jpeg_nsffini(1), 1);
+    EXPECT_EQ(io_jpeg_nsffini(1), 0); // written once
+    ASSERT_EQ(io_jpeg_nsffini(0), 1);
+    EXPECT_EQ(io_jpeg_nsffini(0), 0);
+    TVX avg = read_tvx(dir.file("20240131Avg.tvx"));
+    TVX max = read_tvx(dir.file("20240131Max.tvx"));
+    ASSERT_TRUE(avg.ok && max.ok);
+    EXPECT_EQ(avg.width, 40);
+    // 10, then (10 + 20) / 2 = 15, then (15 x 2 + 31) / 3 = 20
+    EXPECT_EQ(avg.pixels, std::vector<uint32_t>(40 * 32, 20));
+    EXPECT_EQ(max.pixels, std::vector<uint32_t>(40 * 32, 31));
+    IMG_INFO info{};
+    ASSERT_TRUE(read_info(dir.file("20240131Avg.tvx"), &info));
+    EXPECT_EQ(info.min_value, 20);
+    EXPECT_EQ(info.max_value, 20);
+    EXPECT_EQ(info.flags & IMG_COMPOSITE, IMG_COMPOSITE);
+    EXPECT_GT(info.x_resolution, 0);
+    EXPECT_EQ(default_lookup(read_tvi(dir.file("20240131Max.tvx"))), "");
+}
+
+TEST_F(JpegImport, ExportWritesTheComplement) {
+    // a 16-bit native image whose samples have the high byte 18
+    std::string tvx = dir.file("e16.tvx");
+    std::string b = std::string("II") + std::string("\x02\x00", 2) +
+                    std::string("\x20\x00\x00\x00", 4) + std::string("\x10\x00\x00\x00", 4);
+    for (int i = 0; i < 32 * 16; i++)
+        b += std::string("\x34\x12", 2); // 0x1234: high byte 18
+    write_file(tvx, b);
+    std::string out = dir.file("e16.jpg");
+    ASSERT_EQ(io_jpeg_save(tvx.c_str(), out.c_str(), nullptr, 100), 0);
+    std::string pgm = dir.file("e16.pgm");
+    ASSERT_EQ(std::system(("djpeg -pnm " + out + " > " + pgm).c_str()), 0);
+    std::string data = read_file(pgm);
+    ASSERT_GT(data.size(), 32u * 16);
+    for (size_t i = data.size() - 32 * 16; i < data.size(); i++)
+        ASSERT_EQ((unsigned char)data[i], 237) << i; // 255 - 18
+    EXPECT_EQ(io_jpeg_save(dir.file("missing.tvx").c_str(), out.c_str(), nullptr, 90), -1);
+}
+
+} // namespace
