@@ -12,11 +12,7 @@ void zo_blot_destroy(ZO_INFO* info) {
     if (!info) return;
     kx_free(info->blot_grid);
     info->blot_grid = nullptr;
-    if (info->blot_cstdp) {
-        std_free_list(info->blot_cstdp[0]);
-        kx_free(info->blot_cstdp);
-        info->blot_cstdp = nullptr;
-    }
+    std_release_holder(&info->blot_cstdp);
     kx_free(info->grid_points);
     info->grid_points = nullptr;
     SLOG("zo_blot_destroy", SLOG_EXIT, "done");

@@ -72,6 +72,19 @@ int std_free_list(STDLIST* list) {
     return 1;
 }
 
+void std_release_list(STDLIST** list) {
+    if (!list) return;
+    if (*list && !std_free_list(*list)) kx_free(*list); // a list without markers
+    *list = nullptr;
+}
+
+void std_release_holder(STDLIST*** holder) {
+    if (!holder || !*holder) return;
+    std_release_list(&(*holder)[0]);
+    kx_free(*holder);
+    *holder = nullptr;
+}
+
 int std_add_marker(STDLIST* list, const MARKER* marker) {
     SLOG("std_add_marker", SLOG_ENTRY, "list %p, marker %p", (void*)list, (const void*)marker);
     if (!list || !marker || !list->markers) {

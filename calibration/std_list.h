@@ -66,6 +66,12 @@ STDLIST* std_new_list();
 // std_free_list: frees the marker array and the list; 1. A null list, or a
 // list without marker array, gives 0 and nothing is freed.
 int std_free_list(STDLIST* list);
+// std_release_list: frees *list (a list without marker array too) and
+// clears the field; null accepted. Every owner of a list releases it so.
+void std_release_list(STDLIST** list);
+// std_release_holder: frees a one-slot holder with the list in its slot and
+// clears the field; null accepted.
+void std_release_holder(STDLIST*** holder);
 // std_add_marker: appends a copy of marker (its links cleared), doubling the
 // array first when it is full; marks the list dirty. 1; 0 with the list
 // unchanged when the array cannot grow or an argument is null.

@@ -61,20 +61,6 @@ struct Maker {
     }
 };
 
-// free_list: a standards list (null accepted) and the field.
-void free_list(STDLIST** list) {
-    if (*list && !std_free_list(*list)) kx_free(*list); // a list without markers
-    *list = nullptr;
-}
-
-// free_holder: a one-slot standards holder with the list in its slot.
-void free_holder(STDLIST*** holder) {
-    if (!*holder) return;
-    free_list(&(*holder)[0]);
-    kx_free(*holder);
-    *holder = nullptr;
-}
-
 // fatal: the record could not be made whole: save what the user set, say
 // why, and end.
 int fatal(ZO_INFO* info) {
@@ -260,8 +246,8 @@ int zo_info_init(ZO_INFO* info) {
     kx_free(info->spot_hdr);
     info->spot_hdr = m.make<SPOT_HDR>("spot_hdr");
     spb_bin_destroy(&info->spot_bin);
-    free_list(&info->mw);
-    free_list(&info->pi);
+    std_release_list(&info->mw);
+    std_release_list(&info->pi);
     td_net_free(&info->mw_net);
     td_net_free(&info->pi_net);
     info->mw_int_method = 6;
@@ -309,7 +295,7 @@ int zo_info_init(ZO_INFO* info) {
         h->sel_norm_idx = h->norm_row_idx = h->norm_col_idx = -1;
         h->f &= ~1u;
     }
-    free_holder(&info->blot_cstdp);
+    std_release_holder(&info->blot_cstdp);
     info->blot_cstdp = (STDLIST**)m.block(sizeof(STDLIST*), "blot_cstdp");
 
     // bands and lanes
@@ -332,7 +318,7 @@ int zo_info_init(ZO_INFO* info) {
         w = 0;
     info->edit_lane = nullptr;
     info->ref_markers = nullptr;
-    free_holder(&info->band_stdp);
+    std_release_holder(&info->band_stdp);
     info->band_stdp = (STDLIST**)m.block(sizeof(STDLIST*), "band_stdp");
     // the lane editor's blocks of an edit that never ended
     kx_free(info->lane_pts);
@@ -356,7 +342,7 @@ int zo_info_init(ZO_INFO* info) {
     // the lists being assigned
     STDLIST** assigning[] = {&info->assign_stds, &info->assign_mw, &info->assign_pi};
     for (STDLIST** list : assigning) {
-        free_list(list);
+        std_release_list(list);
         *list = std_new_list();
         m.check(*list, "a standards list being assigned");
     }

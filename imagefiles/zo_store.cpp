@@ -123,20 +123,6 @@ void take(ANALYSIS_ITEM* item) {
     item->analysis_hdr_ptr = nullptr;
 }
 
-// free_list: a standards list and the field.
-void free_list(STDLIST** list) {
-    if (*list && !std_free_list(*list)) kx_free(*list); // a list without markers
-    *list = nullptr;
-}
-
-// free_holder: a one-slot standards holder with the list in its slot.
-void free_holder(STDLIST*** holder) {
-    if (!*holder) return;
-    free_list(&(*holder)[0]);
-    kx_free(*holder);
-    *holder = nullptr;
-}
-
 // take_lists: the array of lists of a standards item, reduced to the first
 // keep lists (the others freed); the set stays with the item. Null when the
 // item holds fewer lists.
@@ -146,7 +132,7 @@ STDLIST** take_lists(ANALYSIS_ITEM* item, int keep) {
     int n = set ? set->num_lists : 0;
     if (!lists || n < keep) return nullptr;
     for (int i = keep; i < n; i++)
-        free_list(&lists[i]);
+        std_release_list(&lists[i]);
     if (set) set->num_lists = keep;
     item->analysis_ptr = nullptr;
     return lists;
@@ -231,7 +217,7 @@ void install(ZO_INFO* info, IH_IMAGE* img, ANALYSIS_ITEM* item) {
         break;
     case AT_BAND_STANDARDS:
         if (STDLIST** lists = take_lists(item, 1)) {
-            free_holder(&info->band_stdp);
+            std_release_holder(&info->band_stdp);
             info->band_stdp = lists;
             unselect_markers(lists[0]);
         }
@@ -267,8 +253,8 @@ void install(ZO_INFO* info, IH_IMAGE* img, ANALYSIS_ITEM* item) {
         break;
     case AT_SPOT_STANDARDS:
         if (STDLIST** lists = take_lists(item, 2)) {
-            free_list(&info->mw);
-            free_list(&info->pi);
+            std_release_list(&info->mw);
+            std_release_list(&info->pi);
             info->mw = lists[0];
             info->pi = lists[1];
             kx_free(lists);
@@ -331,7 +317,7 @@ void install(ZO_INFO* info, IH_IMAGE* img, ANALYSIS_ITEM* item) {
         break;
     case AT_BLOT_STANDARDS:
         if (STDLIST** lists = take_lists(item, 1)) {
-            free_holder(&info->blot_cstdp);
+            std_release_holder(&info->blot_cstdp);
             info->blot_cstdp = lists;
         }
         break;

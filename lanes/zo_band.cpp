@@ -27,11 +27,7 @@ void zo_band_destroy(ZO_INFO* info) {
     }
     kx_free(info->saved_lane_bands);
     info->saved_lane_bands = nullptr;
-    if (info->band_stdp) {
-        std_free_list(info->band_stdp[0]);
-        kx_free(info->band_stdp);
-        info->band_stdp = nullptr;
-    }
+    std_release_holder(&info->band_stdp);
     kx_free(info->block_points);
     info->block_points = nullptr;
     kx_free(info->lane_pts);

@@ -344,8 +344,7 @@ void zo_unload_image() {
 void zo_misc_destroy(ZO_INFO* info) {
     SLOG("zo_misc_destroy", SLOG_ENTRY, "info %p", (void*)info);
     if (!info) return;
-    std_free_list(info->assign_stds);
-    info->assign_stds = nullptr;
+    std_release_list(&info->assign_stds);
     lookup_free(info->img_int_info);
     info->img_int_info = nullptr;
     kx_free(info->img_info);

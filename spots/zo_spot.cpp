@@ -19,10 +19,8 @@ void spot_destroy(ZO_INFO* info) {
     info->spot_region_hdr = nullptr;
     spb_bin_destroy(&info->spot_bin);
     STDLIST** lists[] = {&info->mw, &info->pi, &info->assign_mw, &info->assign_pi};
-    for (STDLIST** list : lists) {
-        std_free_list(*list);
-        *list = nullptr;
-    }
+    for (STDLIST** list : lists)
+        std_release_list(list);
     td_net_free(&info->mw_net);
     td_net_free(&info->pi_net);
     SLOG("spot_destroy", SLOG_EXIT, "done");

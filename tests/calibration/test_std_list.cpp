@@ -2,6 +2,7 @@
 // markers with the shrink rule, and the refusals that leave a list as it was.
 
 #include "calibration/std_list.h"
+#include "core/kx_mem.h"
 
 #include <gtest/gtest.h>
 
@@ -130,4 +131,27 @@ TEST(StandardsList, PurgeInactive) {
         EXPECT_EQ(l->markers[c.kept > 0 ? c.kept - 1 : 0].value, c.kept > 0 ? c.kept - 1 : 0);
         std_free_list(l);
     }
+}
+
+// Owners release their lists through one pair of helpers: a list without
+// its marker array (which std_free_list leaves alone) is freed too, and the
+// field is cleared. LeakSanitizer checks that nothing stays behind.
+TEST(StandardsList, ReleaseFreesEveryListAndClearsTheField) {
+    STDLIST* plain = std_new_list();
+    ASSERT_NE(plain, nullptr);
+    std_release_list(&plain);
+    EXPECT_EQ(plain, nullptr);
+
+    auto* bare = (STDLIST*)kx_alloc_msg(sizeof(STDLIST)); // no marker array
+    ASSERT_NE(bare, nullptr);
+    std_release_list(&bare);
+    EXPECT_EQ(bare, nullptr);
+
+    auto** holder = (STDLIST**)kx_alloc_msg(sizeof(STDLIST*));
+    ASSERT_NE(holder, nullptr);
+    holder[0] = std_new_list();
+    std_release_holder(&holder);
+    EXPECT_EQ(holder, nullptr);
+    std_release_holder(&holder); // null accepted
+    std_release_list(nullptr);
 }
