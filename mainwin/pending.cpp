@@ -27,19 +27,37 @@ int tesk_dispatchNG() {
 
 // The command handlers of the file, acquisition, image-processing, Tesk
 // result, object, mode, report and view groups are not built yet: a
-// command that passes its pre-check does nothing. Of the file commands,
-// Open already opens an image through the Open sequence (the batch and
-// strip steps around it come with the file commands).
+// command that passes its pre-check does nothing.
 #include "mainwin/tesk_ops.h"
 #include "mainwin/zo_cmd.h"
 #include "mainwin/zo_image.h"
+// Of the file commands, Open and the three imports already bring in an
+// image through the shared sequence (without the batch engine's steps).
+#include "imagefiles/zo_import.h"
+static int import_tiff(void*) {
+    return zo_get_tiff(0);
+}
+static int import_bitmap(void*) {
+    return zo_get_bitmap(0);
+}
+static int import_jpeg(void*) {
+    return zo_get_jpeg(0, 0, 0);
+}
 void zo_cmd_file(ND_WIDGET widget, int id, int) {
+    ND_WIDGET window = ndvgm_window_of(widget);
     if (id == ZO_CMD_OPEN) {
-        zo_open_image(ndvgm_window_of(widget));
-        s_bOpenInTesk = S_tesk_mode != 0;
+        zo_open_image(window);
+    } else if (id == ZO_CMD_IMPORT_TIFF) {
+        zo_bring_in_image(window, "TIFF", import_tiff, nullptr, 0);
+    } else if (id == ZO_CMD_IMPORT_JPEG) {
+        zo_bring_in_image(window, "JPEG", import_jpeg, nullptr, 0);
+    } else if (id == ZO_CMD_IMPORT_BMP) {
+        zo_bring_in_image(window, "Bitmap", import_bitmap, nullptr, 0);
+    } else {
+        SLOG("zo_cmd_file", SLOG_WARNING, "not built yet, id %d", id);
         return;
     }
-    SLOG("zo_cmd_file", SLOG_WARNING, "not built yet, id %d", id);
+    s_bOpenInTesk = S_tesk_mode != 0;
 }
 void zo_cmd_acquire(ND_WIDGET, int id, int) {
     SLOG("zo_cmd_acquire", SLOG_WARNING, "not built yet, id %d", id);

@@ -162,21 +162,30 @@ int zo_get_image() {
     return 1;
 }
 
+static int choose_native(void*) {
+    return zo_get_image();
+}
+
 int zo_open_image(ND_WIDGET main_window) {
-    SLOG("zo_open_image", SLOG_ENTRY, "window %p", (void*)main_window);
+    return zo_bring_in_image(main_window, "Open", choose_native, nullptr, 1);
+}
+
+int zo_bring_in_image(ND_WIDGET main_window, const char* tag, int (*make)(void*), void* arg,
+                      int check_info) {
+    SLOG("zo_bring_in_image", SLOG_ENTRY, "window %p, %s", (void*)main_window, tag ? tag : "");
     ZO_INFO* info = zo_get_info_ptr();
     bool loaded = info->img_ptr && info->img_ptr->icon;
     char old_path[ZO_PATH_SIZE] = "";
     if (loaded) {
-        if (!zo_save_ok_to_continue("Open")) {
-            SLOG("zo_open_image", SLOG_EXIT, "kept, %d", (int)ZO_OPEN_KEPT);
+        if (!zo_save_ok_to_continue(tag)) {
+            SLOG("zo_bring_in_image", SLOG_EXIT, "kept, %d", (int)ZO_OPEN_KEPT);
             return ZO_OPEN_KEPT;
         }
         ndcore_strlcpy(old_path, info->img_path, sizeof old_path);
     }
-    if (!zo_get_image()) {
+    if (!make || !make(arg)) {
         if (loaded) ndcore_strlcpy(info->img_path, old_path, sizeof info->img_path);
-        SLOG("zo_open_image", SLOG_EXIT, "none chosen, %d", (int)ZO_OPEN_NONE);
+        SLOG("zo_bring_in_image", SLOG_EXIT, "none made, %d", (int)ZO_OPEN_NONE);
         return ZO_OPEN_NONE;
     }
     char new_path[ZO_PATH_SIZE];
@@ -189,18 +198,20 @@ int zo_open_image(ND_WIDGET main_window) {
         ndcore_strlcpy(info->img_path, new_path, sizeof info->img_path);
         io_path_file(new_path, info->img_name, sizeof info->img_name);
     }
-    char root[ZO_PATH_SIZE * 2], tvi[ZO_PATH_SIZE * 2];
-    if (!io_pathname_root(root, sizeof root, new_path) || !io_info_name(tvi, sizeof tvi, root) ||
-        !io_file_exists(tvi)) {
-        mh_alert(MH_ALERT_ERROR, ui_msg(UI_MSG_NO_INFO_FILE), tvi);
-        info->img_path[0] = info->img_name[0] = 0;
-        SLOG("zo_open_image", SLOG_EXIT, "no <%s>, %d", tvi, (int)ZO_OPEN_NO_INFO);
-        return ZO_OPEN_NO_INFO;
+    if (check_info) {
+        char root[ZO_PATH_SIZE * 2], tvi[ZO_PATH_SIZE * 2];
+        if (!io_pathname_root(root, sizeof root, new_path) ||
+            !io_info_name(tvi, sizeof tvi, root) || !io_file_exists(tvi)) {
+            mh_alert(MH_ALERT_ERROR, ui_msg(UI_MSG_NO_INFO_FILE), tvi);
+            info->img_path[0] = info->img_name[0] = 0;
+            SLOG("zo_bring_in_image", SLOG_EXIT, "no <%s>, %d", tvi, (int)ZO_OPEN_NO_INFO);
+            return ZO_OPEN_NO_INFO;
+        }
     }
     zo_close_all_panels();
     zo_load_image(main_window);
     int r = info->img_ptr && info->img_ptr->icon ? ZO_OPEN_DONE : ZO_OPEN_NOT_OPENED;
-    SLOG("zo_open_image", SLOG_EXIT, "%d", r);
+    SLOG("zo_bring_in_image", SLOG_EXIT, "%d", r);
     return r;
 }
 

@@ -35,6 +35,14 @@ enum ZO_OPEN_RESULT : int {
 // every panel, requires the chosen image's ".tvi" and opens it in window
 // (zo_load_image). Returns a ZO_OPEN_RESULT.
 int zo_open_image(ND_WIDGET main_window);
+// zo_bring_in_image: the sequence every command that brings in another
+// image shares (Open and the imports): asks to save a changed image (tag
+// names the command), runs make, which leaves the new image's path in the
+// record and returns 1 (0: nothing made, the open image stays), unloads the
+// old image only then, checks the new image's information file when
+// check_info is set, and opens the new image. Returns a ZO_OPEN_RESULT.
+int zo_bring_in_image(ND_WIDGET main_window, const char* tag, int (*make)(void* arg), void* arg,
+                      int check_info);
 
 // zo_load_image: opens the image whose path is in the information record
 // in main_window (its image area is child 2, its status line child 3): lock

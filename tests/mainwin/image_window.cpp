@@ -1,7 +1,8 @@
 // The current image in the program's main window: the title with and
 // without an image, the "-image" start opening the image fitted, the zoom
 // keeping the image point under the pointer (or at the centre) in place,
-// the close request cancelled with a changed image, and the colony count.
+// the close request cancelled with a changed image, the colony count, and
+// an import from the menu replacing the open image.
 
 #include "core/mh_alert.h"
 #include "core/zo_argv.h"
@@ -214,6 +215,67 @@ TEST_F(ImageWindow, TheTextAreaCountsTheColonies) {
     zo_inval_img("test");
     ndtkit_widget_text(zo_get_text_area(), text, sizeof text);
     EXPECT_STREQ(text, "");
+}
+
+// tiny_tiff: an uncompressed 8-bit grey TIFF of w x h (value (x + y) * 10)
+// at 300 dpi, one strip, written field by field.
+std::string tiny_tiff(int w, int h) {
+    std::string b = "II";
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; i++)
+            b.push_back((char)((v >> (8 * i)) & 0xFF));
+    };
+    put(42, 2);
+    put(8, 4);
+    const int entries = 11;
+    uint32_t rational = 8 + 2 + entries * 12 + 4, pixels = rational + 8;
+    put(entries, 2);
+    auto entry = [&](int tag, int type, uint32_t count, uint32_t value) {
+        put(tag, 2);
+        put(type, 2);
+        put(count, 4);
+        put(value, 4);
+    };
+    entry(256, 3, 1, w);
+    entry(257, 3, 1, h);
+    entry(258, 3, 1, 8);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 1); // BlackIsZero
+    entry(273, 4, 1, pixels);
+    entry(277, 3, 1, 1);
+    entry(278, 3, 1, h);
+    entry(279, 4, 1, w * h);
+    entry(282, 5, 1, rational);
+    entry(283, 5, 1, rational);
+    put(0, 4); // no further directory
+    put(300, 4);
+    put(1, 4);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            b.push_back((char)((x + y) * 10));
+    return b;
+}
+
+TEST_F(ImageWindow, AnImportFromTheMenuReplacesTheOpenImage) {
+    show("old", 40, 30);
+    std::string tif = dir.file("scan.tif");
+    write_file(tif, tiny_tiff(6, 4));
+    // cancelled at the source: the open image stays
+    ndtest_answer_files({});
+    ndtest_menu(win, ZO_CMD_IMPORT_TIFF);
+    EXPECT_EQ(std::string(info->img_name), "old.tvx");
+    ASSERT_NE(info->img_ptr->icon, nullptr);
+
+    ndtest_answer_files({tif});
+    ndtest_answer_files({dir.file("scan.tvx")});
+    ndtest_menu(win, ZO_CMD_IMPORT_TIFF);
+    EXPECT_EQ(std::string(info->img_path), dir.file("scan.tvx"));
+    ASSERT_NE(info->img_ptr->icon, nullptr);
+    EXPECT_EQ(info->img_ptr->width, 6);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("old.lck"))); // the old image was unloaded
+    EXPECT_TRUE(std::filesystem::exists(dir.file("scan.lck")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("old.tvx")));
+    EXPECT_EQ(ndtest_pending(), 0);
 }
 
 } // namespace
