@@ -738,6 +738,34 @@ void expect_vy(const ANALYSIS_ITEM* item, const VY_IMG_STATE& want) {
     EXPECT_EQ(std::memcmp(v, &w, sizeof w), 0);
 }
 
+void expect_same_std_list(const STDLIST* got, const STDLIST* want) {
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->int_method, want->int_method);
+    EXPECT_EQ(got->extrap_method, want->extrap_method);
+    EXPECT_EQ(got->precision, want->precision);
+    EXPECT_STREQ(got->name, want->name);
+    EXPECT_STREQ(got->name2, want->name2);
+    // the active markers, in order, none selected, no row or links
+    int k = 0;
+    for (int j = 0; j < want->num_points; j++) {
+        const MARKER& m = want->markers[j];
+        if (!(m.flags & MARKER_ACTIVE)) continue;
+        ASSERT_LT(k, got->num_points);
+        const MARKER& r = got->markers[k++];
+        EXPECT_EQ(r.x, m.x);
+        EXPECT_EQ(r.y, m.y);
+        EXPECT_EQ(r.value, m.value);
+        EXPECT_EQ(r.lane_num, m.lane_num);
+        EXPECT_EQ(r.flags, m.flags & ~MARKER_SELECTED);
+        EXPECT_EQ(r.ix, m.ix);
+        EXPECT_EQ(r.iy, m.iy);
+        EXPECT_EQ(r.row_num, 0);
+        EXPECT_EQ(r.next_val, nullptr);
+        EXPECT_EQ(r.next_y, nullptr);
+    }
+    EXPECT_EQ(got->num_points, k);
+}
+
 namespace {
 
 void expect_stnd(const ANALYSIS_ITEM* item, const STD_LIST_SET& set, STDLIST* const* lists) {
@@ -752,31 +780,9 @@ void expect_stnd(const ANALYSIS_ITEM* item, const STD_LIST_SET& set, STDLIST* co
     for (int i = 0; i < set.num_lists; i++) {
         const STDLIST* g = got[i];
         const STDLIST* l = lists[i];
+        ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->clean, 0);
-        EXPECT_EQ(g->int_method, l->int_method);
-        EXPECT_EQ(g->extrap_method, l->extrap_method);
-        EXPECT_EQ(g->precision, l->precision);
-        EXPECT_STREQ(g->name, l->name);
-        EXPECT_STREQ(g->name2, l->name2);
-        // the active markers, in order, none selected, no row or links
-        int k = 0;
-        for (int j = 0; j < l->num_points; j++) {
-            const MARKER& m = l->markers[j];
-            if (!(m.flags & MARKER_ACTIVE)) continue;
-            ASSERT_LT(k, g->num_points);
-            const MARKER& r = g->markers[k++];
-            EXPECT_EQ(r.x, m.x);
-            EXPECT_EQ(r.y, m.y);
-            EXPECT_EQ(r.value, m.value);
-            EXPECT_EQ(r.lane_num, m.lane_num);
-            EXPECT_EQ(r.flags, m.flags & ~MARKER_SELECTED);
-            EXPECT_EQ(r.ix, m.ix);
-            EXPECT_EQ(r.iy, m.iy);
-            EXPECT_EQ(r.row_num, 0);
-            EXPECT_EQ(r.next_val, nullptr);
-            EXPECT_EQ(r.next_y, nullptr);
-        }
-        EXPECT_EQ(g->num_points, k);
+        expect_same_std_list(g, l);
     }
 }
 

@@ -77,6 +77,9 @@ void expect_same_region(const SPOT_REGION* got, const SPOT_REGION* want);
 void expect_same_spot(const SPOT* got, const SPOT* want);
 void expect_same_band(const SPOT* got, const SPOT* want);
 void expect_same_lane(const LANE* got, const LANE* want);
+// expect_same_std_list: a standards list stored and read back: its methods
+// and texts, and its active markers in order, unselected, without row or links.
+void expect_same_std_list(const STDLIST* got, const STDLIST* want);
 
 // read_zo: the items of an analysis file ("" root: the path names the
 // ".zo" file), or an empty vector with a test failure when it cannot be

@@ -164,32 +164,6 @@ class ImageStore : public ::testing::Test {
     ZO_INFO* info = nullptr;
 };
 
-// expect_same_list: the markers of a list stored and read (active ones,
-// unselected).
-void expect_same_list(const STDLIST* got, const STDLIST* want) {
-    ASSERT_NE(got, nullptr);
-    EXPECT_EQ(got->int_method, want->int_method);
-    EXPECT_EQ(got->extrap_method, want->extrap_method);
-    EXPECT_EQ(got->precision, want->precision);
-    EXPECT_STREQ(got->name, want->name);
-    EXPECT_STREQ(got->name2, want->name2);
-    int k = 0;
-    for (int j = 0; j < want->num_points; j++) {
-        const MARKER& m = want->markers[j];
-        if (!(m.flags & MARKER_ACTIVE)) continue;
-        ASSERT_LT(k, got->num_points);
-        const MARKER& r = got->markers[k++];
-        EXPECT_EQ(r.x, m.x);
-        EXPECT_EQ(r.y, m.y);
-        EXPECT_EQ(r.value, m.value);
-        EXPECT_EQ(r.lane_num, m.lane_num);
-        EXPECT_EQ(r.flags, m.flags & ~MARKER_SELECTED);
-        EXPECT_EQ(r.ix, m.ix);
-        EXPECT_EQ(r.iy, m.iy);
-    }
-    EXPECT_EQ(got->num_points, k);
-}
-
 // binned: the spots of a bin by number.
 std::map<int, SPOT*> binned(SPB_BIN* bin) {
     std::map<int, SPOT*> by_number;
@@ -270,13 +244,13 @@ TEST_F(ImageStore, EveryAnalysisComesBack) {
     EXPECT_EQ(info->colony_hdr->nrec, 4);
     // standards, unselected, and the 2-D networks rebuilt from them
     ASSERT_NE(info->band_stdp, nullptr);
-    expect_same_list(info->band_stdp[0], want.std_lists[0]);
+    expect_same_std_list(info->band_stdp[0], want.std_lists[0]);
     for (int j = 0; j < info->band_stdp[0]->num_points; j++)
         EXPECT_EQ(info->band_stdp[0]->markers[j].flags & MARKER_SELECTED, 0u);
-    expect_same_list(info->mw, want.std_lists[1]);
-    expect_same_list(info->pi, want.std_lists[2]);
+    expect_same_std_list(info->mw, want.std_lists[1]);
+    expect_same_std_list(info->pi, want.std_lists[2]);
     ASSERT_NE(info->blot_cstdp, nullptr);
-    expect_same_list(info->blot_cstdp[0], want.std_lists[3]);
+    expect_same_std_list(info->blot_cstdp[0], want.std_lists[3]);
     // lanes (unselected) and bands
     ASSERT_EQ(info->find_bands_done, 1);
     const LANE* lane = info->lanes->next_lane;
