@@ -3,7 +3,7 @@
 // toolkit makes its application object; everything else is zo_main's.
 
 #include "core/zo_argv.h"
-#include "mainwin/zo_main.h"
+#include "mainwin/ui/zo_main.h"
 #include "platform/toolkit/ndcore.h"
 
 int main(int argc, char** argv) {

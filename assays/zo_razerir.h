@@ -23,3 +23,7 @@ void zo_razerir_tvxpath(char* out, size_t size);
 // path empty.
 void zo_razerir_imagepath(const char* caller, int index, char* path, size_t path_size, char* name,
                           size_t name_size, int* dots);
+
+// zo_XML_single: sets up one unknown patient with one assay, for a strip
+// image opened without a RazeRir job.
+void zo_XML_single();

@@ -4,9 +4,9 @@
 // at zoom -4 (all of it shown) should cost about what painting a 1000 x
 // 1250 image at zoom 1 costs.
 
-#include "core/zo_init.h"
+#include "core/info/zo_init.h"
 #include "display/ih_cmap.h"
-#include "display/zo_dib.h"
+#include "display/ui/zo_dib.h"
 #include "imagefiles/io_tvx.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndres.h"

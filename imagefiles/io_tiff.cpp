@@ -37,8 +37,6 @@
 #include "imagefiles/io_impinf.h"
 #include "imagefiles/io_lzw.h"
 #include "imagefiles/io_tvxw.h"
-#include "imagefiles/ui_res.h"
-#include "imagefiles/ui_tifsv.h"
 #include "platform/toolkit/ndcore.h"
 
 #include <algorithm>
@@ -132,6 +130,7 @@ struct TIFF_READER {
 
 TIFF_READER s_tiff;
 double s_res_preset = 0.0;
+IO_TIFF_PROMPTS s_prompts{nullptr, nullptr};
 bool s_lzw_traced = false; // the first LZW strip of the process is traced in detail
 
 // ---------------------------------------------------------------------------
@@ -602,7 +601,8 @@ bool read_resolution(const std::vector<TIFF_ENTRY>& entries) {
         x_dpi = y_dpi = s_res_preset;
     } else if (s_res_preset == 0) {
         int def = (int)DIALOG_DEFAULT_DPI;
-        ui_res_activate(nullptr, &x_dpi, &y_dpi, 1, (int)t.tiff_width, (int)t.tiff_height, 1, &def);
+        if (s_prompts.resolution)
+            s_prompts.resolution(&x_dpi, &y_dpi, (int)t.tiff_width, (int)t.tiff_height, &def);
     }
     if (x_dpi > 0) {
         t.x_resolution = (int32_t)(25.4 / x_dpi * 1000000.0);
@@ -726,6 +726,12 @@ void io_tiff_pixel_size(double r, int unit, int32_t* res, int32_t* scale) {
     *scale = c - 4;
 }
 
+IO_TIFF_PROMPTS io_tiff_set_prompts(IO_TIFF_PROMPTS prompts) {
+    IO_TIFF_PROMPTS old = s_prompts;
+    s_prompts = prompts;
+    return old;
+}
+
 double io_tiff_resolution_preset(double dpi) {
     double old = s_res_preset;
     s_res_preset = dpi;
@@ -846,7 +852,7 @@ int io_tiff_check_tiff_header(int* bIsColor, int* colour, int iUseColor) {
             return refuse("RGB samples");
         }
         t.s_bTransparentColor = t.tiff_per_pixel == 4;
-        int channel = iUseColor ? iUseColor : ui_rgbcolor_dialog(UI_RGB_TIFF);
+        int channel = iUseColor ? iUseColor : s_prompts.channel ? s_prompts.channel() : 0;
         *bIsColor = 1;
         *colour = channel;
         if (channel == 0) return refuse("channel cancelled");

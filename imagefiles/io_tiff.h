@@ -36,7 +36,8 @@ enum TIFF_RESULT {
 // io_tiff_check: reads the header and first IFD of the TIFF at path and
 // decides whether it can be imported. *colour becomes 4 and *bIsColor 0;
 // for an RGB file *bIsColor becomes 1 and *colour the channel: iUseColor
-// when it is not 0, else the user's answer to the colour-channel dialog.
+// when it is not 0, else the answer of the channel prompt
+// (io_tiff_set_prompts).
 // 1 when the file can be imported; 0 when it cannot be opened or is
 // refused (an alert says why), or when the user cancelled the channel
 // question (then *colour is 0). The file is closed on return.
@@ -50,7 +51,7 @@ int io_tiff_check_tiff_header(int* bIsColor, int* colour, int iUseColor);
 // data_file_name and its ".tvi" (header with device 6, and the two-point
 // lookup from the smallest to the largest value, of interpolation type
 // interp_mode unless the file's GEL tag sets it). *res_flag is 1 when the
-// file (or the user, asked with the resolution dialog when the file has
+// file (or the user, asked through the resolution prompt when the file has
 // none) gave a resolution in both directions. An existing native image or
 // ".tvi" of that name is replaced only when both new files are whole.
 // TIFF_OK, or a TIFF_RESULT, or -1 (strip layout refused).
@@ -72,8 +73,26 @@ int io_tiff_decompress(size_t in_len, size_t out_len, const uint8_t* in, uint8_t
 void io_tiff_pixel_size(double r, int unit, int32_t* res, int32_t* scale);
 
 // io_tiff_resolution_preset: what the conversion does with a file that
-// carries no resolution: 0 (the start) asks the user with the resolution
-// dialog; a dpi above 0 takes that dpi in both directions; below 0 keeps the
-// default pixel size. For unattended runs and tests. Returns the previous
-// setting.
+// carries no resolution: 0 (the start) asks the user through the
+// resolution prompt (io_tiff_set_prompts); a dpi above 0 takes that dpi in
+// both directions; below 0 keeps the default pixel size. For unattended
+// runs and tests. Returns the previous setting.
 double io_tiff_resolution_preset(double dpi);
+
+// IO_TIFF_PROMPTS: the two questions an import may have to ask the user.
+// The reader has no windows of its own: the import command installs its
+// dialogs here.
+//   resolution: for a width x height file without a resolution, proposing
+//     *def dpi: sets *x_dpi and *y_dpi; a value left at 0 keeps the
+//     default pixel size in that direction.
+//   channel: which channel of an RGB file to import: 1, 2, 3 the first,
+//     second, third colour, 4 the three combined, 0 cancelled.
+struct IO_TIFF_PROMPTS {
+    void (*resolution)(double* x_dpi, double* y_dpi, int width, int height, int* def);
+    int (*channel)();
+};
+// io_tiff_set_prompts: the questions the next imports ask; returns those
+// installed before. With a member null nobody is asked: a file without a
+// resolution gets the default pixel size, and an RGB file checked without
+// a channel (iUseColor 0) is refused as if the question was cancelled.
+IO_TIFF_PROMPTS io_tiff_set_prompts(IO_TIFF_PROMPTS prompts);

@@ -75,7 +75,6 @@
 #include "core/kx_dbg.h"
 #include "core/kx_mem.h"
 #include "core/sl_code.h"
-#include "core/zo_state.h"
 #include "imagefiles/io_cont.h"
 #include "platform/toolkit/ndcore.h"
 

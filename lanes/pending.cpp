@@ -1,33 +1,20 @@
-// pending.cpp - functions whose modules are not built yet, with the least
-// behaviour that keeps their callers sound. Each is deleted when its module
-// arrives; what remains here is the list of what is left.
+// pending.cpp - stand-ins for functions whose modules are not built yet,
+// with the least behaviour that keeps their callers sound. Each is deleted
+// when its module arrives; what remains here is the list of what is left.
 
 #include "core/sl_code.h"
+#include "lanes/ln_util.h"
 #include "lanes/qt_win.h"
 
-// Nothing can make a window yet, so there is nothing to free.
+// Stands in for the pixel windows: nothing can make one yet, so there is
+// nothing to free.
 int qt_free_window(QT_WINDOW* window) {
     SLOG("qt_free_window", SLOG_WARNING, "not built yet, window %p left alone", (void*)window);
     return 0;
 }
 
-// The 1-D mouse handling and the densitometry tool are not built yet:
-// moves and clicks are ignored and there is no tool to close.
-#include "lanes/wb_dtool.h"
-#include "lanes/zo_band.h"
-void zo_band_mousemove(ND_WIDGET, ZO_INFO*) {}
-void zo_band_doubleclick(ND_WIDGET, ZO_INFO*, int) {}
-void zo_band_mouseclick(ND_WIDGET, ND_WIDGET, ZO_INFO*, int) {}
-void wb_dtool_deactivate() {}
-
-// The profile code is not built yet: a lane read without baseline values
+// Stands in for the lane profiles: a lane read without baseline values
 // keeps none, as it was stored.
-#include "lanes/ln_util.h"
 void ln_baseline_values(LANE* lane) {
     SLOG("ln_baseline_values", SLOG_WARNING, "not built yet, lane %p left as read", (void*)lane);
-}
-
-// Nor does the densitometry tool ever show a lane.
-LANE* dtool_get_lane() {
-    return nullptr;
 }

@@ -261,3 +261,26 @@ TEST(CmdlineToArgv, KeepsAtMost126Words) {
     EXPECT_NE(read_file(dir.file("slglog.txt")).find("4 words beyond the 126th ignored"),
               std::string::npos);
 }
+
+// The "-tesk" switch is found by the word walk that also starts Qt's
+// offscreen platform before the application object exists.
+TEST(CommandLine, TeskIsFoundByTheSharedWordWalk) {
+    struct Case {
+        std::vector<const char*> words;
+        int tesk;
+    } cases[] = {
+        {{"tarvex", "-tesk"}, 1},
+        {{"tarvex", "-TESK", "-max"}, 1},
+        {{"tarvex", "-image", "-tesk"}, 0}, // the argument of -image
+        {{"tarvex", "-log", "a.log", "-Tesk"}, 1},
+        {{"tarvex", "-image"}, 0},
+        {{"tarvex", "unknown", "-tesk"}, 1},
+    };
+    for (auto& c : cases) {
+        std::vector<char*> argv;
+        for (const char* w : c.words)
+            argv.push_back((char*)w);
+        EXPECT_EQ(zo_argv_has((int)argv.size(), argv.data(), ZO_OPT_TESK), c.tesk)
+            << c.words.back();
+    }
+}

@@ -6,7 +6,6 @@
 // give the same fields; older versions and legal short blocks read with
 // their defaults, and blocks cut short are refused.
 
-#include "core/zo_state.h"
 #include "imagefiles/io_blocks.h"
 #include "imagefiles/io_cont.h"
 #include "imagefiles/io_rdapp.h"

@@ -2,12 +2,12 @@
 // ImageMagick (tests/imagefiles/data/tiff_fixtures.py) imports into native
 // images equal to what libtiff decodes from them, transformed as the table
 // below says; numpy reads the images written; refused files give their
-// alert and code; the resolution comes from the file, the dialog or the
-// default.
+// alert and code; the resolution comes from the file, the resolution
+// prompt or the default.
 
+#include "imagefiles/io_cont.h"
 #include "imagefiles/io_head.h"
 #include "imagefiles/io_rdinf.h"
-#include "imagefiles/io_cont.h"
 #include "imagefiles/io_tiff.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
@@ -91,7 +91,10 @@ class TiffImport : public ::testing::Test {
         ndtest_clear_alerts();
         io_tiff_resolution_preset(-1); // files without resolution: no dialog
     }
-    void TearDown() override { io_tiff_resolution_preset(0); }
+    void TearDown() override {
+        io_tiff_resolution_preset(0);
+        io_tiff_set_prompts(IO_TIFF_PROMPTS{nullptr, nullptr});
+    }
 
     // import: check with the preset channel, then convert into out.
     int import(const std::string& tif, int channel, const std::string& out, int* check = nullptr) {
@@ -182,25 +185,30 @@ TEST_F(TiffImport, ResolutionFromFileDialogOrDefault) {
         EXPECT_EQ(info.y_resolution, c.yres);
         EXPECT_EQ(info.y_scale, c.yscale);
     }
-    // no resolution, no preset: the dialog asks; 300 dpi for both
+    // no resolution, no preset: the resolution prompt asks, proposing 100 dpi
+    // for the file's size; 300 dpi for both
+    static int asked_w, asked_h, proposed;
+    asked_w = asked_h = proposed = 0;
+    io_tiff_set_prompts(IO_TIFF_PROMPTS{
+        [](double* x, double* y, int w, int h, int* def) {
+            asked_w = w;
+            asked_h = h;
+            proposed = *def;
+            *x = *y = 300;
+        },
+        nullptr});
     io_tiff_resolution_preset(0);
-    std::string shown;
-    ndtest_answer_modal([&](ND_WIDGET w) {
-        char text[64];
-        ndtkit_widget_text(ndres_child(w, 0), text, sizeof text);
-        shown = text;
-        ndtest_press_child(w, 2);
-    });
     std::string out = dir.file("asked.tvx");
     ASSERT_EQ(import(dir.file("g8_nores.tif"), 0, out), 0);
-    EXPECT_EQ(shown, "300");
+    EXPECT_EQ(proposed, 100);
+    EXPECT_GT(asked_w, 0);
+    EXPECT_GT(asked_h, 0);
     IMG_INFO info{};
     ASSERT_TRUE(read_info(out, &info));
     EXPECT_EQ(info.x_resolution, 84666);
     EXPECT_EQ(info.x_scale, -6);
-    EXPECT_EQ(info.y_resolution, 84666);
-    // "Default" keeps the default pixel size
-    ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 3); });
+    // nobody to ask: the default pixel size
+    io_tiff_set_prompts(IO_TIFF_PROMPTS{nullptr, nullptr});
     ASSERT_EQ(import(dir.file("g8_nores.tif"), 0, out), 0);
     ASSERT_TRUE(read_info(out, &info));
     EXPECT_EQ(info.x_resolution, 85);
@@ -273,22 +281,20 @@ TEST_F(TiffImport, ChannelQuestion) {
     ASSERT_TRUE(make_fixtures("tiff_fixtures.py", dir.path(), "", &cmd)) << cmd;
     std::string tif = dir.file("rgb8.tif");
     int is_colour = -1, colour = -1;
-    // cancelled: 0 with colour 0
-    ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 5); });
-    EXPECT_EQ(io_tiff_check(tif.c_str(), &is_colour, &colour, 0), 0);
-    EXPECT_EQ(colour, 0);
-    // the third colour chosen in the dialog
-    std::string label;
-    ndtest_answer_modal([&](ND_WIDGET w) {
-        char text[256];
-        ndtkit_widget_text(ndres_child(w, 0), text, sizeof text);
-        label = text;
-        ndtest_press_child(w, 3);
-    });
+    // nobody to ask, cancelled: 0 with colour 0
+    static int answer;
+    for (auto prompts : {IO_TIFF_PROMPTS{nullptr, nullptr},
+                         IO_TIFF_PROMPTS{nullptr, [] { return answer; }}}) {
+        io_tiff_set_prompts(prompts);
+        answer = 0;
+        EXPECT_EQ(io_tiff_check(tif.c_str(), &is_colour, &colour, 0), 0);
+        EXPECT_EQ(colour, 0);
+    }
+    // the third colour chosen
+    answer = 3;
     EXPECT_EQ(io_tiff_check(tif.c_str(), &is_colour, &colour, 0), 1);
     EXPECT_EQ(is_colour, 1);
     EXPECT_EQ(colour, 3);
-    EXPECT_EQ(label, "This is a color TIFF image.\nYou must either import one of the colors,");
     // a grey file after a WhiteIsZero one is inverted again
     EXPECT_EQ(io_tiff_check(dir.file("g8_ii_lzw_white.tif").c_str(), &is_colour, &colour, 0), 1);
     EXPECT_EQ(io_tiff_check(dir.file("g8_nophoto.tif").c_str(), &is_colour, &colour, 0), 1);

@@ -1,7 +1,6 @@
 // Windows, callbacks, modal runs and the test driver, on the tests' own
 // resource file.
 
-#include "core/zo_argv.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndgw.h"
 #include "platform/toolkit/ndres.h"
@@ -264,27 +263,6 @@ TEST(Resources, MissingOrMalformedNamesTheProblem) {
     EXPECT_STREQ(ndres_string("tst", "StrL1", 7), "Line one\nline two");
     EXPECT_STREQ(ndres_string("tst", "StrL1", 999), "");
     ASSERT_NE(ndres_font("tst", "big"), nullptr);
-}
-
-TEST(CommandLine, TeskIsFoundByTheSharedWordWalk) {
-    struct Case {
-        std::vector<const char*> words;
-        int tesk;
-    } cases[] = {
-        {{"tarvex", "-tesk"}, 1},
-        {{"tarvex", "-TESK", "-max"}, 1},
-        {{"tarvex", "-image", "-tesk"}, 0}, // the argument of -image
-        {{"tarvex", "-log", "a.log", "-Tesk"}, 1},
-        {{"tarvex", "-image"}, 0},
-        {{"tarvex", "unknown", "-tesk"}, 1},
-    };
-    for (auto& c : cases) {
-        std::vector<char*> argv;
-        for (const char* w : c.words)
-            argv.push_back((char*)w);
-        EXPECT_EQ(zo_argv_has((int)argv.size(), argv.data(), ZO_OPT_TESK), c.tesk)
-            << c.words.back();
-    }
 }
 
 } // namespace

@@ -1,0 +1,41 @@
+// pending.cpp - stand-ins for functions whose modules are not built yet,
+// with the least behaviour that keeps their callers sound. Each is deleted
+// when its module arrives; what remains here is the list of what is left.
+
+#include "assays/ui/zo_blot_mouse.h"
+#include "assays/ui/zo_dasgrid.h"
+#include "assays/ui/zo_daspanel.h"
+#include "platform/toolkit/ndtkit.h"
+
+// Stands in for the blot mouse handling: moves and clicks are ignored.
+void zo_blot_mousemove(ND_WIDGET, ZO_INFO*) {}
+void zo_blot_doubleclick(ND_WIDGET, ZO_INFO*, int) {}
+void zo_blot_mouseclick(ND_WIDGET, ND_WIDGET, ZO_INFO*, int) {}
+
+// Stands in for the manual strip grid: clicks are ignored and there is no
+// grid to draw.
+void dasgrid_mousemove(ND_WIDGET, ND_POINT*, ZO_INFO*) {}
+void dasgrid_mouseclick(ND_PIXMAP, ND_WIDGET, ND_WIDGET, ND_POINT*, ZO_INFO*, int, int) {}
+void zo_dasgrid_setstatus(int) {}
+void zo_dasgrid_annotate(const char*, ND_WIDGET, ZO_INFO*) {}
+
+// Stands in for the strip workflow: its buttons act as plain buttons.
+int32_t g_bMustSaveCompositeReport = 0;
+int DasPanelPrevious(ND_WIDGET w, int message) {
+    return ndtkit_button_default(w, message);
+}
+int DasPanelNextNfy(ND_WIDGET w, int message) {
+    return ndtkit_button_default(w, message);
+}
+int DasPanelStopNfy(ND_WIDGET w, int message) {
+    return ndtkit_button_default(w, message);
+}
+int DasPanelManual(ND_WIDGET w, int message) {
+    return ndtkit_button_default(w, message);
+}
+int DasPanelReport(ND_WIDGET w, int message) {
+    return ndtkit_button_default(w, message);
+}
+int DasPanelReportBoth(ND_WIDGET w, int message) {
+    return ndtkit_button_default(w, message);
+}

@@ -1,0 +1,471 @@
+// zo_store.cpp - saving and loading every analysis of the current image.
+//
+// A save gathers what exists in the information record (and the display
+// record's annotation list) into two analysis lists, one for the
+// image-information file ".tvi" (header, lookup) and one for this program's
+// analysis file ".zo" with its ".cmt" text part, and hands them to the
+// container; the items only point at the record's own blocks, except the
+// few carriers made here (standards list sets, the spot-region list head,
+// the image state), which are freed again. A load reads the files back and
+// installs each block in place of what the record held, item by item;
+// whatever an item still holds afterwards is freed with the list.
+//
+// The lists in memory (see the block modules): a region list is a head
+// SPOT_REGION followed by the regions; spots, bands and lanes are lists
+// behind a head record; a standards item is an array of lists behind a
+// STD_LIST_SET; the annotation list begins with a head CM_OBJ.
+
+#include "imagefiles/info/zo_store.h"
+
+#include "calibration/ih_luval.h"
+#include "calibration/std_list.h"
+#include "calibration/td_net.h"
+#include "core/info/zo_init.h"
+#include "core/info/zo_state.h"
+#include "core/io_name.h"
+#include "core/kx_mem.h"
+#include "core/mh_alert.h"
+#include "core/sl_code.h"
+#include "core/zo_msg.h"
+#include "display/ui_illus.h"
+#include "imagefiles/io_blocks.h"
+#include "imagefiles/io_cont.h"
+#include "imagefiles/io_rdapp.h"
+#include "imagefiles/io_rdinf.h"
+#include "imagefiles/io_wrapp.h"
+#include "imagefiles/io_wrinf.h"
+#include "lanes/ln_util.h"
+#include "spots/info/zo_colony.h"
+#include "spots/info/zo_spot.h"
+#include "spots/sp_bin.h"
+
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Saving
+
+// Builder: the items of one list, with the carriers made for them.
+struct Builder {
+    std::vector<ANALYSIS_ITEM*> items;
+    std::vector<STD_LIST_SET*> sets;
+    std::vector<void*> blocks; // other carriers, freed with kx_free
+    SPOT_REGION* region_head = nullptr;
+    int failed = 0; // an item or carrier could not be allocated
+
+    // add: one item, unless the container cannot write its type yet.
+    void add(int type, void* ptr, void* hdr, int in) {
+        if (io_is_binary_type(type) && !io_block_writer(type, in)) {
+            SLOG("zo_prepare_and_write", SLOG_WARNING, "type %d cannot be written yet, left out",
+                 type);
+            return;
+        }
+        ANALYSIS_ITEM* item = io_alloc_item();
+        if (!item) {
+            failed = 1;
+            return;
+        }
+        item->analysis_type = type;
+        item->analysis_ptr = ptr;
+        item->analysis_hdr_ptr = hdr;
+        items.push_back(item);
+    }
+    STD_LIST_SET* set_of(int lists) {
+        auto* set = (STD_LIST_SET*)kx_alloc_msg((long)sizeof(STD_LIST_SET));
+        if (!set) {
+            failed = 1;
+            return nullptr;
+        }
+        set->num_lists = lists;
+        sets.push_back(set);
+        return set;
+    }
+    // write: the list as the container takes it, through write.
+    template <class F> int write(F&& write_fn) {
+        if (items.empty()) return IO_OK;
+        ANALYSIS_ITEM** list = io_alloc_item_list((int)items.size());
+        if (!list) return IO_NO_MEMORY;
+        for (size_t i = 0; i < items.size(); i++)
+            list[i] = items[i];
+        int r = write_fn(list, (int)items.size());
+        kx_free(list);
+        return r;
+    }
+    ~Builder() {
+        for (ANALYSIS_ITEM* item : items)
+            kx_free(item);
+        for (STD_LIST_SET* set : sets)
+            kx_free(set);
+        for (void* b : blocks)
+            kx_free(b);
+        if (region_head) {
+            region_head->next = nullptr; // the regions stay the record's
+            zo_free_region_chain(region_head);
+        }
+    }
+};
+
+// save_failed: the alert of a save that did not complete.
+void save_failed() {
+    mh_alert(MH_ALERT_ERROR, "%s", zo_msg(ZO_MSG_SAVE_FAILED));
+    zo_busy();
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+// take: the item's records become the caller's.
+void take(ANALYSIS_ITEM* item) {
+    item->analysis_ptr = nullptr;
+    item->analysis_hdr_ptr = nullptr;
+}
+
+// take_lists: the array of lists of a standards item, reduced to the first
+// keep lists (the others freed); the set stays with the item. Null when the
+// item holds fewer lists.
+STDLIST** take_lists(ANALYSIS_ITEM* item, int keep) {
+    auto** lists = (STDLIST**)item->analysis_ptr;
+    auto* set = (STD_LIST_SET*)item->analysis_hdr_ptr;
+    int n = set ? set->num_lists : 0;
+    if (!lists || n < keep) return nullptr;
+    for (int i = keep; i < n; i++)
+        std_release_list(&lists[i]);
+    if (set) set->num_lists = keep;
+    item->analysis_ptr = nullptr;
+    return lists;
+}
+
+void unselect_markers(STDLIST* list) {
+    if (!list || !list->markers) return;
+    for (int i = 0; i < list->num_points; i++)
+        list->markers[i].flags &= ~MARKER_SELECTED;
+}
+
+// bin_spots: a new bin of the image's size holding the spots of the list
+// read (head, then through each spot's saved link to the end of the list);
+// *count the spots actually binned. The head and any spot the bin refuses
+// (a second spot at the same centre) are freed. Null, with every spot
+// freed, when there is no image size or no memory for the bin.
+SPB_BIN* bin_spots(const ZO_INFO* info, SPOT* head, int32_t* count) {
+    *count = 0;
+    SPOT* first = head ? head->next : nullptr;
+    if (head) head->next = nullptr;
+    sp_free_list(head);
+    SPB_BIN* bin = nullptr;
+    const IMG_INFO* ii = info->img_info;
+    if (!ii || ii->width <= 0 || ii->height <= 0 ||
+        spb_bin_create(&bin, ii->width, ii->height) != 1 || !bin) {
+        SLOG("zo_read_and_prepare_app", SLOG_ERROR, "no bin for the spots (image %dx%d)",
+             ii ? ii->width : 0, ii ? ii->height : 0);
+        while (first) {
+            SPOT* next = first->next;
+            sp_free_spot(first);
+            first = next;
+        }
+        return nullptr;
+    }
+    for (SPOT* s = first; s;) {
+        SPOT* next = s->next; // taken before the bin relinks the spot
+        if (spb_add_spot(bin, s) == 1) {
+            (*count)++;
+        } else {
+            SLOG("zo_read_and_prepare_app", SLOG_WARNING, "spot at (%d,%d) not binned, dropped",
+                 s->x, s->y);
+            sp_free_spot(s);
+        }
+        s = next;
+    }
+    return bin;
+}
+
+void install(ZO_INFO* info, IH_IMAGE* img, ANALYSIS_ITEM* item) {
+    void* ptr = item->analysis_ptr;
+    void* hdr = item->analysis_hdr_ptr;
+    SLOG("zo_read_and_prepare_app", SLOG_DETAIL4, "type %d ptr %p hdr %p", item->analysis_type, ptr,
+         hdr);
+    switch (item->analysis_type) {
+    case AT_IMG_STATE:
+        if (ptr) zo_state_init(info, (ZO_IMG_STATE*)ptr);
+        break;
+    case AT_BANDS:
+        if (!ptr) break;
+        sp_free_list(info->bands);
+        info->bands = (SPOT*)ptr;
+        if (hdr) {
+            kx_free(info->band_hdr);
+            info->band_hdr = (SPOT_HDR*)hdr;
+        }
+        take(item);
+        break;
+    case AT_LANES:
+        if (!ptr) break;
+        ln_free_lanes(info->lanes);
+        info->lanes = (LANE*)ptr;
+        if (hdr) {
+            kx_free(info->lane_hdr);
+            info->lane_hdr = (LANE_HDR*)hdr;
+        }
+        take(item);
+        for (LANE* lane = info->lanes->next_lane; lane; lane = lane->next_lane) {
+            lane->f &= ~LANE_SELECTED;
+            if (!lane->baseline_values) ln_baseline_values(lane);
+        }
+        info->find_bands_done = 1;
+        break;
+    case AT_BAND_STANDARDS:
+        if (STDLIST** lists = take_lists(item, 1)) {
+            std_release_holder(&info->band_stdp);
+            info->band_stdp = lists;
+            unselect_markers(lists[0]);
+        }
+        break;
+    case AT_SPOT_REGION: {
+        auto* head = (SPOT_REGION*)ptr;
+        if (!head || !head->next) break;
+        zo_free_region_chain(info->spot_region_hdr);
+        info->spot_region_hdr = head->next;
+        head->next = nullptr;
+        info->spot_region_done = 1;
+        break; // the head and the header go with the item
+    }
+    case AT_SPOTS: {
+        if (hdr) {
+            kx_free(info->spot_hdr);
+            info->spot_hdr = (SPOT_HDR*)hdr;
+        }
+        spb_bin_destroy(&info->spot_bin);
+        int32_t n = 0;
+        info->spot_bin = bin_spots(info, (SPOT*)ptr, &n);
+        take(item);
+        info->num_spots = n;
+        if (info->spot_hdr) info->spot_hdr->nrec = n;
+        info->find_spots_done = info->spot_bin != nullptr;
+        break;
+    }
+    case AT_BACKGROUND:
+        if (!ptr) break;
+        zo_free_background(&info->img_background);
+        info->img_background = (IMG_BACKGROUND*)ptr;
+        item->analysis_ptr = nullptr;
+        break;
+    case AT_SPOT_STANDARDS:
+        if (STDLIST** lists = take_lists(item, 2)) {
+            std_release_list(&info->mw);
+            std_release_list(&info->pi);
+            info->mw = lists[0];
+            info->pi = lists[1];
+            kx_free(lists);
+            td_net_free(&info->mw_net);
+            td_net_free(&info->pi_net);
+            zo_spot_std_networks(info);
+        }
+        break;
+    case AT_COMMENTARY: {
+        if (!img) break;
+        ui_illus_list_free(img->cm_obj_list_head);
+        auto* head = (CM_OBJ*)ptr;
+        img->cm_obj_list_head = head;
+        img->cm_obj_list_tail = head;
+        while (img->cm_obj_list_tail && img->cm_obj_list_tail->next)
+            img->cm_obj_list_tail = img->cm_obj_list_tail->next;
+        img->cm_curr_object = nullptr;
+        item->analysis_ptr = nullptr;
+        ui_illus_pub_obj_slog(img);
+        break;
+    }
+    case AT_COLONY_REGIONS: {
+        auto* head = (SPOT_REGION*)ptr;
+        if (!head) break;
+        zo_free_region_chain(info->regions);
+        info->regions = head;
+        if (hdr) {
+            kx_free(info->region_hdr);
+            info->region_hdr = (REGION_HDR*)hdr;
+        }
+        take(item);
+        // the plates are counted as read, whatever the header says
+        int32_t n = 0;
+        for (SPOT_REGION* r = head->next; r; r = r->next)
+            n++;
+        info->num_colony_regions = n;
+        if (info->region_hdr) info->region_hdr->num_regions = n;
+        break;
+    }
+    case AT_COLONIES: {
+        if (hdr) {
+            kx_free(info->colony_hdr);
+            info->colony_hdr = (SPOT_HDR*)hdr;
+        }
+        spb_bin_destroy(&info->colonies);
+        int32_t n = 0;
+        info->colonies = bin_spots(info, (SPOT*)ptr, &n);
+        take(item);
+        if (info->colony_hdr) info->colony_hdr->nrec = n;
+        break;
+    }
+    case AT_BLOT_GRID:
+        if (!hdr) break;
+        kx_free(info->blot_hdr);
+        kx_free(info->blot_grid);
+        info->blot_hdr = (BLOT_HDR*)hdr;
+        info->blot_grid = (BLOT_CELL*)ptr;
+        take(item);
+        info->define_grid_done = 1;
+        break;
+    case AT_BLOT_STANDARDS:
+        if (STDLIST** lists = take_lists(item, 1)) {
+            std_release_holder(&info->blot_cstdp);
+            info->blot_cstdp = lists;
+        }
+        break;
+    case ZO_IMAGE_COMMENT:
+        zo_set_comments((const char*)ptr, 0);
+        break;
+    default: // the marker block and the blocks of other program kinds
+        break;
+    }
+}
+
+} // namespace
+
+int zo_prepare_and_write(const char* label, const char* image_name, IH_IMAGE* img, ZO_INFO* info,
+                         ZO_IMG_STATE* elisa_state) {
+    SLOG("zo_prepare_and_write", SLOG_ENTRY, "%s <%s> img %p info %p state %p", label ? label : "",
+         image_name ? image_name : "", (void*)img, (void*)info, (void*)elisa_state);
+    if (!image_name || !*image_name || !info) {
+        SLOG("zo_prepare_and_write", SLOG_EXIT, "nothing to write to, %d", (int)IO_MISSING);
+        return IO_MISSING;
+    }
+    // 1. busy
+    zo_busy();
+    // 2. the analysis file's list, in its order
+    Builder app;
+    if (img && img->cm_obj_list_head)
+        app.add(AT_COMMENTARY, img->cm_obj_list_head, nullptr, IO_IN_APP);
+    if (info->img_comments) app.add(ZO_IMAGE_COMMENT, info->img_comments, nullptr, IO_IN_APP);
+    if (info->img_background) app.add(AT_BACKGROUND, info->img_background, nullptr, IO_IN_APP);
+    if (info->define_grid_done) app.add(AT_BLOT_GRID, info->blot_grid, info->blot_hdr, IO_IN_APP);
+    if (colony_regions_find_done(info) > 0)
+        app.add(AT_COLONIES, info->colonies, info->colony_hdr, IO_IN_APP);
+    if (info->num_colony_regions > 0) {
+        if (info->region_hdr) info->region_hdr->num_regions = info->num_colony_regions;
+        app.add(AT_COLONY_REGIONS, info->regions, info->region_hdr, IO_IN_APP);
+    }
+    if (info->find_spots_done) {
+        // the spot-finding region goes behind a head made for the block
+        app.region_head = sp_make_region();
+        if (app.region_head) {
+            app.region_head->radius = 0;
+            app.region_head->next = info->spot_region_hdr;
+            app.add(AT_SPOT_REGION, app.region_head, nullptr, IO_IN_APP);
+        } else {
+            app.failed = 1;
+        }
+        app.add(AT_SPOTS, info->spot_bin, info->spot_hdr, IO_IN_APP);
+    }
+    if (info->find_bands_done) {
+        app.add(AT_BANDS, info->bands, info->band_hdr, IO_IN_APP);
+        app.add(AT_LANES, info->lanes, info->lane_hdr, IO_IN_APP);
+    }
+    if (info->band_stdp && info->band_stdp[0])
+        app.add(AT_BAND_STANDARDS, info->band_stdp, app.set_of(1), IO_IN_APP);
+    if (info->blot_cstdp && info->blot_cstdp[0])
+        app.add(AT_BLOT_STANDARDS, info->blot_cstdp, app.set_of(1), IO_IN_APP);
+    if (info->mw && info->pi) {
+        auto** pair = (STDLIST**)kx_alloc_msg(2 * (long)sizeof(STDLIST*));
+        if (pair) {
+            pair[0] = info->mw;
+            pair[1] = info->pi;
+            app.blocks.push_back(pair);
+            app.add(AT_SPOT_STANDARDS, pair, app.set_of(2), IO_IN_APP);
+        } else {
+            app.failed = 1;
+        }
+    }
+    // the image state, always the last item
+    ZO_IMG_STATE* state = elisa_state;
+    if (!state) {
+        state = (ZO_IMG_STATE*)kx_alloc_msg((long)sizeof(ZO_IMG_STATE));
+        if (state) {
+            app.blocks.push_back(state);
+            zo_state_retrieve(info, state);
+        }
+    }
+    // 3. without the state (or another carrier) the analysis file is not
+    // written; the ".tvi" still is
+    int status = IO_OK;
+    if (state && !app.failed) {
+        app.add(AT_IMG_STATE, state, nullptr, IO_IN_APP);
+    }
+    if (!state || app.failed) {
+        SLOG("zo_prepare_and_write", SLOG_ERROR, "cannot alloc the carriers, analysis not written");
+        save_failed();
+        status = IO_NO_MEMORY;
+    } else {
+        // 4. the analysis file
+        int r = app.write([&](ANALYSIS_ITEM** list, int n) {
+            return io_write_app(image_name, list, n, AP_TARVEX);
+        });
+        if (r != IO_OK) {
+            save_failed();
+            status = r;
+        }
+    }
+    // 5. the image-information file
+    Builder inf;
+    if (info->img_info) inf.add(AT_IMG_INFO, info->img_info, nullptr, IO_IN_INF);
+    if (info->img_int_info) inf.add(AT_IMG_LOOKUP, info->img_int_info, nullptr, IO_IN_INF);
+    int r = inf.failed ? IO_NO_MEMORY : inf.write([&](ANALYSIS_ITEM** list, int n) {
+        return io_write_inf(image_name, list, n);
+    });
+    if (r != IO_OK) {
+        save_failed();
+        if (status == IO_OK) status = r;
+    }
+    // 6. the carriers go with the builders; 7. not busy
+    zo_unbusy();
+    SLOG("zo_prepare_and_write", SLOG_EXIT, "%d items and %d, %d", (int)app.items.size(),
+         (int)inf.items.size(), status);
+    return status;
+}
+
+void zo_read_and_prepare_inf(const char* image_name, IH_IMAGE* img, ZO_INFO* info) {
+    SLOG("zo_read_and_prepare_inf", SLOG_ENTRY, "<%s> img %p info %p", image_name ? image_name : "",
+         (void*)img, (void*)info);
+    if (!image_name || !info) return;
+    zo_busy();
+    ANALYSIS_ITEM** list = nullptr;
+    int n = io_read_inf(image_name, &list);
+    for (int i = 0; i < n; i++) {
+        ANALYSIS_ITEM* item = list[i];
+        if (!item || !item->analysis_ptr) continue;
+        if (item->analysis_type == AT_IMG_INFO) {
+            kx_free(info->img_info);
+            info->img_info = (IMG_INFO*)item->analysis_ptr;
+            item->analysis_ptr = nullptr;
+        } else if (item->analysis_type == AT_IMG_LOOKUP) {
+            // the record owns its lookup: the previous one goes
+            lookup_free(info->img_int_info);
+            info->img_int_info = (IMGINTINFO*)item->analysis_ptr;
+            item->analysis_ptr = nullptr;
+        }
+    }
+    if (n > 0) io_free_item_list(list, n);
+    zo_unbusy();
+    SLOG("zo_read_and_prepare_inf", SLOG_EXIT, "%d items", n);
+}
+
+void zo_read_and_prepare_app(const char* image_name, IH_IMAGE* img, ZO_INFO* info) {
+    SLOG("zo_read_and_prepare_app", SLOG_ENTRY, "<%s> img %p info %p", image_name ? image_name : "",
+         (void*)img, (void*)info);
+    if (!image_name || !info) return;
+    zo_busy();
+    ANALYSIS_ITEM** list = nullptr;
+    int n = io_read_app(image_name, AP_TARVEX, &list);
+    for (int i = 0; i < n; i++)
+        if (list[i]) install(info, img, list[i]);
+    if (n > 0) io_free_item_list(list, n);
+    zo_unbusy();
+    SLOG("zo_read_and_prepare_app", SLOG_EXIT, "%d items", n);
+}

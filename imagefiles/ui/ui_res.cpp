@@ -1,0 +1,180 @@
+// ui_res.cpp - the resolution dialog, window "ui_res_win" of module
+// "ui_res" (see ui_res.h).
+//
+// Children by index: 0 text field (X dpi, width in mm, or the default dpi;
+// captioned); 1 text field (Y dpi or height in mm; captioned); 2 OK; 3
+// Cancel, labelled "Default" for the TIFF import's question; 4 the unit
+// prompt; 5 the millimetre toggle; 6 the general prompt.
+//
+// Kept for the life of the process: the X and Y dpi texts ("300" at first),
+// the width and height texts in millimetres (empty at first) and the unit
+// of the last run. Numbers are read with '.' whatever the locale
+// (kx_valok and strtod under the "C" numeric locale the toolkit sets).
+
+#include "imagefiles/ui/ui_res.h"
+
+#include "core/kx_valok.h"
+#include "core/sl_code.h"
+#include "core/zo_panel.h"
+#include "mainwin/ui/zo_modal.h"
+#include "platform/toolkit/ndcore.h"
+#include "platform/toolkit/ndres.h"
+#include "platform/toolkit/ndtkit.h"
+#include "platform/toolkit/ndvgm.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+enum { RS_X = 0, RS_Y = 1, RS_OK = 2, RS_CANCEL = 3, RS_UNIT = 4, RS_MM = 5, RS_PROMPT = 6 };
+
+constexpr double MIN_DPI = 1.0;
+constexpr double MAX_DPI = 4799.5;
+constexpr double START_DPI = 300.0;
+constexpr double MM_PER_INCH = 25.4;
+constexpr int FIELD_BYTES = 8; // the most of a field that is read
+
+const char* const DPI_PROMPT = "Please specify X-resolution and Y-resolution\nvalues in dots per "
+                               "inch (dpi)";
+const char* const MM_PROMPT = "Please specify the dimensions of the image\nin millimeters (mm)";
+
+int bImageVisible = 0;
+char s_cXdpi[32] = "300", s_cYdpi[32] = "300"; // the dpi texts
+char s_cWidth[32] = "", s_cHeight[32] = "";    // the millimetre texts
+int s_bMillimetres = 0;
+ND_WIDGET s_win = nullptr;
+
+// show_unit: captions, texts and unit prompt of the dpi or millimetre mode.
+void show_unit(bool mm) {
+    ND_WIDGET x = ndres_child(s_win, RS_X), y = ndres_child(s_win, RS_Y);
+    ndtkit_text_set_caption(x, mm ? "Width in mm:" : "X dpi:");
+    ndtkit_text_set_caption(y, mm ? "Height in mm:" : "Y dpi:");
+    ndtkit_text_set(x, mm ? s_cWidth : s_cXdpi);
+    ndtkit_text_set(y, mm ? s_cHeight : s_cYdpi);
+    ndtkit_label_set_text(ndres_child(s_win, RS_UNIT), mm ? MM_PROMPT : DPI_PROMPT);
+    s_bMillimetres = mm;
+}
+
+int ResUnitNfy(ND_WIDGET w, int message) {
+    if (message == NDMSG_ACTIVATE) show_unit(ndtkit_toggle_get(w) != 0);
+    return ndtkit_button_default(w, message);
+}
+
+// field: the first FIELD_BYTES bytes of a field's text into out.
+void field(int index, char* out, size_t size) {
+    char text[FIELD_BYTES + 1];
+    ndtkit_text_get(ndres_child(s_win, index), text, sizeof text);
+    ndcore_strlcpy(out, text, size);
+}
+
+// positive: the value of text when it is a number above 0.
+bool positive(const char* text, double* v) {
+    if (!kx_valok(text)) return false;
+    *v = std::strtod(text, nullptr);
+    return *v > 0;
+}
+
+double clamp_dpi(double d) {
+    return d < MIN_DPI ? MIN_DPI : d > MAX_DPI ? MAX_DPI : d;
+}
+
+} // namespace
+
+int ui_res_activate(ND_WIDGET owner, double* x_dpi, double* y_dpi, int convert, int width,
+                    int height, int bImage, int* iDefaultRes) {
+    SLOG("ui_res_activate", SLOG_ENTRY, "convert %d, %d x %d, image %d, dpi %.1f %.1f", convert,
+         width, height, bImage, *x_dpi, *y_dpi);
+    s_win = ndvgm_load_window("ui_res", "ui_res_win");
+    if (!s_win) {
+        SLOG("ui_res_activate", SLOG_EXIT, "no window, 0");
+        return 0;
+    }
+    ndres_set_callback(s_win, ModalWinNfy);
+    ndres_set_callback(ndres_child(s_win, RS_OK), PButOkNfy);
+    ndres_set_callback(ndres_child(s_win, RS_CANCEL), PButCancelNfy);
+    ndres_set_callback(ndres_child(s_win, RS_MM), ResUnitNfy);
+    if (owner) {
+        ndvgm_window_set_owner(s_win, owner);
+        ndvgm_window_set_auto_dispose(s_win, 1);
+    }
+    bImageVisible = bImage;
+    WIN_Init(s_win);
+    ND_WIDGET fx = ndres_child(s_win, RS_X), fy = ndres_child(s_win, RS_Y);
+    ND_WIDGET unit = ndres_child(s_win, RS_UNIT), mm = ndres_child(s_win, RS_MM);
+    ND_WIDGET prompt = ndres_child(s_win, RS_PROMPT), cancel = ndres_child(s_win, RS_CANCEL);
+    ndvgm_show(mm);
+    ndvgm_show(fy);
+    ndvgm_show(unit);
+    ndtkit_text_set_caption(fx, "X dpi:");
+    ndtkit_label_set_text(prompt, "Please specify\nX-resolution and Y-resolution\nvalues in dots "
+                                  "per inch (dpi)");
+    char text[32];
+    if (!bImageVisible) {
+        ndvgm_hide(mm);
+        ndvgm_hide(fy);
+        ndvgm_hide(unit);
+        ndtkit_label_set_text(prompt, "Please specify\n default resolution in dots per inch (dpi)");
+        ndtkit_text_set_caption(fx, "dpi:");
+        ndcore_sprintf(text, sizeof text, "%d", *iDefaultRes);
+        ndtkit_text_set(fx, text);
+    } else if (convert) {
+        s_bMillimetres = 0;
+        ndtkit_toggle_set(mm, 0);
+        ndtkit_text_set(fx, "300");
+        ndtkit_text_set(fy, "300");
+        ndcore_sprintf(s_cWidth, sizeof s_cWidth, "%.1lf", width * MM_PER_INCH / START_DPI);
+        ndcore_sprintf(s_cHeight, sizeof s_cHeight, "%.1lf", height * MM_PER_INCH / START_DPI);
+        ndvgm_show(prompt);
+        ndtkit_button_set_text(cancel, "Default");
+    } else {
+        // an image without a pixel size is shown at the starting dpi
+        double xd = *x_dpi > 0 ? *x_dpi : START_DPI, yd = *y_dpi > 0 ? *y_dpi : START_DPI;
+        if (!s_cWidth[0] || !s_cHeight[0]) {
+            ndcore_sprintf(s_cWidth, sizeof s_cWidth, "%.1lf", width * MM_PER_INCH / xd);
+            ndcore_sprintf(s_cHeight, sizeof s_cHeight, "%.1lf", height * MM_PER_INCH / yd);
+        }
+        if (!s_bMillimetres) {
+            ndcore_sprintf(s_cXdpi, sizeof s_cXdpi, "%.0lf", xd);
+            ndcore_sprintf(s_cYdpi, sizeof s_cYdpi, "%.0lf", yd);
+        }
+        show_unit(s_bMillimetres != 0);
+        ndvgm_hide(prompt);
+        ndtkit_toggle_set(mm, s_bMillimetres);
+        ndtkit_button_set_text(cancel, "Cancel");
+    }
+    ndvgm_window_show(s_win);
+    zo_panel_place(s_win, 75, 50, 0);
+    int r = ndvgm_window_run_modal(s_win);
+    double x = *x_dpi, y = *y_dpi;
+    if (r == 1 && bImageVisible) {
+        x = y = START_DPI;
+        double v;
+        if (!s_bMillimetres) {
+            field(RS_X, s_cXdpi, sizeof s_cXdpi);
+            field(RS_Y, s_cYdpi, sizeof s_cYdpi);
+            if (kx_valok(s_cXdpi)) x = std::strtod(s_cXdpi, nullptr);
+            if (kx_valok(s_cYdpi)) y = std::strtod(s_cYdpi, nullptr);
+        } else {
+            // a size of 0 has no resolution: the field counts as not a number
+            field(RS_X, s_cWidth, sizeof s_cWidth);
+            field(RS_Y, s_cHeight, sizeof s_cHeight);
+            if (positive(s_cWidth, &v)) x = width * MM_PER_INCH / v;
+            if (positive(s_cHeight, &v)) y = height * MM_PER_INCH / v;
+        }
+        *x_dpi = x = clamp_dpi(x);
+        *y_dpi = y = clamp_dpi(y);
+    } else if (r == 1) {
+        // a default resolution below 1 would give no pixel size
+        ndtkit_text_get(fx, text, sizeof text);
+        long d = std::strtol(text, nullptr, 10);
+        if (d >= 1 && d <= 1000000) *iDefaultRes = (int)d;
+    }
+    ndvgm_window_destroy(s_win);
+    s_win = nullptr;
+    ndcore_sprintf(s_cXdpi, sizeof s_cXdpi, "%.1lf", x);
+    ndcore_sprintf(s_cYdpi, sizeof s_cYdpi, "%.1lf", y);
+    SLOG("ui_res_activate", SLOG_EXIT, "dpi %.1f %.1f, default %d, %d", *x_dpi, *y_dpi,
+         *iDefaultRes, r == 1);
+    return r == 1;
+}

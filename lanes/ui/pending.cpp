@@ -1,0 +1,18 @@
+// pending.cpp - stand-ins for functions whose modules are not built yet,
+// with the least behaviour that keeps their callers sound. Each is deleted
+// when its module arrives; what remains here is the list of what is left.
+
+#include "lanes/ui/wb_dtool.h"
+#include "lanes/ui/zo_band_mouse.h"
+
+// Stands in for the 1-D mouse handling: moves and clicks are ignored.
+void zo_band_mousemove(ND_WIDGET, ZO_INFO*) {}
+void zo_band_doubleclick(ND_WIDGET, ZO_INFO*, int) {}
+void zo_band_mouseclick(ND_WIDGET, ND_WIDGET, ZO_INFO*, int) {}
+
+// Stands in for the densitometry tool: there is no tool to close, and it
+// never shows a lane.
+void wb_dtool_deactivate() {}
+LANE* dtool_get_lane() {
+    return nullptr;
+}

@@ -1,0 +1,166 @@
+// zo_cmd_file.cpp - the File menu's commands: opening a native image,
+// importing TIFF, JPEG and BMP files as native images, and printing.
+//
+// Open and the imports share the replacing sequence of the image module
+// (zo_bring_in_image): the open image is asked about and stays open until
+// the new image file exists. Each then hands the step on to a batch run
+// (tesk_dispatch), or ends the run when it could not bring an image in
+// (tesk_cancel); both do nothing when no run goes on. The other file
+// commands (Close, Save, Save As, Export, Delete) come with the rest of
+// this group. GUI thread only.
+
+#include "mainwin/ui/zo_cmd.h"
+
+#include "assays/zo_razerir.h"
+#include "calibration/ui/cal_auto.h"
+#include "core/info/zo_init.h"
+#include "core/sl_code.h"
+#include "core/zo_argv.h"
+#include "display/ui/ui_print.h"
+#include "imagefiles/ui/zo_import.h"
+#include "mainwin/tesk_plan.h"
+#include "mainwin/ui/tesk_ops.h"
+#include "mainwin/ui/tesk_step.h"
+#include "mainwin/ui/zo_image.h"
+#include "mainwin/ui/zo_mainwin.h"
+#include "mainwin/ui/zo_svc.h"
+#include "platform/toolkit/ndprint.h"
+#include "platform/toolkit/ndtkit.h"
+#include "platform/toolkit/ndvgm.h"
+#include "spots/info/zo_spot.h"
+
+namespace {
+
+bool run_going_on() {
+    return S_tesk_mode != TESK_MODE_NONE;
+}
+
+bool image_open() {
+    IH_IMAGE* img = zo_get_info_ptr()->img_ptr;
+    return img && img->icon;
+}
+
+// The choice or import of the command being run, made by the replacing
+// sequence once the open image was asked about.
+struct BRING_IN {
+    int id;
+    int bOverwrite;
+};
+int bring_in(void* arg) {
+    const BRING_IN* job = (const BRING_IN*)arg;
+    // a strip image opened without a RazeRir job gets one unknown patient
+    if (g_bElisa && !run_going_on()) zo_XML_single();
+    if (job->id != ZO_CMD_IMPORT_JPEG) cal_auto_clearAnnotate();
+    switch (job->id) {
+    case ZO_CMD_OPEN:
+        return zo_get_image();
+    case ZO_CMD_IMPORT_TIFF:
+        return zo_get_tiff(job->bOverwrite);
+    case ZO_CMD_IMPORT_BMP:
+        return zo_get_bitmap(job->bOverwrite);
+    case ZO_CMD_IMPORT_JPEG:
+        return zo_get_jpeg(job->bOverwrite, run_going_on() && g_bElisa, run_going_on() && g_bNSF);
+    default:
+        return 0;
+    }
+}
+
+// open_or_import: Open (101) and the imports (1001, 1003, 1004). A
+// cancelled save question ends a batch run, except for JPEG and BMP; so
+// does an image without its information file on Open, any failed TIFF
+// import, and a JPEG or BMP import that brought no image into a colony,
+// strip or NSF run. Otherwise the step goes on to the run (nothing happens
+// without one).
+void open_or_import(ND_WIDGET window, int id, int bOverwrite) {
+    static const struct {
+        int id;
+        const char* tag;
+    } kTags[] = {{ZO_CMD_OPEN, "Open"},
+                 {ZO_CMD_IMPORT_TIFF, "TIFF"},
+                 {ZO_CMD_IMPORT_JPEG, "JPEG"},
+                 {ZO_CMD_IMPORT_BMP, "Bitmap"}};
+    const char* tag = "";
+    for (const auto& t : kTags)
+        if (t.id == id) tag = t.tag;
+    ZO_INFO* info = zo_get_info_ptr();
+    BRING_IN job{id, bOverwrite};
+    int r = zo_bring_in_image(window, tag, bring_in, &job, id == ZO_CMD_OPEN);
+    bool jpeg_bmp = id == ZO_CMD_IMPORT_JPEG || id == ZO_CMD_IMPORT_BMP;
+    if (r == ZO_OPEN_KEPT) {
+        if (!jpeg_bmp) tesk_cancel();
+        return;
+    }
+    switch (id) {
+    case ZO_CMD_OPEN:
+        if (r == ZO_OPEN_NO_INFO) {
+            tesk_cancel();
+            return;
+        }
+        // only the open and acquisition commands mark the image as a run's
+        s_bOpenInTesk = run_going_on();
+        break;
+    case ZO_CMD_IMPORT_TIFF:
+        if (r == ZO_OPEN_NONE) {
+            tesk_cancel();
+            return;
+        }
+        break;
+    default:
+        if (id == ZO_CMD_IMPORT_JPEG && r != ZO_OPEN_NONE && g_bNSF) zo_nsf_setresolution(info);
+        if (InTeskBlotColonyNSF(info) && r != ZO_OPEN_DONE) {
+            tesk_cancel();
+            return;
+        }
+        break;
+    }
+    tesk_dispatch(tag);
+}
+
+// print_image: Print image (107): the whole image, fitted to the page of
+// the default settings.
+void print_image() {
+    ND_PRINT_SETTINGS s;
+    ndvgm_print_get_defaults(&s);
+    s.scale_mode = 2;
+    ui_print(zo_get_image_area(), nullptr, nullptr, &s);
+}
+
+// print_view: Print view (119): the visible part of the image area.
+void print_view() {
+    ND_WIDGET area = zo_get_image_area();
+    SAREA_SCROLL rec;
+    ndtkit_sarea_get_scroll(area, &rec);
+    ND_RECT rect{0, 0, rec.view.w, rec.view.h};
+    ui_print(area, nullptr, &rect, nullptr);
+}
+
+} // namespace
+
+void zo_cmd_file(ND_WIDGET widget, int id, int bOverwrite) {
+    SLOG("zo_cmd_file", SLOG_ENTRY, "id %d, bOverwrite %d", id, bOverwrite);
+    ND_WIDGET window = ndvgm_window_of(widget);
+    switch (id) {
+    case ZO_CMD_OPEN:
+    case ZO_CMD_IMPORT_TIFF:
+    case ZO_CMD_IMPORT_JPEG:
+    case ZO_CMD_IMPORT_BMP:
+        open_or_import(window, id, bOverwrite);
+        break;
+    case ZO_CMD_PRINT_IMAGE:
+        if (image_open()) print_image();
+        break;
+    case ZO_CMD_PRINT_VIEW:
+        if (image_open()) print_view();
+        break;
+    case ZO_CMD_PRINT_PHOTO:
+        zo_print_photo_activate();
+        break;
+    case ZO_CMD_PAGE_SETUP:
+        ndvgm_page_setup_dialog(0);
+        break;
+    default:
+        SLOG("zo_cmd_file", SLOG_WARNING, "not built yet, id %d", id);
+        break;
+    }
+    SLOG("zo_cmd_file", SLOG_EXIT, "done");
+}

@@ -1,0 +1,155 @@
+// zo_svc.cpp - the main window's small shared services. The short names
+// name the ini files and the help documents; the report classes steer the
+// report commands; the DAS panel's buttons follow the batch plan's image
+// index. GUI thread only.
+
+#include "mainwin/ui/zo_svc.h"
+
+#include "assays/ui/zo_daspanel.h"
+#include "core/info/zo_init.h"
+#include "core/kx_ini.h"
+#include "core/kx_mem.h"
+#include "core/sl_code.h"
+#include "core/ui_lang.h"
+#include "core/zo_argv.h"
+#include "core/zo_panel.h"
+#include "mainwin/ui/tesk_ops.h"
+#include "mainwin/ui/zo_mainwin.h"
+#include "mainwin/ui/zo_modal.h"
+#include "mainwin/ui/zo_mode.h"
+#include "platform/toolkit/ndcore.h"
+#include "platform/toolkit/ndres.h"
+#include "platform/toolkit/ndtkit.h"
+#include "platform/toolkit/ndvgm.h"
+
+#include <cstring>
+
+char* tvx_app_shortname(const char* prefix, char* out, size_t size, int append_version,
+                        const char* suffix) {
+    if (!out || !size) return out;
+    ndcore_sprintf(out, size, "%sZO%s%s", prefix ? prefix : "", append_version ? "34" : "",
+                   suffix ? suffix : "");
+    return out;
+}
+
+char* tvx_app_2letter(char* out, size_t size, int upper_case) {
+    if (out && size) ndcore_strlcpy(out, upper_case ? "ZO" : "zo", size);
+    return out;
+}
+
+int ReportIsTextFormat(int id) {
+    return id == 1111 || id == 1114;
+}
+int ReportIsExportFormat(int id) {
+    return !ReportIsTextFormat(id);
+}
+int ReportIsTableFormat(int id) {
+    return id == 1112 || id == 1115;
+}
+int ReportIsSelectedOnly(int id) {
+    return id != 151 && id != 1111 && id != 1112;
+}
+
+// das_button: button n of the DAS panel, with its label from built-in text
+// text_id (English default dflt) when text_id >= 0; shown.
+static ND_WIDGET das_button(int n, int text_id, const char* dflt) {
+    ND_WIDGET b = ndres_child(S_daspanel_ptr, n);
+    if (text_id >= 0) {
+        char label[UI_LANG_TEXT_SIZE];
+        ndtkit_button_set_text(b, ui_lang_string(text_id, dflt, label, sizeof label));
+    }
+    ndvgm_show(b);
+    return b;
+}
+
+int zo_DasPanelVisible(const char* caller, int next, int stop, int manual, int report) {
+    SLOG("zo_DasPanelVisible", SLOG_ENTRY, "%s: next %d stop %d manual %d report %d",
+         caller ? caller : "", next, stop, manual, report);
+    if (!S_daspanel_ptr) {
+        g_bMustSaveCompositeReport = 0;
+        SLOG("zo_DasPanelVisible", SLOG_EXIT, "no DAS panel");
+        return 0;
+    }
+    if (!S_tesk_ptr) {
+        for (int i = 0; i < 6; i++)
+            ndvgm_hide(ndres_child(S_daspanel_ptr, i));
+        g_bMustSaveCompositeReport = 0;
+        SLOG("zo_DasPanelVisible", SLOG_EXIT, "no batch plan, buttons hidden");
+        return 1;
+    }
+    uint32_t index = S_tesk_ptr->iCurrImage;
+    if (index == 0) g_bMustSaveCompositeReport = 1;
+    ND_WIDGET b = das_button(1, UI_LANG_NEXT, "Next");
+    if (S_tesk_ptr->iNumImages == index + 1) ndvgm_hide(b);
+    b = das_button(2, -1, nullptr);
+    if (!stop) ndvgm_hide(b);
+    b = das_button(3, -1, nullptr);
+    if (g_bNSF || !manual) ndvgm_hide(b);
+    if (g_bElisa) {
+        das_button(4, UI_LANG_REPORT, "Report");
+        das_button(5, UI_LANG_REPORT_WITH_IMAGE, "Report with Image");
+        b = das_button(0, UI_LANG_PREVIOUS, "Previous");
+        if (index == 0) ndvgm_hide(b);
+    }
+    if (!report) {
+        ndvgm_hide(ndres_child(S_daspanel_ptr, 4));
+        ndvgm_hide(ndres_child(S_daspanel_ptr, 5));
+    }
+    SLOG("zo_DasPanelVisible", SLOG_EXIT, "image %u of %u", index, S_tesk_ptr->iNumImages);
+    return 1;
+}
+
+int InTeskBlotColonyNSF(const ZO_INFO* info) {
+    if (!info || S_tesk_mode == TESK_MODE_NONE) return 0;
+    int mode = info->analysis_mode;
+    return mode == ZO_COLONIES || (mode == ZO_BLOTS && g_bElisa) || (mode == ZO_SPOTS && g_bNSF);
+}
+
+int tesk_mode_for_analysis(int analysis_mode) {
+    switch (analysis_mode) {
+    case ZO_BANDS:
+        return TESK_MODE_1D;
+    case ZO_SPOTS:
+        return TESK_MODE_2D;
+    case ZO_COLONIES:
+        return TESK_MODE_COLONY;
+    case ZO_BLOTS:
+        return TESK_MODE_BLOT;
+    default:
+        return analysis_mode;
+    }
+}
+
+// The About window's children.
+enum { INFO_OK = 0, INFO_VERSION = 1, INFO_NOTICE = 2, INFO_TITLE = 5 };
+
+int zo_info_activate() {
+    SLOG("zo_info_activate", SLOG_ENTRY, "start");
+    ND_WIDGET win = ndvgm_load_window("zo_info", "zo_info_win");
+    if (!win) {
+        SLOG("zo_info_activate", SLOG_EXIT, "no About window in the resource file, 0");
+        return 0;
+    }
+    ndres_set_callback(win, ModalWinNfy);
+    ndres_set_callback(ndres_child(win, INFO_OK), PButOkNfy);
+    WIN_Init(win);
+
+    // the title: Title, replaced by AppTitle when the installation has one
+    char title[KX_INI_TEXT_SIZE], app[KX_INI_TEXT_SIZE];
+    int is_int, value;
+    kx_get_inientry(INI_TITLE, &is_int, &value, title);
+    if (kx_get_inientry(INI_APPTITLE, &is_int, &value, app) == 1)
+        ndcore_strlcpy(title, app, sizeof title);
+    ndvgm_window_set_title(win, title);
+    ndtkit_label_set_text(ndres_child(win, INFO_TITLE), title);
+    ndtkit_label_set_text(ndres_child(win, INFO_VERSION), "Version 3.4.1");
+    ndtkit_label_set_text(ndres_child(win, INFO_NOTICE),
+                          "Quantitative analysis of images of laboratory samples.");
+
+    ndvgm_window_show(win);
+    zo_panel_place(win, 50, 50, 0);
+    int r = ndvgm_window_run_modal(win);
+    ndvgm_window_destroy(win);
+    SLOG("zo_info_activate", SLOG_EXIT, "%d", r);
+    return r;
+}

@@ -1,0 +1,19 @@
+// pending.cpp - stand-ins for functions whose modules are not built yet,
+// with the least behaviour that keeps their callers sound. Each is deleted
+// when its module arrives; what remains here is the list of what is left.
+
+#include "core/sl_code.h"
+#include "spots/info/zo_spot.h"
+
+// Stands in for the 2-D standards networks: they cannot be built yet, so
+// the standards stay without them, as on a record that never had standards
+// assigned.
+void zo_spot_std_networks(ZO_INFO* info) {
+    SLOG("zo_spot_std_networks", SLOG_WARNING, "not built yet, info %p: no networks", (void*)info);
+}
+
+// Stands in for the NSF resolution: the image keeps the resolution its
+// import gave it.
+void zo_nsf_setresolution(ZO_INFO* info) {
+    SLOG("zo_nsf_setresolution", SLOG_WARNING, "not built yet, info %p", (void*)info);
+}

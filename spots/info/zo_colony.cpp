@@ -1,0 +1,42 @@
+// zo_colony.cpp - the colony region list of the information record: freeing
+// its plates and dropping the colony part at an unload.
+
+#include "spots/info/zo_colony.h"
+
+#include "core/info/zo_init.h"
+#include "core/kx_mem.h"
+#include "core/sl_code.h"
+#include "spots/sp_bin.h"
+
+void zo_free_region_chain(SPOT_REGION* first) {
+    SLOG("zo_free_region_chain", SLOG_ENTRY, "first %p", (void*)first);
+    while (first) {
+        SPOT_REGION* next = first->next;
+        kx_free(first->img_chars);
+        kx_free(first);
+        first = next;
+    }
+}
+
+void zo_colony_destroy_all(ZO_INFO* info) {
+    SLOG("zo_colony_destroy_all", SLOG_ENTRY, "info %p", (void*)info);
+    if (!info) return;
+    kx_free(info->colony_hdr);
+    info->colony_hdr = nullptr;
+    spb_bin_destroy(&info->colonies);
+    if (info->regions) {
+        zo_free_region_chain(info->regions->next);
+        info->regions->next = nullptr;
+    }
+    info->num_colony_regions = 0;
+    SLOG("zo_colony_destroy_all", SLOG_EXIT, "done");
+}
+
+int colony_regions_find_done(const ZO_INFO* info) {
+    int n = 0;
+    if (info && info->regions && info->num_colony_regions > 0)
+        for (const SPOT_REGION* r = info->regions->next; r; r = r->next)
+            n += (r->f & 2u) != 0;
+    SLOG("colony_regions_find_done", SLOG_EXIT, "%d", n);
+    return n;
+}

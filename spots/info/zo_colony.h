@@ -1,0 +1,29 @@
+// zo_colony.h - the colony region list: the plates (circular regions) of a
+// colony image and the colonies found in them, kept by the information
+// record as a header (REGION_HDR), a list of SPOT_REGION plates hanging
+// from a head record that is never a plate, and the colony bins.
+#pragma once
+
+#include "lanes/sp_make.h"
+
+#include <cstdint>
+
+struct ZO_INFO;
+
+// REGION_HDR (the header of the colony region list) is in lanes/sp_make.h.
+
+// zo_free_region_chain: frees each plate of the chain from first on through
+// its link, with its characteristic entries. Null accepted.
+void zo_free_region_chain(SPOT_REGION* first);
+
+// zo_colony_destroy_all: frees the colonies' header and clears it, destroys
+// the colony bins with their colonies and clears them, and frees every
+// plate after the head of the region list, leaving the list empty
+// (num_colony_regions 0). The head and the region header stay. Null
+// accepted.
+void zo_colony_destroy_all(ZO_INFO* info);
+
+// colony_regions_find_done: the number of plates of info's region list
+// (when num_colony_regions > 0) whose find is done (flag bit value 2); 0
+// when there are none or info is null.
+int colony_regions_find_done(const ZO_INFO* info);

@@ -1,0 +1,15 @@
+// pending.cpp - stand-ins for functions whose modules are not built yet,
+// with the least behaviour that keeps their callers sound. Each is deleted
+// when its module arrives; what remains here is the list of what is left.
+
+#include "spots/ui/zo_colony_mouse.h"
+#include "spots/ui/zo_spot_mouse.h"
+
+// Stands in for the 2-D mouse handling: moves and clicks are ignored.
+void zo_spot_mousemove(ND_WIDGET, ZO_INFO*) {}
+void zo_spot_doubleclick(ZO_INFO*, int) {}
+void zo_spot_mouseclick(ND_WIDGET, ND_WIDGET, ZO_INFO*, int) {}
+
+// Stands in for the colony mouse handling: clicks are ignored.
+void zo_colony_doubleclick(ZO_INFO*, int) {}
+void zo_colony_mouseclick(ND_WIDGET, ND_WIDGET, ND_POINT*, ZO_INFO*, int) {}

@@ -1,0 +1,411 @@
+// Saving and loading every analysis of an image: a record holding every
+// kind of analysis (lanes, bands, spots with their region, colonies on
+// plates, a blot grid, three kinds of standards, a background, a comment,
+// annotations and its settings) is saved, re-initialised and loaded, and
+// comes back equal field by field but for what the load changes on purpose
+// (selection bits cleared, bins and counts rebuilt). Then the files' block
+// order, the analysis file of an image without analyses, a caller's image
+// state, the saves that fail, and lists whose stored counts do not match
+// them.
+
+#include "assays/info/zo_blot.h"
+#include "core/info/zo_init.h"
+#include "core/info/zo_state.h"
+#include "core/kx_mem.h"
+#include "core/mh_alert.h"
+#include "display/ui_illus.h"
+#include "imagefiles/info/zo_store.h"
+#include "imagefiles/io_rdinf.h"
+#include "lanes/info/zo_band.h"
+#include "mainwin/ui/zo_image.h"
+#include "mainwin/ui/zo_svc.h"
+#include "platform/toolkit/ndcore.h"
+#include "platform/toolkit/ndres.h"
+#include "platform/toolkit/ndtest.h"
+#include "spots/info/zo_colony.h"
+#include "spots/info/zo_spot.h"
+#include "tests/imagefiles/block_samples.h"
+#include "tests/support/test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+namespace {
+
+template <class T> T* copy_of(const T& v) {
+    T* p = (T*)kx_alloc_msg((long)sizeof(T));
+    *p = v;
+    return p;
+}
+
+SPOT* colony(int number, int x, int y) {
+    SPOT* s = sp_make_spot();
+    s->number = number;
+    s->x = x;
+    s->y = y;
+    s->ii = 10.0 * number;
+    s->flags2 = 0x4; // selected: never stored
+    std::snprintf(s->name, sizeof s->name, "Col %d", number);
+    return s;
+}
+
+// free_list / free_holder: as the record's own destroyers free them.
+void free_list(STDLIST** list) {
+    if (*list && !std_free_list(*list)) kx_free(*list);
+    *list = nullptr;
+}
+
+class ImageStore : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test_app();
+        ASSERT_TRUE(ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat"));
+        info = zo_get_info_ptr();
+        zo_info_defaults(info);
+        ASSERT_EQ(zo_info_init(info), 1);
+        path = dir.file("gel12.tvx");
+        write_file(path, "");
+        std::snprintf(info->img_path, sizeof info->img_path, "%s", path.c_str());
+        info->img_info->width = 1000;
+        info->img_info->height = 800;
+        info->img_info->bytes = 1;
+        info->img_info->device = 7;
+    }
+    void TearDown() override { unload(); }
+
+    // unload: what an unload does to the record, without a window.
+    void unload() {
+        zo_band_destroy(info);
+        spot_destroy(info);
+        zo_blot_destroy(info);
+        zo_colony_destroy_all(info);
+        zo_misc_destroy(info);
+        ASSERT_EQ(zo_info_init(info), 1);
+    }
+
+    // fill: every analysis of the samples moves into the record (given
+    // keeps nothing of them), with colonies, a comment and annotations.
+    void fill(SampleBlocks& given) {
+        // blot grid and background
+        kx_free(info->blot_hdr);
+        info->blot_hdr = copy_of(given.blot_hdr);
+        kx_free(info->blot_grid);
+        info->blot_grid = (BLOT_CELL*)kx_alloc_msg((long)(6 * sizeof(BLOT_CELL)));
+        std::memcpy(info->blot_grid, given.blot_cells.data(), 6 * sizeof(BLOT_CELL));
+        info->define_grid_done = 1;
+        zo_free_background(&info->img_background);
+        info->img_background = copy_of(given.back);
+        info->img_background->values = (int32_t*)kx_alloc_msg(64 * (long)sizeof(int32_t));
+        std::memcpy(info->img_background->values, given.back_values, sizeof given.back_values);
+        // the spot region and the spots
+        zo_free_region_chain(info->spot_region_hdr);
+        info->spot_region_hdr = given.spot_regions->next;
+        given.spot_regions->next = nullptr;
+        kx_free(info->spot_hdr);
+        info->spot_hdr = copy_of(given.spots_hdr);
+        info->spot_bin = given.spots;
+        given.spots = nullptr;
+        info->num_spots = 3;
+        info->find_spots_done = 1;
+        // plates and their colonies
+        zo_free_region_chain(info->regions);
+        info->regions = given.plates;
+        given.plates = nullptr;
+        kx_free(info->region_hdr);
+        info->region_hdr = copy_of(given.plate_hdr);
+        info->num_colony_regions = 2;
+        ASSERT_EQ(spb_bin_create(&info->colonies, 1000, 800), 1);
+        for (int i = 1; i <= 4; i++)
+            spb_add_spot(info->colonies, colony(i, 300 + 10 * i, 310 + 7 * i));
+        // standards
+        free_list(&info->band_stdp[0]);
+        info->band_stdp[0] = given.std_lists[0];
+        info->mw = given.std_lists[1];
+        info->pi = given.std_lists[2];
+        free_list(&info->blot_cstdp[0]);
+        info->blot_cstdp[0] = given.std_lists[3];
+        for (STDLIST*& l : given.std_lists)
+            l = nullptr;
+        // lanes and bands
+        ln_free_lanes(info->lanes);
+        info->lanes = given.lanes;
+        given.lanes = nullptr;
+        kx_free(info->lane_hdr);
+        info->lane_hdr = copy_of(given.lane_hdr);
+        sp_free_list(info->bands);
+        info->bands = given.bands;
+        given.bands = nullptr;
+        kx_free(info->band_hdr);
+        info->band_hdr = copy_of(given.bands_hdr);
+        info->find_bands_done = 1;
+        // the comment, the annotations and some settings
+        zo_set_comments("Loaded 5 ul per lane.\nRun at 120 V.", 1);
+        IH_IMAGE* img = info->img_ptr;
+        CM_OBJ* text = ui_illus_pub_obj_create(img, COMM_TEXT, 0, 2, 10, 20);
+        auto* t = (CM_TEXT*)text->shape;
+        t->text = (char*)kx_alloc_msg(6);
+        std::memcpy(t->text, "Lane1", 6);
+        t->length = 5;
+        CM_OBJ* box = ui_illus_pub_obj_create(img, COMM_BOX, 2, 4, 30, 40);
+        *(CM_BOX*)box->shape = {30, 40, 130, 90};
+        img->cm_changed = 1;
+        info->show_band_labels = 1;
+        info->color_lanes = 4;
+        info->decimals = 5;
+        info->analysis_mode = ZO_COLONIES;
+    }
+
+    TempDir dir;
+    std::string path;
+    ZO_INFO* info = nullptr;
+};
+
+// binned: the spots of a bin by number.
+std::map<int, SPOT*> binned(SPB_BIN* bin) {
+    std::map<int, SPOT*> by_number;
+    SPOT* chain = nullptr;
+    void* cursor = nullptr;
+    while (spb_next_bin(bin, &chain, &cursor) == 1)
+        for (SPOT* s = chain; s; s = s->next)
+            by_number[s->number] = s;
+    return by_number;
+}
+
+TEST_F(ImageStore, EveryAnalysisComesBack) {
+    SampleBlocks given, want;
+    fill(given);
+    ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+    EXPECT_TRUE(ndtest_alerts().empty());
+    EXPECT_EQ(info->busy, 0);
+    // the save changes nothing in the record
+    EXPECT_EQ(info->img_edited, 1);
+    EXPECT_EQ(info->img_ptr->cm_changed, 1);
+    EXPECT_EQ(info->lanes->next_lane->f & LANE_SELECTED, LANE_SELECTED);
+
+    unload();
+    EXPECT_EQ(info->find_bands_done, 0);
+    std::snprintf(info->img_path, sizeof info->img_path, "%s", path.c_str());
+    zo_read_and_prepare_inf(path.c_str(), info->img_ptr, info);
+    zo_read_and_prepare_app(path.c_str(), info->img_ptr, info);
+    EXPECT_EQ(info->busy, 0);
+
+    // the image header
+    EXPECT_EQ(info->img_info->width, 1000);
+    EXPECT_EQ(info->img_info->height, 800);
+    EXPECT_EQ(info->img_info->device, 7);
+    // blot grid and background
+    ASSERT_EQ(info->define_grid_done, 1);
+    BLOT_HDR wh = want.blot_hdr;
+    wh.version = 1;
+    EXPECT_EQ(std::memcmp(info->blot_hdr, &wh, sizeof wh), 0);
+    for (int i = 0; i < 6; i++) {
+        BLOT_CELL wc = want.blot_cells[(size_t)i];
+        wc.flags &= ~CELL_SELECTED;
+        EXPECT_EQ(std::memcmp(&info->blot_grid[i], &wc, sizeof wc), 0) << "cell " << i;
+    }
+    ASSERT_NE(info->img_background, nullptr);
+    EXPECT_EQ(info->img_background->rows_per_cell, want.back.rows_per_cell);
+    EXPECT_EQ(std::memcmp(info->img_background->values, want.back_values, 64 * 4), 0);
+    // the spot region, and the spots rebuilt into a bin of the image's size
+    EXPECT_EQ(info->spot_region_done, 1);
+    expect_same_region(info->spot_region_hdr, want.spot_regions->next);
+    EXPECT_EQ(info->spot_region_hdr->next, nullptr);
+    ASSERT_EQ(info->find_spots_done, 1);
+    EXPECT_EQ(info->num_spots, 3);
+    EXPECT_EQ(info->spot_hdr->nrec, 3);
+    EXPECT_EQ(info->spot_hdr->sens_level, want.spots_hdr.sens_level);
+    int count = 0, max_x = 0, max_y = 0;
+    spb_get_stats(info->spot_bin, &count, &max_x, &max_y, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(max_x, 999); // a bin over the image's size
+    EXPECT_EQ(max_y, 799);
+    std::map<int, SPOT*> spots = binned(info->spot_bin);
+    std::map<int, SPOT*> wanted = binned(want.spots);
+    ASSERT_EQ(spots.size(), 3u);
+    for (auto& [n, s] : wanted)
+        expect_same_spot(spots[n], s);
+    // the plates, counted as read, and their colonies
+    ASSERT_EQ(info->num_colony_regions, 2);
+    EXPECT_EQ(info->region_hdr->num_regions, 2);
+    const SPOT_REGION* got = info->regions->next;
+    for (const SPOT_REGION* w = want.plates->next; w; w = w->next, got = got->next)
+        expect_same_region(got, w);
+    std::map<int, SPOT*> colonies = binned(info->colonies);
+    ASSERT_EQ(colonies.size(), 4u);
+    for (int i = 1; i <= 4; i++) {
+        SPOT* c = colony(i, 300 + 10 * i, 310 + 7 * i);
+        expect_same_spot(colonies[i], c);
+        sp_free_spot(c);
+    }
+    EXPECT_EQ(info->colony_hdr->nrec, 4);
+    // standards, unselected, and the 2-D networks rebuilt from them
+    ASSERT_NE(info->band_stdp, nullptr);
+    expect_same_std_list(info->band_stdp[0], want.std_lists[0]);
+    for (int j = 0; j < info->band_stdp[0]->num_points; j++)
+        EXPECT_EQ(info->band_stdp[0]->markers[j].flags & MARKER_SELECTED, 0u);
+    expect_same_std_list(info->mw, want.std_lists[1]);
+    expect_same_std_list(info->pi, want.std_lists[2]);
+    ASSERT_NE(info->blot_cstdp, nullptr);
+    expect_same_std_list(info->blot_cstdp[0], want.std_lists[3]);
+    // lanes (unselected) and bands
+    ASSERT_EQ(info->find_bands_done, 1);
+    const LANE* lane = info->lanes->next_lane;
+    for (const LANE* w = want.lanes->next_lane; w; w = w->next_lane, lane = lane->next_lane) {
+        expect_same_lane(lane, w);
+        EXPECT_EQ(lane->f & LANE_SELECTED, 0u);
+    }
+    EXPECT_EQ(lane, nullptr);
+    EXPECT_EQ(info->lane_hdr->num_tiers, want.lane_hdr.num_tiers);
+    expect_same_band(info->bands->next, want.bands->next);
+    expect_same_band(info->bands->next->next, want.bands->next->next);
+    EXPECT_EQ(info->bands->next->next->next, nullptr);
+    // the comment comes back without marking the image edited
+    ASSERT_NE(info->img_comments, nullptr);
+    EXPECT_STREQ(info->img_comments, "Loaded 5 ul per lane.\nRun at 120 V.");
+    EXPECT_EQ(info->img_edited, 0);
+    // the annotations, with the tail found
+    IH_IMAGE* img = info->img_ptr;
+    ASSERT_NE(img->cm_obj_list_head, nullptr);
+    const CM_OBJ* a = img->cm_obj_list_head->next;
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->type, COMM_TEXT);
+    EXPECT_STREQ(((const CM_TEXT*)a->shape)->text, "Lane1");
+    ASSERT_NE(a->next, nullptr);
+    EXPECT_EQ(a->next->type, COMM_BOX);
+    EXPECT_EQ(((const CM_BOX*)a->next->shape)->x2, 130);
+    EXPECT_EQ(img->cm_obj_list_tail, a->next);
+    EXPECT_EQ(img->cm_changed, 0);
+    // the settings of the image
+    EXPECT_EQ(info->show_band_labels, 1);
+    EXPECT_EQ(info->color_lanes, 4);
+    EXPECT_EQ(info->decimals, 5);
+    EXPECT_EQ(info->analysis_mode, ZO_COLONIES);
+
+    // a second cycle leaves nothing behind either
+    ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), img, info, nullptr), 0);
+    unload();
+    std::snprintf(info->img_path, sizeof info->img_path, "%s", path.c_str());
+    zo_read_and_prepare_inf(path.c_str(), info->img_ptr, info);
+    zo_read_and_prepare_app(path.c_str(), info->img_ptr, info);
+    EXPECT_EQ(info->num_spots, 3);
+}
+
+TEST_F(ImageStore, TheFilesHoldTheBlocksInTheirOrder) {
+    SampleBlocks given;
+    fill(given);
+    ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+    std::vector<ANALYSIS_ITEM*> items = read_zo(dir.file("gel12.zo"));
+    std::vector<int> types;
+    for (const ANALYSIS_ITEM* it : items)
+        types.push_back(it->analysis_type);
+    EXPECT_EQ(types, (std::vector<int>{39, 36, 44, 41, 40, 34, 35, 31, 32, 33, 45, 38, 30, 507}));
+    free_items(items);
+    // the independent reader of the layouts finds every binary block whole
+    // (the analysis blocks it knows; it checks the commentary and the state
+    // without listing them)
+    std::istringstream lines(python_blocks(dir.file("gel12.zo")));
+    std::vector<std::string> seen;
+    for (std::string line; std::getline(lines, line);)
+        seen.push_back(line.substr(0, line.find(' ', 6)));
+    EXPECT_EQ(seen, (std::vector<std::string>{"block 36", "block 44", "block 41", "block 40",
+                                              "block 34", "block 35", "block 31", "block 32",
+                                              "block 33", "block 45", "block 38"}));
+    ANALYSIS_ITEM** list = nullptr;
+    int n = io_read_inf(path.c_str(), &list);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(list[0]->analysis_type, 1);
+    EXPECT_EQ(list[1]->analysis_type, 2);
+    io_free_item_list(list, n);
+}
+
+TEST_F(ImageStore, AnImageWithoutAnalysesGetsItsStateAlone) {
+    write_file(dir.file("gel12.cmt"), "an old comment");
+    ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+    std::vector<ANALYSIS_ITEM*> items = read_zo(dir.file("gel12.zo"));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->analysis_type, 30);
+    free_items(items);
+    EXPECT_EQ(read_file(dir.file("gel12.cmt")), "");
+}
+
+TEST_F(ImageStore, ACallersImageStateIsWrittenAndKept) {
+    ZO_IMG_STATE* state = (ZO_IMG_STATE*)kx_alloc_msg((long)sizeof(ZO_IMG_STATE));
+    zo_state_retrieve(info, state);
+    state->head.analysis_mode = ZO_BLOTS;
+    ASSERT_EQ(zo_prepare_and_write("Tesk", path.c_str(), info->img_ptr, info, state), 0);
+    EXPECT_EQ(state->head.analysis_mode, ZO_BLOTS); // still the caller's, still alive
+    kx_free(state);
+    zo_read_and_prepare_app(path.c_str(), info->img_ptr, info);
+    EXPECT_EQ(info->analysis_mode, ZO_BLOTS);
+}
+
+TEST_F(ImageStore, FailedSavesSayWhichAndAreTold) {
+    // the analysis file cannot be made; the ".tvi" is still written
+    std::filesystem::create_directory(dir.file("gel12.zo"));
+    ndtest_answer_alert(MH_OK);
+    ndtest_answer_alert(MH_OK);
+    EXPECT_NE(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+    EXPECT_EQ(ndtest_alerts().size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("gel12.tvi")));
+    EXPECT_EQ(info->busy, 0);
+    // no memory for the image state: the analysis file is not written
+    std::filesystem::remove(dir.file("gel12.zo"));
+    mh_set_suppress(1, 0);
+    ndcore_fail_alloc_after(0);
+    EXPECT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr),
+              IO_NO_MEMORY);
+    ndcore_fail_alloc_after(-1);
+    mh_set_suppress(0, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("gel12.zo")));
+    EXPECT_EQ(ndtest_pending(), 0);
+}
+
+TEST_F(ImageStore, CountsComeFromTheListsRead) {
+    SampleBlocks given;
+    fill(given);
+    // the stored counts disagree with the lists: a plate too many in the
+    // header and a spot count beyond the spots
+    info->num_colony_regions = 5;
+    info->num_spots = 40;
+    // two colonies at the same centre: the bin keeps the first only
+    spb_bin_destroy(&info->colonies);
+    ASSERT_EQ(spb_bin_create(&info->colonies, 1000, 800), 1);
+    spb_add_spot(info->colonies, colony(1, 50, 50));
+    SPOT* twin = colony(2, 50, 50);
+    SPOT* other = colony(3, 90, 50);
+    spb_add_spot(info->colonies, other);
+    // put the twin into other's chain by hand, as a damaged file would
+    other->next = twin;
+    ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+    other->next = nullptr;
+    sp_free_spot(twin);
+    unload();
+    zo_read_and_prepare_inf(path.c_str(), info->img_ptr, info);
+    zo_read_and_prepare_app(path.c_str(), info->img_ptr, info);
+    EXPECT_EQ(info->num_colony_regions, 2);
+    EXPECT_EQ(info->region_hdr->num_regions, 2);
+    EXPECT_EQ(info->num_spots, 3);
+    EXPECT_EQ(binned(info->colonies).size(), 2u);
+    EXPECT_EQ(info->colony_hdr->nrec, 2);
+}
+
+TEST_F(ImageStore, SpotsNeedTheImageSize) {
+    SampleBlocks given;
+    fill(given);
+    ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+    unload();
+    // no ".tvi" read: no image size for the bins
+    info->img_info->width = 0;
+    zo_read_and_prepare_app(path.c_str(), info->img_ptr, info);
+    EXPECT_EQ(info->spot_bin, nullptr);
+    EXPECT_EQ(info->find_spots_done, 0);
+    EXPECT_EQ(info->num_spots, 0);
+    EXPECT_EQ(info->colonies, nullptr);
+    EXPECT_EQ(info->find_bands_done, 1); // the rest is there
+}
+
+} // namespace

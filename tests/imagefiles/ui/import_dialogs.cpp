@@ -1,0 +1,231 @@
+// The export, colour-channel, resolution and border dialogs, run from the
+// resource file and answered through the toolkit's test driver.
+
+#include "imagefiles/ui/ui_edge.h"
+#include "imagefiles/ui/ui_res.h"
+#include "imagefiles/ui/ui_tifsv.h"
+#include "platform/toolkit/ndres.h"
+#include "platform/toolkit/ndtest.h"
+#include "platform/toolkit/ndtkit.h"
+#include "platform/toolkit/ndvgm.h"
+#include "tests/support/test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string text(ND_WIDGET w) {
+    char t[256];
+    ndtkit_widget_text(w, t, sizeof t);
+    return t;
+}
+std::string caption(ND_WIDGET w) {
+    char t[256];
+    ndtkit_text_get_caption(w, t, sizeof t);
+    return t;
+}
+
+class Dialogs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test_app();
+        ASSERT_TRUE(ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat"));
+    }
+};
+
+TEST_F(Dialogs, ExportDialogForms) {
+    int code = -1, quality = -1;
+    // an 8-bit image: no 16-bit form, 8-bit grey selected
+    bool third_visible = true;
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        ND_WIDGET radios = ndres_child(w, 0);
+        third_visible = ndvgm_is_visible(ndres_child(radios, 2));
+        EXPECT_TRUE(ndtkit_toggle_get(ndres_child(radios, 1)));
+        EXPECT_FALSE(ndvgm_is_sensitive(ndres_child(w, 1)));
+        ndtest_press_child(w, 2);
+    });
+    EXPECT_EQ(ui_export_dialog(2, &code, &quality), 1);
+    EXPECT_FALSE(third_visible);
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(quality, 100);
+    // JPEG at 75; the next dialog's slider starts there
+    ndtest_answer_modal([](ND_WIDGET w) {
+        ndtest_press_child(w, 5);
+        ND_WIDGET jpeg = ndres_child(w, 1);
+        EXPECT_TRUE(ndvgm_is_sensitive(ndres_child(jpeg, 0)));
+        ndtest_slide(ndres_child(jpeg, 0), 75);
+        EXPECT_EQ(text(ndres_child(jpeg, 5)), "75");
+        ndtest_press_child(w, 2);
+    });
+    EXPECT_EQ(ui_export_dialog(3, &code, &quality), 1);
+    EXPECT_EQ(code, 4);
+    EXPECT_EQ(quality, 75);
+    int start = 0;
+    std::string label;
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        start = ndtkit_slider_get_value(ndres_child(ndres_child(w, 1), 0));
+        label = text(ndres_child(ndres_child(w, 0), 2));
+        // to JPEG and back to TIFF: a TIFF form
+        ndtest_press_child(w, 5);
+        ndtest_press_child(w, 4);
+        ndtest_press_child(w, 2);
+    });
+    EXPECT_EQ(ui_export_dialog(5, &code, &quality), 1);
+    EXPECT_EQ(start, 75);
+    EXPECT_EQ(label, "Auto Gray-Scale");
+    EXPECT_EQ(code, 5);
+    // Cancel and Escape
+    ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 3); });
+    EXPECT_EQ(ui_export_dialog(3, &code, &quality), 0);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(quality, 100);
+    ndtest_answer_modal([](ND_WIDGET w) { ndtest_key(w, NDKEY_ESCAPE); });
+    EXPECT_EQ(ui_export_dialog(1, &code, &quality), 0);
+}
+
+TEST_F(Dialogs, ColourChannel) {
+    std::string label;
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        label = text(ndres_child(w, 0));
+        ndtest_press_child(w, 2);
+    });
+    EXPECT_EQ(ui_rgbcolor_dialog(UI_RGB_BMP), 2);
+    EXPECT_EQ(label, "This is a color BMP image.\nYou must either import one of the colors,");
+    // Escape gives 0 even after an earlier choice of 2
+    ndtest_answer_modal([](ND_WIDGET w) { ndtest_key(w, NDKEY_ESCAPE); });
+    EXPECT_EQ(ui_rgbcolor_dialog(UI_RGB_JPEG), 0);
+    ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 4); });
+    EXPECT_EQ(ui_rgbcolor_dialog(UI_RGB_TWAIN), 4);
+}
+
+TEST_F(Dialogs, ResolutionOfATiffWithoutOne) {
+    double x = 0, y = 0;
+    int def = 100;
+    // 3,000 x 2,000: "300" in both fields, the millimetre texts kept for
+    // the millimetre mode; "Default" keeps everything
+    std::string mm_x, mm_y, cancel;
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        EXPECT_EQ(text(ndres_child(w, 0)), "300");
+        EXPECT_EQ(text(ndres_child(w, 1)), "300");
+        EXPECT_EQ(caption(ndres_child(w, 0)), "X dpi:");
+        cancel = text(ndres_child(w, 3));
+        ndtest_press_child(w, 5);
+        mm_x = text(ndres_child(w, 0));
+        mm_y = text(ndres_child(w, 1));
+        EXPECT_EQ(caption(ndres_child(w, 1)), "Height in mm:");
+        ndtest_press_child(w, 3);
+    });
+    EXPECT_EQ(ui_res_activate(nullptr, &x, &y, 1, 3000, 2000, 1, &def), 0);
+    EXPECT_EQ(cancel, "Default");
+    EXPECT_EQ(mm_x, "254.0");
+    EXPECT_EQ(mm_y, "169.3");
+    EXPECT_EQ(x, 0.0);
+    EXPECT_EQ(def, 100);
+    // typed values are clamped to 1..4,799.5
+    ndtest_answer_modal([](ND_WIDGET w) {
+        ndtest_type(ndres_child(w, 0), "5000");
+        ndtest_type(ndres_child(w, 1), "0.5");
+        ndtest_press_child(w, 2);
+    });
+    EXPECT_EQ(ui_res_activate(nullptr, &x, &y, 1, 3000, 2000, 1, &def), 1);
+    EXPECT_EQ(x, 4799.5);
+    EXPECT_EQ(y, 1.0);
+    // a field that is not a number gives 300
+    ndtest_answer_modal([](ND_WIDGET w) {
+        ndtest_type(ndres_child(w, 0), "abc");
+        ndtest_type(ndres_child(w, 1), "150");
+        ndtest_press_child(w, 2);
+    });
+    EXPECT_EQ(ui_res_activate(nullptr, &x, &y, 1, 3000, 2000, 1, &def), 1);
+    EXPECT_EQ(x, 300.0);
+    EXPECT_EQ(y, 150.0);
+}
+
+TEST_F(Dialogs, ResolutionCommand) {
+    double x = 200, y = 200;
+    int def = 85;
+    // millimetres: 100 mm across 1,000 pixels is 254 dpi; 0 mm is no number
+    ndtest_answer_modal([](ND_WIDGET w) {
+        ndtest_press_child(w, 5);
+        ndtest_type(ndres_child(w, 0), "100");
+        ndtest_type(ndres_child(w, 1), "0");
+        ndtest_press_child(w, 2);
+    });
+    EXPECT_EQ(ui_res_activate(nullptr, &x, &y, 0, 1000, 500, 1, &def), 1);
+    EXPECT_DOUBLE_EQ(x, 254.0);
+    EXPECT_DOUBLE_EQ(y, 300.0);
+    // the next run opens in millimetres, "Cancel" leaves the values
+    std::string unit;
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        unit = caption(ndres_child(w, 0));
+        ndtest_press_child(w, 3);
+    });
+    EXPECT_EQ(ui_res_activate(nullptr, &x, &y, 0, 1000, 500, 1, &def), 0);
+    EXPECT_EQ(unit, "Width in mm:");
+    EXPECT_DOUBLE_EQ(x, 254.0);
+    // without an image: the default resolution; 0 is refused
+    bool y_shown = true;
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        y_shown = ndvgm_is_visible(ndres_child(w, 1));
+        EXPECT_EQ(text(ndres_child(w, 0)), "85");
+        EXPECT_EQ(caption(ndres_child(w, 0)), "dpi:");
+        ndtest_type(ndres_child(w, 0), "150");
+        ndtest_press_child(w, 2);
+    });
+    EXPECT_EQ(ui_res_activate(nullptr, &x, &y, 0, 100, 100, 0, &def), 1);
+    EXPECT_FALSE(y_shown);
+    EXPECT_EQ(def, 150);
+    EXPECT_DOUBLE_EQ(x, 254.0);
+    ndtest_answer_modal([](ND_WIDGET w) {
+        ndtest_type(ndres_child(w, 0), "0");
+        ndtest_press_child(w, 2);
+    });
+    EXPECT_EQ(ui_res_activate(nullptr, &x, &y, 0, 100, 100, 0, &def), 1);
+    EXPECT_EQ(def, 150);
+}
+
+TEST_F(Dialogs, BorderWidthAndEdges) {
+    int border = -1, e1 = -1, e2 = -1, e3 = -1, e4 = -1;
+    // OK is refused while all four edges are off
+    bool open_after_ok = false;
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        for (int i = 5; i <= 8; i++)
+            ndtest_press_child(w, i);
+        ndtest_press_child(w, 1);
+        open_after_ok = ndvgm_window_is_alive(w) && ndvgm_is_visible(w);
+        ndtest_press_child(w, 2);
+    });
+    EXPECT_EQ(ui_edge_activate(nullptr, 1005, 600, &border, &e1, &e2, &e3, &e4), 0);
+    EXPECT_TRUE(open_after_ok);
+    EXPECT_EQ(border, -1);
+    // 10 % of a width of 1,005 is 101 (100.5 rounds up); left and top only
+    ndtest_answer_modal([](ND_WIDGET w) {
+        ndtest_press_child(w, 7);
+        ndtest_press_child(w, 8);
+        ndtest_press_child(w, 1);
+    });
+    EXPECT_EQ(ui_edge_activate(nullptr, 1005, 600, &border, &e1, &e2, &e3, &e4), 1);
+    EXPECT_EQ(border, 101);
+    EXPECT_EQ(e1 + 2 * e2 + 4 * e3 + 8 * e4, 3);
+    // 20 % of the height; the percentage is kept for the next run
+    std::string shown;
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        ndtest_slide(ndres_child(w, 11), 20);
+        shown = text(ndres_child(w, 0));
+        ndtest_press_child(w, 10);
+        ndtest_press_child(w, 1);
+    });
+    EXPECT_EQ(ui_edge_activate(nullptr, 1005, 600, &border, &e1, &e2, &e3, &e4), 1);
+    EXPECT_EQ(shown, "20");
+    EXPECT_EQ(border, 120);
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        shown = text(ndres_child(w, 0));
+        ndtest_press_child(w, 2);
+    });
+    EXPECT_EQ(ui_edge_activate(nullptr, 10, 10, &border, &e1, &e2, &e3, &e4), 0);
+    EXPECT_EQ(shown, "20");
+}
+
+} // namespace

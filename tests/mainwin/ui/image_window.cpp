@@ -1,0 +1,281 @@
+// The current image in the program's main window: the title with and
+// without an image, the "-image" start opening the image fitted, the zoom
+// keeping the image point under the pointer (or at the centre) in place,
+// the close request cancelled with a changed image, the colony count, and
+// an import from the menu replacing the open image.
+
+#include "core/info/zo_init.h"
+#include "core/mh_alert.h"
+#include "core/zo_argv.h"
+#include "display/ih_cmap.h"
+#include "display/ih_drw.h"
+#include "display/ui/zo_dib.h"
+#include "display/ui_illus.h"
+#include "mainwin/ui/zo_cmd.h"
+#include "mainwin/ui/zo_image.h"
+#include "mainwin/ui/zo_mainwin.h"
+#include "mainwin/ui/zo_mode.h"
+#include "platform/toolkit/ndtest.h"
+#include "platform/toolkit/ndtkit.h"
+#include "platform/toolkit/ndvgm.h"
+#include "tests/mainwin/ui/image_fixture.h"
+#include "tests/mainwin/ui/mainwin_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class ImageWindow : public MainWindow {
+  protected:
+    void SetUp() override {
+        open(SM_ALL);
+        ndtest_clear_alerts();
+        info = zo_get_info_ptr();
+        area = zo_get_image_area();
+        ASSERT_NE(area, nullptr);
+        ndvgm_flush();
+    }
+    void TearDown() override {
+        if (info->img_ptr && info->img_ptr->icon) zo_unload_image();
+        MainWindow::TearDown();
+    }
+    // show: opens image name (w x h) of the folder through the record.
+    void show(const std::string& name, int w, int h) {
+        std::string path = write_image(dir, name, w, h);
+        std::snprintf(info->img_path, sizeof info->img_path, "%s", path.c_str());
+        std::snprintf(info->img_name, sizeof info->img_name, "%s.tvx", name.c_str());
+        zo_load_image(win);
+        ASSERT_NE(info->img_ptr->icon, nullptr);
+    }
+    std::string title() const {
+        char t[256];
+        ndvgm_window_get_title(win, t, sizeof t);
+        return t;
+    }
+    SAREA_SCROLL scroll() const {
+        SAREA_SCROLL rec;
+        ndtkit_sarea_get_scroll(area, &rec);
+        return rec;
+    }
+
+    TempDir dir;
+    ZO_INFO* info = nullptr;
+    ND_WIDGET area = nullptr;
+};
+
+TEST_F(ImageWindow, TheTitleNamesTheImage) {
+    zo_set_title();
+    EXPECT_EQ(title(), "Tarvex Test");
+    show("gel12", 60, 40);
+    EXPECT_EQ(title(), "Tarvex Test : gel12");
+    // an AppTitle replaces the Title
+    write_file(install->writeable() + "tarvexw.ini", "[ZO34]\nAppTitle=Gel Station\n");
+    zo_set_title();
+    EXPECT_EQ(title(), "Gel Station : gel12");
+    zo_unload_image();
+    EXPECT_EQ(title(), "Gel Station");
+}
+
+TEST_F(ImageWindow, TheImageOfTheCommandLineOpensFitted) {
+    write_image(dir, "gel12", 1200, 900);
+    std::snprintf(g_cAutoImage, sizeof g_cAutoImage, "%s", dir.file("gel12.tvx").c_str());
+    mainNfySelMenuBar(win, ZO_CMD_OPEN);
+    ASSERT_NE(info->img_ptr->icon, nullptr);
+    EXPECT_EQ(g_cAutoImage[0], 0);
+    SAREA_SCROLL rec = scroll();
+    ASSERT_GT(rec.view.w, 0);
+    EXPECT_EQ(info->img_ptr->new_zoom, zo_fit_zoom(1200, 900, rec.view.w, rec.view.h));
+    EXPECT_LT(info->img_ptr->new_zoom, -1); // larger than the window: reduced
+    EXPECT_EQ(title(), "Tarvex Test : gel12");
+    // painted: the image's top-left pixel (0, value 0) is in the corner
+    ndtkit_sarea_repaint(area, 1);
+    EXPECT_NE(ndvgm_port_pixel(area, 0, 0), ndvgm_port_pixel(area, rec.view.w - 1, rec.view.h - 1));
+}
+
+// anchor_error: how far (window pixels) the image point that was under the
+// pointer p lies from p after a zoom command, or from the view's centre
+// when the pointer is outside.
+double anchor_error(ND_WIDGET area, IH_IMAGE* img, ND_POINT p, int command, ND_WIDGET win) {
+    SAREA_SCROLL before;
+    ndtkit_sarea_get_scroll(area, &before);
+    bool inside = p.x >= 0 && p.y >= 0 && p.x < before.view.w && p.y < before.view.h;
+    ND_POINT at = inside ? p : ND_POINT{before.view.w / 2, before.view.h / 2};
+    double s0 = img->new_zoom >= 1 ? img->new_zoom : 1.0 / -img->new_zoom;
+    double ux = (before.view.x + at.x) / s0, uy = (before.view.y + at.y) / s0;
+    ndtest_move(area, p);
+    mainNfySelMenuBar(win, command);
+    SAREA_SCROLL after;
+    ndtkit_sarea_get_scroll(area, &after);
+    double s1 = img->new_zoom >= 1 ? img->new_zoom : 1.0 / -img->new_zoom;
+    double wx = ux * s1 - after.view.x, wy = uy * s1 - after.view.y;
+    return std::max(std::fabs(wx - at.x), std::fabs(wy - at.y));
+}
+
+TEST_F(ImageWindow, ZoomingKeepsThePointUnderThePointer) {
+    show("big", 4000, 2400);
+    IH_IMAGE* img = info->img_ptr;
+    mainNfySelMenuBar(win, ZO_CMD_ZOOM_1_1);
+    ASSERT_EQ(img->new_zoom, 1);
+    ND_POINT o{1200, 900};
+    ndtkit_sarea_set_origin(area, &o);
+    const ND_POINT p{137, 91};
+    // in to 4, out to -3, back in: the point stays under the pointer
+    const int steps[] = {ZO_CMD_ZOOM_IN,  ZO_CMD_ZOOM_IN,  ZO_CMD_ZOOM_IN,
+                         ZO_CMD_ZOOM_OUT, ZO_CMD_ZOOM_OUT, ZO_CMD_ZOOM_OUT,
+                         ZO_CMD_ZOOM_OUT, ZO_CMD_ZOOM_OUT, ZO_CMD_ZOOM_IN};
+    const int zooms[] = {2, 3, 4, 3, 2, 1, -2, -3, -2};
+    for (size_t i = 0; i < sizeof steps / sizeof steps[0]; i++) {
+        EXPECT_LE(anchor_error(area, img, p, steps[i], win), 1.0) << "to zoom " << zooms[i];
+        EXPECT_EQ(img->new_zoom, zooms[i]);
+        EXPECT_EQ(img->zoom, zooms[i]);
+        EXPECT_EQ(img->zoom_prev, zooms[i]);
+    }
+    EXPECT_EQ(s_bZoomAnchor, 1);
+    // with the pointer outside the view the centre stays centred
+    EXPECT_LE(anchor_error(area, img, {-5, 40}, ZO_CMD_ZOOM_TO_FIRST + 4, win), 1.0); // zoom 6
+    EXPECT_EQ(img->new_zoom, 6);
+    EXPECT_EQ(s_bZoomAnchor, 0);
+    // at the ends of the range nothing changes
+    mainNfySelMenuBar(win, ZO_CMD_ZOOM_TO_FIRST); // 10
+    SAREA_SCROLL rec = scroll();
+    mainNfySelMenuBar(win, ZO_CMD_ZOOM_IN);
+    EXPECT_EQ(img->new_zoom, 10);
+    EXPECT_EQ(scroll().view.x, rec.view.x);
+    EXPECT_GT(rec.extent.w, 32767); // beyond 16-bit window coordinates
+    // a user's zoom is kept: no fitting is pending
+    EXPECT_FALSE(zo_dib_refit_pending());
+}
+
+TEST_F(ImageWindow, OverlaysLandOnThePixelsTheyMark) {
+    show("gel12", 400, 300);
+    IH_IMAGE* img = info->img_ptr;
+    CM_OBJ* box = ui_illus_pub_obj_create(img, COMM_BOX, 0, DRAW_RED, 10, 15);
+    *(CM_BOX*)box->shape = {10, 15, 50, 40};
+    info->show_annot = 1;
+    for (int32_t zoom : {2, -2, 3}) {
+        img->new_zoom = zoom;
+        zo_apply_zoom();
+        ND_POINT o{zoom > 0 ? 7 : 0, zoom > 0 ? 5 : 0};
+        ndtkit_sarea_set_origin(area, &o);
+        ndtkit_sarea_repaint(area, 1);
+        auto win_x = [&](int32_t x) { return (zoom > 0 ? x * zoom : x / -zoom) - o.x; };
+        auto win_y = [&](int32_t y) { return (zoom > 0 ? y * zoom : y / -zoom) - o.y; };
+        // the box's left and top edges, and the image pixel (30, 30) inside
+        // it (value 30 + 3 x 30)
+        EXPECT_EQ(ndvgm_port_pixel(area, win_x(10), win_y(30)), ndvgm_color_red()) << zoom;
+        EXPECT_EQ(ndvgm_port_pixel(area, win_x(30), win_y(15)), ndvgm_color_red()) << zoom;
+        RGB16 c;
+        ih_cmap_rgb(&c, 120);
+        EXPECT_EQ(ndvgm_port_pixel(area, win_x(30), win_y(30)),
+                  ndvgm_color_rgb(c.red >> 8, c.green >> 8, c.blue >> 8))
+            << zoom;
+    }
+}
+
+TEST_F(ImageWindow, CancellingTheCloseKeepsTheWindowAndTheImage) {
+    show("gel12", 60, 40);
+    info->img_edited = 1;
+    ndtest_answer_alert(MH_CANCEL);
+    ndtest_close(win);
+    EXPECT_TRUE(ndvgm_window_is_alive(win));
+    ASSERT_NE(info->img_ptr->icon, nullptr);
+    EXPECT_EQ(info->img_edited, 1);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("gel12.lck")));
+    // No: the window closes, the image is unloaded and its lock removed
+    ndtest_answer_alert(MH_NO);
+    ndtest_close(win);
+    EXPECT_FALSE(ndvgm_window_is_alive(win));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("gel12.lck")));
+}
+
+TEST_F(ImageWindow, TheTextAreaCountsTheColonies) {
+    show("plate", 60, 40);
+    info->analysis_mode = ZO_COLONIES;
+    SPOT_REGION* a = sp_make_region();
+    SPOT_REGION* b = sp_make_region();
+    a->num_spots = 12;
+    b->num_spots = 5;
+    info->regions->next = a;
+    a->next = b;
+    info->num_colony_regions = 2;
+    zo_inval_img("test");
+    char text[64];
+    ndtkit_widget_text(zo_get_text_area(), text, sizeof text);
+    EXPECT_STREQ(text, "17 colonies");
+    g_bZebra = 1;
+    zo_inval_img("test");
+    g_bZebra = 0;
+    ndtkit_widget_text(zo_get_text_area(), text, sizeof text);
+    EXPECT_STREQ(text, "17 embryos");
+    info->analysis_mode = ZO_BANDS;
+    zo_inval_img("test");
+    ndtkit_widget_text(zo_get_text_area(), text, sizeof text);
+    EXPECT_STREQ(text, "");
+}
+
+// tiny_tiff: an uncompressed 8-bit grey TIFF of w x h (value (x + y) * 10)
+// at 300 dpi, one strip, written field by field.
+std::string tiny_tiff(int w, int h) {
+    std::string b = "II";
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; i++)
+            b.push_back((char)((v >> (8 * i)) & 0xFF));
+    };
+    put(42, 2);
+    put(8, 4);
+    const int entries = 11;
+    uint32_t rational = 8 + 2 + entries * 12 + 4, pixels = rational + 8;
+    put(entries, 2);
+    auto entry = [&](int tag, int type, uint32_t count, uint32_t value) {
+        put(tag, 2);
+        put(type, 2);
+        put(count, 4);
+        put(value, 4);
+    };
+    entry(256, 3, 1, w);
+    entry(257, 3, 1, h);
+    entry(258, 3, 1, 8);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 1); // BlackIsZero
+    entry(273, 4, 1, pixels);
+    entry(277, 3, 1, 1);
+    entry(278, 3, 1, h);
+    entry(279, 4, 1, w * h);
+    entry(282, 5, 1, rational);
+    entry(283, 5, 1, rational);
+    put(0, 4); // no further directory
+    put(300, 4);
+    put(1, 4);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            b.push_back((char)((x + y) * 10));
+    return b;
+}
+
+TEST_F(ImageWindow, AnImportFromTheMenuReplacesTheOpenImage) {
+    show("old", 40, 30);
+    std::string tif = dir.file("scan.tif");
+    write_file(tif, tiny_tiff(6, 4));
+    // cancelled at the source: the open image stays
+    ndtest_answer_files({});
+    ndtest_menu(win, ZO_CMD_IMPORT_TIFF);
+    EXPECT_EQ(std::string(info->img_name), "old.tvx");
+    ASSERT_NE(info->img_ptr->icon, nullptr);
+
+    ndtest_answer_files({tif});
+    ndtest_answer_files({dir.file("scan.tvx")});
+    ndtest_menu(win, ZO_CMD_IMPORT_TIFF);
+    EXPECT_EQ(std::string(info->img_path), dir.file("scan.tvx"));
+    ASSERT_NE(info->img_ptr->icon, nullptr);
+    EXPECT_EQ(info->img_ptr->width, 6);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("old.lck"))); // the old image was unloaded
+    EXPECT_TRUE(std::filesystem::exists(dir.file("scan.lck")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("old.tvx")));
+    EXPECT_EQ(ndtest_pending(), 0);
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+// Start-up and shut-down: the built program started in test installations
+// (its exit statuses, its trace and out-log), and the start-up run in this
+// process through the test driver, for every kind of installation, with
+// the main window it shows.
+
+#include "mainwin/ui/zo_main.h"
+
+#include "acquisition/tik_kit.h"
+#include "core/info/zo_init.h"
+#include "core/info/zo_prefs.h"
+#include "core/zo_argv.h"
+#include "core/zo_msg.h"
+#include "mainwin/tesk_plan.h"
+#include "mainwin/ui/zo_mainwin.h"
+#include "mainwin/ui/zo_mode.h"
+#include "platform/toolkit/ndprint.h"
+#include "platform/toolkit/ndres.h"
+#include "platform/toolkit/ndtest.h"
+#include "platform/toolkit/ndtkit.h"
+#include "platform/toolkit/ndvgm.h"
+#include "tests/mainwin/ui/mainwin_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// run: the built program started in the installation with args and extra
+// environment (after "env"); its exit status. Sanitizer reports end it
+// with 86, apart from the program's own statuses.
+int run(const TestInstall& inst, const std::string& args, const std::string& env = "") {
+    std::string cmd = "cd '" + inst.path() + "' && ASAN_OPTIONS=\"${ASAN_OPTIONS}:exitcode=86\" " +
+                      "env " + env + " HOME='" + inst.path() + "' timeout 120 '" +
+                      TARVEX_BINARY_DIR "/app/tarvex' " + args +
+                      " > output.txt 2>&1; echo $? > status.txt";
+    std::system(cmd.c_str());
+    return std::atoi(read_file(inst.file("status.txt")).c_str());
+}
+
+// The layout of a container file as the independent reader sees it.
+std::string container_layout(const std::string& path) {
+    std::string cmd = "/usr/bin/python3 '" TARVEX_SOURCE_DIR
+                      "/tests/imagefiles/container_check.py' '" +
+                      path + "' > '" + path + ".check' 2>&1; echo $? >> '" + path + ".check'";
+    std::system(cmd.c_str());
+    return read_file(path + ".check");
+}
+
+TEST(Process, WithoutItsIniFileTheProgramEndsWithStatusOne) {
+    TestInstall inst("", false);
+    EXPECT_EQ(run(inst, ""), ZO_EXIT_SETUP);
+    EXPECT_NE(inst.trace().find("cannot read ini file"), std::string::npos);
+    EXPECT_EQ(inst.trace().find(">>zo_main_activate"), std::string::npos);
+}
+
+TEST(Process, AColonyRunNeedingAUserEndsWithStatusOneAndNoDisplay) {
+    TestInstall inst("SingleMode=colony");
+    std::string log = inst.file("out.txt");
+    // no display at all: an unattended run must not need one
+    EXPECT_EQ(
+        run(inst, "-tesk -log '" + log + "'", "-u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb"),
+        ZO_EXIT_SETUP);
+    EXPECT_NE(read_file(log).find(
+                  "Colony Tesk preferences require manual intervention. Cannot continue."),
+              std::string::npos)
+        << read_file(inst.file("output.txt"));
+    std::string trace = inst.trace();
+    EXPECT_NE(trace.find("tesk prefs require intervention"), std::string::npos);
+    EXPECT_EQ(trace.find(">>zo_main_activate"), std::string::npos); // no window
+}
+
+TEST(Process, AnUnattendedRunThatEndsEarlyEndsWithStatusTwo) {
+    TestInstall inst("SingleMode=colony");
+    ASSERT_TRUE(inst.enter());
+    // a colony plan that needs nobody: named images opened, plates defined
+    // automatically, nothing to detect, edit or filter by hand
+    ZO_INFO* info = zo_get_info_ptr();
+    zo_info_defaults(info);
+    TESK_PLAN* plan = &info->tesk_plans[3];
+    plan->How_obtain = 1;
+    std::strcpy(plan->root_name, "plate");
+    plan->bDefineAuto = 1;
+    plan->Rotate = plan->Flip = plan->Comments = plan->Detect = plan->Filter = 0;
+    plan->EditObjs = plan->bEditFiltered = 0;
+    info->filt_prefs[3].count = 20;
+    ASSERT_EQ(zo_prep_prefs_and_write((inst.writeable() + "zo_initC.prf").c_str(), info), 1);
+
+    std::string log = inst.file("out.txt");
+    EXPECT_EQ(run(inst, "-tesk -log '" + log + "'"), ZO_EXIT_RUN_FAILED)
+        << read_file(inst.file("output.txt"));
+    std::string trace = inst.trace();
+    EXPECT_NE(trace.find("done with tesk auto run"), std::string::npos);
+    EXPECT_EQ(read_file(log).find("require manual intervention"), std::string::npos);
+}
+
+TEST(Process, AStartWithoutAModeUsesTheSharedPreferencesAndClosesCleanly) {
+    TestInstall inst;
+    EXPECT_EQ(run(inst, "", "TARVEX_TEST_CLOSE_AFTER_START=1"), ZO_EXIT_OK)
+        << read_file(inst.file("output.txt"));
+    std::string trace = inst.trace();
+    EXPECT_NE(trace.find("zo_init.prf"), std::string::npos);
+    EXPECT_NE(trace.find("<<zo_analysis_set: "), std::string::npos);
+    EXPECT_NE(trace.find("close request"), std::string::npos);
+    // the close wrote the preferences file of the mode, which the
+    // independent reader takes for a container of one preferences block
+    std::string layout = container_layout(inst.writeable() + "zo_init.prf");
+    EXPECT_NE(layout.find("file "), std::string::npos) << layout;
+    EXPECT_NE(layout.find("token 55 "), std::string::npos) << layout;
+    EXPECT_EQ(layout.substr(layout.size() - 2), "0\n") << layout;
+}
+
+// An installation kind with what its main window shows.
+struct KIND {
+    const char* name;     // SingleMode word ("none": no entry)
+    const char* children; // children 0, 1, 6, 7, 8, 10, 11 shown (1) or hidden (0)
+    const char* toolbar;  // the 21 toolbar buttons shown
+    const char* modes;    // the four mode buttons switched on
+    int selection_label;  // zo_msg text of the selection label
+    int das;              // the DAS panel's buttons are attached
+    int width_percent;    // of the screen
+    const char* prefs;    // the preferences file
+};
+const char* const kAllTools = "111111111111111111111";
+const KIND kKinds[] = {
+    {"none", "1111000", kAllTools, "1000", 119, 0, 70, "zo_init.prf"},
+    {"1d", "0101000", kAllTools, "1000", 119, 0, 70, "zo_init1.prf"},
+    {"2d", "0101000", kAllTools, "0100", 120, 0, 70, "zo_init2.prf"},
+    {"colony", "0001010", "111111110111111000111", "0001", 122, 0, 70, "zo_initC.prf"},
+    {"zebra", "0001010", "111111110111111000111", "0001", 190, 0, 70, "zo_initC.prf"},
+    {"blot", "0101000", kAllTools, "0010", 121, 0, 70, "zo_initB.prf"},
+    {"elisa", "0000000", "000001100000000000010", "0010", 121, 1, 90, "zo_initB.prf"},
+    {"nsf", "0101000", kAllTools, "0100", 120, 1, 70, "zo_init2.prf"},
+};
+
+class StartUp : public ::testing::TestWithParam<KIND> {};
+
+TEST_P(StartUp, ShowsTheWindowOfTheInstallationAndSavesItsPreferences) {
+    const KIND& k = GetParam();
+    std::string mode_line =
+        std::string(k.name) == "none" ? "" : std::string("SingleMode=") + k.name;
+    TestInstall inst(mode_line);
+    inst.enter(false); // start-up does the rest, as in a new process
+    fs::create_directories(TARVEX_BINARY_DIR "/test-artifacts");
+    std::string png = std::string(TARVEX_BINARY_DIR "/test-artifacts/mainwin-") + k.name + ".png";
+    fs::remove(png);
+
+    ndtest_at_main_loop([&] {
+        ND_WIDGET win = zo_get_main_window();
+        ASSERT_NE(win, nullptr);
+        std::string shown, tools, modes;
+        for (int c : {0, 1, 6, 7, 8, 10, 11})
+            shown += ndvgm_is_visible(ndres_child(win, c)) ? '1' : '0';
+        ND_WIDGET toolbar = ndres_child(win, ZO_MAIN_TOOLBAR);
+        for (int i = 0; i < ZO_TOOLBAR_BUTTONS; i++)
+            tools += ndvgm_is_visible(ndres_child(toolbar, i)) ? '1' : '0';
+        for (int i = 0; i < 4; i++)
+            modes += ndtkit_toggle_get(ndres_child(ndres_child(win, ZO_MAIN_MODES), i)) ? '1' : '0';
+        EXPECT_EQ(shown, k.children);
+        EXPECT_EQ(tools, k.toolbar);
+        EXPECT_EQ(modes, k.modes);
+        char label[128];
+        ndtkit_widget_text(ndres_child(win, ZO_MAIN_SEL_LABEL), label, sizeof label);
+        EXPECT_STREQ(label, zo_msg(k.selection_label));
+        EXPECT_EQ(S_daspanel_ptr != nullptr, k.das != 0);
+        ND_RECT screen, g;
+        ndvgm_screen_rect(&screen);
+        ndvgm_window_get_geometry(win, &g);
+        EXPECT_NEAR(g.w, screen.w * k.width_percent / 100.0, 1.0);
+        EXPECT_NEAR(g.h, screen.h * 0.8, 1.0);
+        EXPECT_EQ(ndtest_grab(win, png.c_str()), 1);
+        ndtest_close(win);
+    });
+    char arg0[] = "tarvex";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(zo_main(1, argv), ZO_EXIT_OK);
+    EXPECT_TRUE(fs::exists(png));
+    EXPECT_NE(inst.trace().find(k.prefs), std::string::npos);
+    std::string layout = container_layout(inst.writeable() + k.prefs);
+    EXPECT_NE(layout.find("token 55 "), std::string::npos) << layout;
+    EXPECT_EQ(layout.substr(layout.size() - 2), "0\n") << layout;
+}
+
+TEST(StartUpInProcess, IniEntriesReachTheirSettings) {
+    TestInstall inst("SingleMode=ELISA\nDeveloper=Yes\nDefaultResolution=300\nDefaultScaling=-4\n"
+                     "Locale=EU\nTeskExportDir=/exports/\nZebraDebug=no");
+    inst.enter(false);
+    ndtest_at_main_loop([] {
+        ND_WIDGET win = zo_get_main_window();
+        ND_WIDGET toolbar = ndres_child(win, ZO_MAIN_TOOLBAR);
+        // the developer of a strip installation keeps every button
+        for (int i = 0; i < ZO_TOOLBAR_BUTTONS; i++)
+            EXPECT_TRUE(ndvgm_is_visible(ndres_child(toolbar, i))) << i;
+        EXPECT_TRUE(ndvgm_is_visible(ndres_child(win, ZO_MAIN_SELECTION)));
+        ndtest_close(win);
+    });
+    char arg0[] = "tarvex";
+    char* argv[] = {arg0, nullptr};
+    ASSERT_EQ(zo_main(1, argv), ZO_EXIT_OK);
+    EXPECT_EQ(g_SingleMode, SM_BLOT);
+    EXPECT_EQ(g_bElisa, 1);
+    EXPECT_EQ(g_bDeveloper, 1);
+    EXPECT_EQ(g_bZebraDebug, 0);
+    EXPECT_EQ(tik_get_default_res(), 300);
+    EXPECT_EQ(tik_get_default_scale(), -4);
+    EXPECT_STREQ(g_cTeskExportDir, "/exports/");
+    EXPECT_STREQ(g_cTeskOffsetsFile, "tesk_offsets.csv");
+    ND_PRINT_SETTINGS page;
+    ndvgm_print_get_defaults(&page);
+    EXPECT_EQ(page.paper_type, 15); // not a US locale: A4
+}
+
+TEST(StartUpInProcess, TheCommandLineModeWinsOverTheIni) {
+    TestInstall inst("SingleMode=1d");
+    inst.enter(false);
+    ndtest_at_main_loop([] {
+        EXPECT_EQ(zo_analysis_mode(), ZO_COLONIES);
+        ndtest_close(zo_get_main_window());
+    });
+    char arg0[] = "tarvex", arg1[] = "-mode", arg2[] = "zebra";
+    char* argv[] = {arg0, arg1, arg2, nullptr};
+    ASSERT_EQ(zo_main(3, argv), ZO_EXIT_OK);
+    EXPECT_TRUE(fs::exists(inst.writeable() + "zo_initC.prf"));
+    EXPECT_FALSE(fs::exists(inst.writeable() + "zo_init1.prf"));
+}
+
+void PrintTo(const KIND& k, std::ostream* os) {
+    *os << k.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StartUp, ::testing::ValuesIn(kKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
