@@ -28,6 +28,7 @@ enum ZO_MSG_ID : int {
     ZO_MSG_SEL_EMBRYOS = 190,      // selection label: embryos
     ZO_MSG_SEL_PLATES = 191,       // selection label: plates
     ZO_MSG_NOT_SAVED_STAYS = 205,  // %s could not be saved, the program stays open
+    ZO_MSG_KEPT_UNREADABLE = 206,  // a save set aside the analysis that failed to read; %s where
 };
 
 // zo_msg: text n. The text belongs to the toolkit and is valid until the

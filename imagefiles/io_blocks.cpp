@@ -67,7 +67,7 @@ const IO_BLOCK_KIND s_blocks[] = {
     {52,     APP,        APP,        io_rd_wb_lane,  io_wr_wb_lane,  io_free_lane_item}, // lanes
     {53,     APP,        APP,        io_rd_stnd,     io_wr_stnd,     io_free_stnd}, // standards
     {54,     APP,        APP,        io_rd_commentary, io_wr_commentary, io_free_commentary}, // commentary
-    {55,     APP | MISC, APP | MISC, io_rd_zo_prf_state, io_wr_zo_prf_state, nullptr}, // preferences state
+    {55,     MISC,       MISC,       io_rd_zo_prf_state, io_wr_zo_prf_state, nullptr}, // preferences state: the preferences file only
     {56,     MISC,       MISC,       io_rd_vy_img_state, io_wr_vy_img_state, nullptr}, // 1-D image state
 };
 // clang-format on

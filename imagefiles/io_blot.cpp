@@ -46,17 +46,59 @@ namespace {
 
 constexpr long long BLOT_FIXED = 28; // norm_ii and the five integers both layouts begin with
 
-int32_t* grid_words(BLOT_HDR* h) {
-    return &h->uleft_x; // uleft_x .. bg_y2: twelve int32 in a row
+// get_grid_words / put_grid_words: the grid's four corners and the
+// background rectangle, the twelve words both layouts end their header with.
+void get_grid_words(ND_MEMSTREAM* ms, BLOT_HDR* h) {
+    h->uleft_x = ndcore_ms_get_i32(ms);
+    h->uleft_y = ndcore_ms_get_i32(ms);
+    h->uright_x = ndcore_ms_get_i32(ms);
+    h->uright_y = ndcore_ms_get_i32(ms);
+    h->lright_x = ndcore_ms_get_i32(ms);
+    h->lright_y = ndcore_ms_get_i32(ms);
+    h->lleft_x = ndcore_ms_get_i32(ms);
+    h->lleft_y = ndcore_ms_get_i32(ms);
+    h->bg_x1 = ndcore_ms_get_i32(ms);
+    h->bg_y1 = ndcore_ms_get_i32(ms);
+    h->bg_x2 = ndcore_ms_get_i32(ms);
+    h->bg_y2 = ndcore_ms_get_i32(ms);
 }
-const int32_t* grid_words(const BLOT_HDR* h) {
-    return &h->uleft_x;
+
+void put_grid_words(ND_MEMSTREAM* ms, const BLOT_HDR* h) {
+    ndcore_ms_put_i32(ms, h->uleft_x);
+    ndcore_ms_put_i32(ms, h->uleft_y);
+    ndcore_ms_put_i32(ms, h->uright_x);
+    ndcore_ms_put_i32(ms, h->uright_y);
+    ndcore_ms_put_i32(ms, h->lright_x);
+    ndcore_ms_put_i32(ms, h->lright_y);
+    ndcore_ms_put_i32(ms, h->lleft_x);
+    ndcore_ms_put_i32(ms, h->lleft_y);
+    ndcore_ms_put_i32(ms, h->bg_x1);
+    ndcore_ms_put_i32(ms, h->bg_y1);
+    ndcore_ms_put_i32(ms, h->bg_x2);
+    ndcore_ms_put_i32(ms, h->bg_y2);
 }
-int32_t* cell_corners(BLOT_CELL* c) {
-    return &c->uleft_x; // uleft_x .. lleft_y: eight int32 in a row
+
+// get_cell_corners / put_cell_corners: a cell's own corners, ul, ur, lr, ll.
+void get_cell_corners(ND_MEMSTREAM* ms, BLOT_CELL* c) {
+    c->uleft_x = ndcore_ms_get_i32(ms);
+    c->uleft_y = ndcore_ms_get_i32(ms);
+    c->uright_x = ndcore_ms_get_i32(ms);
+    c->uright_y = ndcore_ms_get_i32(ms);
+    c->lright_x = ndcore_ms_get_i32(ms);
+    c->lright_y = ndcore_ms_get_i32(ms);
+    c->lleft_x = ndcore_ms_get_i32(ms);
+    c->lleft_y = ndcore_ms_get_i32(ms);
 }
-const int32_t* cell_corners(const BLOT_CELL* c) {
-    return &c->uleft_x;
+
+void put_cell_corners(ND_MEMSTREAM* ms, const BLOT_CELL* c) {
+    ndcore_ms_put_i32(ms, c->uleft_x);
+    ndcore_ms_put_i32(ms, c->uleft_y);
+    ndcore_ms_put_i32(ms, c->uright_x);
+    ndcore_ms_put_i32(ms, c->uright_y);
+    ndcore_ms_put_i32(ms, c->lright_x);
+    ndcore_ms_put_i32(ms, c->lright_y);
+    ndcore_ms_put_i32(ms, c->lleft_x);
+    ndcore_ms_put_i32(ms, c->lleft_y);
 }
 
 void put_blot_hdr(ND_MEMSTREAM* ms, const BLOT_HDR* h) {
@@ -74,8 +116,7 @@ void put_blot_hdr(ND_MEMSTREAM* ms, const BLOT_HDR* h) {
     ndcore_ms_put_i32(ms, h->res2);
     ndcore_ms_put_i32(ms, h->res3);
     ndcore_ms_put_i32(ms, h->res4);
-    for (int i = 0; i < 12; i++)
-        ndcore_ms_put_i32(ms, grid_words(h)[i]);
+    put_grid_words(ms, h);
 }
 
 void put_blot_cell(ND_MEMSTREAM* ms, const BLOT_CELL* c) {
@@ -83,8 +124,7 @@ void put_blot_cell(ND_MEMSTREAM* ms, const BLOT_CELL* c) {
     ndcore_ms_put_f64(ms, c->conc);
     io_put_stored_u32(ms, c->flags & ~(uint32_t)CELL_SELECTED);
     ndcore_ms_put_i32(ms, c->back_dv);
-    for (int i = 0; i < 8; i++)
-        ndcore_ms_put_i32(ms, cell_corners(c)[i]);
+    put_cell_corners(ms, c);
     ndcore_ms_put_text(ms, c->name, sizeof c->name);
     ndcore_ms_put_zeros(ms, 3);
 }
@@ -98,8 +138,7 @@ void get_cell(ND_MEMSTREAM* ms, int legacy, const BLOT_HDR* h, BLOT_CELL* cells,
     c->flags = io_get_stored_u32(ms);
     c->back_dv = ndcore_ms_get_i32(ms);
     if (!legacy) {
-        for (int i = 0; i < 8; i++)
-            cell_corners(c)[i] = ndcore_ms_get_i32(ms);
+        get_cell_corners(ms, c);
     } else {
         bl_get_coords(h, cells, (int)index, &c->uleft_x, &c->uleft_y, &c->uright_x, &c->uright_y,
                       &c->lright_x, &c->lright_y, &c->lleft_x, &c->lleft_y);
@@ -171,8 +210,7 @@ int io_rd_blot(ND_FILE* file, ANALYSIS_ITEM* item, analysis_token* token, int sw
         hdr->res3 = ndcore_ms_get_i32(ms);
         hdr->res4 = ndcore_ms_get_i32(ms);
     }
-    for (int i = 0; i < 12; i++)
-        grid_words(hdr)[i] = ndcore_ms_get_i32(ms);
+    get_grid_words(ms, hdr);
 
     BLOT_CELL* cell_array = nullptr;
     if (cells > 0) {

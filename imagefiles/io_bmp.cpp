@@ -10,6 +10,7 @@
 #include "core/sl_code.h"
 #include "imagefiles/io_dib.h"
 #include "imagefiles/io_head.h"
+#include "imagefiles/io_impinf.h"
 #include "imagefiles/io_tvxw.h"
 
 #include <algorithm>
@@ -30,15 +31,9 @@ void release() {
 } // namespace
 
 void io_bmp_convert_resolution(int ppm, int32_t* res, int32_t* scale) {
-    if (ppm <= 0) {
-        *res = tik_get_default_res();
-        *scale = tik_get_default_scale();
-        return;
-    }
-    double p = 1000.0 / ppm;
-    int c = (int)std::trunc(std::log10(p));
-    *res = (int32_t)std::trunc(p * std::pow(10.0, 4 - c));
-    *scale = c - 4;
+    if (io_resolution_pixel_size(ppm, IO_MM_PER_METRE, res, scale)) return;
+    *res = tik_get_default_res();
+    *scale = tik_get_default_scale();
 }
 
 int io_bmp_check(const char* path, int* colours, int* width, int* x_ppm, int* height, int* y_ppm) {

@@ -42,6 +42,6 @@ int io_bmp_convert(const char* path, const char* tvx, int bIsColor, int colour, 
                    int y_ppm, int interp_mode);
 
 // io_bmp_convert_resolution: the pixel size of ppm pixels per metre in the
-// form of IMG_INFO (mm = *res x 10^*scale); the default pixel size for 0.
-// 11,811 gives 8466 and -5.
+// form of IMG_INFO (mm = *res x 10^*scale), by io_resolution_pixel_size;
+// the default pixel size when ppm is not above 0. 11,811 gives 8466 and -5.
 void io_bmp_convert_resolution(int ppm, int32_t* res, int32_t* scale);

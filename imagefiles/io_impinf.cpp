@@ -11,6 +11,38 @@
 #include "imagefiles/io_cont.h"
 #include "imagefiles/io_wrinf.h"
 
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// whole: v, or the whole number it lies within rounding noise of. The
+// division, the logarithm and the power of ten each round; truncating
+// 1999.9999999999998 would store 0.2 mm as 0.1999 mm.
+double whole(double v) {
+    double n = std::nearbyint(v);
+    return std::fabs(v - n) <= 1e-12 * std::max(1.0, std::fabs(v)) ? n : v;
+}
+
+} // namespace
+
+int io_resolution_pixel_size(double per_unit, double unit_mm, int32_t* res, int32_t* scale) {
+    if (!res || !scale || !(per_unit > 0) || !(unit_mm > 0)) return 0;
+    double p = unit_mm / per_unit;
+    if (!std::isfinite(p) || !(p > 0)) return 0;
+    int c = (int)std::trunc(whole(std::log10(p)));
+    // five digits at most: p x 10^(4 - c) lies in [1000, 100000)
+    double m = whole(p * std::pow(10.0, 4 - c));
+    if (!std::isfinite(m) || m < 1.0) return 0;
+    if (m >= 100000.0) {
+        m /= 10.0;
+        c++;
+    }
+    *res = (int32_t)std::trunc(m);
+    *scale = c - 4;
+    return 1;
+}
+
 IO_NEW_LOOKUP io_default_lookup() {
     IO_NEW_LOOKUP l{};
     l.interp_type = 0;

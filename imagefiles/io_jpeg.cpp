@@ -27,6 +27,7 @@
 #include "core/kx_mem.h"
 #include "core/mh_alert.h"
 #include "core/sl_code.h"
+#include "imagefiles/io_impinf.h"
 #include "imagefiles/io_tvx.h"
 #include "imagefiles/io_tvxw.h"
 #include "platform/toolkit/ndvgm.h"
@@ -312,9 +313,8 @@ int jpeg_decode(const char* path, int is_colour, int channel, int special, DECOD
 
 // density_pixel_size: the pixel size of density d of the file's unit.
 void density_pixel_size(int d, int unit, int32_t* mantissa, int32_t* exponent) {
-    if (d > 0 && (unit == 1 || unit == 2)) {
-        io_jpeg_pixel_size(unit == 2 ? d * 2.54 : (double)d, mantissa, exponent);
-    } else {
+    double unit_mm = unit == 1 ? IO_MM_PER_INCH : unit == 2 ? IO_MM_PER_CM : 0.0;
+    if (!io_resolution_pixel_size(d, unit_mm, mantissa, exponent)) {
         *mantissa = tik_get_default_res();
         *exponent = tik_get_default_scale();
     }
@@ -429,10 +429,9 @@ void add_nsf(const DECODED& d, const IMG_INFO& info) {
 } // namespace
 
 void io_jpeg_pixel_size(double d, int32_t* mantissa, int32_t* exponent) {
-    double s = 25.4 / d;
-    int a = (int)std::trunc(std::log10(s));
-    *mantissa = (int32_t)std::trunc(s * std::pow(10.0, 4 - a));
-    *exponent = a - 4;
+    if (io_resolution_pixel_size(d, IO_MM_PER_INCH, mantissa, exponent)) return;
+    *mantissa = tik_get_default_res();
+    *exponent = tik_get_default_scale();
 }
 
 int io_jpeg_das_top_pad() {

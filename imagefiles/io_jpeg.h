@@ -97,5 +97,6 @@ int io_jpeg_das_top_pad();    // 25
 int io_jpeg_das_bottom_pad(); // 40
 
 // io_jpeg_pixel_size: the pixel size of density d dots per inch in the form
-// of IMG_INFO (mm = *mantissa x 10^*exponent). 300 gives 8466 and -5.
+// of IMG_INFO (mm = *mantissa x 10^*exponent), by io_resolution_pixel_size;
+// the default pixel size when d is not above 0. 300 gives 8466 and -5.
 void io_jpeg_pixel_size(double d, int32_t* mantissa, int32_t* exponent);

@@ -76,6 +76,28 @@ int walk(ND_MEMSTREAM* ms, long long start, long long count, long long* end) {
     return io_chars_records_fit(ms, {IO_REGION_REC_SIZE, CHARS_AT}, start, count, end);
 }
 
+// get_region_hdr / put_region_hdr: the 28-byte header of the current
+// layout, word by word in its order.
+void get_region_hdr(ND_MEMSTREAM* ms, REGION_HDR* h) {
+    h->version = ndcore_ms_get_i32(ms);
+    h->num_regions = ndcore_ms_get_i32(ms);
+    h->res_1 = ndcore_ms_get_i32(ms);
+    h->res_2 = ndcore_ms_get_i32(ms);
+    h->res_3 = ndcore_ms_get_i32(ms);
+    h->res_4 = ndcore_ms_get_i32(ms);
+    h->res_5 = ndcore_ms_get_i32(ms);
+}
+
+void put_region_hdr(ND_MEMSTREAM* ms, const REGION_HDR* h) {
+    ndcore_ms_put_i32(ms, h->version);
+    ndcore_ms_put_i32(ms, h->num_regions);
+    ndcore_ms_put_i32(ms, h->res_1);
+    ndcore_ms_put_i32(ms, h->res_2);
+    ndcore_ms_put_i32(ms, h->res_3);
+    ndcore_ms_put_i32(ms, h->res_4);
+    ndcore_ms_put_i32(ms, h->res_5);
+}
+
 // get_region: one record of either layout into r (made by sp_make_region).
 // 0 when its characteristics cannot be allocated.
 int get_region(ND_MEMSTREAM* ms, int old, SPOT_REGION* r) {
@@ -181,9 +203,7 @@ int read_regions(const char* who, ANALYSIS_ITEM* item, analysis_token* token, in
             hdr->num_regions = (int32_t)count;
         } else {
             ndcore_memstream_seek(ms, 0);
-            int32_t* words = &hdr->version;
-            for (int i = 0; i < 7; i++)
-                words[i] = ndcore_ms_get_i32(ms);
+            get_region_hdr(ms, hdr);
         }
         head->next = nullptr;
         SPOT_REGION* last = head;
@@ -324,9 +344,7 @@ int io_wr_spot_region(ND_FILE* file, ANALYSIS_ITEM* item, analysis_token* token)
         kx_dbg("io_wr_spot_region", "heap_spot_region");
         return IO_NO_MEMORY;
     }
-    const int32_t* words = &hdr.version;
-    for (int i = 0; i < 7; i++)
-        ndcore_ms_put_i32(ms, words[i]);
+    put_region_hdr(ms, &hdr);
     for (const SPOT_REGION* r = head ? head->next : nullptr; r; r = r->next)
         put_region(ms, r);
     int r = io_write_memstream(file, ms);

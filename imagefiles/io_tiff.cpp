@@ -716,14 +716,13 @@ IO_NEW_LOOKUP io_tiff_convert_lookup() {
 // ---------------------------------------------------------------------------
 
 void io_tiff_pixel_size(double r, int unit, int32_t* res, int32_t* scale) {
-    double b = 0.1; // millimetres
-    if (r > 0 && unit == RES_UNIT_INCH)
-        b = 25.4 / r;
-    else if (r > 0 && unit == RES_UNIT_CM)
-        b = 10.0 / r;
-    int c = (int)std::trunc(std::log10(b));
-    *res = (int32_t)std::trunc(b * std::pow(10.0, 4 - c));
-    *scale = c - 4;
+    double unit_mm = unit == RES_UNIT_INCH ? IO_MM_PER_INCH
+                     : unit == RES_UNIT_CM ? IO_MM_PER_CM
+                                           : 0.0;
+    if (io_resolution_pixel_size(r, unit_mm, res, scale)) return;
+    // no resolution, or one without a unit of length: 0.1 mm
+    *res = 10000;
+    *scale = -5;
 }
 
 IO_TIFF_PROMPTS io_tiff_set_prompts(IO_TIFF_PROMPTS prompts) {

@@ -68,8 +68,9 @@ int io_tiff_decompress(size_t in_len, size_t out_len, const uint8_t* in, uint8_t
 
 // io_tiff_pixel_size: the pixel size of resolution r (pixels per unit;
 // unit 2 inch, 3 centimetre) in the form of IMG_INFO: millimetres =
-// *res x 10^*scale, *res of five significant digits. 0.1 mm when r is not
-// above 0 or the unit is neither 2 nor 3. 300 dpi gives 8466 and -5.
+// *res x 10^*scale, by io_resolution_pixel_size. 0.1 mm (10000 and -5)
+// when r is not above 0 or the unit is neither 2 nor 3. 300 dpi gives 8466
+// and -5.
 void io_tiff_pixel_size(double r, int unit, int32_t* res, int32_t* scale);
 
 // io_tiff_resolution_preset: what the conversion does with a file that

@@ -440,5 +440,6 @@ void ih_put_bits(int32_t* word, int shift, int count, int32_t value) {
 
 int32_t ih_get_bits(int32_t word, int shift, int count) {
     const unsigned s = (unsigned)shift & 31u;
-    return (int32_t)(((uint32_t)word >> s) & bit_mask(count));
+    // the shift is arithmetic: the sign bit fills the bits above 31
+    return (int32_t)((uint32_t)(word >> s) & bit_mask(count));
 }

@@ -385,6 +385,9 @@ void zo_free_background(IMG_BACKGROUND** background);
 // the other bits unchanged. Shifts are taken modulo 32; count 0 or less
 // stores nothing, 32 or more the whole word.
 void ih_put_bits(int32_t* word, int shift, int count, int32_t value);
-// ih_get_bits: the count bits of word from bit shift (modulo 32), the
-// higher bits of a sign-filled shift masked away.
+// ih_get_bits: the count bits of word from bit shift (modulo 32). The shift
+// is arithmetic: a field that reaches past bit 31 takes copies of the sign
+// bit there, so count 32 gives word >> shift with its sign (-256, 8, 32 is
+// -1) and a shorter count keeps only its low count bits of that (-256, 28,
+// 8 is 0xFF). Count 0 or less gives 0.
 int32_t ih_get_bits(int32_t word, int shift, int count);

@@ -10,6 +10,14 @@
 // installs each block in place of what the record held, item by item;
 // whatever an item still holds afterwards is freed with the list.
 //
+// An analysis file that fails to read is refused whole: nothing of it is
+// installed, so the next save would replace it with an analysis that lacks
+// everything it held. The store therefore remembers, for this run, which
+// analysis files failed to read; a save that replaces one first renames it
+// (and its ".cmt" part) aside to the same name with ".unreadable" added,
+// and tells the user where it went. A file that reads, or none at all, is
+// replaced as it always was.
+//
 // The lists in memory (see the block modules): a region list is a head
 // SPOT_REGION followed by the regions; spots, bands and lanes are lists
 // behind a head record; a standards item is an array of lists behind a
@@ -22,6 +30,7 @@
 #include "calibration/td_net.h"
 #include "core/info/zo_init.h"
 #include "core/info/zo_state.h"
+#include "core/io_file.h"
 #include "core/io_name.h"
 #include "core/kx_mem.h"
 #include "core/mh_alert.h"
@@ -35,10 +44,14 @@
 #include "imagefiles/io_wrapp.h"
 #include "imagefiles/io_wrinf.h"
 #include "lanes/ln_util.h"
+#include "platform/toolkit/ndcore.h"
+#include "platform/win/win_file.h"
 #include "spots/info/zo_colony.h"
 #include "spots/info/zo_spot.h"
 #include "spots/sp_bin.h"
 
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -110,6 +123,103 @@ struct Builder {
 void save_failed() {
     mh_alert(MH_ALERT_ERROR, "%s", zo_msg(ZO_MSG_SAVE_FAILED));
     zo_busy();
+}
+
+// ---------------------------------------------------------------------------
+// Analysis files that failed to read
+
+// s_unreadable: the analysis files (root + ".zo") that failed to read in
+// this run and have not been set aside since.
+std::set<std::string> s_unreadable;
+
+const char* const ASIDE_SUFFIX = ".unreadable";
+
+// The two parts of an image's analysis file.
+std::string zo_name(const char* image_name) {
+    return io_container_name(image_name, io_analysis_ext(AP_TARVEX));
+}
+std::string cmt_name(const char* image_name) {
+    return io_container_name(image_name, ".cmt");
+}
+
+// has_bytes: 1 when path is a file that holds at least one byte. A save
+// empties the ".cmt" part of an image without a comment; such a part holds
+// nothing to keep.
+int has_bytes(const std::string& path) {
+    if (path.empty() || !io_file_exists(path.c_str())) return 0;
+    ND_FILE* file = FILE_New(path.c_str());
+    int r = file && FILE_TryOpen(file, ND_READ, ND_BINARY) && ndcore_file_size(file) > 0;
+    ndcore_file_free(file);
+    return r;
+}
+
+// Aside: the parts of an unreadable analysis file renamed aside for a save.
+struct Aside {
+    std::string zo;                // the analysis file's name, the key of s_unreadable
+    std::vector<std::string> from; // the parts renamed, by their own names
+    int failed = 0;                // a part could not be renamed: nothing is left aside
+};
+
+// set_aside: when the analysis file of image_name failed to read in this
+// run, renames each of its parts that holds anything to its name +
+// ".unreadable", replacing a file of that name. A rename that fails puts
+// back the parts already moved and sets failed.
+Aside set_aside(const char* image_name) {
+    Aside a;
+    a.zo = zo_name(image_name);
+    if (a.zo.empty() || !s_unreadable.count(a.zo)) return a;
+    for (const std::string& part : {a.zo, cmt_name(image_name)}) {
+        if (!has_bytes(part)) continue;
+        std::string to = part + ASIDE_SUFFIX;
+        int err = win_move_file(part.c_str(), to.c_str());
+        if (err != 0) {
+            SLOG("zo_prepare_and_write", SLOG_ERROR, "<%s> cannot be set aside as <%s> (error %d)",
+                 part.c_str(), to.c_str(), err);
+            for (const std::string& moved : a.from)
+                win_move_file((moved + ASIDE_SUFFIX).c_str(), moved.c_str());
+            a.from.clear();
+            a.failed = 1;
+            return a;
+        }
+        SLOG("zo_prepare_and_write", SLOG_WARNING,
+             "<%s> failed to read when the image was opened: kept as <%s>", part.c_str(),
+             to.c_str());
+        a.from.push_back(part);
+    }
+    return a;
+}
+
+// settle_aside: after the save's write gave r. When the write failed and
+// left every name free, the parts go back to their names, and the file is
+// still one that failed to read: the next save sets it aside again.
+// Whatever stays aside is told to the user; once nothing went back the
+// analysis file is no longer one that failed to read, since its old bytes
+// are safe and the next save replaces whatever stands under the name.
+void settle_aside(const Aside& a, int r) {
+    if (a.from.empty()) {
+        // nothing was there to keep: the file written replaces nothing of value
+        if (r == IO_OK) s_unreadable.erase(a.zo);
+        return;
+    }
+    bool free = r != IO_OK;
+    for (const std::string& part : a.from)
+        free = free && !io_file_exists(part.c_str());
+    int back = 0;
+    std::string kept;
+    for (const std::string& part : a.from) {
+        std::string aside = part + ASIDE_SUFFIX;
+        if (free && win_move_file(aside.c_str(), part.c_str()) == 0) {
+            SLOG("zo_prepare_and_write", SLOG_WARNING, "the save failed: <%s> put back",
+                 part.c_str());
+            back++;
+            continue;
+        }
+        kept += (kept.empty() ? "" : "\n") + aside;
+    }
+    if (back == 0) s_unreadable.erase(a.zo);
+    if (kept.empty()) return;
+    SLOG("zo_prepare_and_write", SLOG_WARNING, "the user is told: kept as <%s>", kept.c_str());
+    mh_alert(MH_ALERT_INFO, zo_msg(ZO_MSG_KEPT_UNREADABLE), kept.c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -403,10 +513,13 @@ int zo_prepare_and_write(const char* label, const char* image_name, IH_IMAGE* im
         save_failed();
         status = IO_NO_MEMORY;
     } else {
-        // 4. the analysis file
-        int r = app.write([&](ANALYSIS_ITEM** list, int n) {
+        // 4. the analysis file; one that failed to read is set aside first,
+        // and when that cannot be done it is left as it is, unwritten
+        Aside aside = set_aside(image_name);
+        int r = aside.failed ? IO_WRITE_FAILED : app.write([&](ANALYSIS_ITEM** list, int n) {
             return io_write_app(image_name, list, n, AP_TARVEX);
         });
+        settle_aside(aside, r);
         if (r != IO_OK) {
             save_failed();
             status = r;
@@ -463,6 +576,15 @@ void zo_read_and_prepare_app(const char* image_name, IH_IMAGE* img, ZO_INFO* inf
     zo_busy();
     ANALYSIS_ITEM** list = nullptr;
     int n = io_read_app(image_name, AP_TARVEX, &list);
+    // remember a file that is there but was refused, so no save overwrites it
+    std::string zo = zo_name(image_name), cmt = cmt_name(image_name);
+    if (n < 0 && (has_bytes(zo) || has_bytes(cmt))) {
+        s_unreadable.insert(zo);
+        SLOG("zo_read_and_prepare_app", SLOG_WARNING,
+             "<%s> failed to read: a save sets it aside before replacing it", zo.c_str());
+    } else {
+        s_unreadable.erase(zo);
+    }
     for (int i = 0; i < n; i++)
         if (list[i]) install(info, img, list[i]);
     if (n > 0) io_free_item_list(list, n);

@@ -11,11 +11,17 @@ struct ZO_IMG_STATE;
 // zo_prepare_and_write: writes everything that exists; label only goes to
 // the trace; image_name is the native image's path (files are named from
 // its root); elisa_state, when not null, is written as the image state (and
-// stays the caller's). Returns 0 when both files were written, else a
-// negative code (the user has been told).
+// stays the caller's). An analysis file that failed to read in this run
+// (zo_read_and_prepare_app) is first renamed aside, with its ".cmt" part,
+// to its name + ".unreadable" (replacing a file of that name), and the
+// user is told so in an alert; when it cannot be renamed it is not
+// replaced and the save fails. Returns 0 when both files were written,
+// else a negative code (the user has been told).
 int zo_prepare_and_write(const char* label, const char* image_name, IH_IMAGE* img, ZO_INFO* info,
                          ZO_IMG_STATE* elisa_state);
 // zo_read_and_prepare_inf: reads root + ".tvi" into the record.
 void zo_read_and_prepare_inf(const char* image_name, IH_IMAGE* img, ZO_INFO* info);
-// zo_read_and_prepare_app: reads the analysis file back and installs each block.
+// zo_read_and_prepare_app: reads the analysis file back and installs each
+// block. A file that holds something but is refused installs nothing and is
+// remembered for the rest of the run, so that the next save keeps it.
 void zo_read_and_prepare_app(const char* image_name, IH_IMAGE* img, ZO_INFO* info);

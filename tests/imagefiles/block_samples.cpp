@@ -272,17 +272,33 @@ SampleBlocks::SampleBlocks() {
     blot_hdr.f = BLOT_MANUAL_STRIP;
     blot_hdr.res2 = 7;
     blot_hdr.res4 = -3;
-    const int32_t grid[12] = {100, 50, 400, 60, 410, 260, 110, 250, 5, 6, 70, 80};
-    std::memcpy(&blot_hdr.uleft_x, grid, sizeof grid);
+    // each word by its name, so that the bytes written show a word out of place
+    blot_hdr.uleft_x = 100;
+    blot_hdr.uleft_y = 50;
+    blot_hdr.uright_x = 400;
+    blot_hdr.uright_y = 60;
+    blot_hdr.lright_x = 410;
+    blot_hdr.lright_y = 260;
+    blot_hdr.lleft_x = 110;
+    blot_hdr.lleft_y = 250;
+    blot_hdr.bg_x1 = 5;
+    blot_hdr.bg_y1 = 6;
+    blot_hdr.bg_x2 = 70;
+    blot_hdr.bg_y2 = 80;
     for (int i = 0; i < 6; i++) {
         BLOT_CELL c{};
         c.ii = 1.5 + i;
         c.conc = 0.25 * i;
         c.flags = i == 1 ? 0x5u : i == 4 ? 0x20000082u : 0u;
         c.back_dv = 10 * i - 5;
-        int32_t* corners = &c.uleft_x;
-        for (int k = 0; k < 8; k++)
-            corners[k] = i * 10 + k + 1;
+        c.uleft_x = i * 10 + 1;
+        c.uleft_y = i * 10 + 2;
+        c.uright_x = i * 10 + 3;
+        c.uright_y = i * 10 + 4;
+        c.lright_x = i * 10 + 5;
+        c.lright_y = i * 10 + 6;
+        c.lleft_x = i * 10 + 7;
+        c.lleft_y = i * 10 + 8;
         std::snprintf(c.name, sizeof c.name, "C%d", i);
         blot_cells.push_back(c);
     }

@@ -48,7 +48,9 @@ TEST(BlotBlock, OlderLayoutTakesItsCornersFromTheGrid) {
             EXPECT_EQ(c[i].flags, i == 0 ? (uint32_t)CELL_STANDARD : 0u);
             EXPECT_EQ(c[i].back_dv, 3);
             EXPECT_EQ(c[i].name, "L" + std::to_string(i));
-            const int32_t* got_corners = &c[i].uleft_x;
+            const int32_t got_corners[8] = {c[i].uleft_x,  c[i].uleft_y,  c[i].uright_x,
+                                            c[i].uright_y, c[i].lright_x, c[i].lright_y,
+                                            c[i].lleft_x,  c[i].lleft_y};
             for (int k = 0; k < 8; k++)
                 EXPECT_EQ(got_corners[k], corners[i][k]) << "cell " << i << " word " << k;
         }

@@ -14,6 +14,7 @@
 #include "imagefiles/io_wrapp.h"
 #include "imagefiles/io_wrinf.h"
 #include "imagefiles/io_wrmsc.h"
+#include "imagefiles/io_zost.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndtest.h"
 #include "tests/imagefiles/container_util.h"
@@ -65,6 +66,8 @@ TEST_F(ContainerFaults, WritersRefuseWithTheirAlert) {
     ItemList not_binary({{AT_IMG_INFO, &head}, {600, text}});
     ItemList bands({{AT_BANDS, nullptr}}); // an analysis-file block only
     ItemList text_item({{ZO_IMAGE_COMMENT, text}});
+    ZO_PRF_STATE prf{};
+    ItemList prefs({{AT_PRF_STATE, &prf}}); // the preferences file's block only
     const struct {
         const char* what;
         std::function<int()> write;
@@ -94,6 +97,9 @@ TEST_F(ContainerFaults, WritersRefuseWithTheirAlert) {
          -6, 259, root + ".zo"},
         {"type 42", [&] { return io_write_app(root.c_str(), refused.get(), 1, AP_TARVEX); }, -6,
          259, root + ".zo"},
+        {"type 55 in analysis file",
+         [&] { return io_write_app(root.c_str(), prefs.get(), 1, AP_TARVEX); }, -6, 259,
+         root + ".zo"},
         {"type 600", [&] { return io_write_app(root.c_str(), not_binary.get(), 2, 409); }, -6, 259,
          root + ".zo"},
         {"type 31 in misc file", [&] { return io_write_misc(root.c_str(), bands.get()); }, -6, 259,
@@ -193,6 +199,30 @@ TEST_F(ContainerFaults, MiscFilesAndTheirBlockTypes) {
     expect_alert();
     EXPECT_EQ(io_read_misc(tvi.c_str(), &list), -1);
     EXPECT_EQ(alert_shown(), text_of(262, tvi));
+}
+
+TEST_F(ContainerFaults, PreferencesBlockOnlyInMiscFiles) {
+    // the preferences block is a misc file's own: the analysis-file reader
+    // refuses it as a type it does not know, with nothing handed back
+    const std::string fixture = TARVEX_TEST_DATA "/prefs_v5_ii.prf";
+    ANALYSIS_ITEM** list = nullptr;
+    ASSERT_EQ(io_read_misc(fixture.c_str(), &list), 1);
+    EXPECT_EQ(list[0]->analysis_type, AT_PRF_STATE);
+    io_free_item_list(list, 1);
+    list = nullptr;
+    std::filesystem::copy_file(fixture, dir_.file("img.zo"));
+    expect_alert();
+    EXPECT_EQ(io_read_app(dir_.file("img").c_str(), AP_TARVEX, &list), -1);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(alert_shown(), text_of(263, dir_.file("img.zo")));
+    // the misc-file writer keeps writing it
+    ZO_PRF_STATE prf{};
+    ItemList prefs({{AT_PRF_STATE, &prf}});
+    ASSERT_EQ(io_write_misc(dir_.file("zo_init.prf").c_str(), prefs.get()), 0);
+    ASSERT_EQ(io_read_misc(dir_.file("zo_init.prf").c_str(), &list), 1);
+    EXPECT_EQ(list[0]->analysis_type, AT_PRF_STATE);
+    io_free_item_list(list, 1);
+    EXPECT_EQ(ndtest_pending(), 0);
 }
 
 TEST(ContainerBlocks, BoundedBlockRead) {

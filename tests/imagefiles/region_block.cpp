@@ -1,6 +1,7 @@
 // The region blocks: the version 3.2 layout (with a first region whose
 // name is empty), the token's count over the header's, the writer that
-// writes the list to its end, and the write-only type 13.
+// writes the list to its end, every header word at its own offset, and
+// the write-only type 13.
 
 #include "core/io_name.h"
 #include "imagefiles/io_rdapp.h"
@@ -105,6 +106,48 @@ TEST(RegionBlock, WriterWritesTheWholeListAndCountsIt) {
     EXPECT_EQ(a->width, 70000 & 0xFFFF); // 16 bits are stored
     expect_same_region(a->next, s.plates->next->next);
     EXPECT_EQ(list_length((const SPOT_REGION*)got[1]->analysis_ptr), 0);
+    free_items(got);
+}
+
+TEST(RegionBlock, EveryHeaderWordHasItsOwnPlace) {
+    // each word of the header a value of its own, so that a word written or
+    // read in another's place shows on disk and in the record read back
+    TempDir dir;
+    SampleBlocks s;
+    s.plate_hdr.version = 7;     // written as 0
+    s.plate_hdr.num_regions = 9; // written as the list's count
+    s.plate_hdr.res_1 = 101;
+    s.plate_hdr.res_2 = -102;
+    s.plate_hdr.res_3 = 103;
+    s.plate_hdr.res_4 = -104;
+    s.plate_hdr.res_5 = 105;
+    ItemList list({{AT_COLONY_REGIONS, s.plates}});
+    list.set_hdr(0, &s.plate_hdr);
+    const std::string zo = dir.file("img.zo");
+    ASSERT_EQ(io_write_app(zo.c_str(), list.get(), 1, AP_TARVEX), 0);
+    const std::string bytes = read_file(zo);
+    std::vector<ANALYSIS_ITEM*> got = read_zo(zo);
+    ASSERT_EQ(got.size(), 1u);
+    const REGION_HDR* h = (const REGION_HDR*)got[0]->analysis_hdr_ptr;
+    ASSERT_NE(h, nullptr);
+    const struct {
+        long at; // offset in the block
+        int32_t REGION_HDR::*field;
+        int32_t want;
+    } words[] = {
+        {0, &REGION_HDR::version, 0},  {4, &REGION_HDR::num_regions, 2},
+        {8, &REGION_HDR::res_1, 101},  {12, &REGION_HDR::res_2, -102},
+        {16, &REGION_HDR::res_3, 103}, {20, &REGION_HDR::res_4, -104},
+        {24, &REGION_HDR::res_5, 105},
+    };
+    for (const auto& w : words) {
+        uint32_t disk = 0;
+        for (int k = 3; k >= 0; k--)
+            disk = disk << 8 | (unsigned char)bytes[(size_t)(BLOCK + w.at + k)];
+        EXPECT_EQ((int32_t)disk, w.want) << "offset " << w.at;
+        EXPECT_EQ(h->*w.field, w.want) << "offset " << w.at;
+    }
+    expect_same_region(((const SPOT_REGION*)got[0]->analysis_ptr)->next, s.plates->next);
     free_items(got);
 }
 

@@ -342,12 +342,35 @@ TEST(InfoRecord, BitFields) {
         {-256, 0, 8, 0},
         {0x12345678, 4, 0, 0},
         {(int32_t)0x80000000, 31, 1, 1},
-        {(int32_t)0x80000000, 28, 8, 8}, // nothing comes from above bit 31
-        {0x0000F000, 44, 4, 0xF},        // shifts modulo 32
+        {(int32_t)0x80000000, 28, 8, 0xF8}, // the sign fills the bits above 31
+        {(int32_t)0x40000000, 28, 8, 4},    // a clear sign fills zeros
+        {-256, 28, 8, 0xFF},                //
+        {-256, 8, 32, -1},                  // count 32 keeps the sign
+        {-256, 8, 24, 0xFFFFFF},            // a count below 32 masks it off
+        {0x7FFFFF00, 8, 32, 0x7FFFFF},      //
+        {0x0000F000, 44, 4, 0xF},           // shifts modulo 32
         {(int32_t)0xDEADBEEF, 0, 32, (int32_t)0xDEADBEEF},
+        {0x12345678, 8, -3, 0}, // a negative count reads nothing
     };
     for (const Get& g : gets)
         EXPECT_EQ(ih_get_bits(g.word, g.shift, g.count), g.want) << g.shift << "/" << g.count;
+    // a field stored up to bit 31 reads back with its sign; whole fields below
+    // bit 31 read back as stored
+    struct Trip {
+        int shift, count;
+        int32_t value, want;
+    } trips[] = {
+        {24, 32, -5, -5},      // a signed byte at the top
+        {24, 8, -5, 0xFB},     // the same byte, read unsigned
+        {28, 8, -1, 0xFF},     // bits past 31 are dropped, and come back from the sign
+        {28, 8, 0x0F, 0xFF},   // so a value whose dropped bits differ from its sign changes
+        {4, 12, 0xABC, 0xABC}, //
+    };
+    for (const Trip& t : trips) {
+        int32_t w = 0;
+        ih_put_bits(&w, t.shift, t.count, t.value);
+        EXPECT_EQ(ih_get_bits(w, t.shift, t.count), t.want) << t.shift << "/" << t.count;
+    }
     // a field stored reads back; its neighbours keep their bits
     int32_t w = 0x5A5A5A5A;
     ih_put_bits(&w, 10, 7, 99);

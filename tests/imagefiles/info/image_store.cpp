@@ -6,29 +6,35 @@
 // (selection bits cleared, bins and counts rebuilt). Then the files' block
 // order, the analysis file of an image without analyses, a caller's image
 // state, the saves that fail, and lists whose stored counts do not match
-// them.
+// them. Last, an analysis file that failed to read when the image was
+// opened: the next save renames it aside before replacing it, and only
+// that file.
 
 #include "assays/info/zo_blot.h"
 #include "core/info/zo_init.h"
 #include "core/info/zo_state.h"
 #include "core/kx_mem.h"
 #include "core/mh_alert.h"
+#include "core/sl_code.h"
+#include "core/zo_msg.h"
 #include "display/ui_illus.h"
 #include "imagefiles/info/zo_store.h"
 #include "imagefiles/io_rdinf.h"
 #include "lanes/info/zo_band.h"
-#include "mainwin/ui/zo_image.h"
-#include "mainwin/ui/zo_svc.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
+#include "platform/win/win_file.h"
 #include "spots/info/zo_colony.h"
 #include "spots/info/zo_spot.h"
 #include "tests/imagefiles/block_samples.h"
+#include "tests/imagefiles/container_util.h"
 #include "tests/support/test_util.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -406,6 +412,171 @@ TEST_F(ImageStore, SpotsNeedTheImageSize) {
     EXPECT_EQ(info->num_spots, 0);
     EXPECT_EQ(info->colonies, nullptr);
     EXPECT_EQ(info->find_bands_done, 1); // the rest is there
+}
+
+// Unreadable: an image whose saved analysis has one damaged block.
+class Unreadable : public ImageStore {
+  protected:
+    void SetUp() override {
+        ImageStore::SetUp();
+        zo = dir.file("gel12.zo");
+        cmt = dir.file("gel12.cmt");
+    }
+    // damage: saves every sample analysis with a comment, unloads, and
+    // makes the blot grid claim more rows than its block holds.
+    void damage() {
+        SampleBlocks given;
+        fill(given);
+        ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+        unload();
+        std::string bytes = read_file(zo);
+        auto u32 = [&](size_t at) {
+            uint32_t v = 0;
+            for (int k = 3; k >= 0; k--)
+                v = v << 8 | (unsigned char)bytes[at + (size_t)k];
+            return v;
+        };
+        for (uint32_t i = 0; i < u32(8); i++)
+            if (u32(28 + 20 * i) == AT_BLOT_GRID)
+                put_u32(zo, (long)u32(28 + 20 * i + 4) + 20, 1000);
+        old_zo = read_file(zo);
+        old_cmt = read_file(cmt);
+        ASSERT_NE(old_zo, bytes);
+    }
+    // open: the analyses read back as the image loader reads them; the
+    // damaged file is refused with the container's alert.
+    void open(bool refused = true) {
+        std::snprintf(info->img_path, sizeof info->img_path, "%s", path.c_str());
+        if (refused) ndtest_answer_alert(MH_OK);
+        zo_read_and_prepare_inf(path.c_str(), info->img_ptr, info);
+        zo_read_and_prepare_app(path.c_str(), info->img_ptr, info);
+        ASSERT_EQ(ndtest_pending(), 0);
+        ndtest_clear_alerts();
+    }
+    // kept_text: the alert of a save that set the analysis aside.
+    std::string kept_text() const {
+        char text[MH_TEXT_SIZE];
+        std::string names = zo + ".unreadable\n" + cmt + ".unreadable";
+        std::snprintf(text, sizeof text, zo_msg(ZO_MSG_KEPT_UNREADABLE), names.c_str());
+        return text;
+    }
+    bool exists(const std::string& p) const { return std::filesystem::exists(p); }
+
+    std::string zo, cmt, old_zo, old_cmt;
+};
+
+TEST_F(Unreadable, TheNextSaveKeepsTheOldFileAside) {
+    SlogReset();
+    write_file(dir.file("slgmtch.txt"), "0-7 zo_*\n");
+    SlogIni(dir.path().c_str());
+    damage();
+    write_file(zo + ".unreadable", "an aside file of an earlier run");
+    open();
+    EXPECT_EQ(info->define_grid_done, 0); // refused whole: nothing installed
+    EXPECT_EQ(info->img_comments, nullptr);
+    EXPECT_EQ(info->find_bands_done, 0);
+
+    // the save: the old bytes go aside, the user is told where
+    zo_set_comments("Second look.", 1);
+    ndtest_answer_alert(MH_OK);
+    ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, kept_text());
+    EXPECT_NE(ndtest_alerts()[0].text.find(zo + ".unreadable"), std::string::npos);
+    EXPECT_EQ(read_file(zo + ".unreadable"), old_zo);
+    EXPECT_EQ(read_file(cmt + ".unreadable"), old_cmt);
+    std::string trace = read_file(dir.file("slglog.txt"));
+    EXPECT_NE(trace.find("kept as <" + zo + ".unreadable>"), std::string::npos);
+    EXPECT_NE(trace.find("kept as <" + cmt + ".unreadable>"), std::string::npos);
+    SlogReset();
+
+    // the new file reads back
+    unload();
+    open(false);
+    ASSERT_NE(info->img_comments, nullptr);
+    EXPECT_STREQ(info->img_comments, "Second look.");
+    // and is replaced as any other by the next save; the aside file stays
+    ndtest_clear_alerts();
+    ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+    EXPECT_TRUE(ndtest_alerts().empty());
+    EXPECT_EQ(read_file(zo + ".unreadable"), old_zo);
+    EXPECT_EQ(read_file(cmt + ".unreadable"), old_cmt);
+}
+
+TEST_F(Unreadable, OnlyAFileThatFailedToReadIsSetAside) {
+    // a file that read, none at all, and a damaged one never opened are
+    // replaced as always
+    SampleBlocks given;
+    fill(given);
+    ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+    unload();
+    open(false);
+    ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+    std::filesystem::remove(zo);
+    std::filesystem::remove(cmt);
+    open(false);
+    ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+    unload();
+    damage();
+    ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+    EXPECT_TRUE(ndtest_alerts().empty());
+    EXPECT_FALSE(exists(zo + ".unreadable"));
+    EXPECT_FALSE(exists(cmt + ".unreadable"));
+    // an empty comment part beside a damaged file holds nothing to keep
+    damage();
+    write_file(cmt, "");
+    open();
+    ndtest_answer_alert(MH_OK);
+    ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+    EXPECT_EQ(read_file(zo + ".unreadable"), old_zo);
+    EXPECT_FALSE(exists(cmt + ".unreadable"));
+}
+
+// fail_commit: the rename that would put a new analysis file in place fails.
+std::string s_commit_target;
+int fail_commit(const char* from, const char* to) {
+    std::string f = from;
+    bool aside = f.size() > 11 && f.compare(f.size() - 11, 11, ".unreadable") == 0;
+    if (to == s_commit_target && !aside) {
+        errno = EACCES;
+        return -1;
+    }
+    return std::rename(from, to);
+}
+
+TEST_F(Unreadable, WhatCannotBeSetAsideIsNotReplaced) {
+    // the aside name is taken by a folder: the damaged file stays, unwritten
+    damage();
+    std::filesystem::create_directory(zo + ".unreadable");
+    open();
+    ndtest_answer_alert(MH_OK);
+    EXPECT_NE(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, zo_msg(ZO_MSG_SAVE_FAILED));
+    EXPECT_EQ(read_file(zo), old_zo);
+    EXPECT_EQ(read_file(cmt), old_cmt);
+    EXPECT_FALSE(exists(cmt + ".unreadable")); // the part moved first came back
+    std::filesystem::remove(zo + ".unreadable");
+
+    // a write that fails after the aside puts the file back, still
+    // remembered: the next save sets it aside
+    s_commit_target = zo;
+    WIN_RENAME old = win_set_rename(fail_commit);
+    ndtest_clear_alerts();
+    ndtest_answer_alert(MH_OK); // the container's
+    ndtest_answer_alert(MH_OK); // the save's
+    EXPECT_NE(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+    win_set_rename(old);
+    EXPECT_EQ(ndtest_alerts().size(), 2u);
+    EXPECT_EQ(read_file(zo), old_zo);
+    EXPECT_EQ(read_file(cmt), old_cmt);
+    EXPECT_FALSE(exists(zo + ".unreadable"));
+    ndtest_clear_alerts();
+    ndtest_answer_alert(MH_OK);
+    ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+    EXPECT_EQ(ndtest_alerts().back().text, kept_text());
+    EXPECT_EQ(read_file(zo + ".unreadable"), old_zo);
+    EXPECT_EQ(ndtest_pending(), 0);
 }
 
 } // namespace

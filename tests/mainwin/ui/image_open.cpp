@@ -2,9 +2,10 @@
 // main window: the lock file made and removed; an image another run holds
 // opened on Yes without a lock of this run (also when the load then fails)
 // and not opened on No; unreadable images and locks that cannot be made;
-// the fitted zoom (1 for strips); the analyses and the comment coming back;
-// the Open sequence with its save question, its required ".tvi" and the
-// "-image" path.
+// the fitted zoom (1 for strips); the analyses and the comment coming back,
+// and a damaged analysis file kept aside by the next save; the Open
+// sequence with its save question, its required ".tvi" and the "-image"
+// path.
 
 #include "core/mh_alert.h"
 #include "core/ui_msg.h"
@@ -203,6 +204,46 @@ TEST_F(ImageOpen, TheAnalysesComeBackWithTheImage) {
     EXPECT_STREQ(info->img_comments, "Gel 12, second run.");
     EXPECT_EQ(info->img_edited, 0);
     EXPECT_EQ(info->analysis_mode, ZO_BLOTS);
+}
+
+TEST_F(ImageOpen, ADamagedAnalysisIsKeptAsideByTheNextSave) {
+    image();
+    zo_load_image(window);
+    ASSERT_TRUE(loaded());
+    zo_set_comments("Gel 12, first run.", 1);
+    ASSERT_EQ(zo_prepare_and_write("Save", info->img_path, info->img_ptr, info, nullptr), 0);
+    info->img_edited = 0;
+    std::string path = info->img_path, zo = dir.file("gel12.zo");
+    zo_unload_image();
+    // the image-state block, the file's only one, says a type nobody reads
+    std::string bytes = read_file(zo);
+    bytes[28] = 42;
+    write_file(zo, bytes);
+
+    // opened: the analysis is refused whole, the image comes without it
+    std::snprintf(info->img_path, sizeof info->img_path, "%s", path.c_str());
+    ndtest_answer_alert(MH_OK);
+    zo_load_image(window);
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(alert_texts(),
+              (std::vector<std::string>{text_of("ui_msg", UI_MSG_BAD_ANALYSIS, zo.c_str())}));
+    EXPECT_EQ(info->img_comments, nullptr);
+    // saved before the next image: the old file goes aside, and the user hears where
+    ndtest_clear_alerts();
+    zo_set_comments("Gel 12, second run.", 1);
+    ndtest_answer_alert(MH_YES);
+    ndtest_answer_alert(MH_OK);
+    EXPECT_EQ(zo_save_ok_to_continue("Open"), 1);
+    std::string aside = zo + ".unreadable\n" + dir.file("gel12.cmt") + ".unreadable";
+    EXPECT_EQ(alert_texts().back(), text_of("zo_msg", ZO_MSG_KEPT_UNREADABLE, aside.c_str()));
+    EXPECT_EQ(read_file(zo + ".unreadable"), bytes);
+    EXPECT_EQ(read_file(dir.file("gel12.cmt.unreadable")), "Gel 12, first run.");
+    zo_unload_image();
+    std::snprintf(info->img_path, sizeof info->img_path, "%s", path.c_str());
+    zo_load_image(window);
+    ASSERT_TRUE(loaded());
+    EXPECT_STREQ(info->img_comments, "Gel 12, second run.");
+    EXPECT_EQ(ndtest_pending(), 0);
 }
 
 TEST_F(ImageOpen, TheOpenSequence) {
