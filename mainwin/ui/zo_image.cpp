@@ -344,7 +344,9 @@ void zo_unload_image() {
     zo_blot_destroy(info);
     zo_colony_destroy_all(info);
     zo_misc_destroy(info);
-    // 7. fresh blocks
+    // 7. back to the idle state through its only writer, so that the
+    // buttons a panel's state made insensitive follow it; fresh blocks
+    zo_set_state(SELECTING);
     zo_info_init(info);
     // 8. not busy
     zo_unbusy();

@@ -212,6 +212,10 @@ class NdSarea : public QAbstractScrollArea {
         setFocusPolicy(Qt::StrongFocus);
         horizontalScrollBar()->setSingleStep(16);
         verticalScrollBar()->setSingleStep(16);
+        // a view may skip its painting while a thumb is dragged: once the
+        // thumb is let go the view is painted again
+        for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
+            QObject::connect(bar, &QScrollBar::sliderReleased, this, [this] { nd_invalidate(nd); });
     }
     NdWidget* nd;
 

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSlider>
 
 #include <cstdarg>
@@ -114,6 +115,22 @@ void ndtest_slide(ND_WIDGET w, int value) {
         s->setValue(value);
     else
         ndtest_fail("slide: widget \"%s\" is not a slider", w->name.c_str());
+}
+
+void ndtest_drag_thumb(ND_WIDGET w, int vertical, int value) {
+    if (!drivable(w, "drag_thumb")) return;
+    auto* area = qobject_cast<QAbstractScrollArea*>(w->qw.data());
+    if (!area) {
+        ndtest_fail("drag_thumb: widget \"%s\" is not a scrolled area", w->name.c_str());
+        return;
+    }
+    QScrollBar* bar = vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
+    bar->setSliderDown(true);
+    QApplication::processEvents();
+    bar->setValue(value);
+    QApplication::processEvents();
+    bar->setSliderDown(false);
+    QApplication::processEvents();
 }
 
 static QWidget* event_target(ND_WIDGET w) {

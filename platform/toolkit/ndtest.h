@@ -24,6 +24,10 @@ void ndtest_press_child(ND_WIDGET parent, int index); // click child index
 void ndtest_type(ND_WIDGET text, const char* s);      // replace a field's text
 void ndtest_choose(ND_WIDGET option, int index);      // choose an option entry
 void ndtest_slide(ND_WIDGET slider, int value);       // move a slider
+// ndtest_drag_thumb: drags the thumb of the scrolled area's vertical (1) or
+// horizontal (0) scroll bar to value and lets it go, the events of each
+// step delivered.
+void ndtest_drag_thumb(ND_WIDGET view, int vertical, int value);
 void ndtest_key(ND_WIDGET widget, int key, int ch = 0, int modifiers = 0);
 // ndtest_click: a press (and release) of button at p (window coordinates).
 void ndtest_click(ND_WIDGET area, ND_POINT p, int button = 1, int modifiers = 0,

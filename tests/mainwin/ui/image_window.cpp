@@ -1,16 +1,21 @@
 // The current image in the program's main window: the title with and
 // without an image, the "-image" start opening the image fitted, the zoom
 // keeping the image point under the pointer (or at the centre) in place,
-// the close request cancelled with a changed image, the colony count, and
-// an import from the menu replacing the open image.
+// the close request cancelled with a changed image, the colony count, an
+// import from the menu replacing the open image, the batch run told how
+// each File command ended, the view painted again when a scroll-bar thumb
+// is let go, and the buttons of a panel's state given back on unload.
 
 #include "core/info/zo_init.h"
 #include "core/mh_alert.h"
+#include "core/sl_code.h"
 #include "core/zo_argv.h"
 #include "display/ih_cmap.h"
 #include "display/ih_drw.h"
 #include "display/ui/zo_dib.h"
 #include "display/ui_illus.h"
+#include "mainwin/tesk_plan.h"
+#include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_mainwin.h"
@@ -23,9 +28,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -276,6 +284,111 @@ TEST_F(ImageWindow, AnImportFromTheMenuReplacesTheOpenImage) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("scan.lck")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("old.tvx")));
     EXPECT_EQ(ndtest_pending(), 0);
+}
+
+// tesk_calls: the batch engine's hooks the trace shows since it was last
+// emptied: "dispatch <tag>" and "cancel", in order.
+std::vector<std::string> tesk_calls(const std::string& trace) {
+    std::vector<std::string> calls;
+    std::istringstream lines(trace);
+    std::string line;
+    static const char* kTags[] = {"Open", "TIFF", "JPEG", "Bitmap"};
+    while (std::getline(lines, line)) {
+        if (line.find("tesk_cancel") != std::string::npos) calls.push_back("cancel");
+        if (line.find("tesk_dispatch") == std::string::npos) continue;
+        for (const char* tag : kTags)
+            if (line.find(std::string("<") + tag + ">") != std::string::npos)
+                calls.push_back(std::string("dispatch ") + tag);
+    }
+    return calls;
+}
+
+// Each command that brings in an image hands the step on to a batch run
+// (which does nothing without one), or ends the run when it could not; only
+// Open marks the image as one a run opened.
+TEST_F(ImageWindow, FileCommandsTellTheBatchRunHowTheyEnded) {
+    std::string trace_dir = install->file("SLOG");
+    SlogIni(trace_dir.c_str());
+    write_image(dir, "gel12", 40, 30);
+    write_image(dir, "bare", 40, 30, true); // no ".tvi"
+    write_file(dir.file("scan.tif"), tiny_tiff(6, 4));
+    struct Row {
+        const char* what;
+        int id;
+        int analysis_mode;
+        bool changed;                    // the open image has unsaved changes
+        std::vector<std::string> files;  // the pickers' answers, in order
+        std::vector<int> alerts;         // the answers of the questions
+        std::vector<std::string> expect; // the hooks called
+        int open_in_tesk;                // s_bOpenInTesk afterwards (-1: untouched)
+    } rows[] = {
+        {"Open, chosen", ZO_CMD_OPEN, ZO_BANDS, false, {"gel12.tvx"}, {}, {"dispatch Open"}, 1},
+        {"Open, choice cancelled", ZO_CMD_OPEN, ZO_BANDS, false, {""}, {}, {"dispatch Open"}, 1},
+        {"Open, save cancelled", ZO_CMD_OPEN, ZO_BANDS, true, {}, {MH_CANCEL}, {"cancel"}, -1},
+        {"Open, no .tvi", ZO_CMD_OPEN, ZO_BANDS, false, {"bare.tvx"}, {MH_OK}, {"cancel"}, -1},
+        {"TIFF, imported", ZO_CMD_IMPORT_TIFF, ZO_BANDS, false, {"scan.tif", "scan.tvx"}, {},
+         {"dispatch TIFF"}, -1},
+        {"TIFF, source cancelled", ZO_CMD_IMPORT_TIFF, ZO_BANDS, false, {""}, {}, {"cancel"}, -1},
+        {"TIFF, save cancelled", ZO_CMD_IMPORT_TIFF, ZO_BANDS, true, {}, {MH_CANCEL}, {"cancel"},
+         -1},
+        {"JPEG, save cancelled", ZO_CMD_IMPORT_JPEG, ZO_BANDS, true, {}, {MH_CANCEL}, {}, -1},
+        {"BMP, nothing brought in, 1-D", ZO_CMD_IMPORT_BMP, ZO_BANDS, false, {""}, {},
+         {"dispatch Bitmap"}, -1},
+        {"BMP, nothing brought in, colonies", ZO_CMD_IMPORT_BMP, ZO_COLONIES, false, {""}, {},
+         {"cancel"}, -1},
+    };
+    S_tesk_mode = TESK_MODE_1D;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (!(info->img_ptr && info->img_ptr->icon)) show("gel12", 40, 30);
+        info->analysis_mode = r.analysis_mode;
+        info->img_edited = r.changed;
+        s_bOpenInTesk = -1;
+        for (const std::string& f : r.files)
+            ndtest_answer_files(f.empty() ? std::vector<std::string>{}
+                                          : std::vector<std::string>{dir.file(f)});
+        for (int a : r.alerts)
+            ndtest_answer_alert(a);
+        write_file(trace_dir + "/slglog.txt", "");
+        ndtest_menu(win, r.id);
+        EXPECT_EQ(tesk_calls(install->trace()), r.expect);
+        EXPECT_EQ(s_bOpenInTesk, r.open_in_tesk);
+        EXPECT_EQ(ndtest_pending(), 0);
+        info->img_edited = 0;
+    }
+    S_tesk_mode = TESK_MODE_NONE;
+}
+
+// With no display bitmap the image area paints through the pixmap route;
+// a thumb that was dragged and let go leaves the image painted, not the
+// white the area is cleared to while the thumb moves.
+TEST_F(ImageWindow, TheImageIsPaintedAgainWhenTheThumbIsLetGo) {
+    show("wide", 1600, 1200);
+    ndtest_menu(win, ZO_CMD_ZOOM_1_1);
+    zo_dib_free(info); // the pixmap route
+    ndvgm_flush();
+    SAREA_SCROLL before = scroll();
+    ASSERT_GT(before.document.h, before.view.h) << "nothing to scroll";
+    ndtest_drag_thumb(area, 1, 200);
+    EXPECT_NE(scroll().view.y, before.view.y);
+    std::vector<ND_COLOR> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(ndtest_widget_pixels(area, &px, &w, &h));
+    size_t white = std::count(px.begin(), px.end(), (ND_COLOR)0xFFFFFF);
+    EXPECT_LT(white, px.size() / 10) << white << " of " << px.size() << " pixels white";
+}
+
+// A panel's state makes the mode buttons insensitive; unloading the image
+// returns to the idle state through its writer, so they follow it.
+TEST_F(ImageWindow, UnloadingGivesTheButtonsBackWithTheIdleState) {
+    show("gel12", 40, 30);
+    zo_set_state(EDITING);
+    ND_WIDGET modes = ndres_child(win, ZO_MAIN_MODES);
+    ASSERT_FALSE(ndvgm_is_sensitive(ndres_child(modes, 0)));
+    zo_unload_image();
+    EXPECT_EQ(info->zo_state, (int)SELECTING);
+    for (int i = 0; i < 4; i++)
+        EXPECT_TRUE(ndvgm_is_sensitive(ndres_child(modes, i))) << "mode button " << i;
 }
 
 } // namespace
