@@ -25,6 +25,11 @@ enum UI_MSG_ID : int {
     UI_MSG_JPEG_IMPORTING = 325, // status while a JPEG converts; %s the current image's name
     UI_MSG_BMP_FAILED = 326,     // a BMP file could not be imported
     UI_MSG_BMP_IMPORTING = 327,  // status while a BMP converts; %s the current image's name
+
+    // printing
+    UI_MSG_PRINT_NO_GHOSTSCRIPT = 330, // a print to a file found no Ghostscript; %s the file
+    UI_MSG_PRINT_CONVERT_FAILED = 331, // Ghostscript could not write the print file; %s the file
+    UI_MSG_PRINT_FAILED = 332,         // a page could not be printed
 };
 
 // ui_msg: text n. Valid until the resources are reopened; a missing text

@@ -3,12 +3,19 @@
 // the toolkit's print document and job, runs the print dialog and, for a
 // print to a file, asks for the PostScript file.
 //
+// The image area printed whole (Print Image, the photo pages) prints the
+// whole image: for the time of the print it is painted at zoom 1 over a
+// document that is exactly the image, so one image pixel is one pixel of
+// the picture and the overlays land where they mark; the user's zoom and
+// scroll position come back afterwards. A rectangle of it (Print view)
+// prints what the area shows.
+//
 // A toolkit failure while printing is caught by an error frame linked at
 // the head of the toolkit's error-trap chain for the duration of the
 // print; nothing jumps: the frame is tested after each step, the document
-// and job are freed and the default settings restored on every path.
-// Settings records always start as a copy of the toolkit's defaults. GUI
-// thread only.
+// and job are freed and the default settings restored on every path. A
+// print that fails says so. Settings records always start as a copy of the
+// toolkit's defaults. GUI thread only.
 
 #include "display/ui/ui_print.h"
 
@@ -18,12 +25,16 @@
 #include "core/mh_alert.h"
 #include "core/sl_code.h"
 #include "core/ui_msg.h"
+#include "core/info/zo_init.h"
+#include "display/ih_image.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndgw.h"
 #include "platform/toolkit/ndres.h"
+#include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
 
+#include <array>
 #include <cstring>
 
 enum { PRINT_PATH_SIZE = 260 };
@@ -32,6 +43,88 @@ static char s_cPrintFile[PRINT_PATH_SIZE]; // the last chosen print file
 // The photo page: 4 x 6 inches, with the margins of the two printers.
 enum { PHOTO_SHEET = 0, PHOTO_ROLL = 1 };
 static const double kPhotoWidth = 288, kPhotoHeight = 432;
+
+namespace {
+
+// ShownView: the image area's view as the user left it, kept while the
+// whole image is printed.
+struct ShownView {
+    bool kept = false;
+    SAREA_SCROLL scroll{};
+    int32_t zoom = 1, new_zoom = 1, zoom_prev = 1;
+    int32_t view[8] = {}; // the view words of the display record, as view_words lists them
+};
+
+// view_words: the display record's words of the view last displayed.
+std::array<int32_t*, 8> view_words(IH_IMAGE* img) {
+    return {&img->view_x, &img->view_x_prev, &img->view_y, &img->view_y_prev,
+            &img->view_h, &img->view_h_prev, &img->view_w, &img->view_w_prev};
+}
+
+// whole_image_begin: when widget is the image area, printed whole with an
+// image shown, makes it show the whole image at zoom 1 (its document
+// exactly the image, from the origin) and keeps its view in *kept.
+void whole_image_begin(ND_WIDGET widget, const ND_RECT* rect, ShownView* kept) {
+    ZO_INFO* info = zo_get_info_ptr();
+    IH_IMAGE* img = info->img_ptr;
+    if (rect || !widget || widget != zo_get_image_area() || !img || !img->icon || img->width <= 0 ||
+        img->height <= 0)
+        return;
+    kept->kept = true;
+    ndtkit_sarea_get_scroll(widget, &kept->scroll);
+    kept->zoom = img->zoom;
+    kept->new_zoom = img->new_zoom;
+    kept->zoom_prev = img->zoom_prev;
+    std::array<int32_t*, 8> v = view_words(img);
+    for (size_t i = 0; i < v.size(); i++)
+        kept->view[i] = *v[i];
+    SAREA_SCROLL whole = kept->scroll;
+    whole.extent = whole.document = ND_RECT{0, 0, img->width, img->height};
+    whole.view.x = whole.view.y = 0;
+    ndtkit_sarea_set_extent(widget, &whole);
+    img->zoom = img->new_zoom = 1;
+    SLOG("ui_print", SLOG_DETAIL4, "the whole image, %dx%d at zoom 1 (shown at %d)", img->width,
+         img->height, kept->new_zoom);
+}
+
+// whole_image_end: the view kept by whole_image_begin back, repainted.
+void whole_image_end(ND_WIDGET widget, const ShownView& kept) {
+    if (!kept.kept) return;
+    ndtkit_sarea_set_extent(widget, &kept.scroll);
+    IH_IMAGE* img = zo_get_info_ptr()->img_ptr;
+    if (img) {
+        img->zoom = kept.zoom;
+        img->new_zoom = kept.new_zoom;
+        img->zoom_prev = kept.zoom_prev;
+        std::array<int32_t*, 8> v = view_words(img);
+        for (size_t i = 0; i < v.size(); i++)
+            *v[i] = kept.view[i];
+        // the zoomed part the pixmap route keeps was made for the print
+        img->redisplay = 1;
+    }
+    ndtkit_sarea_repaint(widget, 1);
+}
+
+// say_failed: the alert of a print that failed (toolkit code); path is the
+// print file, or null for a printer.
+void say_failed(int code, const char* path) {
+    switch (code) {
+    case ND_PRINT_NO_GHOSTSCRIPT:
+        mh_alert(MH_ALERT_ERROR, ui_msg(UI_MSG_PRINT_NO_GHOSTSCRIPT), path ? path : "");
+        break;
+    case ND_PRINT_GHOSTSCRIPT_FAILED:
+        mh_alert(MH_ALERT_ERROR, ui_msg(UI_MSG_PRINT_CONVERT_FAILED), path ? path : "");
+        break;
+    case ND_PRINT_WRITE_FAILED:
+        mh_alert(MH_ALERT_ERROR, ui_msg(UI_MSG_WRITE_FAILED), path ? path : "");
+        break;
+    default:
+        mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_PRINT_FAILED));
+        break;
+    }
+}
+
+} // namespace
 
 void ui_print(ND_WIDGET widget, const char* folder, const ND_RECT* rect,
               const ND_PRINT_SETTINGS* settings) {
@@ -49,6 +142,8 @@ void ui_print(ND_WIDGET widget, const char* folder, const ND_RECT* rect,
 
     ND_PRINT_DOC doc = nullptr;
     ND_PRINT_JOB job = nullptr;
+    int failed = ND_PRINT_OK;
+    char failed_file[sizeof(ND_PRINT_DEST::path)] = "";
     do {
         doc = ndvgm_print_doc_new();
         if (!doc || frame.caught) break;
@@ -73,8 +168,13 @@ void ui_print(ND_WIDGET widget, const char* folder, const ND_RECT* rect,
             dest.reserved2 = 0;
         }
         ndvgm_print_job_set_dest(job, &dest);
-        ndvgm_print_job_run(job);
-        SLOG("ui_print", SLOG_DETAIL4, "done");
+        ShownView shown;
+        whole_image_begin(widget, rect, &shown);
+        failed = ndvgm_print_job_run(job);
+        whole_image_end(widget, shown);
+        if (failed != ND_PRINT_OK && dest.kind == ND_DEST_FILE)
+            ndcore_strlcpy(failed_file, dest.path, sizeof failed_file);
+        SLOG("ui_print", SLOG_DETAIL4, "done, %d", failed);
     } while (false);
 
     // clean-up, on every path
@@ -88,6 +188,8 @@ void ui_print(ND_WIDGET widget, const char* folder, const ND_RECT* rect,
         ndcore_err_unlink(&frame);
         SLOG("ui_print", SLOG_EXIT, "done");
     }
+    // nothing was printed: the user hears why
+    if (failed != ND_PRINT_OK) say_failed(failed, failed_file[0] ? failed_file : nullptr);
 }
 
 const char* ui_get_filename(const char* folder) {
@@ -176,8 +278,8 @@ void zo_print_photo_page(int mode, int orientation) {
     s.page_h = kPhotoHeight;
     s.margin[0] = 18;
     s.margin[1] = 18;
-    // a sheet printer's page starts 108 points outside the paper: drawn in
-    // full-page mode with that offset
+    // a sheet printer reaches past the paper's right edge (negative): the
+    // image still fits inside the paper
     s.margin[2] = mode == PHOTO_ROLL ? 72 : -108;
     s.margin[3] = 18;
     s.scale_mode = 2;

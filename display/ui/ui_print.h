@@ -7,11 +7,14 @@
 #include "platform/toolkit/ndprint.h"
 #include "platform/toolkit/ndtypes.h"
 
-// ui_print: prints widget, or the rectangle rect of it, with the page
-// settings (null: the toolkit's defaults) after the print dialog; a print
-// to a file asks for a PostScript file (folder: where the file picker
-// starts, null "."). A cancelled dialog, a cancelled or refused file and a
-// failed print end quietly; the toolkit's default settings and its
+// ui_print: prints widget, or the rectangle rect of it (only what the
+// widget shows), with the page settings (null: the toolkit's defaults)
+// after the print dialog; a print to a file asks for a PostScript file
+// (folder: where the file picker starts, null "."). The image area printed
+// whole prints the whole image with its overlays, whatever part of it is
+// shown, and shows the same view afterwards. A cancelled dialog and a
+// cancelled or refused file end quietly; a print that fails says why in an
+// error alert and leaves no file. The toolkit's default settings and its
 // error-trap chain are left as they were.
 void ui_print(ND_WIDGET widget, const char* folder, const ND_RECT* rect,
               const ND_PRINT_SETTINGS* settings);
@@ -29,6 +32,6 @@ void ui_print_pagesetup(int us);
 // on the photo page of the printer that ini PhotoPrinter names ("sheet" or
 // "roll"; "none" prints nothing; a missing entry says how to set it).
 void zo_print_photo_activate();
-// zo_print_photo_page: prints the image area on a 4 x 6 inch page; mode 0
-// for a sheet printer, 1 for a roll printer.
+// zo_print_photo_page: prints the whole image on a 4 x 6 inch page inside
+// the printer's margins; mode 0 for a sheet printer, 1 for a roll printer.
 void zo_print_photo_page(int mode, int orientation);

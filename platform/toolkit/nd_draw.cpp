@@ -272,6 +272,8 @@ QWidget* nd_port_widget(NdWidget* w) {
 }
 
 QImage& nd_port_image(NdWidget* w) {
+    // a print's picture has the document's size, not the port widget's
+    if (w->print_pass) return w->backing;
     QWidget* q = nd_port_widget(w);
     QSize size = q ? q->size() : QSize(1, 1);
     if (size.width() < 1) size.setWidth(1);
@@ -296,20 +298,24 @@ void ndvgm_scroll_sync(ND_WIDGET view) {
     if (QWidget* q = nd_port_widget(view)) q->repaint();
 }
 
-void nd_paint_port(NdWidget* w, QWidget* on) {
-    if (!nd_live(w)) return;
+void nd_update_port(NdWidget* w) {
+    if (!nd_live(w) || !w->needs_paint) return;
     QImage& img = nd_port_image(w);
-    if (w->needs_paint) {
-        w->needs_paint = false;
-        img.fill(w->bg == ND_COLOR_NONE || w->bg == ND_COLOR_XOR ? QColor(Qt::white)
-                                                                 : nd_qcolor(w->bg));
-        nd_deliver(w, NDMSG_PAINT);
-        if (w->cls == ND_CLASS_SAREA && nd_live(w)) {
-            w->phase = 1;
-            nd_deliver(w, NDMSG_SAREA_PAINTED);
-            w->phase = 0;
-        }
+    w->needs_paint = false;
+    img.fill(w->bg == ND_COLOR_NONE || w->bg == ND_COLOR_XOR ? QColor(Qt::white)
+                                                             : nd_qcolor(w->bg));
+    nd_deliver(w, NDMSG_PAINT);
+    if (w->cls == ND_CLASS_SAREA && nd_live(w)) {
+        w->phase = 1;
+        nd_deliver(w, NDMSG_SAREA_PAINTED);
+        w->phase = 0;
     }
+}
+
+void nd_paint_port(NdWidget* w, QWidget* on) {
+    // the backing holds a print's picture until the print is over
+    if (!nd_live(w) || w->print_pass) return;
+    nd_update_port(w);
     if (!nd_live(w)) return;
     QPainter p(on);
     p.drawImage(0, 0, w->backing);
@@ -329,6 +335,8 @@ int ndvgm_draw_begin(ND_WIDGET port, const ND_RECT* clip) {
         port->painter = new QPainter(&img);
         port->painter->setRenderHint(QPainter::Antialiasing, false);
         port->painter->setRenderHint(QPainter::TextAntialiasing, false);
+        if (port->print_pass && port->print_scale != 1.0)
+            port->painter->scale(port->print_scale, port->print_scale);
     }
     if (clip)
         port->painter->setClipRect(QRect(clip->x, clip->y, clip->w, clip->h));
@@ -461,7 +469,11 @@ void ndvgm_port_clear(ND_WIDGET port) {
     QColor c = port->bg == ND_COLOR_NONE || port->bg == ND_COLOR_XOR ? QColor(Qt::white)
                                                                      : nd_qcolor(port->bg);
     port->painter->setCompositionMode(QPainter::CompositionMode_Source);
+    // the whole backing, whatever scale a print draws at
+    port->painter->save();
+    port->painter->resetTransform();
     port->painter->fillRect(QRect(QPoint(0, 0), port->backing.size()), c);
+    port->painter->restore();
 }
 
 ND_COLOR ndvgm_port_pixel(ND_WIDGET port, int32_t x, int32_t y) {

@@ -186,9 +186,22 @@ int ndvgm_draw_indexed(ND_WIDGET port, const ND_RECT* dest, const uint8_t* pixel
         height <= 0 || dest->w <= 0 || dest->h <= 0)
         return 0;
     QImage& img = port->backing;
+    // the destination in backing pixels: a print may draw scaled down
+    ND_RECT d = *dest;
+    if (port->print_pass && port->print_scale != 1.0) {
+        const double s = port->print_scale;
+        long long l = std::llround(dest->x * s), t = std::llround(dest->y * s);
+        long long r = std::llround(((double)dest->x + dest->w) * s);
+        long long b = std::llround(((double)dest->y + dest->h) * s);
+        if (r <= l || b <= t) return height;
+        d = ND_RECT{(int32_t)l, (int32_t)t, (int32_t)(r - l), (int32_t)(b - t)};
+    }
+    dest = &d;
     // the destination pixels that lie on the port and in its clip
     QRect area(0, 0, img.width(), img.height());
-    if (port->painter->hasClipping()) area &= port->painter->clipBoundingRect().toAlignedRect();
+    if (port->painter->hasClipping())
+        area &=
+            port->painter->transform().mapRect(port->painter->clipBoundingRect()).toAlignedRect();
     long long x0 = std::max<long long>(dest->x, area.left());
     long long y0 = std::max<long long>(dest->y, area.top());
     long long x1 = std::min<long long>((long long)dest->x + dest->w, (long long)area.right() + 1);

@@ -115,6 +115,12 @@ struct NdWidget {
     ND_RECT extent{0, 0, 0, 0};
     ND_POINT tracked{0, 0}; // tracked pointer in content coordinates
     int phase = 0;          // drawing-phase word: 1 while content is painted
+    // a print of the whole document (nd_print.cpp): while print_pass is
+    // set the view is print_view (the document), the backing is the
+    // printed picture, and ports draw into it scaled by print_scale (0..1]
+    bool print_pass = false;
+    ND_RECT print_view{0, 0, 0, 0};
+    double print_scale = 1.0;
 
     // option menus and lists
     int list_cursor = -1;      // entry of ndtkit_list_insert / _set_data, -1 before the first
@@ -192,11 +198,15 @@ QWidget* nd_make_sarea(NdWidget* w, QWidget* parent);
 // nd_port_widget: the Qt widget that shows a widget's port (a scrolled
 // area's viewport), or null when the widget cannot be drawn on.
 QWidget* nd_port_widget(NdWidget* w);
-// nd_port_image: the port's backing image, sized to the port widget.
+// nd_port_image: the port's backing image, sized to the port widget (the
+// picture of the whole document while a print paints it).
 QImage& nd_port_image(NdWidget* w);
-// nd_paint_port: brings the backing up to date (109, and 175 for a
-// scrolled area, when it needs a repaint) and shows it.
+// nd_paint_port: brings the backing up to date (nd_update_port) and shows
+// it; nothing while the widget is painted for a print.
 void nd_paint_port(NdWidget* w, QWidget* on);
+// nd_update_port: when the backing needs a repaint, clears it and has the
+// program paint it (109, and 175 in drawing phase 1 for a scrolled area).
+void nd_update_port(NdWidget* w);
 void nd_invalidate(NdWidget* w);
 QColor nd_qcolor(ND_COLOR c);
 // nd_popup_render: paints item index of an option menu's pop-up through its

@@ -3,10 +3,11 @@
 // page-setup dialogs, and the default page settings.
 //
 // A print to a file writes real PostScript: the page is rendered through
-// Qt's PDF output and converted with Ghostscript's ps2write into a
-// temporary file beside the destination, which then replaces it; an
-// existing file is replaced only when the new one was written. Failures are
-// plain return codes; nothing jumps across Qt or C++ frames.
+// Qt's PDF output and converted with Ghostscript's ps2write ("gs" on the
+// PATH) into a temporary file beside the destination, which then replaces
+// it; an existing file is replaced only when the new one was written, and
+// a failed print leaves no file behind. Any file name will do. Failures
+// are plain return codes; nothing jumps across Qt or C++ frames.
 #pragma once
 
 #include "platform/toolkit/ndtypes.h"
@@ -17,12 +18,22 @@ struct ND_PRINT_SETTINGS {
     int32_t orient;     // 0 as the page comes, 1 landscape
     int32_t reserved2, reserved3;
     double page_w, page_h; // points (1/72 inch), for paper type 0
-    double margin[4];      // left, top, right, bottom in points; negative: the page's
-                           // printable area starts outside the paper by that much
+    double margin[4];      // left, top, right, bottom in points; a negative one (a
+                           // printer that reaches past the paper) is no margin
     int32_t scale_mode;    // 2: fit the widget to the printable area keeping its aspect
 };
 
 enum { ND_DEST_PRINTER = 0, ND_DEST_FILE = 1 };
+enum { ND_PRINT_MAX_COPIES = 999 };
+
+// What a print job's run returns.
+enum {
+    ND_PRINT_OK = 0,
+    ND_PRINT_FAILED = -1,             // nothing to print, or the printer refused the page
+    ND_PRINT_NO_GHOSTSCRIPT = -2,     // a print to a file found no Ghostscript to run
+    ND_PRINT_GHOSTSCRIPT_FAILED = -3, // Ghostscript could not make the PostScript file
+    ND_PRINT_WRITE_FAILED = -4,       // the file could not be written in its folder
+};
 
 // ND_PRINT_DEST: where a job goes.
 struct ND_PRINT_DEST {
@@ -42,19 +53,26 @@ void ndvgm_print_set_defaults(const ND_PRINT_SETTINGS* settings);
 ND_PRINT_DOC ndvgm_print_doc_new();
 void ndvgm_print_doc_set_page(ND_PRINT_DOC doc, const ND_PRINT_SETTINGS* settings);
 // ndvgm_print_doc_add_widget / _add_area: what the document prints (the
-// last one added): a whole widget, or a rectangle of it (widget coordinates).
+// last one added): a whole widget, or a rectangle of it (widget coordinates;
+// only what lies in the widget as shown). A scrolled area printed whole is
+// its whole document: while the job runs, the program paints it as a view
+// showing all of it (ndtkit_sarea_get_scroll and the port say so; the
+// screen is repainted afterwards).
 void ndvgm_print_doc_add_widget(ND_PRINT_DOC doc, ND_WIDGET widget);
 void ndvgm_print_doc_add_area(ND_PRINT_DOC doc, ND_WIDGET widget, const ND_RECT* rect);
 void ndvgm_print_doc_free(ND_PRINT_DOC doc);
 ND_PRINT_JOB ndvgm_print_job_new(ND_PRINT_DOC doc);
 void ndvgm_print_job_free(ND_PRINT_JOB job);
-// ndvgm_print_dialog: lets the user choose a printer or a file; 1 to go on,
-// 0 when cancelled. Under the test driver the answer comes from its queue.
+// ndvgm_print_dialog: lets the user choose a printer or a file, the number
+// of copies and the orientation (it opens on the document's page); the job
+// prints as chosen. 1 to go on, 0 when cancelled. Under the test driver the
+// answer comes from its queue.
 int ndvgm_print_dialog(ND_PRINT_JOB job);
 void ndvgm_print_job_get_dest(ND_PRINT_JOB job, ND_PRINT_DEST* out);
 void ndvgm_print_job_set_dest(ND_PRINT_JOB job, const ND_PRINT_DEST* dest);
-// ndvgm_print_job_run: prints; 0 on success, -1 on failure (nothing
-// printed, an existing destination file untouched).
+// ndvgm_print_job_run: prints; ND_PRINT_OK, or one of the failures above
+// (also raised on the error-trap chain), after which nothing was printed
+// and an existing destination file is untouched.
 int ndvgm_print_job_run(ND_PRINT_JOB job);
 // ndvgm_is_printing: 1 while a job renders its widgets.
 int ndvgm_is_printing();

@@ -37,7 +37,10 @@ std::deque<FileAnswer> s_file_answers;
 std::vector<NdShownPicker> s_pickers;
 std::deque<std::pair<int, std::string>> s_dir_answers;
 std::deque<ND_POINT> s_drag_points;
-std::deque<std::pair<int, int>> s_print_answers;
+struct PrintAnswer {
+    int go, kind, copies, orient;
+};
+std::deque<PrintAnswer> s_print_answers;
 std::vector<NdShownAlert> s_alerts;
 std::deque<std::function<void()>> s_loop_steps;
 } // namespace
@@ -286,8 +289,8 @@ void ndtest_answer_dir(const char* folder) {
     s_dir_answers.push_back({folder ? 1 : 0, folder ? folder : ""});
 }
 
-void ndtest_answer_print(int go, int kind) {
-    s_print_answers.push_back({go, kind});
+void ndtest_answer_print(int go, int kind, int copies, int orient) {
+    s_print_answers.push_back({go, kind, copies, orient});
 }
 
 int ndtest_pending() {
@@ -295,10 +298,13 @@ int ndtest_pending() {
                  s_dir_answers.size() + s_print_answers.size() + s_loop_steps.size());
 }
 
-int ndtest_take_print(int* go, int* kind) {
+int ndtest_take_print(int* go, int* kind, int* copies, int* orient) {
     if (s_print_answers.empty()) return 0;
-    *go = s_print_answers.front().first;
-    *kind = s_print_answers.front().second;
+    const PrintAnswer& a = s_print_answers.front();
+    *go = a.go;
+    *kind = a.kind;
+    if (copies) *copies = a.copies;
+    if (orient) *orient = a.orient;
     s_print_answers.pop_front();
     return 1;
 }

@@ -63,8 +63,10 @@ void ndtest_answer_modal_result(int result); // ends the next modal run at once
 void ndtest_answer_files(const std::vector<std::string>& paths, int filter = 0);
 void ndtest_answer_dir(const char* folder); // null: cancel
 // ndtest_answer_print: the next print (or page set-up) dialog: go (1) or
-// cancel (0), with the destination kind (or, for page set-up, paper type).
-void ndtest_answer_print(int go, int kind);
+// cancel (0), with the destination kind (or, for page set-up, paper type);
+// for a print also the number of copies and the orientation chosen in it
+// (0 portrait, 1 landscape, -1 left as the page settings had it).
+void ndtest_answer_print(int go, int kind, int copies = 1, int orient = -1);
 int ndtest_pending(); // answers not used yet
 
 // What the modals showed.
@@ -103,7 +105,7 @@ int ndtest_take_modal(ND_WIDGET window);
 int ndtest_take_files(const NDGW_FILE_REQUEST& request, std::vector<std::string>& paths,
                       int* picked, int* filter);
 int ndtest_take_dir(std::string& folder, int* picked);
-int ndtest_take_print(int* go, int* kind);
+int ndtest_take_print(int* go, int* kind, int* copies = nullptr, int* orient = nullptr);
 int ndtest_take_loop_steps(std::function<void()>& steps);
 // Scripted drag points for ndvgm_drag_continue; 0 when none are left.
 int ndtest_take_drag_point(ND_POINT* p);

@@ -527,6 +527,8 @@ void ndtkit_sarea_get_scroll(ND_WIDGET view, SAREA_SCROLL* out) {
     out->document = view->extent;
     out->view = {s->horizontalScrollBar()->value(), s->verticalScrollBar()->value(), v.width(),
                  v.height()};
+    // printed whole, the area shows its whole document
+    if (view->print_pass) out->view = view->print_view;
 }
 
 void ndtkit_sarea_set_extent(ND_WIDGET view, const SAREA_SCROLL* rec) {
@@ -552,6 +554,10 @@ void ndtkit_sarea_map_points(ND_WIDGET view, ND_POINT* points, int count) {
     QAbstractScrollArea* s = sarea(view);
     if (!s || !points) return;
     int ox = s->horizontalScrollBar()->value(), oy = s->verticalScrollBar()->value();
+    if (view->print_pass) {
+        ox = view->print_view.x;
+        oy = view->print_view.y;
+    }
     for (int i = 0; i < count; i++) {
         points[i].x -= ox;
         points[i].y -= oy;

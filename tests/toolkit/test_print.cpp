@@ -1,9 +1,12 @@
-// Printing a widget to a PostScript file, and what a failed print leaves.
+// Printing a widget to a PostScript file, and what a failed print leaves;
+// the copies and the orientation chosen in the print dialog, seen on the
+// pages Ghostscript renders (kept under artifacts/print/ of the build tree).
 
 #include "platform/toolkit/ndprint.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndvgm.h"
+#include "tests/support/printed_pages.h"
 #include "tests/support/test_util.h"
 #include "tests/toolkit/fixture_window.h"
 
@@ -83,6 +86,93 @@ TEST_F(Print, AFailedPrintLeavesTheFileAndCancelPrintsNothing) {
     ND_PRINT_SETTINGS after;
     ndvgm_print_get_defaults(&after);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A canvas that paints four edges of four colours around a grey inside.
+constexpr ND_COLOR kLeft = 0xD02020, kTop = 0x20A020, kRight = 0x2040D0, kBottom = 0xE0C020,
+                   kInside = 0x808080;
+
+int edged_canvas(ND_WIDGET w, int message) {
+    if (message != NDMSG_PAINT) return 0;
+    int32_t cw = 0, ch = 0;
+    ND_RECT g;
+    ndvgm_window_get_geometry(w, &g);
+    cw = g.w;
+    ch = g.h;
+    const int b = 12;
+    struct {
+        ND_RECT r;
+        ND_COLOR c;
+    } parts[] = {{{0, 0, cw, ch}, kInside},
+                 {{0, 0, cw, b}, kTop},
+                 {{0, ch - b, cw, b}, kBottom},
+                 {{0, b, b, ch - 2 * b}, kLeft},
+                 {{cw - b, b, b, ch - 2 * b}, kRight}};
+    if (!ndvgm_draw_begin(w, nullptr)) return 0;
+    for (auto& p : parts) {
+        ndvgm_port_set_colors(w, p.c, ND_COLOR_NONE);
+        ndvgm_fill_rect(w, &p.r);
+    }
+    ndvgm_draw_end(w);
+    return 0;
+}
+
+TEST_F(Print, TheDialogsCopiesAndOrientationReachThePages) {
+    ndres_set_callback(canvas, edged_canvas);
+    ndvgm_redraw(canvas, 1);
+    TempDir dir;
+    struct {
+        const char* name;
+        int page_orient;    // of the document's page
+        int copies, orient; // chosen in the dialog (-1: left as the page says)
+        bool landscape;     // the pages come out so
+    } cases[] = {
+        {"dialog_one_portrait", 0, 1, -1, false},
+        {"dialog_three_landscape", 0, 3, 1, true},
+        {"dialog_two_portrait_of_landscape_page", 1, 2, 0, false},
+        {"dialog_landscape_page_kept", 1, 1, -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // a small page of its own (3 x 4 inches), so the pages render fast
+        ND_PRINT_SETTINGS page;
+        ndvgm_print_get_defaults(&page);
+        page.paper_type = 0;
+        page.page_w = 216;
+        page.page_h = 288;
+        page.orient = c.page_orient;
+        std::string ps = dir.file(std::string(c.name) + ".ps");
+        ND_PRINT_DOC doc = ndvgm_print_doc_new();
+        ndvgm_print_doc_set_page(doc, &page);
+        ndvgm_print_doc_add_widget(doc, canvas);
+        ND_PRINT_JOB job = ndvgm_print_job_new(doc);
+        ndtest_answer_print(1, ND_DEST_FILE, c.copies, c.orient);
+        ASSERT_EQ(ndvgm_print_dialog(job), 1);
+        ND_PRINT_DEST dest;
+        ndvgm_print_job_get_dest(job, &dest);
+        std::strncpy(dest.path, ps.c_str(), sizeof dest.path - 1);
+        ndvgm_print_job_set_dest(job, &dest);
+        EXPECT_EQ(ndvgm_print_job_run(job), ND_PRINT_OK);
+        ndvgm_print_job_free(job);
+        ndvgm_print_doc_free(doc);
+        std::vector<PrintedPage> pages = printed_pages(ps, c.name);
+        ASSERT_EQ((int)pages.size(), c.copies);
+        for (const PrintedPage& p : pages) {
+            EXPECT_EQ(p.width > p.height, c.landscape);
+            // every copy shows the whole canvas: its four edges, in order
+            std::vector<PageBox> e = find_colours(p, {kLeft, kTop, kRight, kBottom});
+            const PageBox &l = e[0], &t = e[1], &r = e[2], &b = e[3];
+            ASSERT_TRUE(l.count > 0 && t.count > 0 && r.count > 0 && b.count > 0);
+            EXPECT_LT(l.x1, r.x0);
+            EXPECT_LT(t.y1, b.y0);
+            EXPECT_EQ(t.x0, l.x0);
+            EXPECT_EQ(t.x1, r.x1);
+        }
+    }
 }
 
 } // namespace

@@ -1,21 +1,26 @@
 // Printing: a whole window to a PostScript file, the question before an
-// existing file is replaced, the default page of the locale and the photo
-// printer's settings.
+// existing file is replaced, any file name, a print that fails for want of
+// Ghostscript (or by it) saying so and leaving no file, the default page of
+// the locale and the photo printer's settings.
 
 #include "display/ui/ui_print.h"
 
 #include "core/kx_ini.h"
+#include "core/ui_msg.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndvgm.h"
+#include "tests/support/printed_pages.h"
 #include "tests/support/test_util.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -90,6 +95,91 @@ TEST_F(Printing, AnExistingFileIsReplacedOnlyAfterYes) {
     ui_print(ndres_child(win, 2), nullptr, &part, nullptr);
     EXPECT_EQ(read_file(ps).compare(0, 4, "%!PS"), 0);
     EXPECT_TRUE(ghostscript_renders(ps));
+}
+
+// files_in: the names of the files in folder.
+std::set<std::string> files_in(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+// SearchPath: PATH is folder for the object's lifetime.
+class SearchPath {
+  public:
+    explicit SearchPath(const std::string& folder) : old_(std::getenv("PATH")) {
+        setenv("PATH", folder.c_str(), 1);
+    }
+    ~SearchPath() { setenv("PATH", old_.c_str(), 1); }
+
+  private:
+    std::string old_;
+};
+
+TEST_F(Printing, AnyFileNameTakesThePrint) {
+    // '%' is what Ghostscript would read as a page-number pattern
+    std::string folder = dir.path() + "/at 50% gain";
+    fs::create_directories(folder);
+    ND_RECT part{0, 0, 120, 80};
+    std::set<std::string> written;
+    ndtest_clear_alerts();
+    for (const char* name : {"gel 5%.ps", "%d%s %%03d.ps", "plain.ps"}) {
+        SCOPED_TRACE(name);
+        std::string ps = folder + "/" + name;
+        ndtest_answer_print(1, ND_DEST_FILE);
+        ndtest_answer_files({ps});
+        ui_print(ndres_child(win, 2), nullptr, &part, nullptr);
+        EXPECT_TRUE(ndtest_alerts().empty());
+        ASSERT_TRUE(fs::exists(ps));
+        EXPECT_EQ(read_file(ps).compare(0, 4, "%!PS"), 0);
+        EXPECT_EQ(printed_pages(ps, "any_name_" + std::to_string(written.size() + 1)).size(), 1u);
+        // exactly that file: nothing else beside it
+        written.insert(name);
+        EXPECT_EQ(files_in(folder), written);
+    }
+}
+
+TEST_F(Printing, AFailedPrintSaysSoAndLeavesNoFile) {
+    // a Ghostscript that starts writing, then fails
+    fs::create_directories(dir.path() + "/failing");
+    write_file(dir.file("failing/gs"),
+               "#!/bin/sh\n"
+               "for a in \"$@\"; do\n"
+               "  case \"$a\" in -sOutputFile=*) f=\"${a#-sOutputFile=}\";; esac\n"
+               "done\n"
+               "printf '%%!PS-Adobe-3.0 partial' > \"$f\"\n"
+               "exit 1\n");
+    fs::permissions(dir.file("failing/gs"), fs::perms::owner_all);
+    fs::create_directories(dir.path() + "/none");
+    fs::create_directories(dir.path() + "/out");
+    std::string old = dir.file("out/old.ps"), fresh = dir.file("out/new.ps");
+    write_file(old, "old");
+    struct {
+        const char* path; // the search path: no gs, or the failing one
+        int text;
+    } cases[] = {{"none", UI_MSG_PRINT_NO_GHOSTSCRIPT}, {"failing", UI_MSG_PRINT_CONVERT_FAILED}};
+    ND_RECT part{0, 0, 120, 80};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        SearchPath path(dir.path() + "/" + c.path);
+        for (const std::string& ps : {fresh, old}) {
+            ndtest_clear_alerts();
+            ndtest_answer_print(1, ND_DEST_FILE);
+            ndtest_answer_files({ps});
+            if (ps == old) ndtest_answer_alert(2); // Yes, replace it
+            ndtest_answer_alert(1);                // the failure's OK
+            ui_print(ndres_child(win, 2), nullptr, &part, nullptr);
+            char want[1024];
+            std::snprintf(want, sizeof want, ui_msg(c.text), ps.c_str());
+            ASSERT_FALSE(ndtest_alerts().empty());
+            EXPECT_EQ(ndtest_alerts().back().kind, 1);
+            EXPECT_EQ(ndtest_alerts().back().text, want);
+            // no partial file; the old one as it was
+            EXPECT_EQ(files_in(dir.path() + "/out"), std::set<std::string>{"old.ps"});
+            EXPECT_EQ(read_file(old), "old");
+        }
+    }
 }
 
 TEST_F(Printing, CancelledDialogsPrintNothing) {

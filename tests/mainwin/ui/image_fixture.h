@@ -14,13 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 // write_image: dir/name.tvx, an 8-bit W x H image whose pixel (x, y) is
-// (x + 3 y) mod 256, and, unless without_info, dir/name.tvi holding its
-// header. Returns the image's path.
+// pixel(x, y), or (x + 3 y) mod 256 without one, and, unless without_info,
+// dir/name.tvi holding its header. Returns the image's path.
 inline std::string write_image(const TempDir& dir, const std::string& name, int W, int H,
-                               bool without_info = false) {
+                               bool without_info = false,
+                               const std::function<uint8_t(int, int)>& pixel = nullptr) {
     std::string b = "II";
     auto put = [&](uint32_t v, int n) {
         for (int i = 0; i < n; i++)
@@ -31,7 +33,7 @@ inline std::string write_image(const TempDir& dir, const std::string& name, int 
     put((uint32_t)H, 4);
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++)
-            b.push_back((char)((x + 3 * y) % 256));
+            b.push_back((char)(pixel ? pixel(x, y) : (x + 3 * y) % 256));
     std::string path = dir.file(name + ".tvx");
     write_file(path, b);
     if (!without_info) {
