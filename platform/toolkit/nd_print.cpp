@@ -6,6 +6,11 @@
 // goes through QPrinter; to a file it is rendered as PDF and converted to
 // PostScript by Ghostscript (ps2write), through a temporary file in the
 // destination's folder that replaces the destination only on success.
+//
+// Documents and jobs are the program's to free. A document keeps its
+// widget's handle and a job its document's, each looked up when the job
+// runs: a widget destroyed or a document freed in between makes the job
+// fail, never print something else.
 
 #include "platform/toolkit/ndprint.h"
 #include "platform/toolkit/nd_internal.h"
@@ -33,10 +38,20 @@ struct NdPrintDoc {
 };
 
 struct NdPrintJob {
-    NdPrintDoc* doc = nullptr;
+    ND_PRINT_DOC doc = nullptr;
     ND_PRINT_DEST dest{};
     QString printer_name;
 };
+
+static NdHandleTable<NdPrintDoc, ND_PRINT_DOC>& docs() {
+    static auto* table = new NdHandleTable<NdPrintDoc, ND_PRINT_DOC>;
+    return *table;
+}
+
+static NdHandleTable<NdPrintJob, ND_PRINT_JOB>& jobs() {
+    static auto* table = new NdHandleTable<NdPrintJob, ND_PRINT_JOB>;
+    return *table;
+}
 
 static ND_PRINT_SETTINGS s_defaults = {1, 0, 0, 0, 612, 792, {36, 36, 36, 36}, 0};
 static int s_printing = 0;
@@ -52,20 +67,25 @@ void ndvgm_print_set_defaults(const ND_PRINT_SETTINGS* settings) {
 ND_PRINT_DOC ndvgm_print_doc_new() {
     auto* d = new NdPrintDoc;
     d->page = s_defaults;
-    return d;
+    ND_PRINT_DOC h = docs().add(d);
+    if (!h) delete d;
+    return h;
 }
 
-void ndvgm_print_doc_set_page(ND_PRINT_DOC doc, const ND_PRINT_SETTINGS* settings) {
+void ndvgm_print_doc_set_page(ND_PRINT_DOC handle, const ND_PRINT_SETTINGS* settings) {
+    NdPrintDoc* doc = docs().find(handle);
     if (doc && settings) doc->page = *settings;
 }
 
-void ndvgm_print_doc_add_widget(ND_PRINT_DOC doc, ND_WIDGET widget) {
+void ndvgm_print_doc_add_widget(ND_PRINT_DOC handle, ND_WIDGET widget) {
+    NdPrintDoc* doc = docs().find(handle);
     if (!doc) return;
     doc->widget = widget;
     doc->has_area = false;
 }
 
-void ndvgm_print_doc_add_area(ND_PRINT_DOC doc, ND_WIDGET widget, const ND_RECT* rect) {
+void ndvgm_print_doc_add_area(ND_PRINT_DOC handle, ND_WIDGET widget, const ND_RECT* rect) {
+    NdPrintDoc* doc = docs().find(handle);
     if (!doc) return;
     doc->widget = widget;
     doc->has_area = rect != nullptr;
@@ -73,33 +93,37 @@ void ndvgm_print_doc_add_area(ND_PRINT_DOC doc, ND_WIDGET widget, const ND_RECT*
 }
 
 void ndvgm_print_doc_free(ND_PRINT_DOC doc) {
-    delete doc;
+    delete docs().remove(doc);
 }
 
 ND_PRINT_JOB ndvgm_print_job_new(ND_PRINT_DOC doc) {
-    if (!doc) return nullptr;
+    if (!docs().find(doc)) return nullptr;
     auto* j = new NdPrintJob;
     j->doc = doc;
-    return j;
+    ND_PRINT_JOB h = jobs().add(j);
+    if (!h) delete j;
+    return h;
 }
 
 void ndvgm_print_job_free(ND_PRINT_JOB job) {
-    delete job;
+    delete jobs().remove(job);
 }
 
-void ndvgm_print_job_get_dest(ND_PRINT_JOB job, ND_PRINT_DEST* out) {
+void ndvgm_print_job_get_dest(ND_PRINT_JOB handle, ND_PRINT_DEST* out) {
     if (!out) return;
     std::memset(out, 0, sizeof *out);
-    if (job) *out = job->dest;
+    if (NdPrintJob* job = jobs().find(handle)) *out = job->dest;
 }
 
-void ndvgm_print_job_set_dest(ND_PRINT_JOB job, const ND_PRINT_DEST* dest) {
+void ndvgm_print_job_set_dest(ND_PRINT_JOB handle, const ND_PRINT_DEST* dest) {
+    NdPrintJob* job = jobs().find(handle);
     if (!job || !dest) return;
     job->dest = *dest;
     job->dest.path[sizeof job->dest.path - 1] = 0;
 }
 
-int ndvgm_print_dialog(ND_PRINT_JOB job) {
+int ndvgm_print_dialog(ND_PRINT_JOB handle) {
+    NdPrintJob* job = jobs().find(handle);
     if (!job) return 0;
     if (ndtest_enabled()) {
         int go = 0, kind = 0;
@@ -140,11 +164,12 @@ static void page_layout(QPrinter& printer, const ND_PRINT_SETTINGS& s) {
 static bool render(QPrinter& printer, const NdPrintDoc& doc) {
     QWidget* q = nullptr;
     QImage image;
-    if (QWidget* port = nd_port_widget(doc.widget)) {
-        image = nd_port_image(doc.widget).copy();
+    NdWidget* w = nd_widget(doc.widget);
+    if (QWidget* port = nd_port_widget(w)) {
+        image = nd_port_image(w).copy();
         q = port;
-    } else if (nd_live(doc.widget) && doc.widget->qw) {
-        q = doc.widget->qw;
+    } else if (w && w->qw) {
+        q = w->qw;
         image = q->grab().toImage();
     }
     if (!q || image.isNull()) return false;
@@ -177,12 +202,14 @@ static bool run_ghostscript(const QString& pdf, const QString& ps) {
     return gs.exitStatus() == QProcess::NormalExit && gs.exitCode() == 0;
 }
 
-int ndvgm_print_job_run(ND_PRINT_JOB job) {
-    if (!job || !job->doc) return -1;
+int ndvgm_print_job_run(ND_PRINT_JOB handle) {
+    NdPrintJob* job = jobs().find(handle);
+    NdPrintDoc* doc = job ? docs().find(job->doc) : nullptr;
+    if (!doc) return -1;
     s_printing++;
     int result = -1;
     QPrinter printer(QPrinter::HighResolution);
-    page_layout(printer, job->doc->page);
+    page_layout(printer, doc->page);
     if (job->dest.kind == ND_DEST_FILE) {
         QString dest = QString::fromUtf8(job->dest.path);
         QFileInfo info(dest);
@@ -191,7 +218,7 @@ int ndvgm_print_job_run(ND_PRINT_JOB job) {
         QString tmp = info.absolutePath() + "/." + info.fileName() + ".part";
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
-        if (!dest.isEmpty() && work.isValid() && render(printer, *job->doc) &&
+        if (!dest.isEmpty() && work.isValid() && render(printer, *doc) &&
             run_ghostscript(pdf, tmp) &&
             std::rename(tmp.toUtf8().constData(), dest.toUtf8().constData()) == 0)
             result = 0;
@@ -199,7 +226,7 @@ int ndvgm_print_job_run(ND_PRINT_JOB job) {
             ::unlink(tmp.toUtf8().constData());
     } else {
         if (!job->printer_name.isEmpty()) printer.setPrinterName(job->printer_name);
-        result = render(printer, *job->doc) ? 0 : -1;
+        result = render(printer, *doc) ? 0 : -1;
     }
     s_printing--;
     if (result != 0) ndcore_err_raise(-1);
