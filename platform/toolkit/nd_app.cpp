@@ -8,6 +8,11 @@
 // not passed on is eaten (Qt's own handling is suppressed). Widget records
 // destroyed during a delivery are freed only once no delivery and no modal
 // run is under way, so callers up the stack never see freed records.
+//
+// Records: every widget record is known by its handle from the widget
+// table; a handle goes stale when its record is freed. Under the test
+// driver, records may come from a pool of freed ones (ndtest_recycle_records),
+// so that a new window really lands where a destroyed one was.
 
 #include "platform/toolkit/nd_internal.h"
 #include "platform/toolkit/ndcore.h"
@@ -41,8 +46,17 @@
 #include <QVBoxLayout>
 
 #include <clocale>
-#include <unordered_set>
 #include <cstring>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define ND_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define ND_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define ND_POISON(p, n) ((void)(p), (void)(n))
+#define ND_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 // ---------------------------------------------------------------------------
 // Application object
@@ -96,7 +110,7 @@ NdBridge* nd_bridge() {
 
 namespace {
 struct Delivery {
-    NdWidget* w;
+    ND_WIDGET w;
     int msg;
     bool passed;
 };
@@ -115,28 +129,75 @@ std::vector<NdWidget*>& nd_all_windows() {
     return s_windows;
 }
 
-static std::unordered_set<const NdWidget*> s_records;
+// The widget table (kept for the run: records may be freed from static
+// destructors' time too).
+static NdHandleTable<NdWidget, ND_WIDGET>& widgets() {
+    static auto* table = new NdHandleTable<NdWidget, ND_WIDGET>;
+    return *table;
+}
+
+// The recycling pool of the test driver: freed record memory, the last
+// freed at the back, poisoned for the address sanitizer while it waits.
+static bool s_recycle = false;
+static std::vector<void*> s_pool;
 
 NdWidget* nd_new_widget() {
-    auto* w = new NdWidget;
-    s_records.insert(w);
+    void* mem;
+    if (s_recycle && !s_pool.empty()) {
+        mem = s_pool.back();
+        s_pool.pop_back();
+        ND_UNPOISON(mem, sizeof(NdWidget));
+    } else {
+        mem = ::operator new(sizeof(NdWidget));
+    }
+    auto* w = new (mem) NdWidget;
+    w->self = widgets().add(w);
     return w;
 }
 
-bool nd_live(const NdWidget* w) {
-    return w && s_records.count(w) && !w->dead;
+static void release_record(NdWidget* w) {
+    widgets().remove(w->self);
+    w->~NdWidget();
+    if (s_recycle) {
+        ND_POISON(w, sizeof(NdWidget));
+        s_pool.push_back(w);
+    } else {
+        ::operator delete(w);
+    }
+}
+
+void ndtest_recycle_records(int on) {
+    s_recycle = on != 0;
+    if (s_recycle) return;
+    for (void* mem : s_pool) {
+        ND_UNPOISON(mem, sizeof(NdWidget));
+        ::operator delete(mem);
+    }
+    s_pool.clear();
+}
+
+const void* ndtest_record_address(ND_WIDGET h) {
+    return nd_widget(h);
+}
+
+NdWidget* nd_record(ND_WIDGET h) {
+    return widgets().find(h);
+}
+
+NdWidget* nd_widget(ND_WIDGET h) {
+    NdWidget* w = widgets().find(h);
+    return w && !w->dead ? w : nullptr;
 }
 
 static void free_tree(NdWidget* w) {
     for (NdWidget* c : w->children)
         free_tree(c);
     if (w->popup) free_tree(w->popup);
-    s_records.erase(w);
     delete w->link;
     delete w->painter;
-    delete w->menubar;
-    delete w->own_font;
-    delete w;
+    nd_menu_free(w->menubar);
+    nd_font_free(w->own_font);
+    release_record(w);
 }
 
 void nd_free_dead(bool force) {
@@ -151,13 +212,14 @@ void nd_mark_dead(NdWidget* window) {
     s_dead.push_back(window);
 }
 
-int nd_deliver(NdWidget* w, int msg, bool* passed) {
-    if (!s_records.count(w) || (w->dead && msg != NDMSG_DESTROY)) {
+int nd_deliver(ND_WIDGET h, int msg, bool* passed) {
+    NdWidget* w = nd_record(h);
+    if (!w || (w->dead && msg != NDMSG_DESTROY)) {
         if (passed) *passed = false;
         return 0;
     }
-    s_stack.push_back({w, msg, false});
-    int r = w->callback ? w->callback(w, msg) : nd_class_default(w, msg);
+    s_stack.push_back({h, msg, false});
+    int r = w->callback ? w->callback(h, msg) : nd_class_default(w, msg);
     bool p = s_stack.back().passed;
     s_stack.pop_back();
     if (passed) *passed = p;
@@ -165,35 +227,36 @@ int nd_deliver(NdWidget* w, int msg, bool* passed) {
     return r;
 }
 
-void nd_mark_passed(NdWidget* w, int msg) {
+void nd_mark_passed(ND_WIDGET h, int msg) {
     for (auto it = s_stack.rbegin(); it != s_stack.rend(); ++it)
-        if (it->w == w && it->msg == msg) {
+        if (it->w == h && it->msg == msg) {
             it->passed = true;
             return;
         }
 }
 
 int nd_class_default(NdWidget* w, int msg) {
+    ND_WIDGET h = w->self;
     switch (w->cls) {
     case ND_CLASS_WINDOW:
-        return ndvgm_window_default(w, msg);
+        return ndvgm_window_default(h, msg);
     case ND_CLASS_PUSH:
     case ND_CLASS_TOGGLE:
     case ND_CLASS_RADIO:
-        return ndtkit_button_default(w, msg);
+        return ndtkit_button_default(h, msg);
     case ND_CLASS_TOOL:
-        return ndtkit_tool_default(w, msg);
+        return ndtkit_tool_default(h, msg);
     case ND_CLASS_SLIDER:
-        return ndtkit_slider_default(w, msg);
+        return ndtkit_slider_default(h, msg);
     case ND_CLASS_OPTION:
-        return ndtkit_option_default(w, msg);
+        return ndtkit_option_default(h, msg);
     case ND_CLASS_TEXT:
     case ND_CLASS_TEXTAREA:
-        return ndtkit_text_default(w, msg);
+        return ndtkit_text_default(h, msg);
     case ND_CLASS_SAREA:
-        return ndtkit_sarea_default(w, msg);
+        return ndtkit_sarea_default(h, msg);
     default:
-        nd_mark_passed(w, msg);
+        nd_mark_passed(h, msg);
         return 0;
     }
 }
@@ -275,7 +338,7 @@ static ND_POINT event_pos(NdWidget* w, QObject* obj, const QMouseEvent* e) {
 
 bool NdBridge::eventFilter(QObject* obj, QEvent* ev) {
     NdWidget* w = nd_of(obj);
-    if (!nd_live(w)) return false;
+    if (!w || w->dead) return false;
     NdEvent saved = s_event;
     bool eat = false;
     switch (ev->type()) {
@@ -283,7 +346,7 @@ bool NdBridge::eventFilter(QObject* obj, QEvent* ev) {
         if (w->cls == ND_CLASS_WINDOW && !w->closing_now) {
             // the user's close request; the default handling of 171 destroys
             ev->ignore();
-            nd_deliver(w, NDMSG_CLOSE);
+            nd_deliver(w->self, NDMSG_CLOSE);
             eat = true;
         }
         break;
@@ -294,7 +357,7 @@ bool NdBridge::eventFilter(QObject* obj, QEvent* ev) {
         s_event.key = map_key(k, &s_event.ch);
         s_event.modifiers = nd_modifiers(k->modifiers(), QApplication::mouseButtons());
         bool passed = false;
-        nd_deliver(w, NDMSG_KEY, &passed);
+        nd_deliver(w->self, NDMSG_KEY, &passed);
         eat = !passed;
         break;
     }
@@ -309,7 +372,7 @@ bool NdBridge::eventFilter(QObject* obj, QEvent* ev) {
         s_event.pos = event_pos(w, obj, m);
         w->pointer = s_event.pos;
         bool passed = false;
-        nd_deliver(w, NDMSG_PRESS, &passed);
+        nd_deliver(w->self, NDMSG_PRESS, &passed);
         eat = !passed;
         break;
     }
@@ -321,7 +384,7 @@ bool NdBridge::eventFilter(QObject* obj, QEvent* ev) {
         s_event.pos = event_pos(w, obj, m);
         w->pointer = s_event.pos;
         bool passed = false;
-        nd_deliver(w, NDMSG_MOVE, &passed);
+        nd_deliver(w->self, NDMSG_MOVE, &passed);
         eat = !passed;
         break;
     }
@@ -329,20 +392,20 @@ bool NdBridge::eventFilter(QObject* obj, QEvent* ev) {
         s_event = NdEvent{};
         s_event.kind = ND_EVENT_ENTER;
         // on a button the pointer coming over it is a move over the button
-        nd_deliver(w,
+        nd_deliver(w->self,
                    w->cls == ND_CLASS_TOOL || w->cls == ND_CLASS_PUSH ? NDMSG_MOVE : NDMSG_ENTER);
         break;
     case QEvent::Leave:
         s_event = NdEvent{};
         s_event.kind = ND_EVENT_LEAVE;
-        nd_deliver(w, NDMSG_LEAVE);
+        nd_deliver(w->self, NDMSG_LEAVE);
         break;
     case QEvent::FocusOut:
-        nd_deliver(w, NDMSG_FOCUS_LOST);
+        nd_deliver(w->self, NDMSG_FOCUS_LOST);
         break;
     case QEvent::Resize:
         // drawable areas deliver 111 from their own resize handling
-        if (w->cls == ND_CLASS_WINDOW && obj == w->qw) nd_deliver(w, NDMSG_RESIZED);
+        if (w->cls == ND_CLASS_WINDOW && obj == w->qw) nd_deliver(w->self, NDMSG_RESIZED);
         break;
     default:
         break;
@@ -356,8 +419,10 @@ bool NdBridge::eventFilter(QObject* obj, QEvent* ev) {
 
 static const char* const kNdProperty = "nd_widget";
 
+// The object carries the record's handle, never its address, so an event
+// that reaches an object whose record is gone finds nothing.
 void nd_attach(QObject* object, NdWidget* w) {
-    object->setProperty(kNdProperty, QVariant::fromValue((void*)w));
+    object->setProperty(kNdProperty, QVariant::fromValue((void*)w->self));
     object->installEventFilter(s_bridge);
 }
 
@@ -370,7 +435,7 @@ void nd_detach(QObject* object) {
 NdWidget* nd_of(const QObject* object) {
     if (!object) return nullptr;
     QVariant v = object->property(kNdProperty);
-    return v.isValid() ? (NdWidget*)v.value<void*>() : nullptr;
+    return v.isValid() ? nd_record((ND_WIDGET)v.value<void*>()) : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -612,7 +677,7 @@ NdWidget* nd_build_window(const char* module, const NdResNode& node) {
     w->is_main = node.attr_int("main", 0) != 0;
     w->has_frame = node.attr_int("frame", 1) != 0;
 
-    auto* top = new NdWindowWidget(w);
+    auto* top = new NdWindowWidget(w->self);
     w->qw = top;
     top->setWindowTitle(qtext(node, "title"));
     if (!w->has_frame) top->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -660,5 +725,5 @@ ND_WIDGET ndvgm_load_window(const char* module, const char* window) {
         return nullptr;
     }
     if (!s_app) ndcore_init();
-    return nd_build_window(module, *node);
+    return nd_build_window(module, *node)->self;
 }

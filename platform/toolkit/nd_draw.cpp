@@ -78,53 +78,74 @@ ND_COLOR ndvgm_color_by_index(int index) {
 // ---------------------------------------------------------------------------
 // Fills and line styles
 
+// The fill table. The two shared fills are added once and never freed.
+static NdHandleTable<NdFill, ND_FILL>& fills() {
+    static auto* table = new NdHandleTable<NdFill, ND_FILL>;
+    return *table;
+}
+
+static NdFill* new_fill() {
+    auto* f = new NdFill;
+    f->self = fills().add(f);
+    return f;
+}
+
+NdFill* nd_fill(ND_FILL h) {
+    return fills().find(h);
+}
+
 ND_FILL ndvgm_fill_solid(int which) {
     (void)which;
-    static NdFill solid;
-    return &solid;
+    static NdFill* solid = new_fill();
+    return solid->self;
 }
 
 ND_FILL ndvgm_fill_default() {
-    static NdFill dflt;
-    return &dflt;
+    static NdFill* dflt = new_fill();
+    return dflt->self;
 }
 
 ND_FILL ndvgm_fill_pattern() {
-    return new NdFill;
+    return new_fill()->self;
 }
 void ndvgm_fill_free(ND_FILL fill) {
-    if (fill != ndvgm_fill_solid(0) && fill != ndvgm_fill_default()) delete fill;
+    if (fill == ndvgm_fill_solid(0) || fill == ndvgm_fill_default()) return;
+    delete fills().remove(fill);
 }
 
-void ndvgm_pattern_set_style(ND_FILL f, int style) {
-    if (f) f->style = style;
+void ndvgm_pattern_set_style(ND_FILL fill, int style) {
+    if (NdFill* f = nd_fill(fill)) f->style = style;
 }
-void ndvgm_pattern_set_kind(ND_FILL f, int kind) {
-    if (f) f->kind = kind;
+void ndvgm_pattern_set_kind(ND_FILL fill, int kind) {
+    if (NdFill* f = nd_fill(fill)) f->kind = kind;
 }
-void ndvgm_pattern_set_colors(ND_FILL f, ND_COLOR fg, ND_COLOR bg) {
-    if (f) {
+void ndvgm_pattern_set_colors(ND_FILL fill, ND_COLOR fg, ND_COLOR bg) {
+    if (NdFill* f = nd_fill(fill)) {
         f->fg = fg;
         f->bg = bg;
     }
 }
-void ndvgm_pattern_set_bits(ND_FILL f, int w, int h) {
-    if (f) {
+void ndvgm_pattern_set_bits(ND_FILL fill, int w, int h) {
+    if (NdFill* f = nd_fill(fill)) {
         f->bits_w = w < 1 ? 1 : w;
         f->bits_h = h < 1 ? 1 : h;
     }
 }
-int ndvgm_pattern_get_style(ND_FILL f) {
+int ndvgm_pattern_get_style(ND_FILL fill) {
+    NdFill* f = nd_fill(fill);
     return f ? f->style : 0;
 }
-int ndvgm_pattern_get_kind(ND_FILL f) {
+int ndvgm_pattern_get_kind(ND_FILL fill) {
+    NdFill* f = nd_fill(fill);
     return f ? f->kind : 0;
 }
-void ndvgm_pattern_get_colors(ND_FILL f, ND_COLOR* fg, ND_COLOR* bg) {
+void ndvgm_pattern_get_colors(ND_FILL fill, ND_COLOR* fg, ND_COLOR* bg) {
+    NdFill* f = nd_fill(fill);
     if (fg) *fg = f ? f->fg : 0x000000;
     if (bg) *bg = f ? f->bg : 0xFFFFFF;
 }
-void ndvgm_pattern_get_bits(ND_FILL f, int* w, int* h) {
+void ndvgm_pattern_get_bits(ND_FILL fill, int* w, int* h) {
+    NdFill* f = nd_fill(fill);
     if (w) *w = f ? f->bits_w : 1;
     if (h) *h = f ? f->bits_h : 1;
 }
@@ -138,17 +159,50 @@ int ndvgm_line_dashed() {
 // ---------------------------------------------------------------------------
 // Fonts
 
-ND_FONT ndvgm_font_default() {
-    static NdFont* f = nullptr;
-    if (!f) {
-        f = new NdFont;
-        f->font = QFont(QStringLiteral("DejaVu Sans"), 10);
-    }
+// The font table: the default font (kept for the run), the resource file's
+// fonts (freed when the resources are reopened) and the controls' own
+// fonts (freed with their controls).
+static NdHandleTable<NdFont, ND_FONT>& fonts() {
+    static auto* table = new NdHandleTable<NdFont, ND_FONT>;
+    return *table;
+}
+
+NdFont* nd_font_new() {
+    auto* f = new NdFont;
+    f->self = fonts().add(f);
     return f;
 }
 
+void nd_font_free(NdFont* font) {
+    if (!font) return;
+    fonts().remove(font->self);
+    delete font;
+}
+
+NdFont* nd_font(ND_FONT h) {
+    return fonts().find(h);
+}
+
+static NdFont* default_font() {
+    static NdFont* f = [] {
+        NdFont* d = nd_font_new();
+        d->font = QFont(QStringLiteral("DejaVu Sans"), 10);
+        return d;
+    }();
+    return f;
+}
+
+NdFont* nd_font_or_default(ND_FONT h) {
+    NdFont* f = nd_font(h);
+    return f ? f : default_font();
+}
+
+ND_FONT ndvgm_font_default() {
+    return default_font()->self;
+}
+
 void ndvgm_font_metrics(ND_FONT font, int16_t out[ND_FONT_METRICS]) {
-    QFontMetrics m((font ? font : ndvgm_font_default())->font);
+    QFontMetrics m(nd_font_or_default(font)->font);
     out[0] = (int16_t)m.ascent();
     out[1] = (int16_t)m.descent();
     out[2] = (int16_t)m.leading();
@@ -160,17 +214,18 @@ void ndvgm_font_metrics(ND_FONT font, int16_t out[ND_FONT_METRICS]) {
 }
 
 void ndvgm_font_set_name(ND_FONT font, const char* face) {
-    if (font && face) font->font.setFamily(QString::fromUtf8(face));
+    NdFont* f = nd_font(font);
+    if (f && face) f->font.setFamily(QString::fromUtf8(face));
 }
 
 void ndvgm_font_char_size(ND_FONT font, int* width, int* height) {
-    QFontMetrics m((font ? font : ndvgm_font_default())->font);
+    QFontMetrics m(nd_font_or_default(font)->font);
     if (width) *width = m.averageCharWidth();
     if (height) *height = m.height();
 }
 
 void ndvgm_font_char_size(ND_FONT font, uint32_t ch, int* upper, int* lower, int* advance) {
-    QFontMetrics m((font ? font : ndvgm_font_default())->font);
+    QFontMetrics m(nd_font_or_default(font)->font);
     char32_t c = ch <= 0x10FFFF ? (char32_t)ch : U'?';
     QString s = QString::fromUcs4(&c, 1);
     // the ink of the character around the baseline; a blank has none
@@ -185,20 +240,22 @@ void ndvgm_font_char_size(ND_FONT font, uint32_t ch, int* upper, int* lower, int
 
 namespace {
 
+// The Qt side of a drawable widget keeps its record's handle: Qt may still
+// paint or resize it after the record is gone.
 class NdCanvas : public QWidget {
   public:
-    NdCanvas(NdWidget* w, QWidget* parent) : QWidget(parent), nd(w) {
+    NdCanvas(ND_WIDGET w, QWidget* parent) : QWidget(parent), nd(w) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
     }
-    NdWidget* nd;
+    ND_WIDGET nd;
 
   protected:
     void paintEvent(QPaintEvent*) override { nd_paint_port(nd, this); }
     void resizeEvent(QResizeEvent*) override {
-        if (nd_live(nd)) {
-            nd->needs_paint = true;
+        if (NdWidget* w = nd_widget(nd)) {
+            w->needs_paint = true;
             nd_deliver(nd, NDMSG_RESIZED);
         }
     }
@@ -206,7 +263,7 @@ class NdCanvas : public QWidget {
 
 class NdSarea : public QAbstractScrollArea {
   public:
-    NdSarea(NdWidget* w, QWidget* parent) : QAbstractScrollArea(parent), nd(w) {
+    NdSarea(ND_WIDGET w, QWidget* parent) : QAbstractScrollArea(parent), nd(w) {
         viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
         viewport()->setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
@@ -217,31 +274,37 @@ class NdSarea : public QAbstractScrollArea {
         for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
             QObject::connect(bar, &QScrollBar::sliderReleased, this, [this] { nd_invalidate(nd); });
     }
-    NdWidget* nd;
+    ND_WIDGET nd;
 
     // the scroll bars' ranges follow the extent and the visible size
     void update_bars() {
+        NdWidget* w = nd_widget(nd);
+        if (!w) return;
+        ND_RECT e = w->extent;
         QSize v = viewport()->size();
         QScrollBar* h = horizontalScrollBar();
         QScrollBar* s = verticalScrollBar();
         h->setPageStep(std::max(1, v.width()));
         s->setPageStep(std::max(1, v.height()));
-        h->setRange(nd->extent.x, std::max(nd->extent.x, nd->extent.x + nd->extent.w - v.width()));
-        s->setRange(nd->extent.y, std::max(nd->extent.y, nd->extent.y + nd->extent.h - v.height()));
+        // a range change may scroll, and the scroll's callback may destroy the area
+        h->setRange(e.x, std::max(e.x, e.x + e.w - v.width()));
+        s->setRange(e.y, std::max(e.y, e.y + e.h - v.height()));
     }
 
   protected:
     void paintEvent(QPaintEvent*) override { nd_paint_port(nd, viewport()); }
     void scrollContentsBy(int, int) override {
-        if (!nd_live(nd)) return;
+        if (!nd_widget(nd)) return;
         nd_invalidate(nd);
         nd_deliver(nd, NDMSG_SAREA_SCROLLED);
     }
     void resizeEvent(QResizeEvent* e) override {
         QAbstractScrollArea::resizeEvent(e);
-        if (!nd_live(nd)) return;
+        if (!nd_widget(nd)) return;
         update_bars();
-        nd->needs_paint = true;
+        NdWidget* w = nd_widget(nd);
+        if (!w) return;
+        w->needs_paint = true;
         nd_deliver(nd, NDMSG_RESIZED);
     }
 };
@@ -249,22 +312,22 @@ class NdSarea : public QAbstractScrollArea {
 } // namespace
 
 QWidget* nd_make_canvas(NdWidget* w, QWidget* parent) {
-    return new NdCanvas(w, parent);
+    return new NdCanvas(w->self, parent);
 }
 
 QWidget* nd_make_sarea(NdWidget* w, QWidget* parent) {
-    auto* s = new NdSarea(w, parent);
+    auto* s = new NdSarea(w->self, parent);
     nd_attach(s->viewport(), w);
     return s;
 }
 
 void nd_sarea_update_bars(NdWidget* w) {
-    if (!nd_live(w)) return;
+    if (!w || w->dead) return;
     if (auto* s = dynamic_cast<NdSarea*>(w->qw.data())) s->update_bars();
 }
 
 QWidget* nd_port_widget(NdWidget* w) {
-    if (!nd_live(w) || !w->qw) return nullptr;
+    if (!w || w->dead || !w->qw) return nullptr;
     if (w->cls == ND_CLASS_SAREA)
         return static_cast<QAbstractScrollArea*>(w->qw.data())->viewport();
     if (w->cls == ND_CLASS_CANVAS || w->cls == ND_CLASS_CHART) return w->qw;
@@ -287,36 +350,41 @@ QImage& nd_port_image(NdWidget* w) {
     return w->backing;
 }
 
-void nd_invalidate(NdWidget* w) {
-    if (!nd_live(w)) return;
+void nd_invalidate(ND_WIDGET h) {
+    NdWidget* w = nd_widget(h);
+    if (!w) return;
     w->needs_paint = true;
     if (QWidget* q = nd_port_widget(w)) q->update();
 }
 
 void ndvgm_scroll_sync(ND_WIDGET view) {
-    if (!nd_live(view) || !view->needs_paint) return;
-    if (QWidget* q = nd_port_widget(view)) q->repaint();
+    NdWidget* w = nd_widget(view);
+    if (!w || !w->needs_paint) return;
+    if (QWidget* q = nd_port_widget(w)) q->repaint();
 }
 
-void nd_update_port(NdWidget* w) {
-    if (!nd_live(w) || !w->needs_paint) return;
+void nd_update_port(ND_WIDGET h) {
+    NdWidget* w = nd_widget(h);
+    if (!w || !w->needs_paint) return;
     QImage& img = nd_port_image(w);
     w->needs_paint = false;
     img.fill(w->bg == ND_COLOR_NONE || w->bg == ND_COLOR_XOR ? QColor(Qt::white)
                                                              : nd_qcolor(w->bg));
-    nd_deliver(w, NDMSG_PAINT);
-    if (w->cls == ND_CLASS_SAREA && nd_live(w)) {
+    nd_deliver(h, NDMSG_PAINT);
+    if (w->cls == ND_CLASS_SAREA && (w = nd_widget(h))) {
         w->phase = 1;
-        nd_deliver(w, NDMSG_SAREA_PAINTED);
-        w->phase = 0;
+        nd_deliver(h, NDMSG_SAREA_PAINTED);
+        if ((w = nd_widget(h))) w->phase = 0;
     }
 }
 
-void nd_paint_port(NdWidget* w, QWidget* on) {
+void nd_paint_port(ND_WIDGET h, QWidget* on) {
+    NdWidget* w = nd_widget(h);
     // the backing holds a print's picture until the print is over
-    if (!nd_live(w) || w->print_pass) return;
-    nd_update_port(w);
-    if (!nd_live(w)) return;
+    if (!w || w->print_pass) return;
+    nd_update_port(h);
+    // the callbacks may have destroyed the widget
+    if (!(w = nd_widget(h))) return;
     QPainter p(on);
     p.drawImage(0, 0, w->backing);
 }
@@ -324,8 +392,9 @@ void nd_paint_port(NdWidget* w, QWidget* on) {
 // ---------------------------------------------------------------------------
 // Ports
 
-int ndvgm_draw_begin(ND_WIDGET port, const ND_RECT* clip) {
-    if (nd_live(port) && port->painter_borrowed) {
+int ndvgm_draw_begin(ND_WIDGET handle, const ND_RECT* clip) {
+    NdWidget* port = nd_widget(handle);
+    if (port && port->painter_borrowed) {
         // an owner-drawn item: Qt's item painter is open for the whole delivery
         port->draw_depth++;
     } else if (!nd_port_widget(port)) {
@@ -345,8 +414,9 @@ int ndvgm_draw_begin(ND_WIDGET port, const ND_RECT* clip) {
     return 1;
 }
 
-void ndvgm_draw_end(ND_WIDGET port) {
-    if (!nd_live(port) || port->draw_depth <= 0) return;
+void ndvgm_draw_end(ND_WIDGET handle) {
+    NdWidget* port = nd_widget(handle);
+    if (!port || port->draw_depth <= 0) return;
     if (--port->draw_depth == 0 && !port->painter_borrowed) {
         delete port->painter;
         port->painter = nullptr;
@@ -354,83 +424,94 @@ void ndvgm_draw_end(ND_WIDGET port) {
     }
 }
 
-void ndvgm_port_set_colors(ND_WIDGET port, ND_COLOR fg, ND_COLOR bg) {
-    if (!nd_live(port)) return;
+void ndvgm_port_set_colors(ND_WIDGET handle, ND_COLOR fg, ND_COLOR bg) {
+    NdWidget* port = nd_widget(handle);
+    if (!port) return;
     port->fg = fg;
     port->bg = bg;
 }
 
-void ndvgm_port_get_colors(ND_WIDGET port, ND_COLOR* fg, ND_COLOR* bg) {
-    if (fg) *fg = nd_live(port) ? port->fg : 0;
-    if (bg) *bg = nd_live(port) ? port->bg : ND_COLOR_NONE;
+void ndvgm_port_get_colors(ND_WIDGET handle, ND_COLOR* fg, ND_COLOR* bg) {
+    NdWidget* port = nd_widget(handle);
+    if (fg) *fg = port ? port->fg : 0;
+    if (bg) *bg = port ? port->bg : ND_COLOR_NONE;
 }
 
-void ndvgm_port_set_fill(ND_WIDGET port, ND_FILL fill) {
-    if (nd_live(port)) port->fill = fill;
+void ndvgm_port_set_fill(ND_WIDGET handle, ND_FILL fill) {
+    if (NdWidget* port = nd_widget(handle)) port->fill = fill;
 }
-void ndvgm_port_set_line_style(ND_WIDGET port, int style) {
-    if (nd_live(port)) port->line_style = style;
+void ndvgm_port_set_line_style(ND_WIDGET handle, int style) {
+    if (NdWidget* port = nd_widget(handle)) port->line_style = style;
 }
-void ndvgm_port_set_font(ND_WIDGET port, ND_FONT font) {
-    if (nd_live(port)) port->font = font;
+void ndvgm_port_set_font(ND_WIDGET handle, ND_FONT font) {
+    if (NdWidget* port = nd_widget(handle)) port->font = font;
 }
-ND_FONT ndvgm_port_font(ND_WIDGET port) {
-    return nd_live(port) && port->font ? port->font : ndvgm_font_default();
+ND_FONT ndvgm_port_font(ND_WIDGET handle) {
+    NdWidget* port = nd_widget(handle);
+    return (port ? nd_font_or_default(port->font) : default_font())->self;
 }
-int ndvgm_port_pen_width(ND_WIDGET port) {
-    return nd_live(port) && port->fill ? port->fill->bits_w : 1;
+int ndvgm_port_pen_width(ND_WIDGET handle) {
+    NdWidget* port = nd_widget(handle);
+    NdFill* fill = port ? nd_fill(port->fill) : nullptr;
+    return fill ? fill->bits_w : 1;
 }
 
-// pen: sets the painter up for an outline in the port's foreground; false
-// when the foreground is no colour (nothing to draw).
-static bool pen(NdWidget* port) {
-    if (!nd_live(port) || !port->painter || port->fg == ND_COLOR_NONE) return false;
+// pen: sets the painter up for an outline in the port's foreground; the
+// port, or null when there is nothing to draw (no bracket open, or the
+// foreground is no colour).
+static NdWidget* pen(ND_WIDGET handle) {
+    NdWidget* port = nd_widget(handle);
+    if (!port || !port->painter || port->fg == ND_COLOR_NONE) return nullptr;
     QPainter* p = port->painter;
     bool x = port->fg == ND_COLOR_XOR;
     p->setCompositionMode(x ? QPainter::RasterOp_SourceXorDestination
                             : QPainter::CompositionMode_SourceOver);
     QPen pn(x ? QColor(Qt::white) : nd_qcolor(port->fg));
-    int width = ndvgm_port_pen_width(port);
+    int width = ndvgm_port_pen_width(handle);
     pn.setWidth(width > 1 ? width : 0);
     pn.setStyle(port->line_style == ND_LINE_DASHED ? Qt::DashLine : Qt::SolidLine);
     pn.setCapStyle(Qt::SquareCap);
     pn.setJoinStyle(Qt::MiterJoin);
     p->setPen(pn);
     p->setBrush(Qt::NoBrush);
-    return true;
+    return port;
 }
 
-void ndvgm_draw_line(ND_WIDGET port, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    if (!pen(port)) return;
-    port->painter->drawLine(QPoint(x1, y1), QPoint(x2, y2));
+void ndvgm_draw_line(ND_WIDGET handle, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (NdWidget* port = pen(handle)) port->painter->drawLine(QPoint(x1, y1), QPoint(x2, y2));
 }
 
-void ndvgm_draw_rect(ND_WIDGET port, const ND_RECT* r) {
-    if (!r || !pen(port)) return;
+void ndvgm_draw_rect(ND_WIDGET handle, const ND_RECT* r) {
+    NdWidget* port = r ? pen(handle) : nullptr;
+    if (!port) return;
     // a w x h outline covers w x h pixels, as the system's boxes expect
     port->painter->drawRect(QRect(r->x, r->y, std::max(0, r->w - 1), std::max(0, r->h - 1)));
 }
 
-void ndvgm_fill_rect(ND_WIDGET port, const ND_RECT* r) {
-    if (!r || !pen(port)) return;
+void ndvgm_fill_rect(ND_WIDGET handle, const ND_RECT* r) {
+    NdWidget* port = r ? pen(handle) : nullptr;
+    if (!port) return;
     QColor c = port->fg == ND_COLOR_XOR ? QColor(Qt::white) : nd_qcolor(port->fg);
     port->painter->fillRect(QRect(r->x, r->y, r->w, r->h), c);
 }
 
-void ndvgm_draw_oval(ND_WIDGET port, const ND_RECT* r) {
-    if (!r || !pen(port)) return;
+void ndvgm_draw_oval(ND_WIDGET handle, const ND_RECT* r) {
+    NdWidget* port = r ? pen(handle) : nullptr;
+    if (!port) return;
     port->painter->drawEllipse(QRect(r->x, r->y, std::max(0, r->w - 1), std::max(0, r->h - 1)));
 }
 
-void ndvgm_draw_arc(ND_WIDGET port, const ND_RECT* r, double a1, double a2) {
-    if (!r || !pen(port)) return;
+void ndvgm_draw_arc(ND_WIDGET handle, const ND_RECT* r, double a1, double a2) {
+    NdWidget* port = r ? pen(handle) : nullptr;
+    if (!port) return;
     int start = (int)std::lround(a1 * 16), span = (int)std::lround((a2 - a1) * 16);
     port->painter->drawArc(QRect(r->x, r->y, std::max(0, r->w - 1), std::max(0, r->h - 1)), start,
                            span);
 }
 
-void ndvgm_draw_polygon(ND_WIDGET port, int count, const ND_POINT* points, int mode) {
-    if (count < 1 || !points || !pen(port)) return;
+void ndvgm_draw_polygon(ND_WIDGET handle, int count, const ND_POINT* points, int mode) {
+    NdWidget* port = count >= 1 && points ? pen(handle) : nullptr;
+    if (!port) return;
     QPolygon poly(count);
     for (int i = 0; i < count; i++)
         poly.setPoint(i, points[i].x, points[i].y);
@@ -446,7 +527,7 @@ void ndvgm_draw_polygon(ND_WIDGET port, int count, const ND_POINT* points, int m
         p->setPen(Qt::NoPen);
         p->drawPolygon(poly);
         p->setBrush(Qt::NoBrush);
-        pen(port);
+        pen(handle);
         p->drawPolygon(poly);
     } else if (mode & 7) {
         p->drawPolygon(poly);
@@ -455,17 +536,19 @@ void ndvgm_draw_polygon(ND_WIDGET port, int count, const ND_POINT* points, int m
     }
 }
 
-void ndvgm_draw_text(ND_WIDGET port, const ND_RECT* r, int flags, const char* text) {
-    if (!r || !text || !pen(port)) return;
+void ndvgm_draw_text(ND_WIDGET handle, const ND_RECT* r, int flags, const char* text) {
+    NdWidget* port = r && text ? pen(handle) : nullptr;
+    if (!port) return;
     QPainter* p = port->painter;
-    p->setFont(ndvgm_port_font(port)->font);
+    p->setFont(nd_font_or_default(port->font)->font);
     int align = (flags & 4) ? Qt::AlignHCenter : (flags & 2) ? Qt::AlignRight : Qt::AlignLeft;
     align |= (flags & 64) ? Qt::AlignVCenter : Qt::AlignTop;
     p->drawText(QRect(r->x, r->y, r->w, r->h), align | Qt::TextDontClip, QString::fromUtf8(text));
 }
 
-void ndvgm_port_clear(ND_WIDGET port) {
-    if (!nd_live(port) || !port->painter) return;
+void ndvgm_port_clear(ND_WIDGET handle) {
+    NdWidget* port = nd_widget(handle);
+    if (!port || !port->painter) return;
     QColor c = port->bg == ND_COLOR_NONE || port->bg == ND_COLOR_XOR ? QColor(Qt::white)
                                                                      : nd_qcolor(port->bg);
     port->painter->setCompositionMode(QPainter::CompositionMode_Source);
@@ -476,7 +559,8 @@ void ndvgm_port_clear(ND_WIDGET port) {
     port->painter->restore();
 }
 
-ND_COLOR ndvgm_port_pixel(ND_WIDGET port, int32_t x, int32_t y) {
+ND_COLOR ndvgm_port_pixel(ND_WIDGET handle, int32_t x, int32_t y) {
+    NdWidget* port = nd_widget(handle);
     if (!nd_port_widget(port)) return ND_COLOR_NONE;
     QImage& img = nd_port_image(port);
     if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return ND_COLOR_NONE;

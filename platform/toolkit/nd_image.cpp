@@ -1,6 +1,10 @@
 // nd_image.cpp - toolkit images (size, depth, model, palette and a pixel
 // buffer the program owns), pixmaps that show them, and the drawing of
 // indexed bitmaps, the display's hot path.
+//
+// Images and pixmaps are the program's to free; their handles come from a
+// table of each kind, so one used after its free (or freed twice) is
+// refused instead of followed.
 
 #include "platform/toolkit/nd_internal.h"
 #include "platform/toolkit/ndcore.h"
@@ -27,92 +31,126 @@ struct NdPixmap {
     int option = 0;
 };
 
+static NdHandleTable<NdImage, ND_IMAGE>& images() {
+    static auto* table = new NdHandleTable<NdImage, ND_IMAGE>;
+    return *table;
+}
+
+static NdHandleTable<NdPixmap, ND_PIXMAP>& pixmaps() {
+    static auto* table = new NdHandleTable<NdPixmap, ND_PIXMAP>;
+    return *table;
+}
+
 static int clamp_side(int32_t v) {
     return v < 0 ? 0 : v > ND_IMAGE_MAX_SIDE ? ND_IMAGE_MAX_SIDE : v;
 }
 
 ND_IMAGE ndvgm_image_new() {
-    return new NdImage;
+    auto* im = new NdImage;
+    ND_IMAGE h = images().add(im);
+    if (!h) delete im;
+    return h;
 }
 
 void ndvgm_object_free(ND_IMAGE image) {
-    delete image;
+    delete images().remove(image);
 }
 
-void ndvgm_image_set_size(ND_IMAGE image, int32_t width, int32_t height) {
+void ndvgm_image_set_size(ND_IMAGE image_handle, int32_t width, int32_t height) {
+    NdImage* image = images().find(image_handle);
     if (!image) return;
     image->width = clamp_side(width);
     image->height = clamp_side(height);
 }
 
-void ndvgm_image_get_size(ND_IMAGE image, int32_t* width, int32_t* height) {
+void ndvgm_image_get_size(ND_IMAGE image_handle, int32_t* width, int32_t* height) {
+    NdImage* image = images().find(image_handle);
     if (width) *width = image ? image->width : 0;
     if (height) *height = image ? image->height : 0;
 }
 
-void ndvgm_image_set_depth(ND_IMAGE image, int bits) {
+void ndvgm_image_set_depth(ND_IMAGE image_handle, int bits) {
+    NdImage* image = images().find(image_handle);
     if (image) image->depth = bits == 16 ? 16 : 8;
 }
-int ndvgm_image_get_depth(ND_IMAGE image) {
+int ndvgm_image_get_depth(ND_IMAGE image_handle) {
+    NdImage* image = images().find(image_handle);
     return image ? image->depth : 0;
 }
-void ndvgm_image_set_model(ND_IMAGE image, int model) {
+void ndvgm_image_set_model(ND_IMAGE image_handle, int model) {
+    NdImage* image = images().find(image_handle);
     if (image) image->model = model;
 }
-int ndvgm_image_get_model(ND_IMAGE image) {
+int ndvgm_image_get_model(ND_IMAGE image_handle) {
+    NdImage* image = images().find(image_handle);
     return image ? image->model : 0;
 }
-void ndvgm_image_set_kind(ND_IMAGE image, int kind) {
+void ndvgm_image_set_kind(ND_IMAGE image_handle, int kind) {
+    NdImage* image = images().find(image_handle);
     if (image) image->kind = kind;
 }
-int ndvgm_image_get_kind(ND_IMAGE image) {
+int ndvgm_image_get_kind(ND_IMAGE image_handle) {
+    NdImage* image = images().find(image_handle);
     return image ? image->kind : 0;
 }
-void ndvgm_image_set_layout(ND_IMAGE image, int layout) {
+void ndvgm_image_set_layout(ND_IMAGE image_handle, int layout) {
+    NdImage* image = images().find(image_handle);
     if (image) image->layout = layout;
 }
-void ndvgm_image_set_pixels(ND_IMAGE image, void* pixels) {
+void ndvgm_image_set_pixels(ND_IMAGE image_handle, void* pixels) {
+    NdImage* image = images().find(image_handle);
     if (image) image->pixels = pixels;
 }
-void* ndvgm_image_pixels(ND_IMAGE image) {
+void* ndvgm_image_pixels(ND_IMAGE image_handle) {
+    NdImage* image = images().find(image_handle);
     return image ? image->pixels : nullptr;
 }
 
-void ndvgm_image_free_pixels(ND_IMAGE image) {
+void ndvgm_image_free_pixels(ND_IMAGE image_handle) {
+    NdImage* image = images().find(image_handle);
     if (!image) return;
     ndcore_huge_free(image->pixels);
     image->pixels = nullptr;
 }
 
-void ndvgm_image_set_palette_bits(ND_IMAGE image, int bits) {
+void ndvgm_image_set_palette_bits(ND_IMAGE image_handle, int bits) {
+    NdImage* image = images().find(image_handle);
     if (image) image->palette_bits = bits;
 }
 
-void ndvgm_image_set_palette_size(ND_IMAGE image, int size) {
+void ndvgm_image_set_palette_size(ND_IMAGE image_handle, int size) {
+    NdImage* image = images().find(image_handle);
     if (image) image->palette.resize((size_t)std::clamp(size, 0, 256));
 }
 
-int ndvgm_image_palette_size(ND_IMAGE image) {
+int ndvgm_image_palette_size(ND_IMAGE image_handle) {
+    NdImage* image = images().find(image_handle);
     return image ? (int)image->palette.size() : 0;
 }
 
-void ndvgm_image_set_palette_entry(ND_IMAGE image, int index, const ND_RGB16* rgb) {
+void ndvgm_image_set_palette_entry(ND_IMAGE image_handle, int index, const ND_RGB16* rgb) {
+    NdImage* image = images().find(image_handle);
     if (image && rgb && index >= 0 && index < (int)image->palette.size())
         image->palette[(size_t)index] = *rgb;
 }
 
-void ndvgm_image_get_palette_entry(ND_IMAGE image, int index, ND_RGB16* rgb) {
+void ndvgm_image_get_palette_entry(ND_IMAGE image_handle, int index, ND_RGB16* rgb) {
+    NdImage* image = images().find(image_handle);
     if (!rgb) return;
     *rgb = ND_RGB16{0, 0, 0, 0};
     if (image && index >= 0 && index < (int)image->palette.size())
         *rgb = image->palette[(size_t)index];
 }
 
-void ndvgm_image_copy_palette(ND_IMAGE to, ND_IMAGE from) {
+void ndvgm_image_copy_palette(ND_IMAGE to_handle, ND_IMAGE from_handle) {
+    NdImage* to = images().find(to_handle);
+    NdImage* from = images().find(from_handle);
     if (to && from) to->palette = from->palette;
 }
 
-void ndvgm_image_copy_attrs(ND_IMAGE to, ND_IMAGE from) {
+void ndvgm_image_copy_attrs(ND_IMAGE to_handle, ND_IMAGE from_handle) {
+    NdImage* to = images().find(to_handle);
+    NdImage* from = images().find(from_handle);
     if (!to || !from) return;
     to->depth = from->depth;
     to->model = from->model;
@@ -125,18 +163,23 @@ void ndvgm_image_copy_attrs(ND_IMAGE to, ND_IMAGE from) {
 // Pixmaps
 
 ND_PIXMAP ndvgm_pixmap_new() {
-    return new NdPixmap;
+    auto* pm = new NdPixmap;
+    ND_PIXMAP h = pixmaps().add(pm);
+    if (!h) delete pm;
+    return h;
 }
 
-void ndvgm_pixmap_set_option(ND_PIXMAP pixmap, int option) {
-    if (pixmap) pixmap->option = option;
+void ndvgm_pixmap_set_option(ND_PIXMAP handle, int option) {
+    if (NdPixmap* pixmap = pixmaps().find(handle)) pixmap->option = option;
 }
 
 void ndres_pixmap_free(ND_PIXMAP pixmap) {
-    delete pixmap;
+    delete pixmaps().remove(pixmap);
 }
 
-int ndvgm_pixmap_load(ND_PIXMAP pixmap, ND_IMAGE image) {
+int ndvgm_pixmap_load(ND_PIXMAP pixmap_handle, ND_IMAGE image_handle) {
+    NdPixmap* pixmap = pixmaps().find(pixmap_handle);
+    NdImage* image = images().find(image_handle);
     if (!pixmap || !image || !image->pixels || image->width <= 0 || image->height <= 0) return 0;
     QImage out(image->width, image->height, QImage::Format_RGB32);
     // the colour of every value: the palette, or grey levels without one
@@ -166,13 +209,16 @@ int ndvgm_pixmap_load(ND_PIXMAP pixmap, ND_IMAGE image) {
     return 1;
 }
 
-void ndvgm_pixmap_size(ND_PIXMAP pixmap, int32_t* width, int32_t* height) {
+void ndvgm_pixmap_size(ND_PIXMAP handle, int32_t* width, int32_t* height) {
+    NdPixmap* pixmap = pixmaps().find(handle);
     if (width) *width = pixmap ? pixmap->image.width() : 0;
     if (height) *height = pixmap ? pixmap->image.height() : 0;
 }
 
-void ndvgm_draw_image(ND_WIDGET port, const ND_RECT* rect, ND_PIXMAP pixmap) {
-    if (!nd_live(port) || !port->painter || !rect || !pixmap || pixmap->image.isNull()) return;
+void ndvgm_draw_image(ND_WIDGET handle, const ND_RECT* rect, ND_PIXMAP pixmap_handle) {
+    NdWidget* port = nd_widget(handle);
+    NdPixmap* pixmap = pixmaps().find(pixmap_handle);
+    if (!port || !port->painter || !rect || !pixmap || pixmap->image.isNull()) return;
     port->painter->setCompositionMode(QPainter::CompositionMode_Source);
     port->painter->drawImage(QRect(rect->x, rect->y, rect->w, rect->h), pixmap->image);
 }
@@ -180,10 +226,11 @@ void ndvgm_draw_image(ND_WIDGET port, const ND_RECT* rect, ND_PIXMAP pixmap) {
 // ---------------------------------------------------------------------------
 // Indexed bitmaps
 
-int ndvgm_draw_indexed(ND_WIDGET port, const ND_RECT* dest, const uint8_t* pixels, int32_t width,
+int ndvgm_draw_indexed(ND_WIDGET handle, const ND_RECT* dest, const uint8_t* pixels, int32_t width,
                        int32_t height, long stride, int bottom_up, const ND_COLOR palette[256]) {
-    if (!nd_live(port) || !port->painter || !dest || !pixels || !palette || width <= 0 ||
-        height <= 0 || dest->w <= 0 || dest->h <= 0)
+    NdWidget* port = nd_widget(handle);
+    if (!port || !port->painter || !dest || !pixels || !palette || width <= 0 || height <= 0 ||
+        dest->w <= 0 || dest->h <= 0)
         return 0;
     QImage& img = port->backing;
     // the destination in backing pixels: a print may draw scaled down

@@ -6,8 +6,16 @@
 // until its window is destroyed; records are freed only when no message
 // delivery and no modal run is under way, so a callback may destroy its own
 // window and still return through the toolkit safely.
+//
+// Records are reached from outside only through handles (nd_handle.h):
+// every public operation turns its handle into a record with nd_widget (or
+// the lookup of its kind) first, and whatever outlives a delivery (Qt
+// objects, connections, static state) keeps the handle, never the record's
+// address, and looks it up again when it acts. Records of one tree point at
+// each other directly: they are freed together.
 #pragma once
 
+#include "platform/toolkit/nd_handle.h"
 #include "platform/toolkit/ndtypes.h"
 
 #include <QAbstractScrollArea>
@@ -49,6 +57,7 @@ enum NdClass {
 
 struct NdFont {
     QFont font;
+    ND_FONT self = nullptr; // this font's handle
 };
 
 struct NdFill {
@@ -56,15 +65,19 @@ struct NdFill {
     int kind = 0;
     ND_COLOR fg = 0x000000, bg = 0xFFFFFF;
     int bits_w = 1, bits_h = 1; // the pen's width is bits_w
+    ND_FILL self = nullptr;     // this fill's handle
 };
 
 struct NdMenu {
     QMenuBar* bar = nullptr;
     std::map<int, QAction*> items; // by command id
     int selected = 0;              // the id last chosen
+    ND_MENU self = nullptr;        // this menu bar's handle
+    ND_WIDGET window = nullptr;    // the window it belongs to
 };
 
 struct NdWidget {
+    ND_WIDGET self = nullptr; // this record's handle
     NdClass cls = ND_CLASS_WINDOW;
     std::string module;
     std::string name; // the window name, or the control's optional name
@@ -96,19 +109,19 @@ struct NdWidget {
     bool start_hidden = false;
     QPointer<QWidget> frame;   // a captioned text field: the field with its caption
     QPointer<QWidget> caption; // a captioned text field's caption (a QLabel)
-    int border = -1;      // ND_LINE_* set by ndvgm_set_border, -1 none
-    int cursor_index = 0; // pointer shape set, 0 = the widget's own
+    int border = -1;           // ND_LINE_* set by ndvgm_set_border, -1 none
+    int cursor_index = 0;      // pointer shape set, 0 = the widget's own
 
     // drawing port
     QImage backing;              // what the program drew; shown on paint
     QPainter* painter = nullptr; // open between draw_begin and draw_end
     int draw_depth = 0;
     ND_COLOR fg = 0x000000, bg = ND_COLOR_NONE;
-    NdFill* fill = nullptr;
+    ND_FILL fill = nullptr; // as set; a fill freed since counts as none
     int line_style = ND_LINE_SOLID;
-    NdFont* font = nullptr;
+    ND_FONT font = nullptr;     // as set; a font gone since counts as the default
     NdFont* own_font = nullptr; // the control's font as ndtkit_label_get_font gave it (owned)
-    bool needs_paint = true; // the program must repaint the backing (109)
+    bool needs_paint = true;    // the program must repaint the backing (109)
 
     // pointer and scrolled area
     ND_POINT pointer{0, 0}; // last pointer position, window coordinates
@@ -156,25 +169,33 @@ class NdBridge : public QObject {
 // The top level of every window.
 class NdWindowWidget : public QWidget {
   public:
-    explicit NdWindowWidget(NdWidget* w) : nd(w) {}
-    NdWidget* nd;
+    explicit NdWindowWidget(ND_WIDGET w) : nd(w) {}
+    ND_WIDGET nd;
 };
 
-// nd_of: the widget record behind a Qt object, or null.
-NdWidget* nd_of(const QObject* object);
-// nd_live: true for a record that exists and is not destroyed. Handles kept
-// by callers after a destroy are refused safely, never followed.
-bool nd_live(const NdWidget* w);
+// nd_record: the record behind h while it exists, destroyed or not (a
+// destroyed record is freed once no delivery runs); null for null or a
+// stale handle.
+NdWidget* nd_record(ND_WIDGET h);
+// nd_widget: the record behind h while it is live (not destroyed), else
+// null. Every operation that takes a widget handle starts here, so a
+// handle kept after a destroy is refused safely, never followed.
+NdWidget* nd_widget(ND_WIDGET h);
+// nd_new_widget: a new record with its handle in self.
 NdWidget* nd_new_widget();
+// nd_of: the widget record attached to a Qt object (destroyed or not), or
+// null.
+NdWidget* nd_of(const QObject* object);
 void nd_attach(QObject* object, NdWidget* w);
 void nd_detach(QObject* object);
 NdBridge* nd_bridge();
 // nd_deliver: calls the widget's callback (its class default when it has
 // none) with msg; sets *passed when msg reached the default handler.
-int nd_deliver(NdWidget* w, int msg, bool* passed = nullptr);
+// Nothing (0) for a stale handle, or a destroyed widget unless msg is 1.
+int nd_deliver(ND_WIDGET h, int msg, bool* passed = nullptr);
 int nd_class_default(NdWidget* w, int msg);
-// nd_mark_passed: the running delivery of (w, msg) reached its default.
-void nd_mark_passed(NdWidget* w, int msg);
+// nd_mark_passed: the running delivery of (h, msg) reached its default.
+void nd_mark_passed(ND_WIDGET h, int msg);
 // nd_destroy_now: delivers 1 to the window's tree, ends its modal run,
 // disposes of its Qt widgets; the records are freed later.
 void nd_destroy_now(NdWidget* window);
@@ -189,6 +210,8 @@ int nd_button_number(Qt::MouseButton b);
 
 NdWidget* nd_build_window(const char* module, const NdResNode& node);
 NdMenu* nd_build_menubar(NdWidget* window, const NdResNode& node);
+// nd_menu_free: frees a window's menu bar record; its handle goes stale.
+void nd_menu_free(NdMenu* menu);
 void nd_connect_signals(NdWidget* w);
 void nd_install_exit_query();
 
@@ -203,12 +226,22 @@ QWidget* nd_port_widget(NdWidget* w);
 QImage& nd_port_image(NdWidget* w);
 // nd_paint_port: brings the backing up to date (nd_update_port) and shows
 // it; nothing while the widget is painted for a print.
-void nd_paint_port(NdWidget* w, QWidget* on);
+void nd_paint_port(ND_WIDGET h, QWidget* on);
 // nd_update_port: when the backing needs a repaint, clears it and has the
 // program paint it (109, and 175 in drawing phase 1 for a scrolled area).
-void nd_update_port(NdWidget* w);
-void nd_invalidate(NdWidget* w);
+void nd_update_port(ND_WIDGET h);
+void nd_invalidate(ND_WIDGET h);
 QColor nd_qcolor(ND_COLOR c);
+
+// Fonts and fills behind their handles. nd_font: the font record of h, or
+// null for null or a stale handle; nd_font_or_default: the default font
+// then. nd_font_new: a new font record with its handle; nd_font_free frees
+// one (its handle goes stale). nd_fill: the fill record of h, or null.
+NdFont* nd_font(ND_FONT h);
+NdFont* nd_font_or_default(ND_FONT h);
+NdFont* nd_font_new();
+void nd_font_free(NdFont* font);
+NdFill* nd_fill(ND_FILL h);
 // nd_popup_render: paints item index of an option menu's pop-up through its
 // owner (153 to measure, 154 to paint, 156 when highlighted, 155 when
 // chosen) into out, sized as measured. state: 0 plain, 1 highlighted, 2

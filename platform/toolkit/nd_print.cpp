@@ -9,6 +9,11 @@
 // QPrinter; to a file it is rendered as PDF and converted to PostScript by
 // Ghostscript (ps2write), through a temporary file in the destination's
 // folder that replaces the destination only on success.
+//
+// Documents and jobs are the program's to free. A document keeps its
+// widget's handle and a job its document's, each looked up when the job
+// runs: a widget destroyed or a document freed in between makes the job
+// fail, never print something else.
 
 #include "platform/toolkit/ndprint.h"
 #include "platform/toolkit/nd_internal.h"
@@ -42,12 +47,22 @@ struct NdPrintDoc {
 };
 
 struct NdPrintJob {
-    NdPrintDoc* doc = nullptr;
+    ND_PRINT_DOC doc = nullptr;
     ND_PRINT_DEST dest{};
     QString printer_name;
     int copies = 1;  // 1..ND_PRINT_MAX_COPIES, chosen in the dialog
     int orient = -1; // chosen in the dialog: 0 portrait, 1 landscape; -1 as the page says
 };
+
+static NdHandleTable<NdPrintDoc, ND_PRINT_DOC>& docs() {
+    static auto* table = new NdHandleTable<NdPrintDoc, ND_PRINT_DOC>;
+    return *table;
+}
+
+static NdHandleTable<NdPrintJob, ND_PRINT_JOB>& jobs() {
+    static auto* table = new NdHandleTable<NdPrintJob, ND_PRINT_JOB>;
+    return *table;
+}
 
 static void page_layout(QPrinter& printer, const ND_PRINT_SETTINGS& s, int orient);
 
@@ -65,20 +80,25 @@ void ndvgm_print_set_defaults(const ND_PRINT_SETTINGS* settings) {
 ND_PRINT_DOC ndvgm_print_doc_new() {
     auto* d = new NdPrintDoc;
     d->page = s_defaults;
-    return d;
+    ND_PRINT_DOC h = docs().add(d);
+    if (!h) delete d;
+    return h;
 }
 
-void ndvgm_print_doc_set_page(ND_PRINT_DOC doc, const ND_PRINT_SETTINGS* settings) {
+void ndvgm_print_doc_set_page(ND_PRINT_DOC handle, const ND_PRINT_SETTINGS* settings) {
+    NdPrintDoc* doc = docs().find(handle);
     if (doc && settings) doc->page = *settings;
 }
 
-void ndvgm_print_doc_add_widget(ND_PRINT_DOC doc, ND_WIDGET widget) {
+void ndvgm_print_doc_add_widget(ND_PRINT_DOC handle, ND_WIDGET widget) {
+    NdPrintDoc* doc = docs().find(handle);
     if (!doc) return;
     doc->widget = widget;
     doc->has_area = false;
 }
 
-void ndvgm_print_doc_add_area(ND_PRINT_DOC doc, ND_WIDGET widget, const ND_RECT* rect) {
+void ndvgm_print_doc_add_area(ND_PRINT_DOC handle, ND_WIDGET widget, const ND_RECT* rect) {
+    NdPrintDoc* doc = docs().find(handle);
     if (!doc) return;
     doc->widget = widget;
     doc->has_area = rect != nullptr;
@@ -86,33 +106,37 @@ void ndvgm_print_doc_add_area(ND_PRINT_DOC doc, ND_WIDGET widget, const ND_RECT*
 }
 
 void ndvgm_print_doc_free(ND_PRINT_DOC doc) {
-    delete doc;
+    delete docs().remove(doc);
 }
 
 ND_PRINT_JOB ndvgm_print_job_new(ND_PRINT_DOC doc) {
-    if (!doc) return nullptr;
+    if (!docs().find(doc)) return nullptr;
     auto* j = new NdPrintJob;
     j->doc = doc;
-    return j;
+    ND_PRINT_JOB h = jobs().add(j);
+    if (!h) delete j;
+    return h;
 }
 
 void ndvgm_print_job_free(ND_PRINT_JOB job) {
-    delete job;
+    delete jobs().remove(job);
 }
 
-void ndvgm_print_job_get_dest(ND_PRINT_JOB job, ND_PRINT_DEST* out) {
+void ndvgm_print_job_get_dest(ND_PRINT_JOB handle, ND_PRINT_DEST* out) {
     if (!out) return;
     std::memset(out, 0, sizeof *out);
-    if (job) *out = job->dest;
+    if (NdPrintJob* job = jobs().find(handle)) *out = job->dest;
 }
 
-void ndvgm_print_job_set_dest(ND_PRINT_JOB job, const ND_PRINT_DEST* dest) {
+void ndvgm_print_job_set_dest(ND_PRINT_JOB handle, const ND_PRINT_DEST* dest) {
+    NdPrintJob* job = jobs().find(handle);
     if (!job || !dest) return;
     job->dest = *dest;
     job->dest.path[sizeof job->dest.path - 1] = 0;
 }
 
-int ndvgm_print_dialog(ND_PRINT_JOB job) {
+int ndvgm_print_dialog(ND_PRINT_JOB handle) {
+    NdPrintJob* job = jobs().find(handle);
     if (!job) return 0;
     if (ndtest_enabled()) {
         int go = 0, kind = 0, copies = 1, orient = -1;
@@ -127,7 +151,8 @@ int ndvgm_print_dialog(ND_PRINT_JOB job) {
     }
     // the dialog opens on the document's page
     QPrinter printer;
-    page_layout(printer, job->doc ? job->doc->page : s_defaults, -1);
+    NdPrintDoc* doc = docs().find(job->doc);
+    page_layout(printer, doc ? doc->page : s_defaults, -1);
     printer.setCopyCount(1);
     QPrintDialog dialog(&printer);
     if (dialog.exec() != QDialog::Accepted) return 0;
@@ -166,7 +191,8 @@ static const double kMaxPictureSide = 32000;
 // paints it: for the time of the paint its view is the document and its
 // port a picture of the document's size (scaled down when too large); the
 // area's own view and backing come back afterwards and it is repainted.
-static bool document_picture(NdWidget* w, QImage& out) {
+static bool document_picture(ND_WIDGET h, QImage& out) {
+    NdWidget* w = nd_widget(h);
     const ND_RECT doc = w->extent;
     if (doc.w <= 0 || doc.h <= 0) return false;
     double scale = std::min({1.0, std::sqrt(kMaxPicturePixels / ((double)doc.w * doc.h)),
@@ -182,34 +208,36 @@ static bool document_picture(NdWidget* w, QImage& out) {
     w->print_pass = true;
     w->print_view = doc;
     w->print_scale = scale;
-    nd_deliver(w, NDMSG_PAINT);
-    if (nd_live(w)) {
+    nd_deliver(h, NDMSG_PAINT);
+    if ((w = nd_widget(h))) {
         w->phase = 1;
-        nd_deliver(w, NDMSG_SAREA_PAINTED);
-        w->phase = 0;
+        nd_deliver(h, NDMSG_SAREA_PAINTED);
     }
+    // the callbacks may have destroyed the widget
+    if (!(w = nd_widget(h))) return false;
+    w->phase = 0;
     out = w->backing;
     w->backing = shown;
     w->print_pass = false;
     w->print_scale = 1.0;
-    nd_invalidate(w);
-    return nd_live(w);
+    nd_invalidate(h);
+    return true;
 }
 
 // picture: what the document prints: a scrolled area given whole, its
 // whole document; a drawable widget, its port as shown; another widget,
 // its look on the screen; a rectangle of it only what lies in the widget.
 static bool picture(const NdPrintDoc& doc, QImage& out) {
-    NdWidget* w = doc.widget;
-    if (!nd_live(w)) return false;
+    NdWidget* w = nd_widget(doc.widget);
+    if (!w) return false;
     if (nd_port_widget(w)) {
         // an area without a document, or a print while the program draws
         // on the port, keeps to what is shown
         if (w->cls == ND_CLASS_SAREA && !doc.has_area && w->draw_depth == 0 && w->extent.w > 0 &&
             w->extent.h > 0)
-            return document_picture(w, out);
-        nd_update_port(w);
-        if (!nd_live(w)) return false;
+            return document_picture(doc.widget, out);
+        nd_update_port(doc.widget);
+        if (!(w = nd_widget(doc.widget))) return false;
         out = nd_port_image(w).copy();
     } else if (w->qw) {
         out = w->qw->grab().toImage();
@@ -297,7 +325,8 @@ static bool sync_file(const QString& path) {
 // PDF into a work folder, converted by Ghostscript into a temporary file
 // beside the destination, which then replaces the destination; on any
 // failure the temporary file goes and the destination is untouched.
-static int print_to_file(ND_PRINT_JOB job, QPrinter& printer, const QImage& image) {
+static int print_to_file(const NdPrintJob* job, const NdPrintDoc* doc, QPrinter& printer,
+                         const QImage& image) {
     const QString dest = QString::fromUtf8(job->dest.path);
     if (dest.isEmpty()) return ND_PRINT_FAILED;
     QTemporaryDir work;
@@ -306,7 +335,7 @@ static int print_to_file(ND_PRINT_JOB job, QPrinter& printer, const QImage& imag
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     // a file holds every copy as a page of its own
-    if (!print_pages(printer, image, job->doc->page, job->copies)) return ND_PRINT_FAILED;
+    if (!print_pages(printer, image, doc->page, job->copies)) return ND_PRINT_FAILED;
     QFileInfo info(dest);
     QTemporaryFile part(info.absolutePath() + "/.print-XXXXXX.ps");
     if (!part.open()) return ND_PRINT_WRITE_FAILED;
@@ -332,16 +361,18 @@ static int print_to_file(ND_PRINT_JOB job, QPrinter& printer, const QImage& imag
     return ND_PRINT_OK;
 }
 
-int ndvgm_print_job_run(ND_PRINT_JOB job) {
-    if (!job || !job->doc) return ND_PRINT_FAILED;
+int ndvgm_print_job_run(ND_PRINT_JOB handle) {
+    NdPrintJob* job = jobs().find(handle);
+    NdPrintDoc* doc = job ? docs().find(job->doc) : nullptr;
+    if (!doc) return ND_PRINT_FAILED;
     s_printing++;
     int result = ND_PRINT_FAILED;
     QImage image;
-    if (picture(*job->doc, image)) {
+    if (picture(*doc, image)) {
         QPrinter printer(QPrinter::HighResolution);
-        page_layout(printer, job->doc->page, job->orient);
+        page_layout(printer, doc->page, job->orient);
         if (job->dest.kind == ND_DEST_FILE) {
-            result = print_to_file(job, printer, image);
+            result = print_to_file(job, doc, printer, image);
         } else {
             if (!job->printer_name.isEmpty()) printer.setPrinterName(job->printer_name);
             int pages = 1;
@@ -349,8 +380,7 @@ int ndvgm_print_job_run(ND_PRINT_JOB job) {
                 printer.setCopyCount(job->copies);
             else
                 pages = job->copies;
-            result =
-                print_pages(printer, image, job->doc->page, pages) ? ND_PRINT_OK : ND_PRINT_FAILED;
+            result = print_pages(printer, image, doc->page, pages) ? ND_PRINT_OK : ND_PRINT_FAILED;
         }
     }
     s_printing--;

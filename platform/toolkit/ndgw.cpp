@@ -3,6 +3,7 @@
 // answer from the driver's queues and records what it showed.
 
 #include "platform/toolkit/ndgw.h"
+#include "platform/toolkit/nd_handle.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndtest.h"
 
@@ -20,6 +21,12 @@ struct NdAlert {
     bool owned = true;
 };
 
+// The alert table; the information alert is added once and never freed.
+static NdHandleTable<NdAlert, ND_ALERT>& alerts() {
+    static auto* table = new NdHandleTable<NdAlert, ND_ALERT>;
+    return *table;
+}
+
 int ndgw_init() {
     return 1;
 }
@@ -30,26 +37,33 @@ void ndgw_exit() {}
 
 ND_ALERT ndgw_alert_info() {
     static NdAlert info{NDGW_ALERT_INFO, "", 1, false};
-    return &info;
+    static ND_ALERT handle = alerts().add(&info);
+    return handle;
 }
 
 ND_ALERT ndgw_alert_new(int kind) {
     auto* a = new NdAlert;
     a->kind = kind;
-    return a;
+    ND_ALERT h = alerts().add(a);
+    if (!h) delete a;
+    return h;
 }
 
-void ndgw_alert_configure(ND_ALERT a, const char* title, int beep) {
+void ndgw_alert_configure(ND_ALERT handle, const char* title, int beep) {
+    NdAlert* a = alerts().find(handle);
     if (!a) return;
     if (title) a->title = title;
     a->beep = beep;
 }
 
-void ndgw_alert_free(ND_ALERT a) {
-    if (a && a->owned) delete a;
+void ndgw_alert_free(ND_ALERT handle) {
+    NdAlert* a = alerts().find(handle);
+    if (a && a->owned) delete alerts().remove(handle);
 }
 
-int ndgw_alert_run(ND_ALERT a, const char* text) {
+// A stale alert shows as a plain information box, as a null one does.
+int ndgw_alert_run(ND_ALERT handle, const char* text) {
+    NdAlert* a = alerts().find(handle);
     int kind = a ? a->kind : NDGW_ALERT_INFO;
     if (ndtest_enabled()) {
         int answer = 0;

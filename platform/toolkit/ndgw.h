@@ -19,8 +19,8 @@ enum {
 };
 enum { NDGW_OK = 1, NDGW_NO = 1, NDGW_YES = 2, NDGW_CANCEL = 3, NDGW_CONTINUE = 4 };
 
-struct NdAlert;
-using ND_ALERT = NdAlert*;
+struct NdAlertRef; // a handle (ndtypes.h)
+using ND_ALERT = NdAlertRef*;
 
 int ndgw_init();
 int ndgw_init_dialogs();

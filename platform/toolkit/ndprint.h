@@ -43,10 +43,12 @@ struct ND_PRINT_DEST {
     char path[260]; // the PostScript file of a file destination
 };
 
-struct NdPrintDoc;
-using ND_PRINT_DOC = NdPrintDoc*;
-struct NdPrintJob;
-using ND_PRINT_JOB = NdPrintJob*;
+// Handles (ndtypes.h); a job keeps the handle of its document, a document
+// that of its widget, so either may be gone by the time the job runs.
+struct NdPrintDocRef;
+using ND_PRINT_DOC = NdPrintDocRef*;
+struct NdPrintJobRef;
+using ND_PRINT_JOB = NdPrintJobRef*;
 
 void ndvgm_print_get_defaults(ND_PRINT_SETTINGS* out);
 void ndvgm_print_set_defaults(const ND_PRINT_SETTINGS* settings);

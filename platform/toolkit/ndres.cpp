@@ -21,11 +21,16 @@
 
 namespace {
 
+// Frees a resource font with its handle, when its module goes.
+struct FontFree {
+    void operator()(NdFont* f) const { nd_font_free(f); }
+};
+
 struct Module {
     NdResNode node;
     // string lists by name, each by number
     std::map<std::string, std::map<int, std::string>> strings;
-    std::map<std::string, std::unique_ptr<NdFont>> fonts;
+    std::map<std::string, std::unique_ptr<NdFont, FontFree>> fonts;
 };
 
 std::map<std::string, Module> s_modules;
@@ -181,43 +186,45 @@ ND_FONT ndres_font(const char* module, const char* name) {
     auto m = s_modules.find(module ? module : "");
     if (m != s_modules.end()) {
         auto f = m->second.fonts.find(name ? name : "");
-        if (f != m->second.fonts.end()) return f->second.get();
+        if (f != m->second.fonts.end()) return f->second->self;
         if (const NdResNode* n = nd_res_find(module, "font", name)) {
-            auto font = std::make_unique<NdFont>();
+            std::unique_ptr<NdFont, FontFree> font(nd_font_new());
             font->font =
                 QFont(QString::fromUtf8(n->attr("face", "DejaVu Sans")), n->attr_int("size", 10));
             font->font.setBold(n->attr_int("bold", 0) != 0);
             font->font.setItalic(n->attr_int("italic", 0) != 0);
             font->font.setStyleHint(QFont::AnyStyle, QFont::NoAntialias);
-            NdFont* p = font.get();
+            ND_FONT h = font->self;
             m->second.fonts[name] = std::move(font);
-            return p;
+            return h;
         }
     }
     nd_res_error("no font \"%s\" in module \"%s\"", name ? name : "", module ? module : "");
     return ndvgm_font_default();
 }
 
-
-ND_WIDGET ndres_child(ND_WIDGET parent, int index) {
-    if (!nd_live(parent)) return nullptr;
+ND_WIDGET ndres_child(ND_WIDGET handle, int index) {
+    NdWidget* parent = nd_widget(handle);
+    if (!parent) return nullptr;
     if (index < 0 || index >= (int)parent->children.size()) {
         nd_res_error("window \"%s\" of module \"%s\": no child %d (it has %d)",
                      parent->window ? parent->window->name.c_str() : "", parent->module.c_str(),
                      index, (int)parent->children.size());
         return nullptr;
     }
-    return parent->children[(size_t)index];
+    return parent->children[(size_t)index]->self;
 }
 
-int ndres_child_count(ND_WIDGET parent) {
-    return nd_live(parent) ? (int)parent->children.size() : 0;
+int ndres_child_count(ND_WIDGET handle) {
+    NdWidget* parent = nd_widget(handle);
+    return parent ? (int)parent->children.size() : 0;
 }
 
-void ndres_set_callback(ND_WIDGET w, ND_CALLBACK callback) {
-    if (nd_live(w)) w->callback = callback;
+void ndres_set_callback(ND_WIDGET handle, ND_CALLBACK callback) {
+    if (NdWidget* w = nd_widget(handle)) w->callback = callback;
 }
 
-ND_CALLBACK ndres_get_callback(ND_WIDGET w) {
-    return nd_live(w) ? w->callback : nullptr;
+ND_CALLBACK ndres_get_callback(ND_WIDGET handle) {
+    NdWidget* w = nd_widget(handle);
+    return w ? w->callback : nullptr;
 }

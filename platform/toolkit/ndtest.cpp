@@ -66,16 +66,20 @@ void ndtest_fail(const char* format, ...) {
         std::fprintf(stderr, "test driver: %s\n", buf);
 }
 
-static bool drivable(ND_WIDGET w, const char* what) {
-    if (!nd_live(w) || !w->qw) {
+// drivable: the live record of a widget the driver can act on, or null
+// (a failure of the test).
+static NdWidget* drivable(ND_WIDGET h, const char* what) {
+    NdWidget* w = nd_widget(h);
+    if (!w || !w->qw) {
         ndtest_fail("%s: the widget does not exist", what);
-        return false;
+        return nullptr;
     }
-    return true;
+    return w;
 }
 
-void ndtest_press(ND_WIDGET w) {
-    if (!drivable(w, "press")) return;
+void ndtest_press(ND_WIDGET h) {
+    NdWidget* w = drivable(h, "press");
+    if (!w) return;
     if (auto* b = qobject_cast<QAbstractButton*>(w->qw.data()))
         b->click();
     else
@@ -87,8 +91,9 @@ void ndtest_press_child(ND_WIDGET parent, int index) {
     ndtest_press(ndres_child(parent, index));
 }
 
-void ndtest_type(ND_WIDGET w, const char* s) {
-    if (!drivable(w, "type")) return;
+void ndtest_type(ND_WIDGET h, const char* s) {
+    NdWidget* w = drivable(h, "type");
+    if (!w) return;
     QString t = QString::fromUtf8(s ? s : "");
     if (auto* e = qobject_cast<QLineEdit*>(w->qw.data())) {
         e->setFocus();
@@ -101,8 +106,9 @@ void ndtest_type(ND_WIDGET w, const char* s) {
     }
 }
 
-void ndtest_choose(ND_WIDGET w, int index) {
-    if (!drivable(w, "choose")) return;
+void ndtest_choose(ND_WIDGET h, int index) {
+    NdWidget* w = drivable(h, "choose");
+    if (!w) return;
     auto* c = qobject_cast<QComboBox*>(w->qw.data());
     if (!c || index < 0 || index >= c->count()) {
         ndtest_fail("choose: no entry %d in option menu \"%s\"", index, w->name.c_str());
@@ -112,16 +118,18 @@ void ndtest_choose(ND_WIDGET w, int index) {
     emit c->activated(index);
 }
 
-void ndtest_slide(ND_WIDGET w, int value) {
-    if (!drivable(w, "slide")) return;
+void ndtest_slide(ND_WIDGET h, int value) {
+    NdWidget* w = drivable(h, "slide");
+    if (!w) return;
     if (auto* s = qobject_cast<QSlider*>(w->qw.data()))
         s->setValue(value);
     else
         ndtest_fail("slide: widget \"%s\" is not a slider", w->name.c_str());
 }
 
-void ndtest_drag_thumb(ND_WIDGET w, int vertical, int value) {
-    if (!drivable(w, "drag_thumb")) return;
+void ndtest_drag_thumb(ND_WIDGET h, int vertical, int value) {
+    NdWidget* w = drivable(h, "drag_thumb");
+    if (!w) return;
     auto* area = qobject_cast<QAbstractScrollArea*>(w->qw.data());
     if (!area) {
         ndtest_fail("drag_thumb: widget \"%s\" is not a scrolled area", w->name.c_str());
@@ -136,13 +144,14 @@ void ndtest_drag_thumb(ND_WIDGET w, int vertical, int value) {
     QApplication::processEvents();
 }
 
-static QWidget* event_target(ND_WIDGET w) {
+static QWidget* event_target(NdWidget* w) {
     QWidget* port = nd_port_widget(w);
     return port ? port : w->qw.data();
 }
 
-void ndtest_key(ND_WIDGET w, int key, int ch, int modifiers) {
-    if (!drivable(w, "key")) return;
+void ndtest_key(ND_WIDGET h, int key, int ch, int modifiers) {
+    NdWidget* w = drivable(h, "key");
+    if (!w) return;
     static const std::pair<int, int> keys[] = {{NDKEY_ESCAPE, Qt::Key_Escape},
                                                {NDKEY_DELETE, Qt::Key_Delete},
                                                {NDKEY_BACKSPACE, Qt::Key_Backspace},
@@ -182,7 +191,11 @@ void ndtest_key(ND_WIDGET w, int key, int ch, int modifiers) {
     QApplication::sendEvent(w->qw.data(), &ev);
 }
 
-static void send_mouse(ND_WIDGET w, QEvent::Type type, ND_POINT p, int button, int modifiers) {
+// send_mouse: one mouse event to a widget that must be live; false (nothing
+// sent) when an earlier event's callback destroyed it.
+static bool send_mouse(ND_WIDGET h, QEvent::Type type, ND_POINT p, int button, int modifiers) {
+    NdWidget* w = nd_widget(h);
+    if (!w) return false;
     QWidget* q = event_target(w);
     Qt::MouseButton b = button == 2   ? Qt::RightButton
                         : button == 3 ? Qt::MiddleButton
@@ -202,17 +215,15 @@ static void send_mouse(ND_WIDGET w, QEvent::Type type, ND_POINT p, int button, i
     QMouseEvent ev(type, local, local, global, type == QEvent::MouseMove ? Qt::NoButton : b, held,
                    m);
     QApplication::sendEvent(q, &ev);
+    return true;
 }
 
 void ndtest_click(ND_WIDGET w, ND_POINT p, int button, int modifiers, bool double_click) {
     if (!drivable(w, "click")) return;
-    send_mouse(w, QEvent::MouseButtonPress, p, button, modifiers);
-    if (!nd_live(w)) return;
-    send_mouse(w, QEvent::MouseButtonRelease, p, button, modifiers);
-    if (double_click && nd_live(w)) {
-        send_mouse(w, QEvent::MouseButtonDblClick, p, button, modifiers);
-        if (nd_live(w)) send_mouse(w, QEvent::MouseButtonRelease, p, button, modifiers);
-    }
+    if (!send_mouse(w, QEvent::MouseButtonPress, p, button, modifiers)) return;
+    if (!send_mouse(w, QEvent::MouseButtonRelease, p, button, modifiers)) return;
+    if (double_click && send_mouse(w, QEvent::MouseButtonDblClick, p, button, modifiers))
+        send_mouse(w, QEvent::MouseButtonRelease, p, button, modifiers);
 }
 
 void ndtest_move(ND_WIDGET w, ND_POINT p, int modifiers) {
@@ -225,12 +236,12 @@ void ndtest_drag(ND_WIDGET w, const std::vector<ND_POINT>& points, int button, i
     s_drag_points.assign(points.begin() + 1, points.end());
     send_mouse(w, QEvent::MouseButtonPress, points.front(), button, modifiers);
     // steps the press handler did not take arrive as moves
-    while (!s_drag_points.empty() && nd_live(w)) {
+    while (!s_drag_points.empty() && nd_widget(w)) {
         ND_POINT p = s_drag_points.front();
         s_drag_points.pop_front();
         send_mouse(w, QEvent::MouseMove, p, button, modifiers);
     }
-    if (nd_live(w)) send_mouse(w, QEvent::MouseButtonRelease, points.back(), button, modifiers);
+    send_mouse(w, QEvent::MouseButtonRelease, points.back(), button, modifiers);
 }
 
 int ndtest_take_drag_point(ND_POINT* p) {
@@ -240,13 +251,15 @@ int ndtest_take_drag_point(ND_POINT* p) {
     return 1;
 }
 
-void ndtest_close(ND_WIDGET window) {
-    if (!drivable(window, "close")) return;
+void ndtest_close(ND_WIDGET h) {
+    NdWidget* window = drivable(h, "close");
+    if (!window) return;
     window->window->qw->close();
 }
 
-void ndtest_menu(ND_WIDGET window, int id) {
-    if (!drivable(window, "menu")) return;
+void ndtest_menu(ND_WIDGET h, int id) {
+    NdWidget* window = drivable(h, "menu");
+    if (!window) return;
     NdMenu* m = window->window->menubar;
     auto it = m ? m->items.find(id) : decltype(m->items.end()){};
     if (!m || it == m->items.end()) {
@@ -256,8 +269,9 @@ void ndtest_menu(ND_WIDGET window, int id) {
     it->second->trigger();
 }
 
-void ndtest_hover(ND_WIDGET w, int inside) {
-    if (!drivable(w, "hover")) return;
+void ndtest_hover(ND_WIDGET h, int inside) {
+    NdWidget* w = drivable(h, "hover");
+    if (!w) return;
     QEvent ev(inside ? QEvent::Enter : QEvent::Leave);
     QApplication::sendEvent(w->qw.data(), &ev);
 }
@@ -357,12 +371,15 @@ int ndtest_take_dir(std::string& folder, int* picked) {
     return 1;
 }
 
-int ndtest_grab(ND_WIDGET window, const char* png_path) {
-    if (!drivable(window, "grab")) return 0;
+int ndtest_grab(ND_WIDGET h, const char* png_path) {
+    NdWidget* window = drivable(h, "grab");
+    if (!window) return 0;
     QWidget* q = window->window->qw;
     if (!q->isVisible()) q->show();
+    // pending events may reach callbacks that destroy the window
     QApplication::processEvents();
-    QPixmap pm = q->grab();
+    if (!(window = drivable(h, "grab"))) return 0;
+    QPixmap pm = window->window->qw->grab();
     return pm.save(QString::fromUtf8(png_path), "PNG") ? 1 : 0;
 }
 
@@ -378,32 +395,37 @@ static void image_pixels(const QImage& img, std::vector<ND_COLOR>* pixels, int* 
             pixels->push_back((ND_COLOR)(img.pixel(x, y) & 0xFFFFFF));
 }
 
-int ndtest_widget_pixels(ND_WIDGET w, std::vector<ND_COLOR>* pixels, int* width, int* height) {
-    if (!drivable(w, "widget pixels")) return 0;
+int ndtest_widget_pixels(ND_WIDGET h, std::vector<ND_COLOR>* pixels, int* width, int* height) {
+    if (!drivable(h, "widget pixels")) return 0;
     QApplication::processEvents();
+    NdWidget* w = drivable(h, "widget pixels");
+    if (!w) return 0;
     QImage img = w->qw->grab().toImage().convertToFormat(QImage::Format_RGB32);
     if (img.isNull()) return 0;
     image_pixels(img, pixels, width, height);
     return 1;
 }
 
-int ndtest_item_pixels(ND_WIDGET option, int index, int state, std::vector<ND_COLOR>* pixels,
-                       int* width, int* height) {
-    if (!drivable(option, "item pixels")) return 0;
+int ndtest_item_pixels(ND_WIDGET h, int index, int state, std::vector<ND_COLOR>* pixels, int* width,
+                       int* height) {
+    NdWidget* option = drivable(h, "item pixels");
+    if (!option) return 0;
+    std::string name = option->name; // the record may go while it is rendered
     QImage img;
     if (!nd_popup_render(option, index, state, img)) {
         ndtest_fail("item pixels: no owner-drawn item %d in option menu \"%s\"", index,
-                    option->name.c_str());
+                    name.c_str());
         return 0;
     }
     image_pixels(img, pixels, width, height);
     return 1;
 }
 
-void ndtest_widget_colors(ND_WIDGET w, ND_COLOR* background, ND_COLOR* foreground) {
+void ndtest_widget_colors(ND_WIDGET h, ND_COLOR* background, ND_COLOR* foreground) {
     if (background) *background = 0;
     if (foreground) *foreground = 0;
-    if (!drivable(w, "widget colours")) return;
+    NdWidget* w = drivable(h, "widget colours");
+    if (!w) return;
     QPalette p = w->qw->palette();
     if (background) *background = (ND_COLOR)(p.color(QPalette::Button).rgb() & 0xFFFFFF);
     if (foreground) *foreground = (ND_COLOR)(p.color(QPalette::ButtonText).rgb() & 0xFFFFFF);

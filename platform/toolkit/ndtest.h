@@ -98,6 +98,16 @@ void ndtest_widget_colors(ND_WIDGET widget, ND_COLOR* background, ND_COLOR* fore
 int ndtest_item_pixels(ND_WIDGET option, int index, int state, std::vector<ND_COLOR>* pixels,
                        int* width, int* height);
 
+// Stale handles. ndtest_recycle_records(1): from now on the records behind
+// widget handles come from a pool of freed ones, the last freed first, so a
+// new window's records land at the addresses of destroyed ones, as a busy
+// allocator in a long run would put them (the address sanitizer otherwise
+// keeps freed memory out of use). ndtest_recycle_records(0) frees the pool.
+// ndtest_record_address: where the record behind a live widget handle
+// lies, null for any other handle; only for comparing addresses.
+void ndtest_recycle_records(int on);
+const void* ndtest_record_address(ND_WIDGET widget);
+
 // Used by the layer itself.
 void ndtest_fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int ndtest_take_alert(int kind, const char* text, int* answer);

@@ -10,12 +10,29 @@
 //
 // Coordinates are 32-bit everywhere, so zoomed images far beyond 32,767
 // window pixels still land in the right place.
+//
+// Handles. The program knows every object of the toolkit (windows and
+// controls, drawing ports, menu bars, fonts, fills, images, pixmaps, print
+// documents and jobs, alerts) only by its handle: a one-word value of a
+// pointer type whose structure is never defined. Callers keep handles in
+// their records, compare them with null and with each other (an object's
+// handle is the same value for its whole life) and pass them back; they
+// never look behind them. A handle is not an address: it names a slot of
+// the toolkit's table for its kind together with the slot's generation.
+// Once its object is gone (the window destroyed, the object freed), the
+// handle and every copy of it are stale for good: no later object ever gets
+// the same value, wherever its memory lands. Every operation treats a
+// stale handle exactly as it treats null: nothing is done and the
+// operation gives its documented failure result (0, -1, null, an empty
+// text), or, where null has a meaning of its own (the default font, a plain
+// information alert), it gets that. A stale handle is never followed to
+// another object. Handles belong to the GUI thread.
 #pragma once
 
 #include <cstdint>
 
-struct NdWidget;
-using ND_WIDGET = NdWidget*;
+struct NdWidgetRef; // never defined: ND_WIDGET values are handles
+using ND_WIDGET = NdWidgetRef*;
 
 // A callback returns what its default handler returned, or its own result.
 using ND_CALLBACK = int (*)(ND_WIDGET widget, int message);
@@ -95,16 +112,18 @@ using ND_COLOR = uint32_t;
 constexpr ND_COLOR ND_COLOR_NONE = 0xFF000000u; // no colour: nothing is drawn
 constexpr ND_COLOR ND_COLOR_XOR = 0xFE000000u;  // inverts what lies below
 
-struct NdFont;
-using ND_FONT = NdFont*;
-struct NdFill;
-using ND_FILL = NdFill*;
-struct NdImage;
-using ND_IMAGE = NdImage*;
-struct NdPixmap;
-using ND_PIXMAP = NdPixmap*;
-struct NdMenu;
-using ND_MENU = NdMenu*;
+// The other handle kinds (see Handles above); none of the structures is
+// ever defined.
+struct NdFontRef;
+using ND_FONT = NdFontRef*;
+struct NdFillRef;
+using ND_FILL = NdFillRef*;
+struct NdImageRef;
+using ND_IMAGE = NdImageRef*;
+struct NdPixmapRef;
+using ND_PIXMAP = NdPixmapRef*;
+struct NdMenuRef;
+using ND_MENU = NdMenuRef*;
 
 // Line styles for ndvgm_port_set_line_style.
 enum { ND_LINE_SOLID = 0, ND_LINE_DASHED = 1 };

@@ -29,79 +29,84 @@
 #include <cstdlib>
 #include <functional>
 
-static NdWidget* s_main = nullptr;
+static ND_WIDGET s_main = nullptr; // the main window's handle
 static int (*s_exit_query)() = nullptr;
 static bool s_loop_running = false;
-
-static bool alive(NdWidget* w) {
-    return nd_live(w);
-}
 
 // ---------------------------------------------------------------------------
 // Windows
 
 int WIN_Init(ND_WIDGET window) {
-    if (!alive(window) || window->initialised) return alive(window) ? 1 : 0;
-    window->initialised = true;
-    if (window->is_main && !s_main) s_main = window;
-    // message 0 to the window, then to its children in resource order
-    std::vector<NdWidget*> todo{window};
-    while (!todo.empty()) {
-        NdWidget* w = todo.front();
-        todo.erase(todo.begin());
-        nd_deliver(w, NDMSG_CREATE);
-        for (NdWidget* c : w->children)
-            todo.push_back(c);
+    NdWidget* win = nd_widget(window);
+    if (!win) return 0;
+    if (win->initialised) return 1;
+    win->initialised = true;
+    if (win->is_main && !nd_widget(s_main)) s_main = win->self;
+    // message 0 to the window, then to its children in resource order; a
+    // callback may destroy the window on the way, so each step looks its
+    // widget up again
+    std::vector<ND_WIDGET> todo{win->self};
+    for (size_t i = 0; i < todo.size(); i++) {
+        nd_deliver(todo[i], NDMSG_CREATE);
+        if (NdWidget* w = nd_widget(todo[i]))
+            for (NdWidget* c : w->children)
+                todo.push_back(c->self);
     }
     return 1;
 }
 
 void ndvgm_window_show(ND_WIDGET window) {
-    if (!alive(window) || !window->qw) return;
-    if (!window->initialised) WIN_Init(window);
-    window->qw->show();
-    window->qw->raise();
+    NdWidget* w = nd_widget(window);
+    if (!w || !w->qw) return;
+    if (!w->initialised) WIN_Init(window);
+    // the window's own callbacks may have destroyed it on message 0
+    if (!nd_widget(window) || !w->qw) return;
+    w->qw->show();
+    w->qw->raise();
 }
 
 void ndvgm_window_hide(ND_WIDGET window) {
-    if (alive(window) && window->qw) window->qw->hide();
+    NdWidget* w = nd_widget(window);
+    if (w && w->qw) w->qw->hide();
 }
 
 void ndvgm_window_maximize(ND_WIDGET window) {
-    if (alive(window) && window->qw)
-        window->qw->setWindowState(window->qw->windowState() | Qt::WindowMaximized);
+    NdWidget* w = nd_widget(window);
+    if (w && w->qw) w->qw->setWindowState(w->qw->windowState() | Qt::WindowMaximized);
 }
 
 int ndvgm_window_is_maximized(ND_WIDGET window) {
-    return alive(window) && window->window->qw &&
-           (window->window->qw->windowState() & Qt::WindowMaximized) != 0;
+    NdWidget* w = nd_widget(window);
+    return w && w->window->qw && (w->window->qw->windowState() & Qt::WindowMaximized) != 0;
 }
 
 void ndvgm_window_restore(ND_WIDGET window) {
-    if (alive(window) && window->window->qw) {
-        QWidget* q = window->window->qw;
+    NdWidget* w = nd_widget(window);
+    if (w && w->window->qw) {
+        QWidget* q = w->window->qw;
         q->setWindowState(q->windowState() & ~Qt::WindowMaximized);
     }
 }
 
 int ndvgm_window_is_alive(ND_WIDGET window) {
-    return alive(window);
+    return nd_widget(window) != nullptr;
 }
 
 ND_WIDGET ndvgm_window_of(ND_WIDGET widget) {
-    return alive(widget) ? widget->window : nullptr;
+    NdWidget* w = nd_widget(widget);
+    return w ? w->window->self : nullptr;
 }
 
 void ndvgm_window_destroy(ND_WIDGET window) {
-    if (!alive(window)) return;
-    window = window->window;
-    nd_deliver(window, NDMSG_CLOSE);
+    NdWidget* w = nd_widget(window);
+    if (!w) return;
+    nd_deliver(w->window->self, NDMSG_CLOSE);
 }
 
 static void deliver_destroy(NdWidget* w) {
     for (NdWidget* c : w->children)
         deliver_destroy(c);
-    nd_deliver(w, NDMSG_DESTROY);
+    nd_deliver(w->self, NDMSG_DESTROY);
 }
 
 void nd_destroy_now(NdWidget* window) {
@@ -141,7 +146,7 @@ void nd_destroy_now(NdWidget* window) {
         }
         q->deleteLater();
     }
-    if (window == s_main) {
+    if (window->self == s_main) {
         s_main = nullptr;
         if (s_loop_running) QCoreApplication::exit(0);
     }
@@ -151,10 +156,11 @@ void nd_destroy_now(NdWidget* window) {
 
 int ndvgm_window_default(ND_WIDGET window, int message) {
     nd_mark_passed(window, message);
-    if (!nd_live(window)) return 0;
-    if (message == NDMSG_CLOSE && window->cls == ND_CLASS_WINDOW) {
-        nd_destroy_now(window);
-    } else if (message == NDMSG_KEY && window->cls == ND_CLASS_WINDOW && window->is_dialog &&
+    NdWidget* w = nd_widget(window);
+    if (!w) return 0;
+    if (message == NDMSG_CLOSE && w->cls == ND_CLASS_WINDOW) {
+        nd_destroy_now(w);
+    } else if (message == NDMSG_KEY && w->cls == ND_CLASS_WINDOW && w->is_dialog &&
                nd_current_event().key == NDKEY_ESCAPE) {
         ndvgm_window_destroy(window);
     }
@@ -162,12 +168,13 @@ int ndvgm_window_default(ND_WIDGET window, int message) {
 }
 
 void ndvgm_window_set_title(ND_WIDGET window, const char* title) {
-    if (alive(window) && window->qw)
-        window->qw->setWindowTitle(QString::fromUtf8(title ? title : ""));
+    NdWidget* w = nd_widget(window);
+    if (w && w->qw) w->qw->setWindowTitle(QString::fromUtf8(title ? title : ""));
 }
 
 long ndvgm_window_get_title(ND_WIDGET window, char* out, long size) {
-    QByteArray t = alive(window) && window->qw ? window->qw->windowTitle().toUtf8() : QByteArray();
+    NdWidget* w = nd_widget(window);
+    QByteArray t = w && w->qw ? w->qw->windowTitle().toUtf8() : QByteArray();
     if (out && size > 0) ndcore_strlcpy(out, t.constData(), (size_t)size);
     return (long)t.size();
 }
@@ -175,19 +182,21 @@ long ndvgm_window_get_title(ND_WIDGET window, char* out, long size) {
 void ndvgm_window_get_geometry(ND_WIDGET window, ND_RECT* out) {
     if (!out) return;
     *out = {0, 0, 0, 0};
-    if (!alive(window) || !window->qw) return;
-    QRect g = window->qw->geometry();
+    NdWidget* w = nd_widget(window);
+    if (!w || !w->qw) return;
+    QRect g = w->qw->geometry();
     *out = {g.x(), g.y(), g.width(), g.height()};
 }
 
 void ndvgm_window_set_geometry(ND_WIDGET window, const ND_POINT* pos, const ND_POINT* size) {
-    if (!alive(window) || !window->qw) return;
+    NdWidget* w = nd_widget(window);
+    if (!w || !w->qw) return;
     if (size && size->x > 0 && size->y > 0) {
         // the size the program asks for wins over what the children would like
-        window->qw->setMinimumSize(1, 1);
-        window->qw->resize(size->x, size->y);
+        w->qw->setMinimumSize(1, 1);
+        w->qw->resize(size->x, size->y);
     }
-    if (pos) window->qw->move(pos->x, pos->y);
+    if (pos) w->qw->move(pos->x, pos->y);
 }
 
 void ndvgm_window_move(ND_WIDGET window, int32_t x, int32_t y) {
@@ -196,38 +205,56 @@ void ndvgm_window_move(ND_WIDGET window, int32_t x, int32_t y) {
 }
 
 int ndvgm_window_has_frame(ND_WIDGET window) {
-    return alive(window) && window->has_frame;
+    NdWidget* w = nd_widget(window);
+    return w && w->has_frame;
 }
 
 void ndvgm_window_set_owner(ND_WIDGET window, ND_WIDGET owner) {
-    if (!alive(window) || !window->qw) return;
-    window->owner = owner ? owner->window : nullptr;
+    NdWidget* w = nd_widget(window);
+    NdWidget* o = nd_widget(owner);
+    // a stale owner is refused, not taken for "no owner"
+    if (!w || (owner && !o)) return;
+    // ownership ties windows: a control given here stands for its window
+    w = w->window;
+    o = o ? o->window : nullptr;
+    if (!w->qw) return;
+    // a window cannot come to own itself, even through others
+    for (NdWidget* up = o; up; up = up->owner)
+        if (up == w) return;
+    w->owner = o;
     // an owned window stays above its owner
-    if (window->owner && window->owner->qw) {
-        Qt::WindowFlags f = window->qw->windowFlags();
-        window->qw->setParent(window->owner->qw, f | Qt::Window);
+    if (o && o->qw) {
+        Qt::WindowFlags f = w->qw->windowFlags();
+        w->qw->setParent(o->qw, f | Qt::Window);
     }
 }
 
 void ndvgm_window_set_auto_dispose(ND_WIDGET window, int on) {
-    if (alive(window)) window->auto_dispose = on != 0;
+    if (NdWidget* w = nd_widget(window)) w->auto_dispose = on != 0;
 }
 
 void ndvgm_set_main_window(ND_WIDGET window) {
-    s_main = window ? window->window : nullptr;
+    NdWidget* w = nd_widget(window);
+    if (window && !w) return; // stale: the main window stays as it was
+    s_main = w ? w->window->self : nullptr;
 }
 
-int ndvgm_window_run_modal(ND_WIDGET window) {
-    if (!alive(window)) return 0;
-    window = window->window;
-    if (!window->initialised) WIN_Init(window);
+int ndvgm_window_run_modal(ND_WIDGET widget) {
+    NdWidget* w = nd_widget(widget);
+    if (!w) return 0;
+    ND_WIDGET h = w->window->self;
+    if (!w->window->initialised) WIN_Init(h);
+    // message 0 may have destroyed it: a destroyed window's run gives 0
+    NdWidget* window = nd_widget(h);
+    if (!window) return 0;
     window->modal_running = true;
     window->modal_ended = false;
     window->modal_result = 0;
+    // the record stays (destroyed or not) until the run is over
     nd_hold_count++;
     if (ndtest_enabled()) {
         if (window->qw) window->qw->show();
-        if (!ndtest_take_modal(window)) {
+        if (!ndtest_take_modal(h)) {
             ndtest_fail("modal window \"%s\" of module \"%s\" opened with no queued answer",
                         window->name.c_str(), window->module.c_str());
         } else if (!window->modal_ended) {
@@ -243,7 +270,7 @@ int ndvgm_window_run_modal(ND_WIDGET window) {
         window->modal_loop = &loop;
         if (!window->modal_ended) loop.exec();
         window->modal_loop = nullptr;
-        if (alive(window) && window->qw) window->qw->setWindowModality(Qt::NonModal);
+        if (nd_widget(h) && window->qw) window->qw->setWindowModality(Qt::NonModal);
     }
     int result = window->modal_ended ? window->modal_result : 0;
     window->modal_running = false;
@@ -253,8 +280,9 @@ int ndvgm_window_run_modal(ND_WIDGET window) {
 }
 
 void ndvgm_window_end_modal(ND_WIDGET widget, int result) {
-    if (!nd_live(widget)) return; // a destroyed window's run has ended (with 0)
-    NdWidget* window = widget->window;
+    NdWidget* w = nd_widget(widget);
+    if (!w) return; // a destroyed window's run has ended (with 0)
+    NdWidget* window = w->window;
     if (!window || !window->modal_running) return;
     if (!window->modal_ended) {
         window->modal_ended = true;
@@ -282,16 +310,16 @@ void nd_install_exit_query() {
 // the environment of a process-level test). A close that is kept back
 // still ends the loop, so such a run never waits for a user.
 static void close_main_now(const char* why) {
-    if (!alive(s_main)) return;
+    if (!nd_widget(s_main)) return;
     ndvgm_window_destroy(s_main);
-    if (alive(s_main)) {
+    if (nd_widget(s_main)) {
         std::fprintf(stderr, "tarvex: the main window kept its close request (%s)\n", why);
         QCoreApplication::exit(0);
     }
 }
 
 void ndvgm_main_loop() {
-    if (!alive(s_main)) return;
+    if (!nd_widget(s_main)) return;
     if (ndtest_enabled()) {
         std::function<void()> steps;
         if (!ndtest_take_loop_steps(steps)) {
@@ -300,9 +328,9 @@ void ndvgm_main_loop() {
         }
         QTimer::singleShot(0, qApp, [steps] {
             steps();
-            if (alive(s_main)) {
+            if (NdWidget* main = nd_widget(s_main)) {
                 ndtest_fail("the loop steps left the main window open");
-                nd_destroy_now(s_main);
+                nd_destroy_now(main);
             }
             // a refused close left the loop running: end it
             if (s_loop_running) QCoreApplication::exit(0);
@@ -320,42 +348,49 @@ void ndvgm_main_loop() {
 // Widgets of any class
 
 // outer: what shows a control: a captioned field's frame, else the control.
-static QWidget* outer(ND_WIDGET w) {
+static QWidget* outer(NdWidget* w) {
     return w->frame ? w->frame.data() : w->qw.data();
 }
 
-void ndvgm_show(ND_WIDGET w) {
-    if (!alive(w) || !w->qw) return;
+void ndvgm_show(ND_WIDGET widget) {
+    NdWidget* w = nd_widget(widget);
+    if (!w || !w->qw) return;
     if (w->cls == ND_CLASS_WINDOW)
-        ndvgm_window_show(w);
+        ndvgm_window_show(widget);
     else
         outer(w)->show();
 }
 
-void ndvgm_hide(ND_WIDGET w) {
-    if (alive(w) && w->qw) outer(w)->hide();
+void ndvgm_hide(ND_WIDGET widget) {
+    NdWidget* w = nd_widget(widget);
+    if (w && w->qw) outer(w)->hide();
 }
 
-int ndvgm_is_visible(ND_WIDGET w) {
-    if (!alive(w) || !w->qw) return 0;
+int ndvgm_is_visible(ND_WIDGET widget) {
+    NdWidget* w = nd_widget(widget);
+    if (!w || !w->qw) return 0;
     return w->cls == ND_CLASS_WINDOW ? w->qw->isVisible() : !outer(w)->isHidden();
 }
 
-void ndvgm_set_sensitive(ND_WIDGET w, int on) {
-    if (alive(w) && w->qw) outer(w)->setEnabled(on != 0);
+void ndvgm_set_sensitive(ND_WIDGET widget, int on) {
+    NdWidget* w = nd_widget(widget);
+    if (w && w->qw) outer(w)->setEnabled(on != 0);
 }
 
-int ndvgm_is_sensitive(ND_WIDGET w) {
-    return alive(w) && w->qw && w->qw->isEnabled();
+int ndvgm_is_sensitive(ND_WIDGET widget) {
+    NdWidget* w = nd_widget(widget);
+    return w && w->qw && w->qw->isEnabled();
 }
 
-void ndvgm_set_focus(ND_WIDGET w) {
-    if (!alive(w)) return;
+void ndvgm_set_focus(ND_WIDGET widget) {
+    NdWidget* w = nd_widget(widget);
+    if (!w) return;
     if (QWidget* q = nd_port_widget(w) ? nd_port_widget(w) : w->qw.data()) q->setFocus();
 }
 
-void ndvgm_redraw(ND_WIDGET w, int now) {
-    if (!alive(w) || !w->qw) return;
+void ndvgm_redraw(ND_WIDGET widget, int now) {
+    NdWidget* w = nd_widget(widget);
+    if (!w || !w->qw) return;
     if (now)
         w->qw->repaint();
     else
@@ -382,13 +417,14 @@ void ndvgm_screen_rect(ND_RECT* out) {
     }
 }
 
-int ndvgm_send_message(ND_WIDGET w, int message, long arg) {
+int ndvgm_send_message(ND_WIDGET widget, int message, long arg) {
     (void)arg;
-    return alive(w) ? nd_deliver(w, message) : 0;
+    return nd_widget(widget) ? nd_deliver(widget, message) : 0;
 }
 
-void ndvgm_set_border(ND_WIDGET w, int style) {
-    if (!alive(w) || !w->qw) return;
+void ndvgm_set_border(ND_WIDGET widget, int style) {
+    NdWidget* w = nd_widget(widget);
+    if (!w || !w->qw) return;
     w->border = style == ND_LINE_DASHED ? ND_LINE_DASHED : ND_LINE_SOLID;
     const char* kind = w->border == ND_LINE_DASHED ? "dashed" : "solid";
     // a drawn border replaces the style's frame; a switched-on button keeps its look
@@ -397,12 +433,14 @@ void ndvgm_set_border(ND_WIDGET w, int style) {
                              .arg(kind));
 }
 
-int ndvgm_get_border(ND_WIDGET w) {
-    return alive(w) ? w->border : -1;
+int ndvgm_get_border(ND_WIDGET widget) {
+    NdWidget* w = nd_widget(widget);
+    return w ? w->border : -1;
 }
 
-void ndvgm_set_background(ND_WIDGET w, ND_COLOR color) {
-    if (!alive(w) || !w->qw) return;
+void ndvgm_set_background(ND_WIDGET widget, ND_COLOR color) {
+    NdWidget* w = nd_widget(widget);
+    if (!w || !w->qw) return;
     QPalette p = w->qw->palette();
     p.setColor(QPalette::Button, nd_qcolor(color));
     p.setColor(QPalette::Window, nd_qcolor(color));
@@ -410,25 +448,30 @@ void ndvgm_set_background(ND_WIDGET w, ND_COLOR color) {
     w->qw->setPalette(p);
 }
 
-void ndvgm_set_foreground(ND_WIDGET w, ND_COLOR color) {
-    if (!alive(w) || !w->qw) return;
+void ndvgm_set_foreground(ND_WIDGET widget, ND_COLOR color) {
+    NdWidget* w = nd_widget(widget);
+    if (!w || !w->qw) return;
     QPalette p = w->qw->palette();
     p.setColor(QPalette::ButtonText, nd_qcolor(color));
     p.setColor(QPalette::WindowText, nd_qcolor(color));
     w->qw->setPalette(p);
 }
 
-const char* ndvgm_widget_module(ND_WIDGET w) {
-    return alive(w) ? w->module.c_str() : "";
+const char* ndvgm_widget_module(ND_WIDGET widget) {
+    NdWidget* w = nd_widget(widget);
+    return w ? w->module.c_str() : "";
 }
-const char* ndvgm_widget_name(ND_WIDGET w) {
-    return alive(w) ? w->name.c_str() : "";
+const char* ndvgm_widget_name(ND_WIDGET widget) {
+    NdWidget* w = nd_widget(widget);
+    return w ? w->name.c_str() : "";
 }
-void ndvgm_set_user(ND_WIDGET w, void* data) {
-    if (alive(w)) w->user = data;
+void ndvgm_set_user(ND_WIDGET widget, void* data) {
+    NdWidget* w = nd_widget(widget);
+    if (w) w->user = data;
 }
-void* ndvgm_get_user(ND_WIDGET w) {
-    return alive(w) ? w->user : nullptr;
+void* ndvgm_get_user(ND_WIDGET widget) {
+    NdWidget* w = nd_widget(widget);
+    return w ? w->user : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -456,10 +499,11 @@ int ndvgm_event_is_secondary() {
     return nd_current_event().kind == ND_EVENT_PRESS && nd_current_event().button > 1;
 }
 
-void ndvgm_pointer_pos(ND_WIDGET w, ND_POINT* out) {
+void ndvgm_pointer_pos(ND_WIDGET widget, ND_POINT* out) {
+    NdWidget* w = nd_widget(widget);
     if (!out) return;
     *out = {0, 0};
-    if (!alive(w)) return;
+    if (!w) return;
     if (ndtest_enabled()) {
         *out = w->pointer;
         return;
@@ -477,8 +521,9 @@ int ndvgm_cursor_by_index(int n) {
     return n;
 }
 
-void ndvgm_set_cursor_shape(ND_WIDGET w, int cursor, int index) {
-    if (!alive(w)) return;
+void ndvgm_set_cursor_shape(ND_WIDGET widget, int cursor, int index) {
+    NdWidget* w = nd_widget(widget);
+    if (!w) return;
     QWidget* q = nd_port_widget(w) ? nd_port_widget(w) : w->qw.data();
     if (!q) return;
     w->cursor_index = index;
@@ -488,14 +533,16 @@ void ndvgm_set_cursor_shape(ND_WIDGET w, int cursor, int index) {
     q->setCursor(QCursor(shape));
 }
 
-void ndvgm_reset_cursor(ND_WIDGET w) {
-    if (!alive(w)) return;
+void ndvgm_reset_cursor(ND_WIDGET widget) {
+    NdWidget* w = nd_widget(widget);
+    if (!w) return;
     w->cursor_index = ND_CURSOR_OWN;
     if (QWidget* q = nd_port_widget(w) ? nd_port_widget(w) : w->qw.data()) q->unsetCursor();
 }
 
-int ndvgm_get_cursor_shape(ND_WIDGET w) {
-    return alive(w) ? w->cursor_index : ND_CURSOR_OWN;
+int ndvgm_get_cursor_shape(ND_WIDGET widget) {
+    NdWidget* w = nd_widget(widget);
+    return w ? w->cursor_index : ND_CURSOR_OWN;
 }
 
 // ---------------------------------------------------------------------------
@@ -507,14 +554,21 @@ ND_EVENT_FILTER s_filter = nullptr;
 // Watches the application's mouse events while a drag loop waits.
 class DragWatch : public QObject {
   public:
-    explicit DragWatch(NdWidget* w) : w_(w) {}
+    explicit DragWatch(ND_WIDGET w) : w_(w) {}
     int step = -1; // -1 waiting, 1 moved, 0 released
     QEventLoop* loop = nullptr;
     bool eventFilter(QObject* obj, QEvent* ev) override {
         if (ev->type() != QEvent::MouseMove && ev->type() != QEvent::MouseButtonRelease)
             return false;
+        NdWidget* w = nd_widget(w_);
+        if (!w) {
+            // the widget went while the loop waited: the drag is over
+            step = 0;
+            if (loop) loop->quit();
+            return false;
+        }
         auto* m = static_cast<QMouseEvent*>(ev);
-        QWidget* target = nd_port_widget(w_) ? nd_port_widget(w_) : w_->qw.data();
+        QWidget* target = nd_port_widget(w) ? nd_port_widget(w) : w->qw.data();
         QWidget* from = qobject_cast<QWidget*>(obj);
         if (!target || !from) return false;
         QPoint p = target->mapFromGlobal(from->mapToGlobal(m->position().toPoint()));
@@ -527,14 +581,14 @@ class DragWatch : public QObject {
         e.pos = {p.x(), p.y()};
         int verdict = s_filter ? s_filter() : (e.kind == ND_EVENT_RELEASE ? 2 : 1);
         if (verdict == 0) return true;
-        w_->pointer = e.pos;
+        if (NdWidget* still = nd_widget(w_)) still->pointer = e.pos;
         step = verdict == 2 ? 0 : 1;
         if (loop) loop->quit();
         return true;
     }
 
   private:
-    NdWidget* w_;
+    ND_WIDGET w_;
 };
 } // namespace
 
@@ -542,15 +596,17 @@ void ndvgm_set_event_filter(ND_EVENT_FILTER filter) {
     s_filter = filter;
 }
 
-void ndvgm_drag_begin(ND_WIDGET w) {
-    if (alive(w) && w->qw) {
+void ndvgm_drag_begin(ND_WIDGET widget) {
+    NdWidget* w = nd_widget(widget);
+    if (w && w->qw) {
         QWidget* q = nd_port_widget(w) ? nd_port_widget(w) : w->qw.data();
         q->grabMouse();
     }
 }
 
-int ndvgm_drag_continue(ND_WIDGET w) {
-    if (!alive(w)) return 0;
+int ndvgm_drag_continue(ND_WIDGET widget) {
+    NdWidget* w = nd_widget(widget);
+    if (!w) return 0;
     if (ndtest_enabled()) {
         ND_POINT p;
         if (!ndtest_take_drag_point(&p)) {
@@ -561,22 +617,23 @@ int ndvgm_drag_continue(ND_WIDGET w) {
         e.kind = ND_EVENT_DRAG;
         e.pos = p;
         int verdict = s_filter ? s_filter() : 1;
-        if (verdict == 2) return 0;
+        if (verdict == 2 || !(w = nd_widget(widget))) return 0;
         w->pointer = p;
         return 1;
     }
-    DragWatch watch(w);
+    DragWatch watch(widget);
     QEventLoop loop;
     watch.loop = &loop;
     qApp->installEventFilter(&watch);
     loop.exec();
     qApp->removeEventFilter(&watch);
-    return watch.step == 1 && alive(w);
+    return watch.step == 1 && nd_widget(widget);
 }
 
-void ndvgm_drag_end(ND_WIDGET w) {
+void ndvgm_drag_end(ND_WIDGET widget) {
+    NdWidget* w = nd_widget(widget);
     s_filter = nullptr;
-    if (alive(w) && w->qw) {
+    if (w && w->qw) {
         QWidget* q = nd_port_widget(w) ? nd_port_widget(w) : w->qw.data();
         q->releaseMouse();
     }
@@ -585,7 +642,28 @@ void ndvgm_drag_end(ND_WIDGET w) {
 // ---------------------------------------------------------------------------
 // Menu bars
 
-static void build_menu(NdWidget* window, NdMenu* m, QMenu* menu, const NdResNode& node) {
+// The menu bar table. A menu bar is its window's: its handle goes stale
+// when the window's records are freed, and it is refused as soon as the
+// window is destroyed (its Qt actions go with the window's widgets).
+static NdHandleTable<NdMenu, ND_MENU>& menus() {
+    static auto* table = new NdHandleTable<NdMenu, ND_MENU>;
+    return *table;
+}
+
+static NdMenu* menu_of(ND_MENU h) {
+    NdMenu* m = menus().find(h);
+    return m && nd_widget(m->window) ? m : nullptr;
+}
+
+void nd_menu_free(NdMenu* m) {
+    if (!m) return;
+    menus().remove(m->self);
+    delete m;
+}
+
+static void build_menu(ND_WIDGET window, NdMenu* m, QObject* link, QMenu* menu,
+                       const NdResNode& node) {
+    ND_MENU mh = m->self;
     for (const NdResNode& k : node.kids) {
         if (k.tag == "separator") {
             menu->addSeparator();
@@ -593,9 +671,9 @@ static void build_menu(NdWidget* window, NdMenu* m, QMenu* menu, const NdResNode
             QMenu* sub = menu->addMenu(QString::fromUtf8(k.attr("label")));
             // a cascade item with an id is enabled and shown as one item
             if (k.has("id")) m->items[k.attr_int("id", 0)] = sub->menuAction();
-            QObject::connect(sub, &QMenu::aboutToShow, window->link,
+            QObject::connect(sub, &QMenu::aboutToShow, link,
                              [window] { nd_deliver(window, NDMSG_MENU_OPEN); });
-            build_menu(window, m, sub, k);
+            build_menu(window, m, link, sub, k);
         } else if (k.tag == "item") {
             int id = k.attr_int("id", 0);
             QAction* a = menu->addAction(QString::fromUtf8(k.attr("label")));
@@ -603,8 +681,10 @@ static void build_menu(NdWidget* window, NdMenu* m, QMenu* menu, const NdResNode
             a->setCheckable(k.attr_int("checkable", 0) != 0);
             if (k.attr_int("hidden", 0)) a->setVisible(false);
             m->items[id] = a;
-            QObject::connect(a, &QAction::triggered, window->link, [window, m, id] {
-                m->selected = id;
+            QObject::connect(a, &QAction::triggered, link, [window, mh, id] {
+                NdMenu* chosen = menu_of(mh);
+                if (!chosen) return;
+                chosen->selected = id;
                 nd_deliver(window, NDMSG_MENUBAR);
             });
         }
@@ -613,21 +693,26 @@ static void build_menu(NdWidget* window, NdMenu* m, QMenu* menu, const NdResNode
 
 NdMenu* nd_build_menubar(NdWidget* window, const NdResNode& node) {
     auto* m = new NdMenu;
+    m->self = menus().add(m);
+    m->window = window->self;
     m->bar = new QMenuBar(window->qw);
     for (const NdResNode& k : node.kids) {
         if (k.tag != "menu") continue;
         QMenu* menu = m->bar->addMenu(QString::fromUtf8(k.attr("label")));
+        ND_WIDGET wh = window->self;
         QObject::connect(menu, &QMenu::aboutToShow, window->link,
-                         [window] { nd_deliver(window, NDMSG_MENU_OPEN); });
-        build_menu(window, m, menu, k);
+                         [wh] { nd_deliver(wh, NDMSG_MENU_OPEN); });
+        build_menu(wh, m, window->link, menu, k);
     }
     return m;
 }
 
 ND_MENU ndvgm_window_menubar(ND_WIDGET window) {
-    return alive(window) ? window->window->menubar : nullptr;
+    NdWidget* w = nd_widget(window);
+    return w && w->window->menubar ? w->window->menubar->self : nullptr;
 }
-int ndvgm_menu_selected_id(ND_MENU m) {
+int ndvgm_menu_selected_id(ND_MENU menubar) {
+    NdMenu* m = menu_of(menubar);
     return m ? m->selected : 0;
 }
 
@@ -636,7 +721,8 @@ int ndvgm_menu_default(ND_WIDGET window, int message) {
     return 0;
 }
 
-static QAction* item(ND_MENU m, int id) {
+static QAction* item(ND_MENU menubar, int id) {
+    NdMenu* m = menu_of(menubar);
     if (!m) return nullptr;
     auto it = m->items.find(id);
     return it == m->items.end() ? nullptr : it->second;

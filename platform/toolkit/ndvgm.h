@@ -52,6 +52,11 @@ void ndvgm_window_set_geometry(ND_WIDGET window, const ND_POINT* pos, const ND_P
 void ndvgm_window_move(ND_WIDGET window, int32_t x, int32_t y);
 // ndvgm_window_has_frame: 1 when the window has a frame and a title bar.
 int ndvgm_window_has_frame(ND_WIDGET window);
+// ndvgm_window_set_owner: the window of `window` (a control stands for its
+// window) comes to belong to the window of `owner`: it stays above it and
+// is destroyed with it; a null owner ends the tie. Nothing changes for a
+// stale owner, nor for an owner that belongs to `window` itself, directly
+// or through others.
 void ndvgm_window_set_owner(ND_WIDGET window, ND_WIDGET owner);
 void ndvgm_window_set_auto_dispose(ND_WIDGET window, int on);
 // ndvgm_window_of: the top-level window of any widget.
@@ -66,7 +71,8 @@ void ndvgm_window_end_modal(ND_WIDGET widget, int result);
 // the window; key 3 (Escape) asks a dialog window to close.
 int ndvgm_window_default(ND_WIDGET window, int message);
 // ndvgm_set_main_window: the window whose destruction ends ndvgm_main_loop
-// (a window marked main="1" in the resource file is the main window too).
+// (a window marked main="1" in the resource file is the main window too);
+// null: none. A stale handle leaves the main window as it was.
 void ndvgm_set_main_window(ND_WIDGET window);
 // ndvgm_set_exit_query: called when the application is asked to end by
 // other means than closing the main window; a result of 0 refuses.
@@ -209,6 +215,9 @@ void ndvgm_pattern_get_bits(ND_FILL fill, int* w, int* h);
 int ndvgm_line_solid();
 int ndvgm_line_dashed();
 
+// A null font is the default font, and so is a stale one (a control's font
+// goes with its control, the resource file's fonts when it is read again).
+//
 // Font metric record: [0] ascent, [1] descent, [2] leading, [3] height,
 // [4] maximum character width, [5] average character width, [6] the width
 // of a typical character ('M').
