@@ -20,6 +20,12 @@
 // A window's children are its control elements in document order; a group's
 // children are nested. <menubar>, <item> and <option> elements of a control
 // are not children.
+//
+// Texts: every attribute value and element text is read with its escapes
+// turned into characters: \n a line break, \t a tab, \\ a backslash (any
+// other backslash stays as written). XML folds a real line break inside an
+// attribute into a space, so a label of two lines is written
+// text="First line\nsecond line".
 #pragma once
 
 #include <map>

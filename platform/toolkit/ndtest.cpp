@@ -10,13 +10,19 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <cstdarg>
 #include <cstdio>
@@ -332,6 +338,45 @@ int ndtest_take_dir(std::string& folder, int* picked) {
     folder = s_dir_answers.front().second;
     s_dir_answers.pop_front();
     return 1;
+}
+
+// text_fits: q's text fits the room q has, measured as q lays it out; -1
+// when q shows no text of its own.
+static int text_fits(QWidget* q) {
+    if (auto* l = qobject_cast<QLabel*>(q)) {
+        if (!l->wordWrap())
+            return l->sizeHint().width() <= l->width() && l->sizeHint().height() <= l->height();
+        // wrapped: no word wider than the label, every line within its height
+        return l->minimumSizeHint().width() <= l->width() &&
+               l->heightForWidth(l->width()) <= l->height();
+    }
+    if (qobject_cast<QCheckBox*>(q) || qobject_cast<QRadioButton*>(q))
+        return q->sizeHint().width() <= q->width();
+    if (auto* b = qobject_cast<QPushButton*>(q)) {
+        // the room the style draws a button's text in
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        if (b->isDefault()) opt.features |= QStyleOptionButton::DefaultButton;
+        QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+        QSize text = b->fontMetrics().size(Qt::TextShowMnemonic, b->text());
+        return text.width() <= room.width() && text.height() <= room.height();
+    }
+    return -1;
+}
+
+int ndtest_text_shown(ND_WIDGET w) {
+    if (!drivable(w, "text shown")) return 0;
+    QWidget* q = w->caption ? w->caption.data() : w->qw.data();
+    if (text_fits(q) < 0) return -1;
+    QWidget* top = w->window->qw;
+    if (!top->isVisible()) top->show();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (!q->isVisibleTo(top)) return 0;
+    // within the window: nothing of it beyond the window's edges
+    QRect in_window(q->mapTo(top, QPoint(0, 0)), q->size());
+    if (!top->rect().contains(in_window)) return 0;
+    return text_fits(q);
 }
 
 int ndtest_grab(ND_WIDGET window, const char* png_path) {

@@ -77,6 +77,13 @@ struct NdShownPicker {
 };
 const std::vector<NdShownPicker>& ndtest_pickers();
 
+// ndtest_text_shown: 1 when the whole text of a label, a text field's
+// caption, a check or radio button or a push button shows: the widget is
+// shown, lies within its window, and its text, wrapped where a label wraps,
+// fits the room the widget has. 0 when any of it is cut off or hidden; -1
+// for a widget of another kind (a field without a caption, a slider...).
+int ndtest_text_shown(ND_WIDGET widget);
+
 // ndtest_grab: renders the window into a PNG file; 1 on success.
 int ndtest_grab(ND_WIDGET window, const char* png_path);
 // ndtest_widget_pixels: renders one widget as it shows now into pixels
