@@ -184,6 +184,9 @@ int nd_button_number(Qt::MouseButton b);
 NdWidget* nd_build_window(const char* module, const NdResNode& node);
 NdMenu* nd_build_menubar(NdWidget* window, const NdResNode& node);
 void nd_connect_signals(NdWidget* w);
+// nd_press_default: clicks the window's default push button (the first
+// marked default="1") when it is shown and enabled; true when it did.
+bool nd_press_default(NdWidget* window);
 void nd_install_exit_query();
 
 // Drawable areas.

@@ -237,6 +237,33 @@ TEST_F(Dialogs, TheResolutionPromptShowsItsWholeText) {
     }
 }
 
+// Return confirms the prompt as OK does: from the window and from a field,
+// once; Return on the Cancel button is Cancel.
+TEST_F(Dialogs, ReturnConfirmsTheResolution) {
+    const struct {
+        const char* where;
+        int child; // -1 the window itself
+        int result;
+    } cases[] = {{"window", -1, 1},
+                 {"X field", 0, 1},
+                 {"Y field", 1, 1},
+                 {"toggle", 5, 1},
+                 {"Cancel button", 3, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        double x = 0, y = 0;
+        int def = 100;
+        ndtest_answer_modal([&](ND_WIDGET w) {
+            ndtest_type(ndres_child(w, 0), "150");
+            ndtest_type(ndres_child(w, 1), "600");
+            ndtest_key(c.child < 0 ? w : ndres_child(w, c.child), NDKEY_ENTER);
+        });
+        EXPECT_EQ(ui_res_activate(nullptr, &x, &y, 1, 3000, 2000, 1, &def), c.result);
+        EXPECT_EQ(x, c.result ? 150.0 : 0.0);
+        EXPECT_EQ(y, c.result ? 600.0 : 0.0);
+    }
+}
+
 TEST_F(Dialogs, BorderWidthAndEdges) {
     int border = -1, e1 = -1, e2 = -1, e3 = -1, e4 = -1;
     // OK is refused while all four edges are off
