@@ -22,7 +22,9 @@
 #include <vector>
 
 struct NdResNode;
+struct NDGW_FILE_REQUEST;
 class QEventLoop;
+class QFileDialog;
 class QMenuBar;
 class QAction;
 
@@ -184,6 +186,14 @@ int nd_button_number(Qt::MouseButton b);
 NdWidget* nd_build_window(const char* module, const NdResNode& node);
 NdMenu* nd_build_menubar(NdWidget* window, const NdResNode& node);
 void nd_connect_signals(NdWidget* w);
+// nd_file_new_name: the picker request takes a name that does not exist.
+bool nd_file_new_name(const NDGW_FILE_REQUEST& request);
+// nd_file_typed_name: a picked path as the picker hands it back: with the
+// request's default suffix added when a new name is allowed and the file
+// name has no '.'.
+std::string nd_file_typed_name(const NDGW_FILE_REQUEST& request, const std::string& path);
+// nd_file_dialog_setup: a QFileDialog made to take what the request asks.
+void nd_file_dialog_setup(QFileDialog& dialog, const NDGW_FILE_REQUEST& request);
 // nd_press_default: clicks the window's default push button (the first
 // marked default="1") when it is shown and enabled; true when it did.
 bool nd_press_default(NdWidget* window);

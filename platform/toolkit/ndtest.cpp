@@ -27,6 +27,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 
 namespace {
 bool s_enabled = false;
@@ -319,12 +320,35 @@ int ndtest_take_files(const NDGW_FILE_REQUEST& request, std::vector<std::string>
                       int* picked, int* filter) {
     auto text = [](const char* t) { return std::string(t ? t : ""); };
     s_pickers.push_back({text(request.title), text(request.folder), text(request.name),
-                         text(request.filter), request.filter_index, request.multi, request.save});
+                         text(request.filter), request.filter_index, request.multi, request.save,
+                         request.must_exist, text(request.default_suffix), ""});
     if (s_file_answers.empty()) return 0;
-    *picked = s_file_answers.front().picked;
-    paths = s_file_answers.front().paths;
-    *filter = s_file_answers.front().filter;
+    FileAnswer a = std::move(s_file_answers.front());
     s_file_answers.pop_front();
+    *picked = a.picked;
+    *filter = a.filter;
+    paths.clear();
+    // the picker takes a name as its dialog would: a folder never, a
+    // missing file only where a new name is allowed (with the default
+    // suffix added); a refused name leaves it cancelled
+    const bool new_name = nd_file_new_name(request);
+    for (const std::string& p : a.paths) {
+        std::error_code e;
+        auto kind = std::filesystem::status(p, e).type();
+        const char* why = kind == std::filesystem::file_type::directory ? "it is a folder"
+                          : kind == std::filesystem::file_type::not_found && !new_name
+                              ? "no such file"
+                              : nullptr;
+        if (why) {
+            s_pickers.back().refused = p;
+            ndtest_fail("file picker \"%s\" refuses \"%s\": %s", request.title ? request.title : "",
+                        p.c_str(), why);
+            *picked = 0;
+            paths.clear();
+            return 1;
+        }
+        paths.push_back(nd_file_typed_name(request, p));
+    }
     return 1;
 }
 
