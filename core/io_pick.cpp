@@ -35,6 +35,56 @@ std::string images_folder() {
     return std::string(kx_writeable_path()) + "images";
 }
 
+// pick: runs the picker for req and hands its paths back as an allocated
+// list (freed by the caller with kx_freelist_msg); their count, 0 when
+// cancelled or out of memory.
+int pick(const char* who, const NDGW_FILE_REQUEST& req, char*** list, int* chosen_filter) {
+    *list = nullptr;
+    std::vector<std::string> paths;
+    int chosen = 0;
+    if (!ndgw_file_dialog(req, paths, &chosen) || paths.empty()) {
+        SLOG(who, SLOG_EXIT, "User canceled");
+        return 0;
+    }
+    int n = (int)paths.size();
+    char** picks = (char**)kx_alloc_msg((long)n * (long)sizeof(char*));
+    if (!picks) {
+        SLOG(who, SLOG_EXIT, "can't alloc space for %d picks", n);
+        return 0;
+    }
+    for (int i = 0; i < n; i++) {
+        picks[i] = (char*)kx_alloc_msg((long)paths[i].size() + 1);
+        if (!picks[i]) {
+            kx_freelist_msg(picks, i);
+            SLOG(who, SLOG_EXIT, "file [%d] NULL", i);
+            return 0;
+        }
+        std::memcpy(picks[i], paths[i].c_str(), paths[i].size() + 1);
+    }
+    *list = picks;
+    if (n == 1 && chosen_filter) *chosen_filter = chosen;
+    SLOG(who, SLOG_EXIT, "%d picks", n);
+    return n;
+}
+
+// request: the picker's request. A picker whose file need not exist names
+// a file to write (a destination): it takes a new name and says Save.
+NDGW_FILE_REQUEST request(const char* caption, const char* folder, const char* file,
+                          const char* filter, int filter_index, int multi, int must_exist) {
+    NDGW_FILE_REQUEST req;
+    req.title = caption;
+    req.folder = folder;
+    req.name = file;
+    if (filter) {
+        req.filter = filter;
+        req.filter_index = filter_index;
+    }
+    req.multi = multi;
+    req.must_exist = must_exist ? 1 : 0;
+    req.save = !must_exist && !multi;
+    return req;
+}
+
 } // namespace
 
 int io_win32_filelist(char*** list, const char* caption, const char* folder, const char* file,
@@ -47,40 +97,9 @@ int io_win32_filelist(char*** list, const char* caption, const char* folder, con
     if (list) *list = nullptr;
     if (chosen_filter) *chosen_filter = 0;
     if (!list) return 0;
-    NDGW_FILE_REQUEST req;
-    req.title = caption;
-    req.folder = folder;
-    req.name = file;
-    if (filter) {
-        req.filter = filter;
-        req.filter_index = filter_index;
-    }
-    req.multi = multi;
-    std::vector<std::string> paths;
-    int chosen = 0;
-    if (!ndgw_file_dialog(req, paths, &chosen) || paths.empty()) {
-        SLOG("io_win32_filelist", SLOG_EXIT, "User canceled");
-        return 0;
-    }
-    int n = (int)paths.size();
-    char** picks = (char**)kx_alloc_msg((long)n * (long)sizeof(char*));
-    if (!picks) {
-        SLOG("io_win32_filelist", SLOG_EXIT, "can't alloc space for %d picks", n);
-        return 0;
-    }
-    for (int i = 0; i < n; i++) {
-        picks[i] = (char*)kx_alloc_msg((long)paths[i].size() + 1);
-        if (!picks[i]) {
-            kx_freelist_msg(picks, i);
-            SLOG("io_win32_filelist", SLOG_EXIT, "file [%d] NULL", i);
-            return 0;
-        }
-        std::memcpy(picks[i], paths[i].c_str(), paths[i].size() + 1);
-    }
-    *list = picks;
-    if (n == 1 && chosen_filter) *chosen_filter = chosen;
-    SLOG("io_win32_filelist", SLOG_EXIT, "%d picks", n);
-    return n;
+    return pick("io_win32_filelist",
+                request(caption, folder, file, filter, filter_index, multi, must_exist), list,
+                chosen_filter);
 }
 
 int io_win32_singlefile(char* out, size_t size, const char* caption, const char* folder,
@@ -91,10 +110,13 @@ int io_win32_singlefile(char* out, size_t size, const char* caption, const char*
         SLOG("io_win32_singlefile", SLOG_EXIT, "filter_list NULL, arg error");
         return 0;
     }
+    SLOG("io_win32_singlefile", SLOG_ENTRY, "<%s> folder <%s> file <%s> ext <%s> hide %d exist %d",
+         caption ? caption : "", folder ? folder : "", file ? file : "",
+         default_ext ? default_ext : "", hide_readonly, must_exist);
+    NDGW_FILE_REQUEST req = request(caption, folder, file, filter, 1, 0, must_exist);
+    req.default_suffix = default_ext;
     char** list = nullptr;
-    int chosen = 0;
-    int n = io_win32_filelist(&list, caption, folder, file, filter, 1, hide_readonly, 0, must_exist,
-                              &chosen);
+    int n = pick("io_win32_singlefile", req, &list, nullptr);
     if (n != 1) {
         if (n > 1) SLOG("io_win32_singlefile", SLOG_EXIT, "bad num_picks (%d)", n);
         kx_freelist_msg(list, n);

@@ -38,6 +38,12 @@ constexpr int FIELD_BYTES = 8; // the most of a field that is read
 const char* const DPI_PROMPT = "Please specify X-resolution and Y-resolution\nvalues in dots per "
                                "inch (dpi)";
 const char* const MM_PROMPT = "Please specify the dimensions of the image\nin millimeters (mm)";
+// The general prompt above the fields. The unit prompt below them already
+// asks for the values, so the TIFF's question says here why it is asked.
+const char* const NO_RES_PROMPT = "This image file does not give its resolution.\nPress Default "
+                                  "to import it with the default pixel size.";
+const char* const DEFAULT_RES_PROMPT = "Please specify the default resolution\nin dots per inch "
+                                       "(dpi)";
 
 int bImageVisible = 0;
 char s_cXdpi[32] = "300", s_cYdpi[32] = "300"; // the dpi texts
@@ -107,14 +113,12 @@ int ui_res_activate(ND_WIDGET owner, double* x_dpi, double* y_dpi, int convert, 
     ndvgm_show(fy);
     ndvgm_show(unit);
     ndtkit_text_set_caption(fx, "X dpi:");
-    ndtkit_label_set_text(prompt, "Please specify\nX-resolution and Y-resolution\nvalues in dots "
-                                  "per inch (dpi)");
     char text[32];
     if (!bImageVisible) {
         ndvgm_hide(mm);
         ndvgm_hide(fy);
         ndvgm_hide(unit);
-        ndtkit_label_set_text(prompt, "Please specify\n default resolution in dots per inch (dpi)");
+        ndtkit_label_set_text(prompt, DEFAULT_RES_PROMPT);
         ndtkit_text_set_caption(fx, "dpi:");
         ndcore_sprintf(text, sizeof text, "%d", *iDefaultRes);
         ndtkit_text_set(fx, text);
@@ -125,6 +129,8 @@ int ui_res_activate(ND_WIDGET owner, double* x_dpi, double* y_dpi, int convert, 
         ndtkit_text_set(fy, "300");
         ndcore_sprintf(s_cWidth, sizeof s_cWidth, "%.1lf", width * MM_PER_INCH / START_DPI);
         ndcore_sprintf(s_cHeight, sizeof s_cHeight, "%.1lf", height * MM_PER_INCH / START_DPI);
+        ndtkit_label_set_text(unit, DPI_PROMPT);
+        ndtkit_label_set_text(prompt, NO_RES_PROMPT);
         ndvgm_show(prompt);
         ndtkit_button_set_text(cancel, "Default");
     } else {

@@ -336,6 +336,26 @@ static ND_POINT event_pos(NdWidget* w, QObject* obj, const QMouseEvent* e) {
     return {p.x(), p.y()};
 }
 
+// nd_return_key: what Return does on a control once its callback passed the
+// key on. A push button presses itself; a one-line field delivers 210, whose
+// default presses the window's default button. Both keep the key, so it
+// cannot press a button a second time on its way up. On other controls Qt
+// has its say (a multi-line field takes the line break), and what none of
+// them takes reaches the window, whose default handler presses the default
+// button. True when the key was used here.
+static bool nd_return_key(NdWidget* w) {
+    if (w->cls == ND_CLASS_PUSH) {
+        auto* b = qobject_cast<QAbstractButton*>(w->qw.data());
+        if (b && b->isEnabled()) b->click();
+        return true;
+    }
+    if (w->cls == ND_CLASS_TEXT) {
+        nd_deliver(w->self, NDMSG_VALIDATE);
+        return true;
+    }
+    return false;
+}
+
 bool NdBridge::eventFilter(QObject* obj, QEvent* ev) {
     NdWidget* w = nd_of(obj);
     if (!w || w->dead) return false;
@@ -355,10 +375,14 @@ bool NdBridge::eventFilter(QObject* obj, QEvent* ev) {
         s_event = NdEvent{};
         s_event.kind = ND_EVENT_KEY;
         s_event.key = map_key(k, &s_event.ch);
+        const int key = s_event.key;
         s_event.modifiers = nd_modifiers(k->modifiers(), QApplication::mouseButtons());
         bool passed = false;
-        nd_deliver(w->self, NDMSG_KEY, &passed);
+        ND_WIDGET self = w->self;
+        nd_deliver(self, NDMSG_KEY, &passed);
         eat = !passed;
+        // the callback may have destroyed the control
+        if (passed && key == NDKEY_ENTER && nd_widget(self)) eat = nd_return_key(w);
         break;
     }
     case QEvent::MouseButtonPress:
@@ -527,7 +551,11 @@ static NdWidget* build_control(NdWidget* parent, QWidget* container, QLayout* la
     case ND_CLASS_PUSH: {
         auto* b = new QPushButton(qtext(n), container);
         b->setAutoDefault(false);
-        if (n.attr_int("default", 0)) w->is_default = true;
+        // drawn as the default; Return presses it (nd_press_default)
+        if (n.attr_int("default", 0)) {
+            w->is_default = true;
+            b->setDefault(true);
+        }
         q = b;
         break;
     }

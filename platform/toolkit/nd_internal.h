@@ -213,6 +213,9 @@ NdMenu* nd_build_menubar(NdWidget* window, const NdResNode& node);
 // nd_menu_free: frees a window's menu bar record; its handle goes stale.
 void nd_menu_free(NdMenu* menu);
 void nd_connect_signals(NdWidget* w);
+// nd_press_default: clicks the window's default push button (the first
+// marked default="1") when it is shown and enabled; true when it did.
+bool nd_press_default(NdWidget* window);
 void nd_install_exit_query();
 
 // Drawable areas.

@@ -2,9 +2,11 @@
 // Qt's standard dialogs. Under the test driver each of them takes its
 // answer from the driver's queues and records what it showed.
 
-#include "platform/toolkit/ndgw.h"
 #include "platform/toolkit/nd_handle.h"
+#include "platform/toolkit/nd_file_dialog.h"
+#include "platform/toolkit/nd_internal.h"
 #include "platform/toolkit/ndcore.h"
+#include "platform/toolkit/ndgw.h"
 #include "platform/toolkit/ndtest.h"
 
 #include <QApplication>
@@ -151,6 +153,48 @@ int ndgw_dir_dialog_run(const char* title, const char* start, char* out, size_t 
     return ndcore_strlcpy(out, dir.toUtf8().constData(), size) ? 1 : 0;
 }
 
+bool nd_file_new_name(const NDGW_FILE_REQUEST& r) {
+    return !r.multi && (r.save || !r.must_exist);
+}
+
+std::string nd_file_typed_name(const NDGW_FILE_REQUEST& r, const std::string& path) {
+    if (!nd_file_new_name(r) || !r.default_suffix || !*r.default_suffix) return path;
+    std::string name = std::filesystem::path(path).filename().string();
+    if (name.empty() || name.find('.') != std::string::npos) return path;
+    std::string suffix = r.default_suffix;
+    return suffix[0] == '.' ? path + suffix : path + "." + suffix;
+}
+
+// suffix_of: a default suffix as QFileDialog wants it, without the dot.
+static QString suffix_of(const char* s) {
+    QString q = QString::fromUtf8(s ? s : "");
+    return q.startsWith('.') ? q.mid(1) : q;
+}
+
+void nd_file_dialog_setup(QFileDialog& d, const NDGW_FILE_REQUEST& r) {
+    d.setWindowTitle(QString::fromUtf8(r.title ? r.title : ""));
+    QString filter = QString::fromUtf8(r.filter ? r.filter : "");
+    QStringList filters = filter.split(";;", Qt::SkipEmptyParts);
+    if (!filters.isEmpty()) {
+        d.setNameFilters(filters);
+        int first = r.filter_index > 0 && r.filter_index <= filters.size() ? r.filter_index : 1;
+        d.selectNameFilter(filters[first - 1]);
+    }
+    if (r.folder && *r.folder) d.setDirectory(QString::fromUtf8(r.folder));
+    if (nd_file_new_name(r)) {
+        // a name that may be new: typed, or the one proposed
+        d.setFileMode(QFileDialog::AnyFile);
+        d.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        d.setOption(QFileDialog::DontConfirmOverwrite, true);
+        d.setDefaultSuffix(suffix_of(r.default_suffix));
+        if (!r.save) d.setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
+    } else {
+        d.setFileMode(r.multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        d.setAcceptMode(QFileDialog::AcceptOpen);
+    }
+    if (r.name && *r.name) d.selectFile(QString::fromUtf8(r.name));
+}
+
 int ndgw_file_dialog(const NDGW_FILE_REQUEST& r, std::vector<std::string>& paths,
                      int* chosen_filter) {
     paths.clear();
@@ -166,28 +210,12 @@ int ndgw_file_dialog(const NDGW_FILE_REQUEST& r, std::vector<std::string>& paths
         return picked;
     }
     if (!QApplication::instance()) ndcore_init();
-    QString title = QString::fromUtf8(r.title ? r.title : "");
-    QString start = QString::fromUtf8(r.folder ? r.folder : "");
-    if (r.name && *r.name)
-        start =
-            start.isEmpty() ? QString::fromUtf8(r.name) : start + "/" + QString::fromUtf8(r.name);
-    QString filter = QString::fromUtf8(r.filter ? r.filter : "");
-    QStringList filters = filter.split(";;", Qt::SkipEmptyParts);
-    QString selected = first <= filters.size() ? filters[first - 1] : QString();
-    QStringList got;
-    if (r.save) {
-        QString f = QFileDialog::getSaveFileName(nullptr, title, start, filter, &selected,
-                                                 QFileDialog::DontConfirmOverwrite);
-        if (!f.isEmpty()) got << f;
-    } else if (r.multi) {
-        got = QFileDialog::getOpenFileNames(nullptr, title, start, filter, &selected);
-    } else {
-        QString f = QFileDialog::getOpenFileName(nullptr, title, start, filter, &selected);
-        if (!f.isEmpty()) got << f;
-    }
-    for (const QString& s : got)
-        paths.push_back(s.toUtf8().constData());
-    int at = filters.indexOf(selected);
+    QFileDialog d;
+    nd_file_dialog_setup(d, r);
+    if (d.exec() != QDialog::Accepted) return 0;
+    for (const QString& f : d.selectedFiles())
+        paths.push_back(nd_file_typed_name(r, f.toUtf8().constData()));
+    int at = d.nameFilters().indexOf(d.selectedNameFilter());
     if (chosen_filter && at >= 0) *chosen_filter = at + 1;
     return paths.empty() ? 0 : 1;
 }

@@ -44,14 +44,24 @@ char* ndgw_default_dir(const char* name, char* out, size_t size);
 int ndgw_dir_dialog_run(const char* title, const char* start, char* out, size_t size);
 
 // The file picker. filter is "Label (*.tif *.tiff);;All files (*)".
+//
+// What it takes: with must_exist (and always with multi) only files that
+// exist; the picker refuses a name that does not and stays open. Otherwise
+// (must_exist 0, or save) a new name is taken as well, typed or the
+// proposed one, and default_suffix is added to a name without an extension
+// (one without a '.' in its file name). save makes the accept button read
+// Save; an existing file needs no confirmation here, callers ask their own
+// question.
 struct NDGW_FILE_REQUEST {
     const char* title = nullptr;
     const char* folder = nullptr; // start folder
     const char* name = nullptr;   // proposed file name
     const char* filter = nullptr;
-    int filter_index = 1; // the filter shown first, from 1
-    int multi = 0;        // several files may be picked
-    int save = 0;         // a name to write (existing files need no confirmation here)
+    int filter_index = 1;                 // the filter shown first, from 1
+    int multi = 0;                        // several (existing) files may be picked
+    int save = 0;                         // a name to write
+    int must_exist = 1;                   // only existing files (unless save)
+    const char* default_suffix = nullptr; // ".tvx": added to a new name without one
 };
 // ndgw_file_dialog: 1 with the full paths picked, 0 when cancelled. When
 // chosen_filter is given it receives the filter (from 1) that was chosen

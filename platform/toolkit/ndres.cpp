@@ -5,8 +5,8 @@
 // A missing or malformed resource is reported on standard error with the
 // module and window it concerns; callers then get null or "" and go on.
 
-#include "platform/toolkit/ndres.h"
 #include "platform/toolkit/nd_internal.h"
+#include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndres_file.h"
 #include "platform/toolkit/ndvgm.h"
 
@@ -37,32 +37,17 @@ std::map<std::string, Module> s_modules;
 std::string s_last_error;
 std::string s_path;
 
-void read_node(xmlNode* x, NdResNode& out) {
-    out.tag = (const char*)x->name;
-    out.line = (int)xmlGetLineNo(x);
-    for (xmlAttr* a = x->properties; a; a = a->next) {
-        xmlChar* v = xmlNodeListGetString(x->doc, a->children, 1);
-        out.attrs[(const char*)a->name] = v ? (const char*)v : "";
-        xmlFree(v);
-    }
-    for (xmlNode* c = x->children; c; c = c->next) {
-        if (c->type == XML_ELEMENT_NODE) {
-            out.kids.emplace_back();
-            read_node(c, out.kids.back());
-        } else if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
-            xmlChar* v = xmlNodeGetContent(c);
-            if (v) out.text += (const char*)v;
-            xmlFree(v);
-        }
-    }
-}
-
-// Texts in string lists may hold "\n" for a line break.
+// unescape: the escapes a resource text may hold, each read as one
+// character: \n a line break, \t a tab, \\ a backslash. A backslash before
+// anything else stays as it is, so a stray one (a Windows folder, say)
+// reads as written.
 std::string unescape(const std::string& s) {
     std::string r;
+    r.reserve(s.size());
     for (size_t i = 0; i < s.size(); i++) {
-        if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
-            r += '\n';
+        char next = i + 1 < s.size() ? s[i + 1] : 0;
+        if (s[i] == '\\' && (next == 'n' || next == 't' || next == '\\')) {
+            r += next == 'n' ? '\n' : next == 't' ? '\t' : '\\';
             i++;
         } else {
             r += s[i];
@@ -71,12 +56,34 @@ std::string unescape(const std::string& s) {
     return r;
 }
 
+void read_node(xmlNode* x, NdResNode& out) {
+    out.tag = (const char*)x->name;
+    out.line = (int)xmlGetLineNo(x);
+    for (xmlAttr* a = x->properties; a; a = a->next) {
+        xmlChar* v = xmlNodeListGetString(x->doc, a->children, 1);
+        out.attrs[(const char*)a->name] = unescape(v ? (const char*)v : "");
+        xmlFree(v);
+    }
+    std::string text;
+    for (xmlNode* c = x->children; c; c = c->next) {
+        if (c->type == XML_ELEMENT_NODE) {
+            out.kids.emplace_back();
+            read_node(c, out.kids.back());
+        } else if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
+            xmlChar* v = xmlNodeGetContent(c);
+            if (v) text += (const char*)v;
+            xmlFree(v);
+        }
+    }
+    out.text = unescape(text);
+}
+
 void index_module(Module& m) {
     for (const NdResNode& k : m.node.kids) {
         if (k.tag == "strings") {
             auto& list = m.strings[k.attr("name")];
             for (const NdResNode& s : k.kids)
-                if (s.tag == "s") list[s.attr_int("n", -1)] = unescape(s.text);
+                if (s.tag == "s") list[s.attr_int("n", -1)] = s.text;
         }
     }
 }

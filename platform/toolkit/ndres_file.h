@@ -20,6 +20,19 @@
 // A window's children are its control elements in document order; a group's
 // children are nested. <menubar>, <item> and <option> elements of a control
 // are not children.
+//
+// Texts: every attribute value and element text is read with its escapes
+// turned into characters: \n a line break, \t a tab, \\ a backslash (any
+// other backslash stays as written). XML folds a real line break inside an
+// attribute into a space, so a label of two lines is written
+// text="First line\nsecond line".
+//
+// The default button: the <push> marked default="1" (the first such one of
+// the window when several are). Return anywhere in the window presses it,
+// as a click would, while it is shown and enabled, except where the key has
+// a use of its own: a push button with the focus presses itself, and a
+// multi-line <textarea> takes the line break. A window without one leaves
+// Return to its callback. Dialogs mark their OK button so.
 #pragma once
 
 #include <map>

@@ -1,27 +1,35 @@
 // ndtest.cpp - the test driver: drives widgets through Qt as a user would,
 // answers modals from queues and grabs windows into images.
 
-#include "platform/toolkit/ndtest.h"
+#include "platform/toolkit/nd_file_dialog.h"
 #include "platform/toolkit/nd_internal.h"
 #include "platform/toolkit/ndres.h"
+#include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <cstdarg>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 
 namespace {
 bool s_enabled = false;
@@ -350,12 +358,35 @@ int ndtest_take_files(const NDGW_FILE_REQUEST& request, std::vector<std::string>
                       int* picked, int* filter) {
     auto text = [](const char* t) { return std::string(t ? t : ""); };
     s_pickers.push_back({text(request.title), text(request.folder), text(request.name),
-                         text(request.filter), request.filter_index, request.multi, request.save});
+                         text(request.filter), request.filter_index, request.multi, request.save,
+                         request.must_exist, text(request.default_suffix), ""});
     if (s_file_answers.empty()) return 0;
-    *picked = s_file_answers.front().picked;
-    paths = s_file_answers.front().paths;
-    *filter = s_file_answers.front().filter;
+    FileAnswer a = std::move(s_file_answers.front());
     s_file_answers.pop_front();
+    *picked = a.picked;
+    *filter = a.filter;
+    paths.clear();
+    // the picker takes a name as its dialog would: a folder never, a
+    // missing file only where a new name is allowed (with the default
+    // suffix added); a refused name leaves it cancelled
+    const bool new_name = nd_file_new_name(request);
+    for (const std::string& p : a.paths) {
+        std::error_code e;
+        auto kind = std::filesystem::status(p, e).type();
+        const char* why = kind == std::filesystem::file_type::directory ? "it is a folder"
+                          : kind == std::filesystem::file_type::not_found && !new_name
+                              ? "no such file"
+                              : nullptr;
+        if (why) {
+            s_pickers.back().refused = p;
+            ndtest_fail("file picker \"%s\" refuses \"%s\": %s", request.title ? request.title : "",
+                        p.c_str(), why);
+            *picked = 0;
+            paths.clear();
+            return 1;
+        }
+        paths.push_back(nd_file_typed_name(request, p));
+    }
     return 1;
 }
 
@@ -369,6 +400,46 @@ int ndtest_take_dir(std::string& folder, int* picked) {
     folder = s_dir_answers.front().second;
     s_dir_answers.pop_front();
     return 1;
+}
+
+// text_fits: q's text fits the room q has, measured as q lays it out; -1
+// when q shows no text of its own.
+static int text_fits(QWidget* q) {
+    if (auto* l = qobject_cast<QLabel*>(q)) {
+        if (!l->wordWrap())
+            return l->sizeHint().width() <= l->width() && l->sizeHint().height() <= l->height();
+        // wrapped: no word wider than the label, every line within its height
+        return l->minimumSizeHint().width() <= l->width() &&
+               l->heightForWidth(l->width()) <= l->height();
+    }
+    if (qobject_cast<QCheckBox*>(q) || qobject_cast<QRadioButton*>(q))
+        return q->sizeHint().width() <= q->width();
+    if (auto* b = qobject_cast<QPushButton*>(q)) {
+        // the room the style draws a button's text in
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        if (b->isDefault()) opt.features |= QStyleOptionButton::DefaultButton;
+        QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+        QSize text = b->fontMetrics().size(Qt::TextShowMnemonic, b->text());
+        return text.width() <= room.width() && text.height() <= room.height();
+    }
+    return -1;
+}
+
+int ndtest_text_shown(ND_WIDGET h) {
+    NdWidget* w = drivable(h, "text shown");
+    if (!w) return 0;
+    QWidget* q = w->caption ? w->caption.data() : w->qw.data();
+    if (text_fits(q) < 0) return -1;
+    QWidget* top = w->window->qw;
+    if (!top->isVisible()) top->show();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (!q->isVisibleTo(top)) return 0;
+    // within the window: nothing of it beyond the window's edges
+    QRect in_window(q->mapTo(top, QPoint(0, 0)), q->size());
+    if (!top->rect().contains(in_window)) return 0;
+    return text_fits(q);
 }
 
 int ndtest_grab(ND_WIDGET h, const char* png_path) {

@@ -58,8 +58,13 @@ int ndtest_exit_query();
 void ndtest_answer_alert(int answer);
 void ndtest_answer_modal(std::function<void(ND_WIDGET window)> steps);
 void ndtest_answer_modal_result(int result); // ends the next modal run at once
-// ndtest_answer_files: the paths the next file picker returns (empty:
-// cancel), and the filter (from 1) chosen in it (0: the one it opened with).
+// ndtest_answer_files: the paths the user gives the next file picker
+// (empty: cancel), and the filter (from 1) chosen in it (0: the one it
+// opened with). The picker takes them as its dialog would: where only
+// existing files may be picked, a missing one is refused (a driver failure,
+// and the picker returns cancelled); where a new name is allowed, the
+// request's default suffix is added to a name without an extension. A
+// folder is always refused.
 void ndtest_answer_files(const std::vector<std::string>& paths, int filter = 0);
 void ndtest_answer_dir(const char* folder); // null: cancel
 // ndtest_answer_print: the next print (or page set-up) dialog: go (1) or
@@ -79,9 +84,18 @@ void ndtest_clear_alerts();
 // What each file picker was opened with.
 struct NdShownPicker {
     std::string title, folder, name, filter;
-    int filter_index, multi, save;
+    int filter_index, multi, save, must_exist;
+    std::string default_suffix;
+    std::string refused; // the answer the picker refused, or ""
 };
 const std::vector<NdShownPicker>& ndtest_pickers();
+
+// ndtest_text_shown: 1 when the whole text of a label, a text field's
+// caption, a check or radio button or a push button shows: the widget is
+// shown, lies within its window, and its text, wrapped where a label wraps,
+// fits the room the widget has. 0 when any of it is cut off or hidden; -1
+// for a widget of another kind (a field without a caption, a slider...).
+int ndtest_text_shown(ND_WIDGET widget);
 
 // ndtest_grab: renders the window into a PNG file; 1 on success.
 int ndtest_grab(ND_WIDGET window, const char* png_path);

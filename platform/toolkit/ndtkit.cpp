@@ -48,9 +48,9 @@ void nd_connect_signals(NdWidget* widget) {
         break;
     case ND_CLASS_TEXT: {
         auto* e = static_cast<QLineEdit*>(q);
+        // Return (210) is delivered from the key itself: see nd_return_key
         QObject::connect(e, &QLineEdit::textChanged, ctx,
                          [w] { nd_deliver(w, NDMSG_TEXT_CHANGED); });
-        QObject::connect(e, &QLineEdit::returnPressed, ctx, [w] { nd_deliver(w, NDMSG_VALIDATE); });
         break;
     }
     case ND_CLASS_TEXTAREA:
@@ -96,22 +96,29 @@ int ndtkit_label_default(ND_WIDGET w, int message) {
 
 int ndtkit_text_default(ND_WIDGET widget, int message) {
     pass(widget, message);
+    // Return in a one-line field presses the window's default button
     NdWidget* w = nd_widget(widget);
-    // Enter in a one-line field presses the window's default button
-    if (message == NDMSG_VALIDATE && w && w->window) {
-        std::vector<NdWidget*> todo{w->window};
-        while (!todo.empty()) {
-            NdWidget* c = todo.back();
-            todo.pop_back();
-            if (c->is_default && c->qw && c->qw->isEnabled()) {
-                static_cast<QAbstractButton*>(c->qw.data())->click();
-                break;
-            }
-            for (NdWidget* k : c->children)
-                todo.push_back(k);
-        }
-    }
+    if (message == NDMSG_VALIDATE && w) nd_press_default(w->window);
     return 0;
+}
+
+// first_default: the first push button marked default in w's tree, in
+// resource order.
+static NdWidget* first_default(NdWidget* w) {
+    if (w->is_default) return w;
+    for (NdWidget* c : w->children)
+        if (NdWidget* d = first_default(c)) return d;
+    return nullptr;
+}
+
+bool nd_press_default(NdWidget* window) {
+    if (!window || nd_widget(window->self) != window) return false;
+    NdWidget* d = first_default(window);
+    auto* b = d && d->qw ? qobject_cast<QAbstractButton*>(d->qw.data()) : nullptr;
+    // a hidden or disabled default cannot be pressed by hand either
+    if (!b || !b->isEnabled() || !b->isVisibleTo(window->qw)) return false;
+    b->click();
+    return true;
 }
 
 int ndtkit_sarea_default(ND_WIDGET w, int message) {

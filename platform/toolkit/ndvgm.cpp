@@ -163,6 +163,9 @@ int ndvgm_window_default(ND_WIDGET window, int message) {
     } else if (message == NDMSG_KEY && w->cls == ND_CLASS_WINDOW && w->is_dialog &&
                nd_current_event().key == NDKEY_ESCAPE) {
         ndvgm_window_destroy(window);
+    } else if (message == NDMSG_KEY && w->cls == ND_CLASS_WINDOW &&
+               nd_current_event().key == NDKEY_ENTER) {
+        nd_press_default(w);
     }
     return 0;
 }
@@ -265,6 +268,9 @@ int ndvgm_window_run_modal(ND_WIDGET widget) {
         if (window->qw) {
             window->qw->setWindowModality(Qt::ApplicationModal);
             window->qw->show();
+            // the keys go to the dialog at once (Return, Escape), as to a
+            // system dialog
+            window->qw->activateWindow();
         }
         QEventLoop loop;
         window->modal_loop = &loop;

@@ -68,7 +68,9 @@ int ndvgm_window_run_modal(ND_WIDGET window);
 // ndvgm_window_end_modal: ends the modal run of widget's window with result.
 void ndvgm_window_end_modal(ND_WIDGET widget, int result);
 // ndvgm_window_default: the window class's default handler: 171 destroys
-// the window; key 3 (Escape) asks a dialog window to close.
+// the window; key 3 (Escape) asks a dialog window to close; key 6 (Return)
+// presses the window's default button, the push marked default="1" in the
+// resource file (see ndres_file.h).
 int ndvgm_window_default(ND_WIDGET window, int message);
 // ndvgm_set_main_window: the window whose destruction ends ndvgm_main_loop
 // (a window marked main="1" in the resource file is the main window too);

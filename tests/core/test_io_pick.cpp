@@ -9,6 +9,7 @@
 #include "tests/core/installation.h"
 
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 
 #include <filesystem>
 #include <string>
@@ -16,32 +17,86 @@
 namespace fs = std::filesystem;
 
 TEST(Pickers, FileList) {
+    TempDir f;
+    for (const char* n : {"a.tif", "b.tif", "c.tif", "a.jpg"})
+        write_file(f.file(n), "x");
     char** list = nullptr;
     int chosen = -1;
-    ndtest_answer_files({"/f/a.tif", "/f/b.tif", "/f/c.tif"});
-    ASSERT_EQ(io_win32_filelist(&list, "Import...", "/f", nullptr, "TIFF Files (*.tif)", 1, 1, 1, 1,
-                                &chosen),
+    ndtest_answer_files({f.file("a.tif"), f.file("b.tif"), f.file("c.tif")});
+    ASSERT_EQ(io_win32_filelist(&list, "Import...", f.path().c_str(), nullptr, "TIFF Files (*.tif)",
+                                1, 1, 1, 1, &chosen),
               3);
-    EXPECT_STREQ(list[0], "/f/a.tif");
-    EXPECT_STREQ(list[2], "/f/c.tif");
+    EXPECT_EQ(list[0], f.file("a.tif"));
+    EXPECT_EQ(list[2], f.file("c.tif"));
     EXPECT_EQ(chosen, 0); // several picks leave it 0
     kx_freelist_msg(list, 3);
 
-    ndtest_answer_files({"/f/a.jpg"}, 2);
-    ASSERT_EQ(io_win32_filelist(&list, "Import...", "/f", "a.jpg",
+    ndtest_answer_files({f.file("a.jpg")}, 2);
+    ASSERT_EQ(io_win32_filelist(&list, "Import...", f.path().c_str(), "a.jpg",
                                 "TIFF Files (*.tif);;JPEG Files (*.jpg)", 1, 1, 0, 1, &chosen),
               1);
-    EXPECT_STREQ(list[0], "/f/a.jpg");
+    EXPECT_EQ(list[0], f.file("a.jpg"));
     EXPECT_EQ(chosen, 2);
     kx_freelist_msg(list, 1);
     ASSERT_EQ(ndtest_pickers().size(), 2u);
     EXPECT_EQ(ndtest_pickers()[1].name, "a.jpg");
     EXPECT_EQ(ndtest_pickers()[1].multi, 0);
+    EXPECT_EQ(ndtest_pickers()[1].must_exist, 1);
 
     ndtest_answer_files({});
     EXPECT_EQ(io_win32_filelist(&list, "Import...", nullptr, nullptr, nullptr, 1, 0, 0, 0, &chosen),
               0);
     EXPECT_EQ(list, nullptr);
+}
+
+// What a picker takes, with and without must_exist: an existing file
+// always, a new name only where the file need not exist (with the default
+// extension added, and the picker saying Save), a folder never.
+TEST(Pickers, NewNamesOnlyWhereTheFileNeedNotExist) {
+    TempDir d;
+    write_file(d.file("old.tvx"), "x");
+    write_file(d.file("notes"), "x"); // an existing file without an extension
+    const struct {
+        const char* picked;
+        int must_exist;
+        const char* path; // null: refused
+    } cases[] = {
+        {"old.tvx", 1, "old.tvx"}, {"old.tvx", 0, "old.tvx"}, {"new.tvx", 1, nullptr},
+        {"new.tvx", 0, "new.tvx"}, {"new", 1, nullptr},       {"new", 0, "new.tvx"},
+        {"new.tif", 0, "new.tif"}, // an extension typed is the user's
+        {"notes", 1, "notes.tvx"}, // the picker's own rule for a name without one
+        {"", 0, nullptr},          // the folder itself
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.picked) + (c.must_exist ? " must exist" : " may be new"));
+        size_t opened = ndtest_pickers().size();
+        char path[512];
+        ndtest_answer_files({d.file(c.picked)});
+        int r = 0;
+        if (c.path) {
+            r = io_win32_singlefile(path, sizeof path, "Destination image...", d.path().c_str(),
+                                    "old.tvx", "TVX Files (*.tvx)", ".tvx", 0, c.must_exist);
+        } else {
+            EXPECT_NONFATAL_FAILURE(
+                r = io_win32_singlefile(path, sizeof path, "Destination image...", d.path().c_str(),
+                                        "old.tvx", "TVX Files (*.tvx)", ".tvx", 0, c.must_exist),
+                "refuses");
+        }
+        ASSERT_EQ(ndtest_pickers().size(), opened + 1);
+        const NdShownPicker& p = ndtest_pickers().back();
+        EXPECT_EQ(p.must_exist, c.must_exist);
+        EXPECT_EQ(p.save, !c.must_exist);
+        EXPECT_EQ(p.default_suffix, ".tvx");
+        if (c.path) {
+            EXPECT_EQ(r, 1);
+            EXPECT_EQ(std::string(path), d.file(c.path));
+            EXPECT_EQ(p.refused, "");
+        } else {
+            EXPECT_EQ(r, 0);
+            EXPECT_STREQ(path, "");
+            EXPECT_EQ(p.refused, d.file(c.picked));
+        }
+    }
 }
 
 TEST(Pickers, SingleFileDefaultExtension) {

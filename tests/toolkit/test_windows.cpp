@@ -202,7 +202,10 @@ TEST_F(Windows, AlertsAndPickersAnswerFromTheQueue) {
     EXPECT_EQ(ndtest_alerts()[0].text, "Save image?");
     EXPECT_EQ(ndtest_alerts()[0].kind, NDGW_ALERT_YES_NO);
 
-    ndtest_answer_files({"/tmp/a.tif", "/tmp/b.tif"});
+    TempDir tmp;
+    write_file(tmp.file("a.tif"), "x");
+    write_file(tmp.file("b.tif"), "x");
+    ndtest_answer_files({tmp.file("a.tif"), tmp.file("b.tif")});
     ndtest_answer_files({});
     std::vector<std::string> paths;
     NDGW_FILE_REQUEST req;
@@ -219,22 +222,25 @@ TEST_F(Windows, AlertsAndPickersAnswerFromTheQueue) {
 }
 
 TEST_F(Windows, PickerReportsItsFilterAndRequest) {
+    TempDir data;
+    write_file(data.file("a.jpg"), "x");
+    write_file(data.file("a.tif"), "x");
     NDGW_FILE_REQUEST req;
     req.title = "Import...";
-    req.folder = "/data";
+    req.folder = data.path().c_str();
     req.filter = "TIFF Files (*.tif);;JPEG Files (*.jpg)";
     req.filter_index = 2;
     std::vector<std::string> paths;
     int chosen = 0;
-    ndtest_answer_files({"/data/a.jpg"}); // the filter it opened with
+    ndtest_answer_files({data.file("a.jpg")}); // the filter it opened with
     EXPECT_EQ(ndgw_file_dialog(req, paths, &chosen), 1);
     EXPECT_EQ(chosen, 2);
-    ndtest_answer_files({"/data/a.tif"}, 1); // the user chose the first filter
+    ndtest_answer_files({data.file("a.tif")}, 1); // the user chose the first filter
     EXPECT_EQ(ndgw_file_dialog(req, paths, &chosen), 1);
     EXPECT_EQ(chosen, 1);
     ASSERT_EQ(ndtest_pickers().size(), 2u);
     EXPECT_EQ(ndtest_pickers()[0].title, "Import...");
-    EXPECT_EQ(ndtest_pickers()[0].folder, "/data");
+    EXPECT_EQ(ndtest_pickers()[0].folder, data.path());
     EXPECT_EQ(ndtest_pickers()[0].filter, req.filter);
     EXPECT_EQ(ndtest_pickers()[0].filter_index, 2);
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -184,6 +185,83 @@ TEST_F(Dialogs, ResolutionCommand) {
     });
     EXPECT_EQ(ui_res_activate(nullptr, &x, &y, 0, 100, 100, 0, &def), 1);
     EXPECT_EQ(def, 150);
+}
+
+// Each form of the resolution prompt: its prompts are whole (line breaks
+// as breaks, nothing cut off, inside the window), and the general prompt
+// does not repeat the unit prompt under it.
+TEST_F(Dialogs, TheResolutionPromptShowsItsWholeText) {
+    const struct {
+        const char* what;
+        int convert, image, millimetres;
+    } forms[] = {{"TIFF without a resolution", 1, 1, 0},
+                 {"TIFF, millimetres chosen", 1, 1, 1},
+                 {"Resolution command", 0, 1, 0},
+                 {"Resolution command in millimetres", 0, 1, 1},
+                 {"default resolution", 0, 0, 0}};
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.what);
+        std::vector<std::string> shown; // the texts of the prompts shown
+        ndtest_answer_modal([&](ND_WIDGET w) {
+            if (f.millimetres != ndtkit_toggle_get(ndres_child(w, 5)) &&
+                ndvgm_is_visible(ndres_child(w, 5)))
+                ndtest_press_child(w, 5);
+            for (int i : {6, 4}) {
+                ND_WIDGET label = ndres_child(w, i);
+                if (!ndvgm_is_visible(label)) continue;
+                shown.push_back(text(label));
+                EXPECT_TRUE(ndtest_text_shown(label)) << "label " << i << ": " << shown.back();
+            }
+            for (int i : {0, 1, 2, 3, 5}) {
+                if (ndvgm_is_visible(ndres_child(w, i))) {
+                    EXPECT_TRUE(ndtest_text_shown(ndres_child(w, i))) << "child " << i;
+                }
+            }
+            ndtest_press_child(w, 3);
+        });
+        double x = 0, y = 0;
+        int def = 100;
+        ui_res_activate(nullptr, &x, &y, f.convert, 3000, 2000, f.image, &def);
+        ASSERT_FALSE(shown.empty());
+        for (const std::string& t : shown) {
+            EXPECT_EQ(t.find("\\n"), std::string::npos) << t; // no escape shows as typed
+            EXPECT_NE(t.find('\n'), std::string::npos) << t;  // a prompt of two lines or more
+        }
+        if (shown.size() == 2) {
+            // no line of the general prompt is repeated by the unit prompt
+            std::string general = shown[0] + "\n";
+            for (size_t at = 0, nl; (nl = general.find('\n', at)) != std::string::npos; at = nl + 1)
+                EXPECT_EQ(shown[1].find(general.substr(at, nl - at)), std::string::npos)
+                    << shown[0] << " | " << shown[1];
+        }
+    }
+}
+
+// Return confirms the prompt as OK does: from the window and from a field,
+// once; Return on the Cancel button is Cancel.
+TEST_F(Dialogs, ReturnConfirmsTheResolution) {
+    const struct {
+        const char* where;
+        int child; // -1 the window itself
+        int result;
+    } cases[] = {{"window", -1, 1},
+                 {"X field", 0, 1},
+                 {"Y field", 1, 1},
+                 {"toggle", 5, 1},
+                 {"Cancel button", 3, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        double x = 0, y = 0;
+        int def = 100;
+        ndtest_answer_modal([&](ND_WIDGET w) {
+            ndtest_type(ndres_child(w, 0), "150");
+            ndtest_type(ndres_child(w, 1), "600");
+            ndtest_key(c.child < 0 ? w : ndres_child(w, c.child), NDKEY_ENTER);
+        });
+        EXPECT_EQ(ui_res_activate(nullptr, &x, &y, 1, 3000, 2000, 1, &def), c.result);
+        EXPECT_EQ(x, c.result ? 150.0 : 0.0);
+        EXPECT_EQ(y, c.result ? 600.0 : 0.0);
+    }
 }
 
 TEST_F(Dialogs, BorderWidthAndEdges) {

@@ -2,9 +2,10 @@
 // without an image, the "-image" start opening the image fitted, the zoom
 // keeping the image point under the pointer (or at the centre) in place,
 // the close request cancelled with a changed image, the colony count, an
-// import from the menu replacing the open image, the batch run told how
-// each File command ended, the view painted again when a scroll-bar thumb
-// is let go, and the buttons of a panel's state given back on unload.
+// import from the menu replacing the open image, a first import into a
+// name that does not exist yet, the batch run told how each File command
+// ended, the view painted again when a scroll-bar thumb is let go, and the
+// buttons of a panel's state given back on unload.
 
 #include "core/info/zo_init.h"
 #include "core/mh_alert.h"
@@ -226,8 +227,9 @@ TEST_F(ImageWindow, TheTextAreaCountsTheColonies) {
 }
 
 // tiny_tiff: an uncompressed 8-bit grey TIFF of w x h (value (x + y) * 10)
-// at 300 dpi, one strip, written field by field.
-std::string tiny_tiff(int w, int h) {
+// at 300 dpi (or, without with_dpi, with no resolution at all), one strip,
+// written field by field.
+std::string tiny_tiff(int w, int h, bool with_dpi = true) {
     std::string b = "II";
     auto put = [&](uint32_t v, int n) {
         for (int i = 0; i < n; i++)
@@ -235,8 +237,8 @@ std::string tiny_tiff(int w, int h) {
     };
     put(42, 2);
     put(8, 4);
-    const int entries = 11;
-    uint32_t rational = 8 + 2 + entries * 12 + 4, pixels = rational + 8;
+    const int entries = with_dpi ? 11 : 9;
+    uint32_t rational = 8 + 2 + entries * 12 + 4, pixels = rational + (with_dpi ? 8 : 0);
     put(entries, 2);
     auto entry = [&](int tag, int type, uint32_t count, uint32_t value) {
         put(tag, 2);
@@ -253,11 +255,15 @@ std::string tiny_tiff(int w, int h) {
     entry(277, 3, 1, 1);
     entry(278, 3, 1, h);
     entry(279, 4, 1, w * h);
-    entry(282, 5, 1, rational);
-    entry(283, 5, 1, rational);
+    if (with_dpi) {
+        entry(282, 5, 1, rational);
+        entry(283, 5, 1, rational);
+    }
     put(0, 4); // no further directory
-    put(300, 4);
-    put(1, 4);
+    if (with_dpi) {
+        put(300, 4);
+        put(1, 4);
+    }
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
             b.push_back((char)((x + y) * 10));
@@ -284,6 +290,46 @@ TEST_F(ImageWindow, AnImportFromTheMenuReplacesTheOpenImage) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("scan.lck")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("old.tvx")));
     EXPECT_EQ(ndtest_pending(), 0);
+}
+
+// A first import as a new user makes it: a TIFF without a resolution into
+// an image that does not exist yet, under the name the picker proposes or
+// one typed without an extension. The resolution prompt is confirmed with
+// Return. The new image and its information file are made and opened.
+TEST_F(ImageWindow, AnImportToANewNameMakesAndOpensTheImage) {
+    std::string tif = dir.file("plate.tif");
+    write_file(tif, tiny_tiff(6, 4, false));
+    const struct {
+        const char* answer; // what the user gives the destination picker
+        const char* image;
+    } cases[] = {{"plate.tvx", "plate.tvx"}, {"plate 7", "plate 7.tvx"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ASSERT_FALSE(std::filesystem::exists(dir.file(c.image)));
+        ndtest_answer_files({tif});
+        ndtest_answer_files({dir.file(c.answer)});
+        bool prompted = false;
+        ndtest_answer_modal([&](ND_WIDGET w) {
+            prompted = true;
+            ndtest_key(w, NDKEY_ENTER);
+        });
+        ndtest_menu(win, ZO_CMD_IMPORT_TIFF);
+        EXPECT_TRUE(prompted);
+        EXPECT_EQ(ndtest_pending(), 0);
+        const NdShownPicker& p = ndtest_pickers().back();
+        EXPECT_EQ(p.title, "Destination image...");
+        EXPECT_EQ(p.name, "plate.tvx"); // proposed
+        EXPECT_EQ(p.must_exist, 0);
+        EXPECT_EQ(p.refused, "");
+        EXPECT_EQ(std::string(info->img_path), dir.file(c.image));
+        EXPECT_TRUE(std::filesystem::exists(dir.file(c.image)));
+        std::string tvi = dir.file(c.image);
+        tvi.replace(tvi.size() - 4, 4, ".tvi");
+        EXPECT_TRUE(std::filesystem::exists(tvi));
+        ASSERT_NE(info->img_ptr->icon, nullptr);
+        EXPECT_EQ(info->img_ptr->width, 6);
+        EXPECT_EQ(info->img_ptr->height, 4);
+    }
 }
 
 // tesk_calls: the batch engine's hooks the trace shows since it was last
