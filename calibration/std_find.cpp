@@ -109,8 +109,8 @@ int std_nearest_active(const STDLIST* list, double x, double y, double limit) {
     return best;
 }
 
-int std_find_nearest_markers(STDLIST* list, double x, double c, int n, int lane, MARKER* out,
-                             int side, int by_value) {
+int std_find_nearest_indices(STDLIST* list, double x, double c, int n, int lane, int* out, int side,
+                             int by_value) {
     SLOG("std_find_nearest_markers", SLOG_ENTRY, "list %p, x %g, c %g, n %d, lane %d, side %d",
          (void*)list, x, c, n, lane, side);
     if (!list || !list->markers || !out || n <= 0 || !std_clean(list)) {
@@ -147,7 +147,7 @@ int std_find_nearest_markers(STDLIST* list, double x, double c, int n, int lane,
             if (count < n) count++;
         }
         for (int k = 0; k < count; k++)
-            out[k] = m[best[k].index];
+            out[k] = best[k].index;
     } else {
         RANKED* all =
             (RANKED*)kx_alloc_msg((long)std::max(list->num_points, 1) * (long)sizeof(RANKED));
@@ -167,10 +167,30 @@ int std_find_nearest_markers(STDLIST* list, double x, double c, int n, int lane,
             return a.dist < b.dist || (a.dist == b.dist && a.index < b.index);
         });
         for (int k = 0; k < count; k++)
-            out[k] = m[all[k].index];
+            out[k] = all[k].index;
         kx_free(all);
     }
     SLOG("std_find_nearest_markers", SLOG_EXIT, "%d", count);
+    return count;
+}
+
+int std_find_nearest_markers(STDLIST* list, double x, double c, int n, int lane, MARKER* out,
+                             int side, int by_value) {
+    if (!out || n <= 0) return 0;
+    n = std::min(n, STD_NEAREST_MAX);
+    int fixed[NEAREST_FIXED];
+    int* index = fixed;
+    if (n > NEAREST_FIXED) {
+        index = (int*)kx_alloc_msg((long)n * (long)sizeof(int));
+        if (!index) {
+            kx_dbg("std_find_nearest_markers", "ind");
+            return 0;
+        }
+    }
+    int count = std_find_nearest_indices(list, x, c, n, lane, index, side, by_value);
+    for (int k = 0; k < count; k++)
+        out[k] = list->markers[index[k]];
+    if (index != fixed) kx_free(index);
     return count;
 }
 

@@ -36,6 +36,10 @@ int std_nearest_active(const STDLIST* list, double x, double y, double limit);
 // be allocated (reported). Cleans a dirty list.
 int std_find_nearest_markers(STDLIST* list, double x, double c, int n, int lane, MARKER* out,
                              int side, int by_value);
+// std_find_nearest_indices: std_find_nearest_markers giving the indices of
+// the markers in the (clean) list instead of copies; out has room for n.
+int std_find_nearest_indices(STDLIST* list, double x, double c, int n, int lane, int* out, int side,
+                             int by_value);
 // std_closest_lane_marker: the index of the marker nearest to column x
 // (the first of equal ones) among those of a lane other than 0 and
 // exclude_lane that holds at least two markers, on the side (as in
@@ -57,8 +61,8 @@ int std_find_lane_number(STDLIST* list, double x, double v);
 double std_rect_fastfind_loc(STDLIST* list, double x, double v, int lane, int* one_sided);
 // std_rect_find_loc: the row at which value v lies at column x, using lane
 // when it holds v (0: chosen): the fast search, then the line between the
-// standards lanes around x. 0.0 when the list has no standards lane;
-// -STD_BIG_FLOAT when the list is null or empty, the search fails or the
+// standards lanes around x. 0.0 when the list has no standards lane (a null
+// or empty list too); -STD_BIG_FLOAT when the slow search fails or the
 // list's method is not one of 0 to 4, 7, 8. Cleans a dirty list.
 double std_rect_find_loc(STDLIST* list, double x, double v, int lane);
 // std_inverse_linear: the position at which v lies on the line through

@@ -413,15 +413,16 @@ double std_find_missing_loc(STDLIST* list, double x, double v, int lane) {
         return -STD_BIG_FLOAT;
     }
     const double eq = 0.0001;
+    const MARKER* marks = list->markers;
     int room = std::min(STD_NEAREST_MAX, std::max(list->num_points, 1));
-    std::vector<MARKER> near((size_t)room);
+    std::vector<int> near((size_t)room), all((size_t)room);
 
     // the lane's own marker of v, if it has one, must lie at x
-    int own = std_find_nearest_markers(list, x, v, room, lane, near.data(), 0, 1);
+    int own = std_find_nearest_indices(list, x, v, room, lane, near.data(), 0, 1);
     const MARKER* own_v = nullptr;
     bool own_right = false, own_left = false;
     for (int k = 0; k < own; k++) {
-        const MARKER& m = near[(size_t)k];
+        const MARKER& m = marks[near[(size_t)k]];
         if (!(std::fabs(m.value - v) < eq)) continue;
         if (!own_v || std::fabs(m.x - x) < std::fabs(own_v->x - x)) own_v = &m;
         if (m.x >= x && m.x - x <= 0.1) own_right = true;
@@ -431,16 +432,13 @@ double std_find_missing_loc(STDLIST* list, double x, double v, int lane) {
         SLOG("std_find_missing_loc", SLOG_EXIT, "lane holds %g away from x, -BIG", v);
         return -STD_BIG_FLOAT;
     }
-    MARKER own_at{};
-    if (own_v) own_at = *own_v;
 
     // where the assigned standards of v place it at x: nearest on the side of
     // lower lane numbers (S) and of higher ones (P)
-    std::vector<MARKER> all((size_t)room);
-    int total = std_find_nearest_markers(list, x, v, room, 0, all.data(), 0, 1);
+    int total = std_find_nearest_indices(list, x, v, room, 0, all.data(), 0, 1);
     const MARKER *s = nullptr, *p = nullptr;
     for (int k = 0; k < total; k++) {
-        const MARKER& m = all[(size_t)k];
+        const MARKER& m = marks[all[(size_t)k]];
         if (!(m.flags & MARKER_ASSIGNED) || !(std::fabs(m.value - v) < eq)) continue;
         double d = std::fabs(m.x - x);
         if (m.lane_num <= lane && (!s || d < std::fabs(s->x - x))) s = &m;
@@ -459,7 +457,7 @@ double std_find_missing_loc(STDLIST* list, double x, double v, int lane) {
     // the lane's next larger (u) and next smaller (l) active standard
     const MARKER *u = nullptr, *l = nullptr;
     for (int k = 0; k < own; k++) {
-        const MARKER& m = near[(size_t)k];
+        const MARKER& m = marks[near[(size_t)k]];
         if (!(m.flags & MARKER_ACTIVE)) continue;
         if (m.value > v + eq && (!u || m.value < u->value)) u = &m;
         if (m.value < v - eq && (!l || m.value > l->value)) l = &m;
@@ -498,7 +496,7 @@ double std_find_missing_loc(STDLIST* list, double x, double v, int lane) {
     } else if (has_up) {
         y = base + up_shift;
     } else {
-        y = own_v ? own_at.y : base;
+        y = own_v ? own_v->y : base;
     }
     if (!std::isfinite(y)) y = -STD_BIG_FLOAT;
     SLOG("std_find_missing_loc", SLOG_EXIT, "%g", y);
