@@ -18,9 +18,3 @@ void td_net_free(TD_TRIANGLE*** network) {
     kx_free(*network);
     *network = nullptr;
 }
-
-// Stands in for the full dump of a standards list: one trace line.
-void std_slgstd(const STDLIST* list) {
-    SLOG("std_slgstd", SLOG_DETAIL4, "list %p: %d points, clean %d", (const void*)list,
-         list ? list->num_points : 0, list ? list->clean : 0);
-}
