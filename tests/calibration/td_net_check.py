@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Independent check of the triangle networks and the plane values.
 
-Reads the cases test_td_net.cpp wrote (one file, named on the command line)
+Reads the cases test_td_net.cpp or test_std_tint.cpp wrote (one file, named on the command line)
 and rebuilds every network the brute-force way, with exact integer
 arithmetic: orientation signs of integer cross products for the crossing and
 inside tests, squared integer lengths for the length keys, and the law of
@@ -9,12 +9,15 @@ cosines on exact squared lengths for the angle test. It shares no code with
 the C++ construction. Each network must list exactly the same triangles in
 the same order, with the same reference points, and no two of its triangles
 may overlap. Each plane case must agree with the plane through the three
-markers solved by numpy.linalg.solve.
+markers solved by numpy.linalg.solve (of ln v for the logarithmic method
+6 and of exp v for the exponential method 9).
 
 Input lines:
   net TYPE ANGLE N          then N lines "x y", then "tri COUNT" and COUNT
                             lines "x1 y1 x2 y2 x3 y3 refx refy"
-  plane PX PY X1 Y1 V1 X2 Y2 V2 X3 Y3 V3 VALUE
+  plane METHOD PX PY X1 Y1 V1 X2 Y2 V2 X3 Y3 V3 VALUE
+                            (test_std_tint.cpp: the value at (PX, PY) by the
+                            method 3, 6 or 9 through the three markers)
 
 Prints one line per disagreement and exits 1 when there is any; prints
 "N passed, 0 failed" otherwise.
@@ -189,11 +192,15 @@ def main():
             else:
                 passed += 1
         elif words[0] == "plane":
-            v = [float(w) for w in words[1:]]
+            method = int(words[1])
+            v = [float(w) for w in words[2:]]
             p = (v[0], v[1])
             markers = [(v[2], v[3], v[4]), (v[5], v[6], v[7]), (v[8], v[9], v[10])]
-            want = plane_value(p, markers)
             got = v[11]
+            # the logarithmic method is the plane of ln v, the exponential one of exp v
+            there, back = {6: (math.log, math.exp), 9: (math.exp, math.log)}.get(
+                method, (lambda u: u, lambda u: u))
+            want = back(plane_value(p, [(mx, my, there(mv)) for mx, my, mv in markers]))
             if not math.isfinite(got) or abs(got - want) > 1e-9 * max(1.0, abs(want)):
                 failed += 1
                 print("plane at %s through %s: %r, want %r" % (p, markers, got, want))
