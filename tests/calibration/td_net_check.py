@@ -1,16 +1,28 @@
 #!/usr/bin/env python3
 """Independent check of the triangle networks and the plane values.
 
-Reads the cases test_td_net.cpp or test_std_tint.cpp wrote (one file, named on the command line)
-and rebuilds every network the brute-force way, with exact integer
-arithmetic: orientation signs of integer cross products for the crossing and
-inside tests, squared integer lengths for the length keys, and the law of
-cosines on exact squared lengths for the angle test. It shares no code with
-the C++ construction. Each network must list exactly the same triangles in
-the same order, with the same reference points, and no two of its triangles
-may overlap. Each plane case must agree with the plane through the three
-markers solved by numpy.linalg.solve (of ln v for the logarithmic method
-6 and of exp v for the exponential method 9).
+Reads the cases test_td_net.cpp or test_std_tint.cpp wrote (one file, named
+on the command line) and rebuilds every network the brute-force way, with
+exact integer arithmetic: orientation signs of integer cross products for
+the crossing and inside tests, squared integer lengths for the length keys,
+and the law of cosines on exact squared lengths for the angle test. It
+shares no code with the C++ construction, which it follows step by step:
+
+  1. every pair i < j (i outer) is a candidate edge, ends ordered by x then
+     y, keyed by |dx| (type 1), |dy| (type 2) or the length; stable sort;
+  2. an edge is taken unless it strictly crosses one taken before (a shared
+     end or an end on the other's line is no crossing);
+  3. the taken edges, sorted stably by their first end: for every two that
+     start at one spot V1, V2 the smaller far end and V3 the larger, each
+     later taken edge V2-V3 makes a candidate triangle, kept when no other
+     spot lies inside or on it and no angle exceeds 180 - ANGLE degrees; the
+     first one refused ends the search for that pair.
+
+Each network must list exactly the same triangles in the same order, with
+the same reference points (corner means truncated), and no two of its
+triangles may overlap. Each plane case must agree with the plane through
+the three markers solved by numpy.linalg.solve (of ln v for the
+logarithmic method 6 and of exp v for the exponential method 9).
 
 Input lines:
   net TYPE ANGLE N          then N lines "x y", then "tri COUNT" and COUNT
