@@ -476,6 +476,20 @@ TEST(StandardCurves, ValueLine) {
     EXPECT_GT(std_cmp_y(&m, &right), 0);
 }
 
+// Lists of more rows than the old fixed tables held: every row takes part.
+TEST(StandardCurves, ManyRows) {
+    std::vector<Row> rows;
+    for (int i = 0; i < 420; i++)
+        rows.push_back({(double)i, 5000 - 2.0 * i});
+    for (int method : {STD_LINEAR, STD_RECIPROCAL}) {
+        STDLIST* list = make_list(rows, method);
+        EXPECT_EQ(std_num_rows(list), 420);
+        EXPECT_NEAR(std_rectangular_interp(list, 0, 410.5), 4179, 1e-6) << method;
+        EXPECT_NEAR(std_rectangular_interp(list, 0, 425), 4150, 1e-6) << method;
+        std_free_list(list);
+    }
+}
+
 // Seeded random blot lists, every method and extrapolation at points
 // before, on, between and beyond the rows: every value is finite.
 TEST(StandardCurves, EveryValueFinite) {
