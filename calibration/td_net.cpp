@@ -19,8 +19,8 @@
 //
 // Cost: count (count - 1) / 2 candidates, each tested against the taken
 // edges (at most about 3 count), so time grows as count^3 and the candidate
-// list as count^2 records; a gel's tens of standards take well under a
-// millisecond.
+// list as count^2 records: fine for the tens of standards of a gel, not for
+// thousands.
 
 #include "calibration/td_net.h"
 
