@@ -338,7 +338,9 @@ TEST(StandardsClean, MissingLocationWithoutShift) {
     ASSERT_EQ(std_clean(plain.l), 1);
     ASSERT_EQ(plain.l->num_points, 4);
     for (int i = 0; i < 4; i++)
-        if (plain[i].flags == 0) EXPECT_EQ(plain[i].y, -STD_BIG_FLOAT);
+        if (plain[i].flags == 0) {
+            EXPECT_EQ(plain[i].y, -STD_BIG_FLOAT);
+        }
 }
 
 TEST(StandardsClean, FillerStopsWhenMemoryRunsOut) {
@@ -561,7 +563,9 @@ TEST(StandardsClean, InvariantsOfRandomLists) {
             if (i > 0) {
                 // lanes together, in increasing lane order, each in y order
                 EXPECT_LE(base[i - 1].lane_num, m.lane_num) << seed;
-                if (base[i - 1].lane_num == m.lane_num) EXPECT_LE(base[i - 1].y, m.y) << seed;
+                if (base[i - 1].lane_num == m.lane_num) {
+                    EXPECT_LE(base[i - 1].y, m.y) << seed;
+                }
             }
             if (m.lane_num == 0) {
                 EXPECT_EQ(m.next_y, nullptr);
