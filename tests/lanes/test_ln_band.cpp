@@ -2,10 +2,12 @@
 // the height histogram, the line fit, the split sensitivity and the
 // splitting of thick bands, alone and through band finding.
 
+#include "core/mh_alert.h"
 #include "lanes/ln_band.h"
 #include "lanes/ln_feat.h"
 #include "lanes/ln_util.h"
 #include "lanes/vy_result.h"
+#include "platform/toolkit/ndcore.h"
 #include "tests/lanes/lane_build.h"
 
 #include <gtest/gtest.h>
@@ -363,4 +365,32 @@ TEST(SplitBands, HeightsFallingDownTheGel) {
     }
     for (LANE* l : lanes)
         ln_free_lane(l);
+}
+
+TEST(BandFinding, NoMemoryAtAnyStepFailsCleanly) {
+    // every allocation of a band finding with splitting fails in turn: no
+    // crash and no leak; the window table's failure gives -1
+    mh_set_suppress(1, 0);
+    bool saw_failure = false;
+    for (int after = 0; after < 300; after++) {
+        std::vector<LANE*> lanes;
+        for (int k = 0; k < 4; k++) {
+            std::vector<int> d(120, 100);
+            for (int j = 0; j < 10; j++)
+                gauss(d, 6 + 12 * j, 1.5, 300);
+            LANE* l = gel_lane(20 + 30 * k, 0, d, 3);
+            l->f |= LANE_SPLIT_BANDS;
+            lanes.push_back(l);
+        }
+        Bands bands;
+        ndcore_fail_alloc_after(after);
+        int r = ln_find_bands(lanes.data(), 4, -1, -1, bands.head, 1);
+        ndcore_fail_alloc_after(-1);
+        for (LANE* l : lanes)
+            ln_free_lane(l);
+        if (r == -1) saw_failure = true;
+        EXPECT_GE(r, -1);
+    }
+    mh_set_suppress(0, 0);
+    EXPECT_TRUE(saw_failure);
 }

@@ -3,8 +3,10 @@
 // 16 bits), baseline values and the baseline at a row, the slope rule, the
 // adjustment and the automatic baseline.
 
+#include "core/mh_alert.h"
 #include "lanes/ln_feat.h"
 #include "lanes/ln_prof.h"
+#include "platform/toolkit/ndcore.h"
 #include "tests/lanes/lane_build.h"
 
 #include <gtest/gtest.h>
@@ -373,4 +375,28 @@ TEST(Baseline, AutomaticUnderASlopedBackground) {
     ln_auto_baselines(set2, 1);
     EXPECT_EQ(positions(empty->base_ptrs), (std::vector<int>{3}));
     ln_free_lane(empty);
+}
+
+TEST(ProfileLoad, NoMemoryAtAnyStepFailsCleanly) {
+    // every allocation of a load fails in turn: the load says so, and
+    // nothing leaks or is left half made beyond the lanes' profiles
+    TempDir dir;
+    std::string path = dir.file("gel.tvx");
+    write_tvx(path, 30, 300, 16, [](int x, int y) { return 1000 + x * 7 + y; });
+    mh_set_suppress(1, 0);
+    int failures = 0;
+    for (int after = 0; after < 40; after++) {
+        Lanes lanes;
+        lanes.add({{10, 0}, {12, 299}}, 3, 3);
+        lanes.add({{20, 5}, {20, 250}}, 2, 2);
+        ndcore_fail_alloc_after(after);
+        int r = ln_load_data_values(path.c_str(), lanes.all.data(), 2, 50);
+        ndcore_fail_alloc_after(-1);
+        if (r == 1) break;
+        failures++;
+        for (LANE* l : lanes.all)
+            EXPECT_TRUE(l->data_values || l->num_data_values == 0) << after;
+    }
+    mh_set_suppress(0, 0);
+    EXPECT_GE(failures, 4); // two profiles, two speck arrays, the strip
 }
