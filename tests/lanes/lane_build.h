@@ -1,0 +1,82 @@
+// lane_build.h - small builders for the lane tests: lanes with given centre
+// lines and profiles, feature lists from positions and back.
+#pragma once
+
+#include "core/kx_mem.h"
+#include "lanes/ln_lane.h"
+
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace lane_build {
+
+// lane: a new lane with the given centre points and widths.
+inline LANE* lane(const std::vector<LN_POINT>& points, int left = 0, int right = 0) {
+    LANE* l = ln_make_lane();
+    l->left_width = left;
+    l->right_width = right;
+    l->num_center_points = (int)points.size();
+    if (!points.empty()) {
+        l->center_coords = (LN_POINT*)kx_alloc_msg((long)(points.size() * sizeof(LN_POINT)));
+        for (size_t i = 0; i < points.size(); i++)
+            l->center_coords[i] = points[i];
+    }
+    return l;
+}
+
+// ints: a block of kx_alloc_msg holding exactly the values (so the
+// sanitizer sees a read one past them).
+inline int32_t* ints(const std::vector<int>& v) {
+    int32_t* a = (int32_t*)kx_alloc_msg((long)(v.size() * sizeof(int32_t)));
+    for (size_t i = 0; i < v.size(); i++)
+        a[i] = v[i];
+    return a;
+}
+
+// set_profile: replaces the lane's profile by values.
+inline void set_profile(LANE* l, const std::vector<int>& values) {
+    kx_free(l->data_values);
+    l->data_values = values.empty() ? nullptr : ints(values);
+    l->num_data_values = (int)values.size();
+}
+
+// positions: the feat.y of the nodes after head.
+inline std::vector<int> positions(const FEATURE* head) {
+    std::vector<int> v;
+    for (const FEATURE* f = head ? head->next : nullptr; f; f = f->next)
+        v.push_back(f->feat.y);
+    return v;
+}
+
+// values: the feat.x of the nodes after head.
+inline std::vector<int> values(const FEATURE* head) {
+    std::vector<int> v;
+    for (const FEATURE* f = head ? head->next : nullptr; f; f = f->next)
+        v.push_back(f->feat.x);
+    return v;
+}
+
+// fill: the list of head holds nodes at the given (position feat.y,
+// value feat.x) pairs after it, in that order.
+inline void fill(FEATURE* head, const std::vector<std::pair<int, int>>& pos_val) {
+    ln_free_features(head);
+    FEATURE* tail = head;
+    for (const auto& [pos, val] : pos_val) {
+        FEATURE* f = ln_make_node();
+        f->feat.y = pos;
+        f->feat.x = val;
+        tail->next = f;
+        tail = f;
+    }
+}
+
+// gauss: adds a Gaussian bump of height h centred at c with sigma s to v,
+// rounded.
+inline void gauss(std::vector<int>& v, double c, double s, double h) {
+    for (size_t i = 0; i < v.size(); i++)
+        v[i] += (int)std::lround(h * std::exp(-0.5 * ((double)i - c) * ((double)i - c) / (s * s)));
+}
+
+} // namespace lane_build
