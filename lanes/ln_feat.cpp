@@ -19,7 +19,7 @@
 
 #include "core/kx_mem.h"
 #include "core/sl_code.h"
-#include "lanes/ln_util.h"
+#include "lanes/ln_prof.h"
 
 #include <algorithm>
 #include <cmath>

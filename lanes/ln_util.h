@@ -50,7 +50,3 @@ SPOT* sp_nearest_in_lane(const LANE* lane, int y, int limit, SPOT* band_head);
 // lower. Returns 1; 0 with the spot unchanged when the row lies outside the
 // profile or an array it needs is missing.
 int ln_set_spot_values(const LANE* lane, SPOT* spot);
-
-// ln_baseline_values: rebuilds the lane's baseline values (one per data
-// value) by linear interpolation between its baseline points.
-void ln_baseline_values(LANE* lane);

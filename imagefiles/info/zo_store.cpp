@@ -43,7 +43,7 @@
 #include "imagefiles/io_rdinf.h"
 #include "imagefiles/io_wrapp.h"
 #include "imagefiles/io_wrinf.h"
-#include "lanes/ln_util.h"
+#include "lanes/ln_prof.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/win/win_file.h"
 #include "spots/info/zo_colony.h"

@@ -4,9 +4,12 @@
 
 #include "core/kx_mem.h"
 #include "lanes/ln_lane.h"
+#include "tests/support/test_util.h"
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -77,6 +80,24 @@ inline void fill(FEATURE* head, const std::vector<std::pair<int, int>>& pos_val)
 inline void gauss(std::vector<int>& v, double c, double s, double h) {
     for (size_t i = 0; i < v.size(); i++)
         v[i] += (int)std::lround(h * std::exp(-0.5 * ((double)i - c) * ((double)i - c) / (s * s)));
+}
+
+// write_tvx: a native image at path, W x H pixels of bits (8 or 16) per
+// pixel, pixel(x, y) each, written byte by byte ("II", little-endian).
+inline void write_tvx(const std::string& path, int W, int H, int bits,
+                      const std::function<int(int, int)>& pixel) {
+    std::string b = "II";
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; i++)
+            b.push_back((char)((v >> (8 * i)) & 0xFF));
+    };
+    put((uint32_t)bits / 8, 2);
+    put((uint32_t)W, 4);
+    put((uint32_t)H, 4);
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++)
+            put((uint32_t)pixel(x, y), bits / 8);
+    write_file(path, b);
 }
 
 } // namespace lane_build

@@ -346,8 +346,12 @@ TEST(FeatureDetection, ListsKeepTheirShapeOnNoise) {
                     // or, with thin expected bands, nowhere between)
                     auto lo = std::upper_bound(va.begin(), va.end(), p[k]);
                     auto hi = std::lower_bound(va.begin(), va.end(), p[k + 1]);
-                    if (!split) EXPECT_GE(hi - lo, 1) << p[k];
-                    if (cleanup) EXPECT_LE(hi - lo, 2) << p[k];
+                    if (!split) {
+                        EXPECT_GE(hi - lo, 1) << p[k];
+                    }
+                    if (cleanup) {
+                        EXPECT_LE(hi - lo, 2) << p[k];
+                    }
                 }
                 if (cleanup && !p.empty()) {
                     EXPECT_LE(std::lower_bound(va.begin(), va.end(), p.front()) - va.begin(), 2);
