@@ -356,8 +356,12 @@ TEST(BandBounds, RectangleBand) {
     }
     for (int p = 0; p < 36; p++) {
         const int x = s.result->win_bnd_x[p], y = s.result->win_bnd_y[p];
-        if (p <= 6 || p >= 30) EXPECT_EQ(y, 26) << p;
-        if (p >= 12 && p <= 24) EXPECT_EQ(y, 34) << p;
+        if (p <= 6 || p >= 30) {
+            EXPECT_EQ(y, 26) << p;
+        }
+        if (p >= 12 && p <= 24) {
+            EXPECT_EQ(y, 34) << p;
+        }
         EXPECT_TRUE(on_outline(x, y, inside)) << p << ": " << x << " " << y;
         EXPECT_EQ(s.result->img_bnd_x[p], x + 70) << p;
         EXPECT_EQ(s.result->img_bnd_y[p], y + 170) << p;
@@ -402,8 +406,12 @@ TEST(BandBounds, FlatWindowTakesTheDefaults) {
     EXPECT_EQ(vy_2df_bnds(s.band, s.result->own_win, s.result, s.lane, 1), 1);
     for (int p = 0; p < 36; p++) {
         const int y = s.result->win_bnd_y[p];
-        if (p <= 6 || p >= 30) EXPECT_EQ(y, 16) << p;
-        if (p >= 12 && p <= 24) EXPECT_EQ(y, 24) << p;
+        if (p <= 6 || p >= 30) {
+            EXPECT_EQ(y, 16) << p;
+        }
+        if (p >= 12 && p <= 24) {
+            EXPECT_EQ(y, 24) << p;
+        }
     }
     // the right end: 4 along 60, 30, 0, 330, 300 degrees from (32, 20)
     const int ex[5] = {34, 35, 36, 35, 34}, ey[5] = {17, 18, 20, 22, 23};
@@ -441,8 +449,12 @@ TEST(BandBounds, ExtentsAndLargeWindows) {
     EXPECT_EQ(vy_2df_bnds(big.band, big.result->own_win, big.result, big.lane, 1), 0);
     for (int p = 0; p < 36; p++) {
         const int x = big.result->win_bnd_x[p], y = big.result->win_bnd_y[p];
-        if (p <= 6 || p >= 30) EXPECT_EQ(y, 140) << p;
-        if (p >= 12 && p <= 24) EXPECT_EQ(y, 160) << p;
+        if (p <= 6 || p >= 30) {
+            EXPECT_EQ(y, 140) << p;
+        }
+        if (p >= 12 && p <= 24) {
+            EXPECT_EQ(y, 160) << p;
+        }
         EXPECT_TRUE(x >= 49 && x <= 251 && y >= 139 && y <= 161) << p << ": " << x << " " << y;
     }
 }
