@@ -23,7 +23,8 @@ struct RUN_TABLE {
 // from the previous point (the last point before the first): one cell per
 // step along the edge's longer axis, the other coordinate rounded
 // (floor(v + 0.5), computed exactly); an edge's end point is drawn as the
-// start of the next edge. Cells outside the grid are skipped.
+// start of the next edge, and an edge of no length marks its one point.
+// Cells outside the grid are skipped.
 void qt_perim_draw(QT_WINDOW* grid, const int32_t* x, const int32_t* y, int count);
 
 // qt_recur_fill: fills with 2 the run of empty cells of the row around the

@@ -230,6 +230,7 @@ int vy_smooth_side(const int* points, int32_t* distances, const int32_t* middles
         present[k] = dist > 0;
         dp[k] = present[k] ? dist + sg * ((int64_t)a - middles[k]) : 0;
     }
+    // (means truncate towards zero; points still missing at the end keep 0)
     // a gap of one point between two found ones takes their mean
     int unfilled = 0;
     for (int k = 1; k < 12; k++) {
@@ -382,8 +383,10 @@ int vy_2df_bnds(SPOT* band, const QT_WINDOW* window, VY_RESULT* result, const LA
         pmid = mid[7 + j];
     }
 
-    // the ends: rays from the outermost sections, each profile running from the
-    // opposite ray through the start point along the ray
+    // the ends: rays from the outermost sections. Each profile runs from the
+    // opposite ray through the start point along the ray, 2K - 1 values with
+    // the start point (the ray's own first sample) in the middle, and is
+    // searched from there outwards
     auto end = [&](int px, int py, const int* angles, int first_point) {
         const int jx = px > h ? n - px : px + 1, jy = py > h ? n - py : py + 1;
         const int j = std::min(jx, jy);
@@ -476,6 +479,7 @@ int vy_FdBnds(const LANE* lane, SPOT* band, int find) {
 int vy_check_bounds(const SPOT* band) {
     const VY_RESULT* result = band ? (const VY_RESULT*)band->result : nullptr;
     if (!result) return 1;
+    // unset: y -1; points are counted from 0 to 35, not round from 35 to 0
     int run = 0;
     for (int k = 0; k < 36; k++) {
         run = result->win_bnd_y[k] == -1 ? run + 1 : 0;
@@ -517,7 +521,9 @@ int vy_fdarea(const SPOT* band, RUN_TABLE* runs) {
     int seed = -1;
     if (cx >= 0 && cx < n) {
         auto cell = [&](int r) { return grid->rows[r][cx]; };
-        // the centre column: a top run of the outline, empty cells, a bottom outline cell
+        // the centre column: a top run of the outline, empty cells, a bottom outline
+        // cell; the seed is the band's row when it lies in the empty cells, else
+        // the middle of the empty cells
         int top = 0;
         while (top < n && cell(top) == 0)
             top++;

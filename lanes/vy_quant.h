@@ -81,7 +81,9 @@ int vy_mb_windowsize(SPOT* band, int count, const LN_POINT* points, int limit);
 int vy_quantwin(QT_WINDOW** shared, SPOT* band, const LN_STRIP* strip, int reuse);
 
 // vy_band_width: estimates the band's width from a horizontal profile
-// through the window's middle rows: left_ext and right_ext become width / 2;
+// through the window's middle rows (n = min(size, width x 2.5 + 1) columns
+// from size / 2 - n / 2, each the mean of the rows within min(size, 4 x
+// height) / 2 of the middle): left_ext and right_ext become width / 2;
 // when the profile's valleys left and right of the centre lie in proportion
 // (neither side more than three times the other), width, left_ext and
 // right_ext follow the points where the profile rises 40 % from those
@@ -120,7 +122,8 @@ int vy_segment(SPOT* band, const LANE* lane, const IMGINTINFO* lookup, double pw
 // width (unless its bounds were marked), the shared window is placed, the
 // width is estimated, a result is attached (released first when the band
 // still holds one) and vy_segment measures it. 1; 0 with SPOT_QT_FAILED set
-// in flags and the code in qt_status (window and width failures) or
+// in flags and the code in qt_status (window and width failures, and
+// QT_WINDOW_NOT_ALLOCATED when the band's own window cannot be attached) or
 // left_ext (bound and area failures). The result stays attached for the
 // caller to read and release.
 int vy_doquant(SPOT* band, const LANE* lane, const LN_STRIP* strip, const IMGINTINFO* lookup,
