@@ -4,16 +4,7 @@
 
 #include "core/sl_code.h"
 #include "spots/lda.h"
-#include "spots/tq_win.h"
 #include "spots/zo_nsf.h"
-
-// Stands in for the 2-D pixel windows: none can be borrowed yet; callers
-// treat null as "does not fit".
-QT_WINDOW* tq_spot_window(const SPOT* spot, QT_WINDOW* large) {
-    SLOG("tq_spot_window", SLOG_WARNING, "not built yet, spot %p, window %p, NULL",
-         (const void*)spot, (void*)large);
-    return nullptr;
-}
 
 // Stands in for the NSF folder jobs: no image of the folder is known.
 void zo_nsf_imagepath(const char* caller, int index, char* path, size_t path_size, char* image,
