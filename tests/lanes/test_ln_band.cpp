@@ -218,7 +218,9 @@ TEST(SplitBands, PartsOfTheExpectedHeight) {
             EXPECT_EQ(p->x, 50);
             EXPECT_EQ(p->band_fw, 6);
             EXPECT_EQ(p->number, p == s ? 4 : 0);
-            if (c.parts > 1) EXPECT_EQ(p->sig_dv, 1000 + p->y); // read again at its row
+            if (c.parts > 1) {
+                EXPECT_EQ(p->sig_dv, 1000 + p->y); // read again at its row
+            }
         }
         ln_free_lane(l);
     }

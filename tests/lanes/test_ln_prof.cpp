@@ -359,7 +359,9 @@ TEST(Baseline, AutomaticUnderASlopedBackground) {
             for (int i = 0; i < 300; i++) {
                 bool band =
                     std::abs(i - 60) < 12 || std::abs(i - 150) < 16 || std::abs(i - 230) < 12;
-                if (!band) EXPECT_NEAR(l->baseline_values[i], background(i), 2) << i;
+                if (!band) {
+                    EXPECT_NEAR(l->baseline_values[i], background(i), 2) << i;
+                }
             }
         } else {
             // the notch is a baseline point and pulls the baseline down to it
