@@ -27,7 +27,8 @@ lane's bands sorted by row, equal rows in list order).
     image WIDTH HEIGHT BITS
     pixel PW PH                       pixel width and height, mm
     set NAME VALUE...                 the settings (see make_gels.py)
-    reduce F W H                      the reduction factor, reduced size
+    reduce F W H SUM                  the reduction factor, the reduced
+                                      size and the sum of its pixels
     track k NPTS LEFT RIGHT x0 y0 x1 y1 ...
                                       a tracked lane: points, widths
     lane k NPTS LEFT RIGHT x0 y0 ...  a lane of the pipeline (tracked or
@@ -238,11 +239,13 @@ class Band:
 
 
 def seg_x(x1, y1, x2, y2, y):
-    """A segment's x at row y, floor(v + 0.5); slope 0 when y1 = y2."""
+    """A segment's x at row y, floor(x1 + (y - y1)(x2 - x1) / (y2 - y1) + 0.5)
+    computed exactly (a double gives the same for image-sized values);
+    slope 0 when y1 = y2."""
     if y2 == y1:
         return x1
-    return round_ratio(x1 * (y2 - y1) + (y - y1) * (x2 - x1), y2 - y1) if y2 > y1 else \
-        round_ratio(-(x1 * (y2 - y1) + (y - y1) * (x2 - x1)), y1 - y2)
+    num = x1 * (y2 - y1) + (y - y1) * (x2 - x1)
+    return round_ratio(num, y2 - y1) if y2 > y1 else round_ratio(-num, y1 - y2)
 
 
 def center_x(y, lane):
@@ -542,6 +545,9 @@ def row_value(px):
 
 
 def row_center_x(lane, row):
+    """The centre x of a profile row: on the segment whose lower end is the
+    first point from index 1 on at or below the row (so the first row uses
+    the first segment); a one-point lane uses its point."""
     pts = lane.points
     if len(pts) == 1:
         return pts[0][0]
@@ -549,9 +555,7 @@ def row_center_x(lane, row):
     if i < 0:
         i = len(pts) - 1
     (x1, y1), (x2, y2) = pts[i - 1], pts[i]
-    if y2 == y1:
-        return x1
-    return math.floor((row - y1) * (x2 - x1) / (y2 - y1) + x1 + 0.5)
+    return seg_x(x1, y1, x2, y2, row)
 
 
 def load_data_values(img, lanes, percent):
@@ -829,7 +833,9 @@ def detect_features(lane, cleanup, split):
             q = peaks.after(p)
         p = peaks.after(p)
 
-    # Height test against the two thresholds.
+    # Height test against the two thresholds. The valleys before and after
+    # a peak lie strictly before and after it, as the earlier peaks of the
+    # walk have left them.
     for p in peaks.positions():
         pl, pr = valleys.before(p), valleys.after(p)
         vl = d[pl if pl is not None else 0]
@@ -847,6 +853,8 @@ def detect_features(lane, cleanup, split):
                 valleys.delete(pl)
 
     # Inflection fit: move (or split) each peak between its inflections.
+    # A moved peak is taken out of the list and put back at its new place;
+    # where a peak already lies the list refuses it and it is dropped.
     p = peaks.at_or_after(0)
     while p is not None:
         fw = peaks.items[p]
@@ -967,6 +975,9 @@ def lane_bands(lane, bands, features):
 
 
 def band_height(bands, a, b, minimum, previous):
+    """The most frequent height of the bands between rows a and b. Chosen:
+    the minimum count counts every band of the range, also those taller
+    than the histogram's 255."""
     lo, hi = min(a, b), max(a, b)
     inrange = [s for s in bands if lo <= s.y <= hi]
     if not inrange:
@@ -1010,6 +1021,9 @@ def sensitivity(k):
 
 
 def split_bands(bands, r0, r1, index, slope, intercept, lanes):
+    """Splits the bands of rows r0..r1 much thicker than the line's height
+    into parts of equal height. The walk goes over the list as it was: the
+    parts, put first in the list, are not visited again."""
     e = sensitivity(index)
     added = 0
     for b in list(bands):
@@ -1126,6 +1140,8 @@ def split_all(lanes, bands):
     for k in range(1, K):
         c0 = wins[k - 1][1] + (wins[k - 1][2] - wins[k - 1][1]) // 2
         c1 = wins[k][1] + (wins[k][2] - wins[k][1]) // 2
+        # Chosen: the line through the two windows is the least-squares
+        # line of the two points.
         intercept_k, slope_k = line_fit([c0, c1], [wins[k - 1][0], wins[k][0]])
         lo = r0 if k == K - 1 else c1
         hi = r1 if k == 1 else c0
@@ -1235,6 +1251,7 @@ def band_width(band, win):
     N = win.size
     n = min(N, int(band.width * 2.5 + 1))
     d = min(N, 4 * b) // 2
+    # Chosen: the n columns centred in the window start at N/2 - n/2.
     c0 = N // 2 - n // 2
     prof = [int(win.pix[N // 2 - d:N // 2 + d + 1, c0 + q].sum()) // (2 * d + 1)
             for q in range(n)]
@@ -1390,7 +1407,8 @@ def zero_crossings(p):
 
 
 def bound_on_ray(p, v):
-    """Distance of the band's edge along a filtered profile; 0 when none."""
+    """Distance of the band's edge along a filtered profile; 0 when none
+    (a profile without a crossing gives no distance either)."""
     cross = zero_crossings(p)
     if not cross:
         return 0
@@ -1538,6 +1556,10 @@ def twodf_bnds(band, win, lane, find, res):
         return min(max(x, 2), N - 3)
 
     def section(x, start, prev_x, prev_m):
+        """Middle and bound distances of the cross-section at column x. The
+        jump limit uses the distance between the two columns, on either
+        side. Chosen: a window shorter than the filter gives a section
+        without crossings."""
         s = window_xsec(win, x, h, N)
         f = filter_with(c, s)
         if f is None:
@@ -1597,7 +1619,9 @@ def twodf_bnds(band, win, lane, find, res):
         for k, val in zip(idx, new):
             dist[k] = val
 
-    # Points: the section (or end) point plus the distance along its ray.
+    # Points: the section (or end) point plus the distance along its ray;
+    # a point without a distance stays (-1, -1) in window and image
+    # coordinates alike.
     base = {}
     for i in range(7):
         base[i] = (xr[i], mr[i], 90)
@@ -1635,6 +1659,8 @@ def fd_bnds(lane, band, find):
 
 
 def check_bounds(res):
+    """-82 when more than four consecutive points (in index order, not
+    wrapping from 35 to 0) are unset, else 1."""
     run = 0
     for k in range(36):
         run = run + 1 if res["wy"][k] == -1 else 0
@@ -1644,6 +1670,10 @@ def check_bounds(res):
 
 
 def perim_draw(grid, xs, ys):
+    """Marks with 1 the cells of the closed polygon: each edge from the
+    point before, one cell per step along the longer axis, the other
+    rounded; the end cell is drawn as the next edge's start. Chosen: an
+    edge of length 0 draws its start cell."""
     n = grid.shape[0]
     count = len(xs)
     for k in range(count):
@@ -1664,7 +1694,10 @@ def perim_draw(grid, xs, ys):
 
 def recur_fill(grid, col, row):
     """Fills with 2 the empty cells reachable from the seed through empty
-    4-neighbours (cells outside the grid count as marked)."""
+    4-neighbours (cells outside the grid count as marked): run by run,
+    then the empty cells above and below each run. A run can never reach
+    more than the window's size beyond the seed, so that limit never
+    stops a fill inside the window."""
     n = grid.shape[0]
     stack = [(col, row)]
     while stack:
@@ -1713,7 +1746,10 @@ def fill_runs(grid, seed):
 
 
 def fdarea(res, win):
-    """Runs of pixels inside the outline, or a failure code."""
+    """Runs of pixels inside the outline, or a failure code. In the centre
+    column the outline must show a top run (last row b), empty cells and a
+    bottom cell (row c); an unmarked centre above b or below c is outside
+    (-81)."""
     N = win.size
     grid = np.zeros((N, N), dtype=np.int64)
     xs, ys = list(res["wx"]), list(res["wy"])
@@ -1755,6 +1791,9 @@ def fdarea(res, win):
 
 
 def spotstats(win, runs, band, lane, lookup, pw, ph):
+    """ii = (sum of the positive differences of optical density over the
+    runs, in run order and left to right) x pw x ph; area = pixels x pw x
+    ph; both products taken left to right."""
     N = win.size
     total = 0.0
     count = 0
@@ -1872,7 +1911,9 @@ def run(path, emit=print):
             emit("set %s %s" % (key, " ".join(str(v) for v in val)))
         elif val is not None:
             emit("set %s %s" % (key, val))
-    out = dict(truth=truth, tracked=None)
+    out = dict(truth=truth, tracked=None, image=img, lookup=lookup,
+               pixel=(info["x_resolution"] * 10.0 ** info["x_scale"],
+                      info["y_resolution"] * 10.0 ** info["y_scale"]))
 
     tracked = None
     if st.get("region"):
@@ -1881,7 +1922,7 @@ def run(path, emit=print):
         rw, rh = max(x3, x2) - left, max(y3, y4) - top
         f = st["factor"]
         red = block_mean(img, left, top, rw, rh, f)
-        emit("reduce %d %d %d" % (f, red.shape[1], red.shape[0]))
+        emit("reduce %d %d %d %d" % (f, red.shape[1], red.shape[0], int(red.sum())))
         tracked, tinfo = track_lanes(st["lane_count"], red, rh, rw, bits // 8, st["region"], f,
                                      st["edge_cutoff"], left, top)
         out["tracked"] = tracked

@@ -26,8 +26,12 @@ Gaussian noise; the sum is rounded and clipped at full scale.
                     transmittance lookup
     straight16_lin  16 bits, 6 straight lanes with specks, peak selection
                     (max_detect, pct_threshold) and two thresholds; linear
-    split8_tr       8 bits, 10 straight lanes of 4 bands, some of them
-                    three times as thick, for splitting; transmittance
+    split8_tr       8 bits, 10 straight lanes of 4 bands, some of them two
+                    or three times as thick, for splitting, one saturated
+                    over more rows than the filter is long; transmittance
+    block8_lin      8 bits, 5 straight lanes with sharp edges, each with a
+                    flat band of 8 rows with sharp edges over the lane's
+                    whole body (a block) and a Gaussian band; linear
     noedge8_lin     8 bits, no lane at all: a smooth background without
                     noise, so no lane edge exists; linear
     edge16_tr       16 bits, lanes given by their centre points (not
@@ -52,6 +56,8 @@ The truth file (JSON) holds:
                         touching, saturated, flat_top ([first, last] row
                         clipped at full scale across the averaged middle of
                         the lane, or null)
+    blocks              per flat band with sharp edges: lane, first and last
+                        row, strength, columns [first, last] (inclusive)
     specks              [x, y, added value] of each single-pixel speck
     settings            what the pipeline runs with (below)
 
@@ -188,9 +194,12 @@ class Lane:
 
 
 def draw(width, height, bits, lanes, bands, background, noise, specks, seed,
-         rows=None):
+         blocks=(), rows=None):
     """The gel as integers, rounded and clipped at full scale. bands are
-    (lane, row, sigma, strength); background (b0, across, along); rows
+    (lane, row, sigma, strength); blocks (lane, first row, last row,
+    strength) are flat bands with sharp edges over the lane's whole body
+    (columns of the rounded centre +- half_width); background (b0, across,
+    along); rows
     limits the drawing to a range of rows (the large gel is made in strips);
     the noise of a strip comes from a generator seeded by the seed and the
     strip's first row, so every strip is reproducible on its own."""
@@ -214,6 +223,10 @@ def draw(width, height, bits, lanes, bands, background, noise, specks, seed,
                 if abs(y - row) < 8 * sigma:
                     s += strength * math.exp(-0.5 * ((y - row) / sigma) ** 2)
             v = v + a * s
+            for lane_index, first, last, strength in blocks:
+                if lane_index == lane.index and first <= y <= last:
+                    c = int(math.floor(lane.centre(y) + 0.5))
+                    v[c - lane.half_width:c + lane.half_width + 1] += strength
         img[y - r0] = v
     rng = np.random.default_rng([seed, r0])
     if noise > 0:
@@ -246,6 +259,14 @@ def flat_top(lane, band, bits, background, width):
 
 
 # ---------------------------------------------------------------- fixtures
+
+def block_truth(lane, block):
+    """A flat band with sharp edges: its rectangle, inclusive."""
+    index, first, last, strength = block
+    c = int(math.floor(lane.centre(first) + 0.5))
+    return dict(lane=index, first=first, last=last, strength=strength,
+                columns=[c - lane.half_width, c + lane.half_width])
+
 
 def straight(x0):
     return lambda y: float(x0)
@@ -370,14 +391,31 @@ def fixture_split8_tr():
         rows = [(50, 2.0, 70), (110, 2.0, 90), (170, 2.0, 60), (235, 2.0, 80)]
         if k % 3 == 1:
             rows[1] = (110, 6.0, 90)           # three times as thick
+        elif k % 3 == 2:
+            rows[2] = (170, 4.5, 70)           # twice as thick
+        if k == 9:
+            rows[2] = (170, 3.0, 2000)         # saturated, flat over 13 rows
         for j, (row, sigma, strength) in enumerate(rows):
             bands.append((k, row + 3 * ((k + j) % 4), sigma, strength + 4 * k))
     return dict(name="split8_tr", width=w, height=h, bits=8, lookup="tr", pitch=pitch,
                 lanes=lanes, bands=bands, background=(15.0, 0.02, 0.04), noise=2.0,
-                specks=[], seed=803, saturated=[],
+                specks=[], seed=803, saturated=[(9, 170 + 3 * ((9 + 2) % 4))],
                 settings=settings(region=rect(7, 6, 307, 294), lane_count=n,
                                   band_threshold=20, min_top_band_thick=5,
                                   min_bot_band_thick=5))
+
+
+def fixture_block8_lin():
+    w, h, n, pitch = 220, 260, 5, 40
+    lanes = [Lane(k, straight(30 + pitch * k), 12, 0.8, 5, h - 5, 40, 0.04) for k in range(n)]
+    bands = [(k, 200 - 6 * k, 2.5, 70 + 10 * k) for k in range(n)]
+    blocks = [(k, 70 + 9 * k, 77 + 9 * k, 60 + 15 * k) for k in range(n)]
+    return dict(name="block8_lin", width=w, height=h, bits=8, lookup="lin", pitch=pitch,
+                lanes=lanes, bands=bands, blocks=blocks, background=(25.0, 0.04, 0.03),
+                noise=2.0, specks=[], seed=808, saturated=[],
+                settings=settings(region=rect(10, 6, 210, 254), lane_count=n,
+                                  band_threshold=20, min_top_band_thick=6,
+                                  min_bot_band_thick=6))
 
 
 def fixture_noedge8_lin():
@@ -449,7 +487,7 @@ def fixture_large16():
 def write_fixture(folder, fx, strip_rows=None):
     w, h, bits = fx["width"], fx["height"], fx["bits"]
     draw_args = (w, h, bits, fx["lanes"], fx["bands"], fx["background"], fx["noise"],
-                 fx["specks"], fx["seed"])
+                 fx["specks"], fx["seed"], fx.get("blocks", ()))
     if strip_rows:
         pixels = np.empty((h, w), dtype=np.uint8 if bits == 8 else np.uint16)
         for r0 in range(0, h, strip_rows):
@@ -478,7 +516,8 @@ def write_fixture(folder, fx, strip_rows=None):
         lanes=[dict(index=lane.index, half_width=lane.half_width,
                     edge_sigma=lane.edge_sigma, first=lane.first, last=lane.last,
                     centre=polyline(lane, lane.first, lane.last)) for lane in fx["lanes"]],
-        bands=truth_bands, specks=fx["specks"], settings=fx["settings"])
+        bands=truth_bands, specks=fx["specks"], settings=fx["settings"],
+        blocks=[block_truth(by_index[b[0]], b) for b in fx.get("blocks", ())])
     replace_file(os.path.join(folder, name + ".json"),
                  (json.dumps(truth, indent=1, sort_keys=True) + "\n").encode())
     return name
@@ -493,7 +532,8 @@ def main(argv):
     os.makedirs(folder, exist_ok=True)
     rng = np.random.default_rng(20240611)
     fixtures = [fixture_tilt8_lin(), fixture_curve16_tr(rng), fixture_straight16_lin(rng),
-                fixture_split8_tr(), fixture_noedge8_lin(), fixture_edge16_tr()]
+                fixture_split8_tr(), fixture_block8_lin(), fixture_noedge8_lin(),
+                fixture_edge16_tr()]
     for fx in fixtures:
         print(write_fixture(folder, fx))
     if "--large" in argv:
