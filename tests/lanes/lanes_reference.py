@@ -403,8 +403,8 @@ def track_lanes(n, red, region_h, region_w, bytes_pp, corners, f, edge_cutoff, x
     pseudo = np.zeros((H, W), dtype=np.int64)
 
     def mark(N):
-        """Marks runs between a rising and a falling edge; the number of
-        pixels this pass marks (whether or not an earlier pass had)."""
+        """Marks runs between a rising and a falling edge. Chosen: a pass
+        counts every pixel it marks, whether or not an earlier pass had."""
         count = 0
         for r in range(H):
             row = g[r]
@@ -438,7 +438,6 @@ def track_lanes(n, red, region_h, region_w, bytes_pp, corners, f, edge_cutoff, x
 
     R = H // (S - 1)
     cx = [0] * n
-    cy = [top] * n
     slots = []
     for k in range(n):
         sx1 = left + cdiv(k * (right - left), n)
@@ -448,6 +447,9 @@ def track_lanes(n, red, region_h, region_w, bytes_pp, corners, f, edge_cutoff, x
     steps = [[(cx[k], top)] for k in range(n)]
     prev = list(cx)
     for w in range(1, S):
+        # Chosen: the candidates run from the first fragment of the table
+        # whose centre y exceeds lo up to, not including, the first after
+        # it whose centre y reaches hi.
         lo, hi = (w - 1) * R - R // 2, w * R - R // 2
         start = 0
         while start < len(frags) and frags[start]["cy"] <= lo:
@@ -470,7 +472,8 @@ def track_lanes(n, red, region_h, region_w, bytes_pp, corners, f, edge_cutoff, x
                         cnt += 1
                     elif fr["lane"] != k:
                         # Chosen: the other lane stays unknown for this step
-                        # even when it is tracked after this lane.
+                        # even when it is tracked after this lane; a fragment
+                        # this lane took at an earlier step is passed over.
                         vetoed[fr["lane"]] = True
             if cnt > 0:
                 newx[k] = cdiv(s, cnt)
@@ -482,6 +485,8 @@ def track_lanes(n, red, region_h, region_w, bytes_pp, corners, f, edge_cutoff, x
                         slots[j][0] += d
                         slots[j][1] += d
                         steps[j][0] = (prev[j], steps[j][0][1])
+        # Chosen: unknown lanes are filled from the lanes known before any
+        # filling, not from lanes filled at this step.
         known = [took[k] and not vetoed[k] for k in range(n)]
         cur = list(newx)
         for k in range(n):
@@ -521,7 +526,8 @@ def track_lanes(n, red, region_h, region_w, bytes_pp, corners, f, edge_cutoff, x
 
 def row_value(px):
     """(value, spike height, spike-free value) of a row's gathered pixels,
-    or None when none were gathered."""
+    or None when none were gathered (Chosen: such a row keeps 0 in all
+    three)."""
     k = len(px)
     if k == 0:
         return None
@@ -631,7 +637,7 @@ def baseline_at(row, lane):
 def slope_baseline(lane, positions):
     """Baseline points from candidate positions: the lowest first, then each
     whose slopes to its neighbouring points stay below tan(max_angle).
-    Equal values are taken in increasing position. The tangent is
+    Equal values are taken in increasing position. Chosen: the tangent is
     tan(max_angle * pi / 180) and a slope |dv| / |dp|, both in doubles."""
     d = lane.data_values
     lane.base = FeatureList()
@@ -662,7 +668,10 @@ def adjust_baseline(lane):
         lane.baseline_values = baseline_values(lane)
         bv = lane.baseline_values
         pos = lane.base.positions()
-        spans = [(0, pos[0])] + list(zip(pos, pos[1:])) + [(pos[-1], n - 1)]
+        # Without points (no valley: a profile shorter than its filter) the
+        # one span is the whole profile over a baseline of 0.
+        spans = [(0, pos[0])] + list(zip(pos, pos[1:])) + [(pos[-1], n - 1)] if pos \
+            else [(0, n - 1)]
         new = []
         for a, b in spans:
             best, least = None, 0
@@ -833,9 +842,9 @@ def detect_features(lane, cleanup, split):
             q = peaks.after(p)
         p = peaks.after(p)
 
-    # Height test against the two thresholds. The valleys before and after
-    # a peak lie strictly before and after it, as the earlier peaks of the
-    # walk have left them.
+    # Height test against the two thresholds. Chosen: the valleys before and
+    # after a peak lie strictly before and after it, as the earlier peaks of
+    # the walk have left them.
     for p in peaks.positions():
         pl, pr = valleys.before(p), valleys.after(p)
         vl = d[pl if pl is not None else 0]
@@ -853,8 +862,8 @@ def detect_features(lane, cleanup, split):
                 valleys.delete(pl)
 
     # Inflection fit: move (or split) each peak between its inflections.
-    # A moved peak is taken out of the list and put back at its new place;
-    # where a peak already lies the list refuses it and it is dropped.
+    # Chosen: a moved peak is taken out of the list and put back at its new
+    # place; where a peak already lies the list refuses it and it is dropped.
     p = peaks.at_or_after(0)
     while p is not None:
         fw = peaks.items[p]
@@ -931,7 +940,7 @@ def select_peaks(lane):
 SENSITIVITY = [1.4, 1.1, 0.9, 0.85, 0.8, 0.75, 0.7, 0.65, 0.6, 0.55]
 
 
-def set_spot_values(lane, band, keep_when_outside):
+def set_spot_values(lane, band):
     """sig_dv and back_dv from the lane's profile and baseline at the
     band's row; outside the profile nothing is read."""
     i = band.y - lane.points[0][1]
@@ -999,6 +1008,8 @@ def band_height(bands, a, b, minimum, previous):
 
 
 def line_fit(xs, ys):
+    """Least squares y = a + b x: b = sum((x - xm) y) / sum((x - xm)^2),
+    a = (sum y - b sum x) / n, the sums taken in order in doubles."""
     n = len(xs)
     xm = sum(float(x) for x in xs) / n
     num = den = 0.0
@@ -1043,7 +1054,7 @@ def split_bands(bands, r0, r1, index, slope, intercept, lanes):
         b.y = newy
         b.height = hm
         b.area = float(hm * b.width)
-        set_spot_values(lane, b, True)
+        set_spot_values(lane, b)
         for q in range(1, m):
             s = Band()
             s.y = b.y + q * hm
@@ -1052,7 +1063,7 @@ def split_bands(bands, r0, r1, index, slope, intercept, lanes):
             s.band_fw = b.band_fw
             s.height = hm
             s.area = float(hm * b.width)
-            set_spot_values(lane, s, True)
+            set_spot_values(lane, s)
             s.number = 0
             bands.insert(0, s)
             added += 1
@@ -1381,7 +1392,10 @@ def xsec_middle(v, s, f, start, N):
 
 def zero_crossings(p):
     """Crossings (position, depth, first, end of the non-positive run after
-    it) of a filtered profile read from its start outwards, at most 64."""
+    it) of a filtered profile read from its start outwards, at most 64.
+    Scanning starts at 1, or at 0 behind a leading non-positive run (its
+    depth kept apart, unused here). Chosen: a profile that ends on positive
+    values has no crossing there."""
     n = len(p)
     out = []
     if n == 0:
@@ -1619,8 +1633,8 @@ def twodf_bnds(band, win, lane, find, res):
         for k, val in zip(idx, new):
             dist[k] = val
 
-    # Points: the section (or end) point plus the distance along its ray;
-    # a point without a distance stays (-1, -1) in window and image
+    # Points: the section (or end) point plus the distance along its ray.
+    # Chosen: a point without a distance stays (-1, -1) in window and image
     # coordinates alike.
     base = {}
     for i in range(7):
@@ -1659,8 +1673,8 @@ def fd_bnds(lane, band, find):
 
 
 def check_bounds(res):
-    """-82 when more than four consecutive points (in index order, not
-    wrapping from 35 to 0) are unset, else 1."""
+    """-82 when more than four consecutive points are unset, else 1.
+    Chosen: in index order, not wrapping from 35 to 0."""
     run = 0
     for k in range(36):
         run = run + 1 if res["wy"][k] == -1 else 0
