@@ -5,8 +5,9 @@ gels' truth:
 
     /usr/bin/python3 check_reference.py FOLDER [NAME...]
 
-- tracking: on tilted and curved lanes every tracked centre point lies
-  within a quarter of the lane pitch of the true centre line at its row;
+- tracking: on every tracked gel (straight, tilted and curved lanes)
+  every tracked centre point lies within a quarter of the lane pitch of
+  the true centre line at its row;
   on the image without lane edges the lanes are vertical, evenly spaced
   over the region and as wide as the minimum width rule gives;
 - bands (split off): every isolated band stronger than the lane's upper
@@ -17,10 +18,11 @@ gels' truth:
   block) measures an ii between the sums over its rectangle shrunk and
   grown by two pixels.
 
-It prints one line per check that fails and a summary per gel with the
-time the reference took; the exit status is 1 when a check failed that is
-not a known miss of the algorithm (KNOWN, below), or when a known miss no
-longer shows.
+It also checks the reference's second-derivative filter against scipy's
+correlation with the kernel table. It prints one line per check that
+fails and a summary per gel with the time the reference took; the exit
+status is 1 when a check failed that is not a known miss of the algorithm
+(KNOWN, below), or when a known miss no longer shows.
 """
 import glob
 import os
@@ -187,6 +189,26 @@ def check_blocks(res, fail):
                  % (bk["lane"], r0, r1, band.ii, small, large))
 
 
+def check_filter():
+    """The reference's second-derivative filter against scipy's correlation
+    with the kernel table, negated, the half-length at each end 0, for
+    every kernel choice; a list of the kernels that disagree."""
+    import numpy as np
+    from scipy.ndimage import correlate1d
+    rng = np.random.default_rng(7)
+    bad = []
+    for c, kernel in enumerate(lanes_reference.KERNELS):
+        h = len(kernel) // 2
+        for n in (len(kernel), 40, 257):
+            prof = rng.integers(0, 65536, n)
+            want = -correlate1d(prof.astype(np.int64), np.array(kernel), mode="constant")
+            want[:h] = 0
+            want[n - h:] = 0
+            if lanes_reference.filter_with(c, list(prof)) != list(want):
+                bad.append((c, n))
+    return bad
+
+
 def main(argv):
     if len(argv) < 2:
         sys.stderr.write("usage: check_reference.py FOLDER [NAME...]\n")
@@ -195,6 +217,9 @@ def main(argv):
     names = argv[2:] or sorted(os.path.basename(p)[:-5]
                                for p in glob.glob(os.path.join(folder, "*.json")))
     failed = 0
+    for c, n in check_filter():
+        print("filter: kernel %d on %d values differs from the correlation" % (c, n))
+        failed += 1
     for name in names:
         problems = []
         t0 = time.time()

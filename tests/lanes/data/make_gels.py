@@ -49,7 +49,8 @@ The truth file (JSON) holds:
     lanes               per lane: index, half_width (the flat body, pixels
                         each side of the centre), edge_sigma, and centre:
                         [x, y] points of the true centre line (floats),
-                        every 4 rows and at the lane's last row
+                        every 4 rows (every height / 250 rows on a taller
+                        gel) and at the lane's last row
     bands               per band: lane, row, sigma, thickness (the full
                         width at half maximum, rounded), strength (digital
                         values added at the band's centre), isolated,
@@ -515,7 +516,8 @@ def write_fixture(folder, fx, strip_rows=None):
         lookup=lookup, pitch=fx["pitch"],
         lanes=[dict(index=lane.index, half_width=lane.half_width,
                     edge_sigma=lane.edge_sigma, first=lane.first, last=lane.last,
-                    centre=polyline(lane, lane.first, lane.last)) for lane in fx["lanes"]],
+                    centre=polyline(lane, lane.first, lane.last, max(4, h // 250)))
+               for lane in fx["lanes"]],
         bands=truth_bands, specks=fx["specks"], settings=fx["settings"],
         blocks=[block_truth(by_index[b[0]], b) for b in fx.get("blocks", ())])
     replace_file(os.path.join(folder, name + ".json"),
