@@ -17,6 +17,9 @@ The pipeline is the one the lane-finding and band commands run:
     each lane's strip and quantify every band of the lane with bounds
     searched, 5. the same with split on (fresh bands, same lanes).
 
+The records come in the order listed below (strips before the band
+stages, each band's quant, xsec and bounds together).
+
 Output: one record a line, fields separated by one space; integers print
 as integers, the float fields (ii, area, the pixel size) with "%.17g".
 Records of the band stages carry the split flag s (0 off, 1 on), the lane
@@ -55,7 +58,9 @@ lane's bands sorted by row, equal rows in list order).
     xsec s k i c0 .. c12 m0 .. m12    the result's 13 cross-section columns
                                       and middles (window coordinates;
                                       centre, six right, six left), when a
-                                      result was attached and bounds found
+                                      result was attached (only the first
+                                      column and middle, the rest 0, when
+                                      the band's centre is not in the lane)
     bounds s k i x0 y0 .. x35 y35     the 36 bound points in image
                                       coordinates (-1 unset), when OK
 
