@@ -9,7 +9,7 @@ TARVEX_BUILD_PACKAGES=(
 TARVEX_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     locales python3 python3-numpy libxml2-utils
-    libtiff-tools imagemagick libjpeg-turbo-progs python3-tifffile python3-pil
+    libtiff-tools imagemagick libjpeg-turbo-progs python3-tifffile python3-pil python3-scipy
     libtiff-dev
 )
 # scripts/fuzz.sh: clang with the libFuzzer and sanitizer runtimes.
