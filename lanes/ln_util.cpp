@@ -7,11 +7,14 @@
 
 #include "lanes/ln_util.h"
 
+#include "calibration/std_find.h"
+#include "calibration/std_int.h"
 #include "core/kx_mem.h"
 #include "core/sl_code.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -150,6 +153,48 @@ SPOT* sp_nearest_in_lane(const LANE* lane, int y, int limit, SPOT* band_head) {
     if (best && limit >= 0 && best_d > limit) best = nullptr;
     SLOG("sp_nearest_in_lane", SLOG_EXIT, "%p, distance %lld", (void*)best, (long long)best_d);
     return best;
+}
+
+void ln_std_band(const LANE* lane, int* x, int* y, int limit, int* found, STDLIST* list,
+                 SPOT* band_head) {
+    SLOG("ln_std_band", SLOG_ENTRY, "lane %p, limit %d, list %p", (const void*)lane, limit,
+         (void*)list);
+    int bx = -1, by = -1, ok = 0;
+    if (lane && list && list->markers && list->num_points > 0) {
+        // the first marker as the caller made the list, before a search cleans it
+        double first_y = list->markers[0].y, value = list->markers[0].value;
+        double r = std::floor(first_y + 0.5);
+        int row0 = r > INT32_MAX ? INT32_MAX : (r < INT32_MIN ? INT32_MIN : (int)r);
+        int xc = ln_center_x(row0, lane);
+        MARKER left{}, right{};
+        int nl = std_find_nearest_markers(list, xc, value, 1, 0, &left, -1, 1);
+        int nr = std_find_nearest_markers(list, xc, value, 1, 0, &right, 1, 1);
+        double row = 0;
+        bool placed = true;
+        if (nl == 1 && nr == 1 && left.value == right.value) {
+            row = std_linlog_interpolate(left.x, right.x, left.y, right.y, xc, 3);
+        } else if (nl == 1 && nr != 1) {
+            row = left.y;
+        } else if (nr == 1 && nl != 1) {
+            row = right.y;
+        } else {
+            placed = false;
+        }
+        if (placed && std::isfinite(row) && row > -STD_BIG_FLOAT) {
+            double rr = std::floor(row + 0.5);
+            int ry = rr > INT32_MAX ? INT32_MAX : (rr < INT32_MIN ? INT32_MIN : (int)rr);
+            SPOT* band = sp_nearest(xc, ry, limit, band_head, nullptr);
+            if (band) {
+                bx = band->x;
+                by = band->y;
+                ok = 1;
+            }
+        }
+    }
+    if (x) *x = bx;
+    if (y) *y = by;
+    if (found) *found = ok;
+    SLOG("ln_std_band", SLOG_EXIT, "found %d at (%d, %d)", ok, bx, by);
 }
 
 int ln_set_spot_values(const LANE* lane, SPOT* spot) {

@@ -5,6 +5,7 @@
 // "rounded" means floor(v + 0.5).
 #pragma once
 
+#include "calibration/std_list.h"
 #include "lanes/ln_lane.h"
 #include "lanes/sp_make.h"
 
@@ -44,6 +45,16 @@ int ln_fdinlane(SPOT* band_head, SPOT*** out, const LANE* lane, LANE* lane_head,
 // upper one wins. Null when the lane has no band, or limit >= 0 and the
 // distance exceeds limit.
 SPOT* sp_nearest_in_lane(const LANE* lane, int y, int limit, SPOT* band_head);
+// ln_std_band: the band of the lane that lies on the row of one standard
+// value: list is the value's line across the image (its first marker's y
+// and value say where to look). With xc the lane's centre x at the first
+// marker's y, the markers nearest to (xc, value) in the plane of x and
+// value left and right of xc give the row at xc (the line through both when
+// they carry the same value, the y of the one found when only one is); the
+// band nearest to (xc, row) closer than limit (sp_nearest) gives *x, *y and
+// *found 1. Otherwise *found 0 and *x = *y = -1. Cleans a dirty list.
+void ln_std_band(const LANE* lane, int* x, int* y, int limit, int* found, STDLIST* list,
+                 SPOT* band_head);
 // ln_set_spot_values: with i = the spot's y - the lane's first centre
 // point's y, sets sig_dv = data_values[i], back_dv = baseline_values[i] when
 // bckgrnd_type is non-zero, else 0, and raises sig_dv to back_dv when it is

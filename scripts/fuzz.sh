@@ -5,7 +5,8 @@
 #     scripts/fuzz.sh [seconds] [target] [libFuzzer options...]
 #
 # (default: 300 seconds of fuzz_container). The corpus grows in
-# build/fuzz/corpus/<target>, seeded with the test fixtures; inputs that
+# build/fuzz/corpus/<target>, seeded with the test fixtures (the answer
+# files of tests/calibration/data for fuzz_std_user); inputs that
 # fail go to build/fuzz/artifacts/. The exit status is libFuzzer's: 0 when
 # nothing was found. Not part of ./test.
 set -euo pipefail
@@ -22,11 +23,15 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTARVEX_FUZZ=ON -DTARVEX_TESTS=OFF -DTARVEX_BENCH=OFF >/dev/null
 cmake --build build/fuzz -j "$(build_jobs)" --target "$target"
 
-corpus=build/fuzz/corpus/$target
-artifacts=build/fuzz/artifacts
+# absolute: a target may change its current folder (the User answers live there)
+corpus=$PWD/build/fuzz/corpus/$target
+artifacts=$PWD/build/fuzz/artifacts
 mkdir -p "$corpus" "$artifacts"
 if [ -z "$(ls -A "$corpus")" ]; then
-    cp tests/imagefiles/data/*.zo tests/imagefiles/data/*.tvi tests/imagefiles/data/*.msc "$corpus"/
+    case "$target" in
+    fuzz_std_user) cp tests/calibration/data/*.out "$corpus"/ ;;
+    *) cp tests/imagefiles/data/*.zo tests/imagefiles/data/*.tvi tests/imagefiles/data/*.msc "$corpus"/ ;;
+    esac
 fi
 
 export QT_QPA_PLATFORM=offscreen

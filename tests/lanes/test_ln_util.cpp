@@ -263,3 +263,70 @@ TEST(LaneQueries, SpotValuesFromTheProfile) {
     sp_free_spot(s);
     ln_free_lane(lane);
 }
+
+// The band on the line of one standard value: the line's markers left and
+// right of the lane's centre give the row there, and the band nearest to
+// that point within the limit is the one.
+TEST(LaneQueries, StandardBand) {
+    auto value_line = [](std::vector<MARKER> points) {
+        STDLIST* list = std_new_list();
+        for (const MARKER& m : points)
+            std_add_marker(list, &m);
+        return list;
+    };
+    auto mk = [](int lane, double x, double y, double value) {
+        MARKER m{};
+        m.lane_num = lane;
+        m.x = x;
+        m.y = y;
+        m.value = value;
+        m.flags = MARKER_ACTIVE;
+        return m;
+    };
+    // where 50 runs: at the image's edges (lane 0) and in lanes 1 and 3
+    std::vector<MARKER> line = {mk(0, 0, 180, 50), mk(1, 100, 200, 50), mk(3, 300, 240, 50),
+                                mk(0, 599, 299.8, 50)};
+    Bands bands;
+    bands.add(200, 223);
+    bands.add(200, 240);
+    bands.add(50, 199);
+    bands.add(650, 305);
+    bands.add(400, 270);
+    struct Case {
+        int lane_x, x, y, found;
+    } cases[] = {
+        {200, 200, 223, 1}, // between lanes 1 and 3: row 220
+        {50, 50, 199, 1},   // between the edge and lane 1: row 190, the band 9 away
+        {650, 650, 305, 1}, // right of the last point: its row, 300
+        {400, -1, -1, 0},   // row 260: the band at 270 is 10 away
+    };
+    for (const Case& c : cases) {
+        STDLIST* list = value_line(line);
+        LANE* lane = make_lane({{c.lane_x, 0}, {c.lane_x, 1000}}, 10, 10);
+        int x = 0, y = 0, found = -1;
+        ln_std_band(lane, &x, &y, 10, &found, list, bands.head);
+        EXPECT_EQ(found, c.found) << c.lane_x;
+        EXPECT_EQ(x, c.x) << c.lane_x;
+        EXPECT_EQ(y, c.y) << c.lane_x;
+        ln_free_lane(lane);
+        std_free_list(list);
+    }
+    // markers of two values on the two sides give no row
+    STDLIST* mixed = value_line({mk(1, 100, 200, 50), mk(3, 300, 240, 60)});
+    LANE* lane = make_lane({{200, 0}, {200, 1000}}, 10, 10);
+    int x = 0, y = 0, found = -1;
+    ln_std_band(lane, &x, &y, 10, &found, mixed, bands.head);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(x, -1);
+    EXPECT_EQ(y, -1);
+    STDLIST* empty = std_new_list();
+    found = -1;
+    ln_std_band(lane, &x, &y, 10, &found, empty, bands.head);
+    EXPECT_EQ(found, 0);
+    found = -1;
+    ln_std_band(nullptr, &x, &y, 10, &found, mixed, bands.head);
+    EXPECT_EQ(found, 0);
+    ln_free_lane(lane);
+    std_free_list(mixed);
+    std_free_list(empty);
+}
