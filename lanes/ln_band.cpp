@@ -203,6 +203,8 @@ int sp_split_bands(SPOT* head, int r0, int r1, int index, double slope, double i
         double q = s->height / (e * H);
         int m = q >= s->height ? s->height : (int)q;
         if (m <= 1) continue;
+        // the lane is the one holding the band where it lies before it
+        // moves: a first part moved above that lane's profile keeps its values
         LANE* lane = first_lane_at(lanes, count, s->x, s->y);
         if (!lane) continue; // in no lane: left as it is
         int height = s->height, hm = height / m;

@@ -331,7 +331,11 @@ int ln_track_lanes(LANE* head, int num_lanes, const void* image, int region_h, i
                     sum += pl[i].cx;
                     taken++;
                 } else if (pl[i].lane != k) {
-                    known[pl[i].lane] = 0; // claimed twice: that lane is unknown here
+                    // claimed twice: that lane is unknown here. It is a lane
+                    // taken before this one at this step (the candidate
+                    // ranges of two steps never share a fragment), so no
+                    // later pass over it makes it known again
+                    known[pl[i].lane] = 0;
                 }
             }
             Slot& s = at(w, k);

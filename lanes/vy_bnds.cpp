@@ -282,7 +282,8 @@ void vy_smooth_ends(const int* points, int32_t* distances, int v) {
     int64_t dv[7];
     for (int k = 0; k < 7; k++)
         dv[k] = distances[points[k]];
-    // missing interior points, left to right, each seeing the ones already filled
+    // missing interior points, filled in place left to right: a neighbour
+    // filled just before holds a distance and counts as present
     for (int k = 1; k < 6; k++) {
         if (dv[k] > 0) continue;
         dv[k] = dv[k - 1] > 0 && dv[k + 1] > 0 ? (dv[k - 1] + dv[k + 1]) / 2 : v;

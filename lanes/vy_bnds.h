@@ -95,10 +95,11 @@ int vy_smooth_side(const int* points, int32_t* distances, const int32_t* middles
                    int side);
 
 // vy_smooth_ends: fills and smooths the 7 distances of one end (indices
-// into distances, the side points first and last): a missing interior point
-// gets the mean of its neighbours when both are found, else v; then every
-// interior point where the end turns back and is far out of line takes a
-// third of itself and its neighbours.
+// into distances, the side points first and last): the missing interior
+// points, in place from left to right, get the mean of their neighbours
+// when both hold a distance (a neighbour filled just before does), else v;
+// then every interior point where the end turns back and is far out of line
+// takes a third of itself and its neighbours.
 void vy_smooth_ends(const int* points, int32_t* distances, int v);
 
 // vy_2df_bnds: finds the band's 36 bound points in its own window (size N,

@@ -479,6 +479,9 @@ def track_lanes(n, red, region_h, region_w, bytes_pp, corners, f, edge_cutoff, x
                         # Chosen: the other lane stays unknown for this step
                         # even when it is tracked after this lane; a fragment
                         # this lane took at an earlier step is passed over.
+                        # (Neither can happen: the candidate ranges of two
+                        # steps never share a fragment, so the other lane is
+                        # always one tracked before this one at this step.)
                         vetoed[fr["lane"]] = True
             if cnt > 0:
                 newx[k] = cdiv(s, cnt)
@@ -1050,13 +1053,14 @@ def split_bands(bands, r0, r1, index, slope, intercept, lanes):
         if m <= 1:
             continue
         hm = b.height // m
-        newy = b.y + hm // 2 - b.height // 2
-        # Chosen: the lane is looked up at the band's new row; a band in no
-        # lane keeps everything it had and is not split.
-        lane = lanes_at(b.x, newy, lanes)
+        # Chosen: the lane is the first that holds the band where it lies
+        # before it moves, so a first part moved above its lane's profile
+        # reads nothing and keeps its values; a band in no lane keeps
+        # everything it had and is not split.
+        lane = lanes_at(b.x, b.y, lanes)
         if lane is None:
             continue
-        b.y = newy
+        b.y = b.y + hm // 2 - b.height // 2
         b.height = hm
         b.area = float(hm * b.width)
         set_spot_values(lane, b)
@@ -1516,13 +1520,14 @@ def smooth_side(D, mids, a, d, top):
 
 def smooth_ends(D, v):
     """Fills the five end rays between the two side points and smooths
-    them. Chosen: a neighbour counts as present when it was found, not when
-    it was filled here."""
-    orig = list(D)
+    them. Chosen: the points are filled in place from left to right, so a
+    neighbour filled just before counts as present (it holds a distance,
+    as "present" means in the reversal rule); the right neighbour is never
+    filled yet."""
     D = list(D)
     for k in range(1, 6):
-        if orig[k] <= 0:
-            D[k] = (orig[k - 1] + orig[k + 1]) // 2 if orig[k - 1] > 0 and orig[k + 1] > 0 else v
+        if D[k] <= 0:
+            D[k] = (D[k - 1] + D[k + 1]) // 2 if D[k - 1] > 0 and D[k + 1] > 0 else v
     reversal_rule(D, [x > 0 for x in D], False)
     return D
 
