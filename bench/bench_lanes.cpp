@@ -35,6 +35,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -494,6 +495,16 @@ BENCHMARK(BM_Kernel19Peer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---------------------------------------------------------------- quantification
 
+// seconds_since: the seconds from t0 to now.
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// read_counter: the reading's share of an iteration, in milliseconds.
+benchmark::Counter read_counter(double seconds) {
+    return benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
+}
+
 // BM_Quantify: lane by lane, the lane's strip read and every band of the
 // band finding (split off, on) quantified with found bounds, its bound
 // points copied and its result released, as the band commands do.
@@ -502,6 +513,7 @@ void BM_Quantify(benchmark::State& state) {
     if (!g) return;
     const int split = (int)state.range(0);
     long measured = 0, failed = 0;
+    double read = 0; // seconds in ln_rd_img
     std::string why; // the bands that failed: lane, row and code
     for (auto _ : state) {
         measured = failed = 0;
@@ -509,7 +521,10 @@ void BM_Quantify(benchmark::State& state) {
         for (size_t i = 0; i < g->lanes.size(); i++) {
             const LANE* lane = g->lanes[i];
             LN_STRIP strip{};
-            if (ln_rd_img(lane, &strip, &g->info, g->path.c_str(), -1) != 0) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const int r = ln_rd_img(lane, &strip, &g->info, g->path.c_str(), -1);
+            read += seconds_since(t0);
+            if (r != 0) {
                 state.SkipWithError("strip not read");
                 break;
             }
@@ -539,6 +554,7 @@ void BM_Quantify(benchmark::State& state) {
     }
     state.counters["measured"] = (double)measured;
     state.counters["failed"] = (double)failed;
+    state.counters["read_ms"] = read_counter(read);
     if (failed) state.SetLabel("failed:" + why);
 }
 BENCHMARK(BM_Quantify)
@@ -548,25 +564,6 @@ BENCHMARK(BM_Quantify)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// BM_Strips: ln_rd_img of every lane alone, to show how much of the two
-// above is the reading (no ratio of its own).
-void BM_Strips(benchmark::State& state) {
-    Gel* g = ready(state);
-    if (!g) return;
-    for (auto _ : state) {
-        for (const LANE* lane : g->lanes) {
-            LN_STRIP strip{};
-            if (ln_rd_img(lane, &strip, &g->info, g->path.c_str(), -1) != 0) {
-                state.SkipWithError("strip not read");
-                break;
-            }
-            benchmark::DoNotOptimize(strip.pixels);
-            ln_free_strip(&strip);
-        }
-    }
-}
-BENCHMARK(BM_Strips)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 // The peer: each lane's strip rectangle read, and per band the lookup
 // values of its height x lane-width rectangle (rows from y - height / 2,
 // columns x - left_width .. x + right_width, inside the strip) added up.
@@ -574,14 +571,22 @@ void BM_QuantifyPeer(benchmark::State& state) {
     Gel* g = ready(state);
     if (!g) return;
     const int split = (int)state.range(0);
+    double read = 0; // seconds reading the strips
     for (auto _ : state) {
         for (size_t i = 0; i < g->lanes.size(); i++) {
             const LANE* lane = g->lanes[i];
             const LN_STRIP& s = g->strips[i];
             const int sw = s.x_last - s.x_first + 1, sh = s.y_last - s.y_first + 1;
+            const auto t0 = std::chrono::steady_clock::now();
             ND_IMAGE image = io_create_image({sw, sh}, 16);
             const ND_RECT rect{s.x_first, s.y_first, sw, sh};
-            if (!image || !io_read_tvximage(g->path.c_str(), image, &rect, 1.0)) {
+            const bool ok = image && io_read_tvximage(g->path.c_str(), image, &rect, 1.0);
+            read += seconds_since(t0);
+            if (!ok) {
+                if (image) {
+                    ndvgm_image_free_pixels(image);
+                    ndvgm_object_free(image);
+                }
                 state.SkipWithError("strip not read");
                 break;
             }
@@ -605,6 +610,7 @@ void BM_QuantifyPeer(benchmark::State& state) {
             ndvgm_object_free(image);
         }
     }
+    state.counters["read_ms"] = read_counter(read);
 }
 BENCHMARK(BM_QuantifyPeer)
     ->ArgName("split")
@@ -616,32 +622,35 @@ BENCHMARK(BM_QuantifyPeer)
 // ---------------------------------------------------------------- ratios
 
 // RatioReporter: the console report, keeping each benchmark's real time
-// per repetition for the summary.
+// and reading time per repetition for the summary.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times_[r.benchmark_name()].push_back(r.GetAdjustedRealTime());
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+            times_[r.benchmark_name()].push_back(r.GetAdjustedRealTime());
+            auto read = r.counters.find("read_ms");
+            if (read != r.counters.end()) reads_[r.benchmark_name()].push_back(read->second.value);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    // median: the median real time (ms) of the benchmark, -1 when it did
-    // not run.
-    double median(const std::string& name) const {
-        auto it = times_.find(name + "/real_time");
-        if (it == times_.end() || it->second.empty()) return -1;
+    // median: the median real time (ms) of the benchmark over its
+    // repetitions, -1 when it did not run.
+    double median(const std::string& name) const { return median_of(times_, name); }
+    // median_read: the same of the time it spent reading strips.
+    double median_read(const std::string& name) const { return median_of(reads_, name); }
+
+  private:
+    using Table = std::map<std::string, std::vector<double>>;
+    static double median_of(const Table& table, const std::string& name) {
+        auto it = table.find(name + "/real_time");
+        if (it == table.end() || it->second.empty()) return -1;
         std::vector<double> t = it->second;
         std::sort(t.begin(), t.end());
         size_t n = t.size();
         return n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
     }
-    size_t repetitions(const std::string& name) const {
-        auto it = times_.find(name + "/real_time");
-        return it == times_.end() ? 0 : it->second.size();
-    }
-
-  private:
-    std::map<std::string, std::vector<double>> times_;
+    Table times_, reads_;
 };
 
 struct Ratio {
@@ -684,19 +693,17 @@ void print_ratios(const RatioReporter& rep) {
         std::printf("  %-36s %10.3f %10.3f %7.2f %6.0f  %s\n", r.what, t, peer, ratio, r.limit,
                     ratio <= r.limit ? "met" : "MISSED");
     }
-    // where the quantification's time goes: both it and its peer read the
-    // same strips, which the reader takes whole file rows for
-    const double strips = rep.median("BM_Strips");
-    if (strips > 0) {
-        std::printf("  reading the 20 strips (ln_rd_img alone): %.3f ms\n", strips);
-        for (const char* split : {"0", "1"}) {
-            double q = rep.median(std::string("BM_Quantify/split:") + split);
-            double p = rep.median(std::string("BM_QuantifyPeer/split:") + split);
-            if (q > 0 && p > 0)
-                std::printf("  without the reading, split %s: vy_doquant %.3f ms, peer's sums "
-                            "%.3f ms\n",
-                            split, q - strips, p - strips);
-        }
+    // where the quantification's time goes: it and its peer read the same
+    // strips with the same reader, which takes whole file rows
+    for (const char* split : {"0", "1"}) {
+        const std::string q = std::string("BM_Quantify/split:") + split;
+        const std::string p = std::string("BM_QuantifyPeer/split:") + split;
+        const double qt = rep.median(q), qr = rep.median_read(q);
+        const double pt = rep.median(p), pr = rep.median_read(p);
+        if (qt <= 0 || pt <= 0 || qr < 0 || pr < 0) continue;
+        std::printf("  split %s: ln_rd_img %.3f ms + the rest %.3f ms; peer: reading %.3f ms + "
+                    "sums %.3f ms; the rest / the sums %.2f\n",
+                    split, qr, qt - qr, pr, pt - pr, pt > pr ? (qt - qr) / (pt - pr) : 0.0);
     }
     std::fflush(stdout);
 }
