@@ -90,14 +90,16 @@ int cmp_x(const void* a, const void* b) {
 DRAW_COLOR ih_band_color(const SPOT* band, int selected, DRAW_COLOR a, DRAW_COLOR b, DRAW_COLOR c,
                          DRAW_COLOR d) {
     const uint32_t s = (band->flags >> SPOT_STATE_BITS) & 3, w = band->flags2;
+    const bool bit0 = w & (1u << 0), bit1 = w & (1u << 1), bit2 = w & (1u << 2),
+               bit5_or_7 = w & ((1u << 5) | (1u << 7));
     switch (s) {
     case 1:
-        return (w & 0xA0) ? c : d;
+        return bit5_or_7 ? c : d;
     case 2:
-        return (w & 1) && selected ? b : a;
+        return bit0 && selected ? b : a;
     default:
-        if (w & 2) return a;
-        return (w & 0xA0) || !(w & 4) ? c : d;
+        if (bit1) return a;
+        return bit5_or_7 || !bit2 ? c : d;
     }
 }
 

@@ -55,6 +55,8 @@ constexpr int32_t MAX_ENTERED = 100;    // marked or entered points; slot 100 is
 constexpr int32_t MAX_COPIES = 500;     // copy_anchors
 constexpr int BOUND_POINTS = 36;        // bound points of a SPOT
 constexpr double UNDEFINED_VALUE = -STD_BIG_FLOAT;
+constexpr uint32_t SPOT_UNQUANTIFIED = SPOT_QT_FAILED; // flag bit 2: no quantity to show
+constexpr uint32_t SPOT2_NO_MARKER = 0x200;            // second word bit 9
 
 // Painting: the hold of the port for one painter; painters it calls nest.
 struct Painting {
@@ -98,7 +100,7 @@ bool selected(const SPOT* s) {
 // 11), then the analysis's own colour.
 DRAW_COLOR kind_color(const ZO_INFO* info, const SPOT* s, bool two_d) {
     if (selected(s)) return info->color_curr;
-    if ((s->flags & 0x4) || kind_of(s) == SPOT_STATE_NONE) return info->color_unquant;
+    if ((s->flags & SPOT_UNQUANTIFIED) || kind_of(s) == SPOT_STATE_NONE) return info->color_unquant;
     if (kind_of(s) == SPOT_STATE_MARKED) return info->color_manquant;
     return two_d ? info->color_spots : info->color_bands;
 }
@@ -532,7 +534,8 @@ void zo_band_draw(ND_WIDGET area, ZO_INFO* info, SPOT* band, int full) {
     const DRAW_COLOR c = kind_color(info, band, false);
     ih_draw_band(area, band, image, 0, info->band_stems, c, c, c, c);
     if (info->zo_state == MARKING_BOUNDS || info->zo_state == MARKING_AXES) return;
-    if (kind_of(band) != SPOT_STATE_NONE && !(band->flags & 0x4) && info->show_band_bounds)
+    if (kind_of(band) != SPOT_STATE_NONE && !(band->flags & SPOT_UNQUANTIFIED) &&
+        info->show_band_bounds)
         draw_band_bounds(area, info, band->bnd_x, band->bnd_y);
     if (info->show_band_labels && (selected(band) || !full)) {
         label_font(area);
@@ -727,10 +730,11 @@ void zo_spot_draw(ND_WIDGET area, ZO_INFO* info, SPOT* spot, int full) {
     if (info->spot_circles && (spot->flags & SPOT_ADDED))
         ih_draw_ellipse(area, spot->x, spot->y, 6, 6, image);
     else
-        ih_draw_cross(area, spot->x, spot->y, 6, image, !(spot->flags2 & 0x200));
+        ih_draw_cross(area, spot->x, spot->y, 6, image, !(spot->flags2 & SPOT2_NO_MARKER));
     // 4. the bounds
-    if (info->show_spot_bounds && (strip || (kind_of(spot) != SPOT_STATE_NONE &&
-                                             !(spot->flags & 0x4) && !(spot->flags2 & 0x200))))
+    const bool quantified = kind_of(spot) != SPOT_STATE_NONE &&
+                            !(spot->flags & SPOT_UNQUANTIFIED) && !(spot->flags2 & SPOT2_NO_MARKER);
+    if (info->show_spot_bounds && (strip || quantified))
         draw_spot_bounds(spot->bnd_x, spot->bnd_y, area, info);
     // 5.-8. the labels, of selected spots only in a whole painting
     if (!sel && full) return;

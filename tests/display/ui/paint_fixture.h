@@ -116,8 +116,3 @@ class Painters : public ImageView {
 
     ZO_INFO* info = nullptr;
 };
-
-// free_spot: a spot made here that no list owns.
-inline void free_spot(SPOT* s) {
-    sp_free_spot(s);
-}

@@ -60,7 +60,7 @@ TEST_F(PaintMarks, BandsAndSpotsAreColouredByTheirKind) {
         EXPECT_EQ(drawn([&] { zo_spot_draw(view, info, s, 1); }),
                   Lines{"cross 50 60 6 1 @" + std::to_string(c.spot)})
             << at;
-        free_spot(s);
+        sp_free_spot(s);
     }
 }
 
@@ -99,7 +99,7 @@ TEST_F(PaintMarks, BandLabels) {
         for (const DrawnCall& t : rec.of(IH_OP_TEXT))
             texts.push_back(describe(t));
         EXPECT_EQ(texts, c.texts) << c.value << " decimals " << c.decimals;
-        free_spot(band);
+        sp_free_spot(band);
     }
 }
 
@@ -127,7 +127,7 @@ TEST_F(PaintMarks, OneValidBoundPointOutlinesASpotButNotABand) {
         s->bnd_x[i] = s->bnd_y[i] = -1;
     s->flags2 = 0;
     EXPECT_EQ(drawn([&] { zo_spot_draw(view, info, s, 1); }), Lines{"cross 50 60 6 1 @8"});
-    free_spot(s);
+    sp_free_spot(s);
 }
 
 TEST_F(PaintMarks, SpotLabelsAndTheStandardsNetworkWhileTracing) {
@@ -192,10 +192,10 @@ TEST_F(PaintMarks, SpotLabelsAndTheStandardsNetworkWhileTracing) {
     g_bSlogOn.store(0);
     EXPECT_EQ(traced.size(), labels.size());
 
-    free_spot(s);
+    sp_free_spot(s);
     td_net_free(&info->mw_net);
     for (SPOT* c : corner)
-        free_spot(c);
+        sp_free_spot(c);
 }
 
 TEST_F(PaintMarks, TheMarkersBeingAssignedWithAndWithoutACurrentList) {
@@ -269,7 +269,7 @@ TEST_F(PaintMarks, StripDotsAreShownByTheirOwnRules) {
                     "poly 1 1 1 [10,20] @" + std::to_string(c.color)};
         EXPECT_EQ(drawn([&] { zo_spot_draw(view, info, s, 1); }), want)
             << c.flags << " dots " << c.dots << " developer " << c.developer;
-        free_spot(s);
+        sp_free_spot(s);
     }
 }
 
