@@ -1,12 +1,13 @@
 // What the band and spot painters ask the primitives to draw, as tables of
-// recorded calls: the colour of a band or spot by its kind, band labels
-// (decimals, a star for no value, only selected objects in a whole
-// painting), bounds of one valid point, spot labels with the standards
-// network while tracing, the markers being assigned with and without a
-// current standards list, the strip-mode rules of which dots are shown,
-// one row per interaction state of both state painters (with the indexes
-// of the record out of range), and a whole painting holding the port once
-// and setting each colour and the font only when they change.
+// recorded calls: the colour of a band or spot by its kind, a lane by the
+// interaction state, the band a whole painting shows while bounds or axes
+// are marked, band labels (decimals, a star for no value, only selected
+// objects in a whole painting), bounds of one valid point, spot labels with
+// the standards network while tracing, the markers being assigned with and
+// without a current standards list, the strip-mode rules of which dots are
+// shown, one row per interaction state of both state painters (with the
+// indexes of the record out of range), and a whole painting holding the
+// port once and setting each colour and the font only when they change.
 
 #include "calibration/std_list.h"
 #include "calibration/td_net.h"
@@ -271,6 +272,54 @@ TEST_F(PaintMarks, StripDotsAreShownByTheirOwnRules) {
             << c.flags << " dots " << c.dots << " developer " << c.developer;
         sp_free_spot(s);
     }
+}
+
+TEST_F(PaintMarks, ALaneAsTheStateShowsIt) {
+    LANE* lane = add_lane({{100, 50}, {100, 150}}, 10, 12);
+    struct Case {
+        int32_t state;
+        uint32_t f;
+        std::string paint, draw; // zo_lane_paint, zo_lane_draw
+    } cases[] = {
+        {SELECTING, 0, "lane 1 1 0 @5", "lane 1 1 0 @5"},
+        {SELECTING, LANE_SELECTED, "lane 1 1 0 @0", "lane 1 1 0 @0"},
+        {MOVING_LANES, 0, "lane 0 1 1 @5", "lane 1 1 0 @5"},
+        {DEFINING_SINGLE_LANE, LANE_SELECTED, "lane 0 1 1 @0", "lane 1 1 0 @0"},
+        {MODIFYING_LANES, 0, "lane 1 1 0 @5", "lane 1 1 0 @5"},
+        {MODIFYING_LANES, LANE_SELECTED, "lane 1 1 1 @0", "lane 1 1 0 @0"},
+    };
+    for (const Case& c : cases) {
+        info->zo_state = c.state;
+        lane->f = c.f;
+        EXPECT_EQ(drawn([&] { zo_lane_paint(view, info, lane); }), Lines{c.paint}) << c.state;
+        EXPECT_EQ(drawn([&] { zo_lane_draw(view, info, lane); }), Lines{c.draw}) << c.state;
+    }
+}
+
+TEST_F(PaintMarks, AWholePaintingWhileBoundsOrAxesAreMarkedShowsThatBandOnly) {
+    add_lane({{100, 50}, {100, 150}}, 10, 12);
+    SPOT* marked = add_band(100, 80, SPOT_STATE_FOUND, SPOT2_SELECTED);
+    SPOT* axes = add_band(100, 120);
+    add_band(100, 140);
+    info->find_bands_done = 1;
+    info->show_band_labels = 1;
+    info->mark_band = marked;
+    info->axes_band = axes;
+    // the second word of the marked band has bit 2: the fourth colour
+    info->zo_state = MARKING_BOUNDS;
+    EXPECT_EQ(drawn([&] { zo_band_annotate(view, info); }),
+              (Lines{"lane 1 1 0 @5", "tick 100 80 10 0 @0"}));
+    info->zo_state = MARKING_AXES;
+    EXPECT_EQ(drawn([&] { zo_band_annotate(view, info); }),
+              (Lines{"lane 1 1 0 @5", "tick 100 120 10 0 @3"}));
+    info->axes_band = nullptr;
+    EXPECT_EQ(drawn([&] { zo_band_annotate(view, info); }), Lines{"lane 1 1 0 @5"});
+    // before bands are found, only the lanes being moved
+    info->find_bands_done = 0;
+    info->zo_state = MOVING_LANES;
+    EXPECT_EQ(drawn([&] { zo_band_annotate(view, info); }), Lines{"lane 0 1 1 @5"});
+    info->zo_state = SELECTING;
+    EXPECT_EQ(drawn([&] { zo_band_annotate(view, info); }), Lines{});
 }
 
 // The 1-D record of the state table: one lane, one band, a marker being
