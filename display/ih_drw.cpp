@@ -11,6 +11,17 @@
 // kept for the run; its bits carry the pen width, so a width change reaches
 // every widget that draws with it.
 //
+// A painter that draws many marks holds the port (ih_draw_hold) for the
+// whole painting: one bracket, and the colour and font set-ups remembered,
+// so that setting the same pen for every band of a gel costs a comparison.
+// What a set-up changes on the port is its colours, its fill (which carries
+// the pen width) and its font; a set-up is skipped only when it would leave
+// all of these as they are.
+//
+// A test can install a recorder that sees every call as it was asked for
+// (the operation, its image coordinates, the widget's colour code, its
+// text); without one, recording costs one test of a pointer per call.
+//
 // GUI thread only.
 
 #include "display/ih_drw.h"
@@ -89,6 +100,77 @@ bool negative(const char* fn, std::initializer_list<int64_t> values) {
 }
 
 ND_FILL s_pen = nullptr; // the shared pen, kept for the run
+int32_t s_pen_code = -1; // its width code; -1 before the first set-up
+
+// The foreground codes last set on a few widgets, for the recorder.
+struct FgCode {
+    ND_WIDGET w;
+    DRAW_COLOR code;
+};
+FgCode s_fg[8];
+int s_fg_next = 0;
+
+DRAW_COLOR fg_code(ND_WIDGET w) {
+    for (const FgCode& f : s_fg)
+        if (f.w && f.w == w) return f.code;
+    return -1;
+}
+
+void set_fg_code(ND_WIDGET w, DRAW_COLOR code) {
+    for (FgCode& f : s_fg)
+        if (f.w == w) {
+            f.code = code;
+            return;
+        }
+    s_fg[s_fg_next] = {w, code};
+    s_fg_next = (s_fg_next + 1) % 8;
+}
+
+// The held port and what its set-ups left on it (-2: not known).
+struct Held {
+    ND_WIDGET w = nullptr;
+    int depth = 0;
+    DRAW_COLOR fg = -2, bg = -2;
+    bool pen_fill = false; // the port's fill is the shared pen
+    int32_t font[3] = {-2, -2, -2};
+};
+Held s_held;
+
+bool held(ND_WIDGET w) {
+    return w && s_held.depth > 0 && s_held.w == w;
+}
+
+IH_DRAW_RECORDER s_recorder = nullptr;
+void* s_recorder_context = nullptr;
+int32_t s_depth = 0; // primitives under way
+
+// Inside: marks the calls a primitive makes as its own (recorded deeper).
+struct Inside {
+    Inside() { ++s_depth; }
+    ~Inside() { --s_depth; }
+    Inside(const Inside&) = delete;
+    Inside& operator=(const Inside&) = delete;
+};
+
+// record: hands one call to the recorder, when there is one.
+void record(IH_DRAW_OP op, ND_WIDGET w, std::initializer_list<int32_t> v,
+            const char* text = nullptr, const ND_POINT* points = nullptr, const void* rec = nullptr,
+            const void* cells = nullptr, double value = 0.0) {
+    if (!s_recorder) return;
+    IH_DRAW_CALL c{};
+    c.op = op;
+    c.widget = w;
+    c.depth = s_depth;
+    c.color = fg_code(w);
+    for (int32_t x : v)
+        if (c.nv < (int32_t)(sizeof c.v / sizeof c.v[0])) c.v[c.nv++] = x;
+    c.value = value;
+    c.text = text;
+    c.points = points;
+    c.record = rec;
+    c.cells = cells;
+    s_recorder(&c, s_recorder_context);
+}
 
 // ih_copy_gc: style, kind, colours and bits of one fill into another.
 void ih_copy_gc(ND_FILL to, ND_FILL from) {
@@ -171,18 +253,38 @@ void ih_ann_color_config(ND_WIDGET w, DRAW_COLOR fg, DRAW_COLOR bg, int32_t widt
         SLOG("ih_ann_color_config", SLOG_EXIT, "wgt NULL, no draw");
         return;
     }
+    const bool fg_code_ok = fg >= DRAW_RED && fg <= DRAW_XOR;
+    const bool bg_code_ok = bg >= DRAW_RED && bg <= DRAW_XOR;
+    const bool width_ok = width >= PEN_1 && width <= PEN_7;
+    if (held(w)) {
+        // while the port is held, a set-up that changes nothing is skipped
+        DRAW_COLOR f = fg_code_ok ? fg : s_held.fg, b = bg_code_ok ? bg : s_held.bg;
+        if (f != -2 && b != -2 && f == s_held.fg && b == s_held.bg && s_held.pen_fill &&
+            (!width_ok || width == s_pen_code)) {
+            SLOG("ih_ann_color_config", SLOG_EXIT, "unchanged");
+            return;
+        }
+        s_held.fg = f;
+        s_held.bg = b;
+        s_held.pen_fill = true;
+    }
+    if (fg_code_ok) set_fg_code(w, fg);
+    record(IH_OP_COLOR, w, {fg, bg, width, line_style});
     if (!s_pen) {
         s_pen = ndvgm_fill_pattern();
         ih_copy_gc(s_pen, ndvgm_fill_solid(0));
         ndvgm_pattern_set_bits(s_pen, 1, 1);
+        s_pen_code = PEN_1;
     }
     ND_COLOR cur_fg, cur_bg;
     ndvgm_port_get_colors(w, &cur_fg, &cur_bg);
     ND_COLOR f = fg >= DRAW_RED && fg <= DRAW_XOR ? ih_draw_color(fg) : cur_fg;
     ND_COLOR b = bg >= DRAW_RED && bg <= DRAW_XOR ? ih_draw_color(bg) : cur_bg;
     ndvgm_port_set_colors(w, f, b);
-    if (width >= PEN_1 && width <= PEN_7)
+    if (width_ok) {
         ndvgm_pattern_set_bits(s_pen, 2 * width + 1, 2 * width + 1);
+        s_pen_code = width;
+    }
     ndvgm_port_set_fill(w, s_pen);
     ndvgm_port_set_line_style(w, ndvgm_line_solid());
     SLOG("ih_ann_color_config", SLOG_EXIT, "fg %06x bg %06x", f, b);
@@ -207,14 +309,57 @@ void ih_ann_text_config(ND_WIDGET w, int32_t name, int32_t size, int32_t style) 
         SLOG("ih_ann_text_config", SLOG_EXIT, "wgt NULL, no draw");
         return;
     }
+    if (held(w)) {
+        // the same font again is skipped, unless the default fill it sets
+        // would draw thinner lines than the pen in use
+        bool same = s_held.font[0] == name && s_held.font[1] == size && s_held.font[2] == style;
+        if (same && (!s_held.pen_fill || s_pen_code == PEN_1)) {
+            SLOG("ih_ann_text_config", SLOG_EXIT, "unchanged");
+            return;
+        }
+        s_held.font[0] = name;
+        s_held.font[1] = size;
+        s_held.font[2] = style;
+        s_held.pen_fill = false;
+    }
+    record(IH_OP_FONT, w, {name, size, style});
     ndvgm_port_set_fill(w, ndvgm_fill_default());
     ndvgm_port_set_line_style(w, ndvgm_line_solid());
     ndvgm_port_set_font(w, ih_get_font(name, size, style));
 }
 
+int ih_draw_hold(ND_WIDGET w) {
+    record(IH_OP_HOLD, w, {});
+    if (!w || !ndvgm_draw_begin(w, nullptr)) {
+        SLOG("ih_draw_hold", SLOG_EXIT, "wgt %p cannot be drawn on", (void*)w);
+        return 0;
+    }
+    if (s_held.depth == 0) {
+        s_held = Held{};
+        s_held.w = w;
+    }
+    if (s_held.w == w) s_held.depth++;
+    return 1;
+}
+
+void ih_draw_release(ND_WIDGET w) {
+    record(IH_OP_RELEASE, w, {});
+    if (!w) return;
+    if (held(w) && --s_held.depth == 0) s_held = Held{};
+    ndvgm_draw_end(w);
+}
+
+IH_DRAW_RECORDER ih_draw_set_recorder(IH_DRAW_RECORDER recorder, void* context) {
+    IH_DRAW_RECORDER old = s_recorder;
+    s_recorder = recorder;
+    s_recorder_context = context;
+    return old;
+}
+
 void ih_draw_line(ND_WIDGET w, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                   const IH_IMAGE* image) {
     SLOG("ih_draw_line", SLOG_ENTRY, "(%d, %d) (%d, %d)", x1, y1, x2, y2);
+    record(IH_OP_LINE, w, {x1, y1, x2, y2});
     if (refused("ih_draw_line", w, image) || negative("ih_draw_line", {x1, y1, x2, y2})) return;
     Xform t(w, image);
     line(w, t.x(x1), t.y(y1), t.x(x2), t.y(y2));
@@ -223,6 +368,7 @@ void ih_draw_line(ND_WIDGET w, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
 void ih_draw_box(ND_WIDGET w, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                  const IH_IMAGE* image) {
     SLOG("ih_draw_box", SLOG_ENTRY, "(%d, %d) (%d, %d)", x1, y1, x2, y2);
+    record(IH_OP_BOX, w, {x1, y1, x2, y2});
     if (refused("ih_draw_box", w, image) || negative("ih_draw_box", {x1, y1, x2, y2})) return;
     Xform t(w, image);
     int32_t X1 = t.x(x1), X2 = t.x(x2), Y1 = t.y(y1), Y2 = t.y(y2);
@@ -235,6 +381,7 @@ void ih_draw_box(ND_WIDGET w, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
 void ih_draw_centred_box(ND_WIDGET w, int32_t cx, int32_t cy, int32_t wd, int32_t ht,
                          const IH_IMAGE* image) {
     SLOG("ih_draw_centred_box", SLOG_ENTRY, "(%d, %d) %d x %d", cx, cy, wd, ht);
+    record(IH_OP_CENTRED_BOX, w, {cx, cy, wd, ht});
     if (refused("ih_draw_centred_box", w, image) ||
         negative("ih_draw_centred_box", {cx, cy, wd, ht}))
         return;
@@ -247,6 +394,7 @@ void ih_draw_centred_box(ND_WIDGET w, int32_t cx, int32_t cy, int32_t wd, int32_
 void ih_draw_ellipse(ND_WIDGET w, int32_t cx, int32_t cy, int32_t wd, int32_t ht,
                      const IH_IMAGE* image) {
     SLOG("ih_draw_ellipse", SLOG_ENTRY, "(%d, %d) %d x %d", cx, cy, wd, ht);
+    record(IH_OP_ELLIPSE, w, {cx, cy, wd, ht});
     if (refused("ih_draw_ellipse", w, image) || negative("ih_draw_ellipse", {cx, cy, wd, ht}))
         return;
     ND_RECT r = centred_rect(Xform(w, image), cx, cy, wd, ht);
@@ -258,6 +406,7 @@ void ih_draw_ellipse(ND_WIDGET w, int32_t cx, int32_t cy, int32_t wd, int32_t ht
 void ih_draw_arc(ND_WIDGET w, int32_t cx, int32_t cy, int32_t wd, int32_t ht, int32_t a1,
                  int32_t a2, const IH_IMAGE* image) {
     SLOG("ih_draw_arc", SLOG_ENTRY, "(%d, %d) %d x %d from %d to %d", cx, cy, wd, ht, a1, a2);
+    record(IH_OP_ARC, w, {cx, cy, wd, ht, a1, a2});
     if (refused("ih_draw_arc", w, image) || negative("ih_draw_arc", {cx, cy, wd, ht, a1, a2}))
         return;
     ND_RECT r = centred_rect(Xform(w, image), cx, cy, wd, ht);
@@ -269,6 +418,7 @@ void ih_draw_arc(ND_WIDGET w, int32_t cx, int32_t cy, int32_t wd, int32_t ht, in
 void ih_draw_cross(ND_WIDGET w, int32_t x, int32_t y, int32_t size, const IH_IMAGE* image,
                    int upright) {
     SLOG("ih_draw_cross", SLOG_ENTRY, "(%d, %d) size %d upright %d", x, y, size, upright);
+    record(IH_OP_CROSS, w, {x, y, size, upright});
     if (refused("ih_draw_cross", w, image) || negative("ih_draw_cross", {x, y, size})) return;
     Xform t(w, image);
     int64_t X = t.x(x), Y = t.y(y);
@@ -287,6 +437,7 @@ void ih_draw_cross(ND_WIDGET w, int32_t x, int32_t y, int32_t size, const IH_IMA
 void ih_draw_tick(ND_WIDGET w, int32_t x, int32_t y, int32_t width, const IH_IMAGE* image,
                   int stem) {
     SLOG("ih_draw_tick", SLOG_ENTRY, "(%d, %d) width %d stem %d", x, y, width, stem);
+    record(IH_OP_TICK, w, {x, y, width, stem});
     if (refused("ih_draw_tick", w, image) || negative("ih_draw_tick", {x, y, width})) return;
     Xform t(w, image);
     int64_t X = t.x(x), Y = t.y(y), h = t.len(width) / 2;
@@ -298,6 +449,7 @@ void ih_draw_tick(ND_WIDGET w, int32_t x, int32_t y, int32_t width, const IH_IMA
 
 void ih_draw_xmark(ND_WIDGET w, int32_t x, int32_t y, int32_t size, const IH_IMAGE* image) {
     SLOG("ih_draw_xmark", SLOG_ENTRY, "(%d, %d) size %d", x, y, size);
+    record(IH_OP_XMARK, w, {x, y, size});
     if (refused("ih_draw_xmark", w, image) || negative("ih_draw_xmark", {x, y, size})) return;
     Xform t(w, image);
     int64_t X = t.x(x), Y = t.y(y), s = t.len(size / 2);
@@ -308,6 +460,7 @@ void ih_draw_xmark(ND_WIDGET w, int32_t x, int32_t y, int32_t size, const IH_IMA
 void ih_draw_poly(ND_WIDGET w, ND_POINT* points, int count, int closed, int filled,
                   const IH_IMAGE* image) {
     SLOG("ih_draw_poly", SLOG_ENTRY, "%d points closed %d filled %d", count, closed, filled);
+    record(IH_OP_POLY, w, {count, closed, filled}, nullptr, count > 0 ? points : nullptr);
     if (refused("ih_draw_poly", w, image)) return;
     if (!points || count < 1) {
         SLOG("ih_draw_poly", SLOG_EXIT, "NULL input ptr");
@@ -340,6 +493,7 @@ void ih_draw_text(ND_WIDGET w, int32_t x, int32_t y, const char* text, const IH_
                   int centred) {
     SLOG("ih_draw_text", SLOG_ENTRY, "(%d, %d) centred %d \"%s\"", x, y, centred,
          text ? text : "(null)");
+    record(IH_OP_TEXT, w, {x, y, centred}, text);
     if (refused("ih_draw_text", w, image)) return;
     if (!text) {
         SLOG("ih_draw_text", SLOG_EXIT, "NULL input ptr");
@@ -361,6 +515,9 @@ void ih_draw_value_marker(ND_WIDGET w, int32_t x, int32_t y, int32_t size, const
                           double value, int32_t decimals, int circle) {
     SLOG("ih_draw_value_marker", SLOG_ENTRY, "(%d, %d) size %d value %g decimals %d", x, y, size,
          value, decimals);
+    record(IH_OP_VALUE_MARKER, w, {x, y, size, decimals, circle}, nullptr, nullptr, nullptr,
+           nullptr, value);
+    Inside inside;
     if (circle)
         ih_draw_ellipse(w, x, y, size, size, image);
     else
@@ -418,6 +575,8 @@ void ih_draw_grid(const char* trace, ND_WIDGET w, const BLOT_HDR* hdr, const BLO
     const char* fn = trace ? trace : "ih_draw_grid";
     SLOG(fn, SLOG_ENTRY, "wgt %p hdr %p cells %p norm %d modes %d %d strip %d", (void*)w,
          (const void*)hdr, (const void*)cells, norm_color, row_labels, col_labels, strip);
+    record(IH_OP_GRID, w, {norm_color, row_labels, col_labels, strip}, trace, nullptr, hdr, cells);
+    Inside inside;
     if (!w || !hdr || !image) {
         SLOG(fn, SLOG_EXIT, "NULL input ptr");
         return;
@@ -509,6 +668,8 @@ void ih_draw_lane(ND_WIDGET w, const LANE* lane, const IH_IMAGE* image, int outl
                   int handles) {
     SLOG("ih_draw_lane", SLOG_ENTRY, "lane %p outline %d label %d handles %d", (const void*)lane,
          outline, label, handles);
+    record(IH_OP_LANE, w, {outline, label, handles}, nullptr, nullptr, lane);
+    Inside inside;
     if (!w || !lane || !image) {
         SLOG("ih_draw_lane", SLOG_EXIT, "NULL input ptr");
         return;

@@ -139,3 +139,65 @@ void ih_draw_grid(const char* trace, ND_WIDGET w, const BLOT_HDR* hdr, const BLO
 // without centre points draws nothing.
 void ih_draw_lane(ND_WIDGET w, const LANE* lane, const IH_IMAGE* image, int outline, int label,
                   int handles);
+
+// ---------------------------------------------------------------------------
+// Holding the port: one bracket around a whole painting
+
+// ih_draw_hold: opens a drawing bracket on the widget for a painting made
+// of many primitives; their own brackets nest in it. Holds nest; the
+// outermost one of a widget also remembers, until its release, the colours,
+// pen and font the set-ups below give the widget, so that a set-up that
+// would change nothing is skipped. 1 when drawing may go on; 0 (nothing
+// held, no release due) when the widget cannot be drawn on.
+int ih_draw_hold(ND_WIDGET w);
+// ih_draw_release: closes a hold of ih_draw_hold; the outermost release
+// forgets the remembered set-ups.
+void ih_draw_release(ND_WIDGET w);
+
+// ---------------------------------------------------------------------------
+// Test seam: what the primitives are asked to draw
+
+// IH_DRAW_OP: the operation of a recorded call.
+enum IH_DRAW_OP : int32_t {
+    IH_OP_HOLD,         // ih_draw_hold
+    IH_OP_RELEASE,      // ih_draw_release
+    IH_OP_COLOR,        // ih_ann_color_config: fg, bg, width, line style
+    IH_OP_FONT,         // ih_ann_text_config: name, size, style
+    IH_OP_LINE,         // x1, y1, x2, y2
+    IH_OP_BOX,          // x1, y1, x2, y2
+    IH_OP_CENTRED_BOX,  // cx, cy, wd, ht
+    IH_OP_ELLIPSE,      // cx, cy, wd, ht
+    IH_OP_ARC,          // cx, cy, wd, ht, a1, a2
+    IH_OP_CROSS,        // x, y, size, upright
+    IH_OP_TICK,         // x, y, width, stem
+    IH_OP_XMARK,        // x, y, size
+    IH_OP_POLY,         // count, closed, filled; the points (none when count < 1)
+    IH_OP_TEXT,         // x, y, centred; the text
+    IH_OP_VALUE_MARKER, // x, y, size, decimals, circle; the value
+    IH_OP_GRID,         // norm_color, row_labels, col_labels, strip; the trace name
+    IH_OP_LANE,         // outline, label, handles
+};
+
+// IH_DRAW_CALL: one call of a primitive, as it was asked for: image
+// coordinates, before any refusal or conversion. Colour and font set-ups
+// are seen only when they reach the port (a hold skips repeated ones).
+struct IH_DRAW_CALL {
+    IH_DRAW_OP op;
+    ND_WIDGET widget;
+    int32_t depth;          // 0 from outside; n when n primitives are under way
+    DRAW_COLOR color;       // the widget's foreground code of its last set-up; -1 none
+    int32_t v[6];           // the integer arguments, in the order of IH_DRAW_OP
+    int32_t nv;             // how many of them
+    double value;           // ih_draw_value_marker's value, else 0
+    const char* text;       // the text, or the grid's trace name; else null
+    const ND_POINT* points; // ih_draw_poly's points (v[0] of them), else null
+    const void* record;     // the LANE, or the BLOT_HDR; else null
+    const void* cells;      // the grid's BLOT_CELL array, else null
+};
+
+// IH_DRAW_RECORDER: receives every call while installed; the pointers are
+// valid during the call only.
+using IH_DRAW_RECORDER = void (*)(const IH_DRAW_CALL* call, void* context);
+// ih_draw_set_recorder: installs recorder (null: none) with its context;
+// returns the one installed before. Tests only.
+IH_DRAW_RECORDER ih_draw_set_recorder(IH_DRAW_RECORDER recorder, void* context);

@@ -1,13 +1,16 @@
 // The drawing primitives on the program's image view: the point transform
 // at several zooms and scroll positions, box corners in any order, the
 // negative-coordinate rule, coordinates beyond 16 bits, whole text labels,
-// the shared pen, grids and lanes, and every primitive drawn twice in the
-// inverting colour leaving the pixels as they were.
+// the shared pen, grids and lanes, every primitive drawn twice in the
+// inverting colour leaving the pixels as they were, the recorder seeing
+// each call as asked for, and a held port skipping only the set-ups that
+// change nothing.
 
 #include "assays/bl_coord.h"
 #include "display/ih_drw.h"
 #include "lanes/ln_lane.h"
 #include "platform/toolkit/ndvgm.h"
+#include "tests/display/draw_record.h"
 #include "tests/display/view_fixture.h"
 
 #include <gtest/gtest.h>
@@ -355,6 +358,123 @@ TEST_F(Drawing, EveryPrimitiveDrawnTwiceInTheInvertingColourLeavesNoTrace) {
         everything();
         EXPECT_EQ(pixels(), before) << "pen code " << width;
     }
+}
+
+TEST_F(Drawing, TheRecorderSeesEveryCallAsAskedFor) {
+    DrawRecorder rec;
+    LANE lane{};
+    LN_POINT pts[] = {{100, 40}, {110, 240}};
+    lane.center_coords = pts;
+    lane.num_center_points = 2;
+    lane.left_width = 20;
+    lane.right_width = 30;
+    lane.lane_number = 3;
+    ND_POINT poly[] = {{10, 20}, {30, 20}, {30, 40}};
+    ih_ann_color_config(view, DRAW_GREEN, DRAW_NONE, PEN_1, 0);
+    ih_ann_text_config(view, ANN_HELVETICA, ANN_24, ANN_PLAIN);
+    ih_draw_line(view, 1, 2, 3, 4, &image);
+    ih_draw_box(view, 5, 6, 7, 8, &image);
+    ih_draw_centred_box(view, 9, 10, 11, 12, &image);
+    ih_draw_ellipse(view, 13, 14, 15, 16, &image);
+    ih_draw_arc(view, 17, 18, 19, 20, 0, 90, &image);
+    ih_ann_color_config(view, 12, -1, PEN_KEEP, 0); // keeps green
+    ih_draw_cross(view, 21, 22, 6, &image, 1);
+    ih_draw_tick(view, 23, 24, 10, &image, 0);
+    ih_ann_color_config(view, DRAW_XOR, DRAW_NONE, PEN_1, 0);
+    ih_draw_xmark(view, -25, 26, 10, &image); // recorded, though it draws nothing
+    ih_draw_poly(view, poly, 3, 1, 1, &image);
+    ih_draw_text(view, 27, 28, "3 : 2.50", &image, 1);
+    ih_draw_value_marker(view, 29, 30, 10, &image, 1.5, 2, 0);
+    ih_draw_lane(view, &lane, &image, 0, 1, 0);
+    const std::vector<std::string> want = {
+        "color 5 10 0 0",
+        "font 1 1 0",
+        "line 1 2 3 4 @5",
+        "box 5 6 7 8 @5",
+        "cbox 9 10 11 12 @5",
+        "ellipse 13 14 15 16 @5",
+        "arc 17 18 19 20 0 90 @5",
+        "color 12 -1 -1 0",
+        "cross 21 22 6 1 @5",
+        "tick 23 24 10 0 @5",
+        "color 11 10 0 0",
+        "xmark -25 26 10 @11",
+        "poly 3 1 1 [10,20 30,20 30,40] @11",
+        "text 27 28 1 '3 : 2.50' @11",
+        "vmark 29 30 10 2 0 =1.5 @11",
+        "lane 0 1 0 @11",
+    };
+    EXPECT_EQ(rec.lines(), want);
+    // the calls the value marker and the lane make are recorded one deeper
+    std::vector<std::string> nested;
+    for (const DrawnCall& c : rec.calls)
+        if (c.depth == 1) nested.push_back(describe(c));
+    const std::vector<std::string> inner = {
+        "xmark 29 30 10 @11",     "text 36 30 0 '1.50' @11", "text 97 27 0 '3' @11",
+        "text 107 240 0 '3' @11", "line 100 40 110 240 @11",
+    };
+    EXPECT_EQ(nested, inner);
+    EXPECT_EQ(rec.of(IH_OP_LANE)[0].record, &lane);
+    // the poly's points were recorded before the primitive converted them
+    image.new_zoom = 2;
+    rec.clear();
+    ND_POINT twice[] = {{10, 20}, {30, 20}};
+    ih_draw_poly(view, twice, 2, 0, 0, &image);
+    EXPECT_EQ(rec.lines(), std::vector<std::string>{"poly 2 0 0 [10,20 30,20] @11"});
+    EXPECT_EQ(twice[1].x, 60);
+}
+
+TEST_F(Drawing, AHeldPortSkipsOnlyTheSetUpsThatChangeNothing) {
+    // set-ups in every order, with pen widths the default fill of the font
+    // set-up would undo; drawn held and not held, the pixels must agree
+    auto drawing = [&] {
+        ih_ann_color_config(view, DRAW_RED, DRAW_NONE, PEN_5, 0);
+        ih_draw_line(view, 10, 10, 200, 10, &image);
+        ih_ann_color_config(view, DRAW_RED, DRAW_NONE, PEN_5, 0);
+        ih_ann_text_config(view, ANN_HELVETICA, ANN_12, ANN_PLAIN);
+        ih_draw_line(view, 10, 30, 200, 30, &image); // one pixel: the default fill
+        ih_ann_color_config(view, DRAW_RED, DRAW_NONE, PEN_5, 0);
+        ih_draw_line(view, 10, 50, 200, 50, &image); // five again
+        ih_ann_text_config(view, ANN_HELVETICA, ANN_12, ANN_PLAIN);
+        ih_draw_line(view, 10, 70, 200, 70, &image); // one
+        ih_ann_color_config(view, DRAW_BLUE, DRAW_NONE, PEN_1, 0);
+        ih_ann_text_config(view, ANN_HELVETICA, ANN_12, ANN_PLAIN);
+        ih_draw_text(view, 10, 90, "label", &image, 0);
+        ih_ann_color_config(view, DRAW_BLUE, -1, PEN_KEEP, 0);
+        ih_draw_line(view, 10, 130, 200, 130, &image);
+        ih_ann_color_config(view, 12, DRAW_NONE, PEN_1, 0);
+        ih_draw_line(view, 10, 150, 200, 150, &image);
+        ih_ann_text_config(view, ANN_COURIER, ANN_24, ANN_BOLD);
+        ih_draw_text(view, 10, 170, "other", &image, 0);
+    };
+    drawing();
+    std::vector<ND_COLOR> plain = pixels();
+    EXPECT_EQ(at(100, 12), ndvgm_color_red());
+    EXPECT_NE(at(100, 32), ndvgm_color_red());
+    EXPECT_EQ(at(100, 52), ndvgm_color_red());
+    clear();
+    DrawRecorder rec;
+    ASSERT_EQ(ih_draw_hold(view), 1);
+    ASSERT_EQ(ih_draw_hold(view), 1); // holds nest
+    drawing();
+    ih_draw_release(view);
+    ih_draw_release(view);
+    EXPECT_EQ(pixels(), plain);
+    std::vector<std::string> setups;
+    for (const DrawnCall& c : rec.calls)
+        if (c.op == IH_OP_COLOR || c.op == IH_OP_FONT) setups.push_back(describe(c));
+    const std::vector<std::string> want = {
+        "color 0 10 2 0", "font 1 0 0",     "color 0 10 2 0",
+        "font 1 0 0",     "color 3 10 0 0", "font 0 1 1",
+    };
+    EXPECT_EQ(setups, want);
+    // released, every set-up reaches the port again
+    rec.clear();
+    ih_ann_color_config(view, DRAW_BLUE, DRAW_NONE, PEN_1, 0);
+    ih_ann_color_config(view, DRAW_BLUE, DRAW_NONE, PEN_1, 0);
+    EXPECT_EQ(rec.of(IH_OP_COLOR).size(), 2u);
+    // a widget that cannot be drawn on is not held
+    EXPECT_EQ(ih_draw_hold(nullptr), 0);
 }
 
 } // namespace
