@@ -7,17 +7,11 @@
 #include "display/ui/zo_paint.h"
 
 // Stands in for the overlay painters: the image is shown without overlays.
-void zo_calib_paint(ND_WIDGET, ZO_INFO*) {}
 void zo_band_annotate(ND_WIDGET, ZO_INFO*) {}
 void zo_band_paint(ND_WIDGET) {}
 void zo_spot_annotate(ND_WIDGET, ZO_INFO*) {}
 void zo_spot_paint(ND_WIDGET) {}
-void zo_colony_annotate(ND_WIDGET, ZO_INFO*) {}
-void zo_colony_paint(ND_WIDGET) {}
-void zo_blot_annotate(const char*, ND_WIDGET, ZO_INFO*) {}
-void zo_blot_paint(ND_WIDGET) {}
 void zo_lane_paint(ND_WIDGET, ZO_INFO*, LANE*) {}
-void zo_colony_set_circles(int) {}
 
 // Stands in for the tools window: no tool mode is ever on.
 int ui_tools_active() {
