@@ -6,13 +6,6 @@
 #include "display/ui/ui_tools.h"
 #include "display/ui/zo_paint.h"
 
-// Stands in for the overlay painters: the image is shown without overlays.
-void zo_band_annotate(ND_WIDGET, ZO_INFO*) {}
-void zo_band_paint(ND_WIDGET) {}
-void zo_spot_annotate(ND_WIDGET, ZO_INFO*) {}
-void zo_spot_paint(ND_WIDGET) {}
-void zo_lane_paint(ND_WIDGET, ZO_INFO*, LANE*) {}
-
 // Stands in for the tools window: no tool mode is ever on.
 int ui_tools_active() {
     return 0;
