@@ -546,6 +546,7 @@ void draw_zebra(SPOT* embryo, ND_WIDGET area, ZO_INFO* info) {
     int32_t dx = 0, dy = 0;
     if (fish_tailend(1, (int)((embryo->embryo_a >> 16) & 0xFF), &dx, &dy))
         ih_draw_line(area, hx, hy, at((int64_t)hx + dx), at((int64_t)hy + dy), image);
+    draw_band_bounds(area, info, embryo->bnd_x, embryo->bnd_y);
 }
 
 // ---------------------------------------------------------------------------
