@@ -31,7 +31,7 @@ image (.tvx), its image-information file (.tvi) and its analysis file
 with a one-pixel dark dot at every point an overlay marks, so a test finds
 the points in the painted image itself.
 
-overlay_gel.*     240 x 320: 3 lanes of 10 bands each and a standards list
+overlay_gel.*     240 x 230: 3 lanes of 10 bands each and a standards list
                   on the bands of the first lane; dots at every band and at
                   the four outline corners of every lane
 overlay_blot.*    260 x 200: a blot grid of 4 rows x 6 columns whose cells
@@ -539,10 +539,10 @@ def tvi(w, h):
     return container("<", [(1, 0, 1, head_block("<", head))])
 
 
-GEL_W, GEL_H = 240, 320
+GEL_W, GEL_H = 240, 230
 GEL_LANES = [50, 120, 190]              # centre x of each lane
-GEL_TOP, GEL_BOTTOM, GEL_HALF = 20, 300, 20
-GEL_BAND_Y = [40 + 25 * k for k in range(10)]
+GEL_TOP, GEL_BOTTOM, GEL_HALF = 15, 215, 20
+GEL_BAND_Y = [30 + 19 * k for k in range(10)]
 
 
 def gel_band_value(k):

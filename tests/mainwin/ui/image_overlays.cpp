@@ -102,6 +102,23 @@ class ImageOverlays : public MainWindow {
     ND_WIDGET area = nullptr;
 };
 
+TEST_F(ImageOverlays, AGelShowsItsLanesAndBands) {
+    open_fixture("overlay_gel", ZO_BANDS);
+    ASSERT_EQ(info->find_bands_done, 1);
+    info->color_bands = DRAW_RED;
+    info->color_lanes = DRAW_BLUE;
+    info->color_stds = DRAW_GREEN;
+    // 30 bands (the standards' lines run through them, their ticks are drawn
+    // last), 4 outline corners of each of 3 lanes
+    const std::set<ND_COLOR> marks = {ndvgm_color_red(), ndvgm_color_blue()};
+    zoom_to(ZO_CMD_ZOOM_TO_FIRST + 8); // zoom 2
+    ASSERT_EQ(info->img_ptr->new_zoom, 2);
+    check(42, marks);
+    zoom_to(ZO_CMD_ZOOM_OUT);
+    ASSERT_EQ(info->img_ptr->new_zoom, 1);
+    check(42, marks);
+}
+
 TEST_F(ImageOverlays, ADotBlotShowsItsGrid) {
     open_fixture("overlay_blot", ZO_BLOTS);
     ASSERT_EQ(info->define_grid_done, 1);
