@@ -242,7 +242,7 @@ int32_t name_y(ZO_INFO* info, const BLOT_CELL& cell, const Corners& k, const BLO
     return at(start);
 }
 
-// marker_list: the markers in use of a list (none for a null list).
+// markers_in_use: the markers in use of a list (none for a null list).
 int markers_in_use(const STDLIST* list) {
     if (!list || !list->markers) return 0;
     return std::clamp(list->num_points, 0, list->capacity);
