@@ -3,8 +3,8 @@
 // values (written downwards in tall boxes), plates that cannot be drawn
 // skipped, the colonies drawn once over the searched plates, colony and
 // embryo marks by their state, the ZebraAnnotation choice, the strip label
-// font by zoom, the colour of a blot cell, where a cell's name goes, the
-// grid being defined with every line of its preview, out-of-range cells,
+// font by zoom, the colour of a blot cell, where a cell's name goes, a
+// strip cell undrawn, the grid being defined with every line of its preview, out-of-range cells,
 // cells keeping no corners of their own, one row per interaction state of
 // both state painters, and the rubber bands drawn twice leaving the pixels
 // as they were.
@@ -551,6 +551,35 @@ TEST_F(PaintGrid, CellLabelsAndNamesGoWhereTheModeSays) {
         got.erase(got.begin(), got.begin() + 4);
         EXPECT_EQ(got, c.texts) << "strip " << c.strip << " composite " << c.composite << " H "
                                 << c.H;
+    }
+}
+
+TEST_F(PaintGrid, AStripCellIsUndrawnInTheInvertingColourWithItsNameInWhite) {
+    g_bElisa = 1;
+    grid(1, 3, 100, 100, 400, 200);
+    info->img_info->original_height = 500;
+    info->img_info->height = 600;
+    img->zoom = 2;
+    BLOT_CELL& c = info->blot_grid[1];
+    std::snprintf(c.name, sizeof c.name, "IgM");
+    c.flags = CELL_STRIPE;
+    zo_elisa_paint_undraw(view, info, &c);
+    std::vector<std::string> got;
+    for (const DrawnCall& d : rec.calls)
+        if (d.depth == 0 && d.op != IH_OP_HOLD && d.op != IH_OP_RELEASE) got.push_back(describe(d));
+    const std::vector<std::string> want = {
+        "color 11 10 0 0",          "font 1 2 0",
+        "line 200 100 300 100 @11", "line 300 100 300 200 @11",
+        "line 300 200 200 200 @11", "line 200 100 200 200 @11",
+        "color 8 10 0 0",           "text 201 545 0 'IgM' @8",
+    };
+    EXPECT_EQ(got, want);
+    // deleted, padding and beyond-the-edge cells are left alone
+    for (uint32_t f : {CELL_DELETED, CELL_ABSENT, CELL_MISSING}) {
+        c.flags = f;
+        rec.clear();
+        zo_elisa_paint_undraw(view, info, &c);
+        EXPECT_TRUE(marks().empty()) << f;
     }
 }
 
