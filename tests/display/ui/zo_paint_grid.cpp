@@ -4,7 +4,8 @@
 // skipped, the colonies drawn once over the searched plates, colony and
 // embryo marks by their state, the ZebraAnnotation choice, the strip label
 // font by zoom, the colour of a blot cell, where a cell's name goes, a
-// strip cell undrawn, the grid being defined with every line of its preview, out-of-range cells,
+// strip cell undrawn, a whole painting holding the port and setting only
+// what changes, the grid being defined with every line of its preview, out-of-range cells,
 // cells keeping no corners of their own, one row per interaction state of
 // both state painters, and the rubber bands drawn twice leaving the pixels
 // as they were.
@@ -419,6 +420,33 @@ TEST_F(PaintGrid, AnEmbryoIsItsCentreAndHead) {
     zo_colony_draw(view, info, &e, 1, "test");
     const std::vector<std::string> want = {"ellipse 60 70 15 15 @1", "ellipse 90 75 15 15 @1"};
     EXPECT_EQ(marks(), want);
+}
+
+TEST_F(PaintGrid, AWholePaintingHoldsThePortAndSetsWhatChanges) {
+    info->show_colony_numbers = 1;
+    region(100, 100, 60, "A1", 0x2);
+    region(300, 100, 60, "A2");
+    // 40 colonies in one bin (kept in the order added), one in ten selected
+    for (int i = 0; i < 40; i++)
+        colony(64 + i % 16, 64 + i / 16, 0, i % 10 == 0 ? 0x4 : 0);
+    zo_colony_annotate(view, info);
+    ASSERT_GE(rec.calls.size(), 2u);
+    EXPECT_EQ(rec.calls.front().op, IH_OP_HOLD);
+    EXPECT_EQ(rec.calls.back().op, IH_OP_RELEASE);
+    // the plate's colour and the label font once; the colonies' colour at
+    // each change between selected and not; the next plate's colour
+    std::vector<std::string> setups;
+    for (const DrawnCall& c : rec.calls)
+        if (c.op == IH_OP_COLOR || c.op == IH_OP_FONT) setups.push_back(describe(c));
+    std::vector<std::string> want = {"color 2 10 0 0", "font 1 1 0"};
+    for (int i = 0; i < 4; i++) {
+        want.push_back("color 1 10 0 0");
+        want.push_back("color 6 10 0 0");
+    }
+    want.push_back("color 2 10 0 0");
+    EXPECT_EQ(setups, want);
+    EXPECT_EQ(rec.of(IH_OP_CROSS).size(), 40u);
+    EXPECT_EQ(rec.of(IH_OP_TEXT).size(), 2u + 4u); // the plates' names, the selected numbers
 }
 
 // ---------------------------------------------------------------------------
