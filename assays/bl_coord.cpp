@@ -8,6 +8,7 @@
 #include "assays/bl_coord.h"
 
 #include "core/sl_code.h"
+#include "imagefiles/io_jpeg.h"
 
 #include <climits>
 #include <cmath>
@@ -69,4 +70,23 @@ int bl_get_coords(const BLOT_HDR* hdr, const BLOT_CELL* cells, int index, int* u
     SLOG("bl_get_coords", SLOG_EXIT, "(%d, %d) (%d, %d) (%d, %d) (%d, %d), 0", *ul_x, *ul_y, *ur_x,
          *ur_y, *lr_x, *lr_y, *ll_x, *ll_y);
     return 0;
+}
+
+void zo_blot_cell_corners(const BLOT_CELL* cell, int shift, int* ul_x, int* ul_y, int* ur_x,
+                          int* ur_y, int* lr_x, int* lr_y, int* ll_x, int* ll_y) {
+    if (!cell || !ul_x || !ul_y || !ur_x || !ur_y || !lr_x || !lr_y || !ll_x || !ll_y) {
+        SLOG("zo_blot_cell_corners", SLOG_EXIT, "NULL input ptr");
+        return;
+    }
+    const int dy = shift ? io_jpeg_das_top_pad() : 0;
+    // moved in 64 bits and held to the int range, as computed corners are
+    auto down = [dy](int32_t y) { return to_int((double)y + dy); };
+    *ul_x = cell->uleft_x;
+    *ul_y = down(cell->uleft_y);
+    *ur_x = cell->uright_x;
+    *ur_y = down(cell->uright_y);
+    *lr_x = cell->lright_x;
+    *lr_y = down(cell->lright_y);
+    *ll_x = cell->lleft_x;
+    *ll_y = down(cell->lleft_y);
 }

@@ -93,3 +93,10 @@ constexpr int CELL_SCORE_SHIFT = 16;
 // grid.
 int bl_get_coords(const BLOT_HDR* hdr, const BLOT_CELL* cells, int index, int* ul_x, int* ul_y,
                   int* ur_x, int* ur_y, int* lr_x, int* lr_y, int* ll_x, int* ll_y);
+// zo_blot_cell_corners: the cell's own stored corners, as they are, into
+// the eight outputs (upper-left, upper-right, lower-right, lower-left, x
+// then y); with shift set every y is moved down by the white rows above
+// each strip of a strip composite (25), where the strip's own grid lands
+// in the composite. Nothing for a null cell or output.
+void zo_blot_cell_corners(const BLOT_CELL* cell, int shift, int* ul_x, int* ul_y, int* ur_x,
+                          int* ur_y, int* lr_x, int* lr_y, int* ll_x, int* ll_y);

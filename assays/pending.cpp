@@ -2,6 +2,7 @@
 // with the least behaviour that keeps their callers sound. Each is deleted
 // when its module arrives; what remains here is the list of what is left.
 
+#include "assays/zo_composite.h"
 #include "assays/zo_elisadb.h"
 #include "assays/zo_razerir.h"
 #include "core/sl_code.h"
@@ -41,4 +42,12 @@ void zo_razerir_imagepath(const char* caller, int index, char* path, size_t path
 }
 void zo_XML_single() {
     SLOG("zo_XML_single", SLOG_WARNING, "not built yet");
+}
+
+// Stands in for the composite strip grid: no row has an info cell, so a
+// composite is painted as a grid without one.
+BLOT_CELL* zo_elisa_infoblot(const char* caller, BLOT_CELL*, int row, int) {
+    SLOG("zo_elisa_infoblot", SLOG_DETAIL4, "not built yet (%s, row %d), NULL",
+         caller ? caller : "", row);
+    return nullptr;
 }

@@ -3,6 +3,7 @@
 // when its module arrives; what remains here is the list of what is left.
 
 #include "core/sl_code.h"
+#include "spots/fish.h"
 #include "spots/lda.h"
 #include "spots/zo_nsf.h"
 
@@ -21,5 +22,13 @@ void zo_nsf_date(char* out, size_t size) {
 // prepared.
 int lda_main() {
     SLOG("lda_main", SLOG_WARNING, "not built yet, 0");
+    return 0;
+}
+
+// Stands in for the embryo finder: no embryo has a tail to draw.
+int fish_tailend(int, int index, int32_t* dx, int32_t* dy) {
+    SLOG("fish_tailend", SLOG_DETAIL4, "not built yet (%d), no tail", index);
+    if (dx) *dx = 0;
+    if (dy) *dy = 0;
     return 0;
 }

@@ -6,14 +6,6 @@
 #include "display/ui/ui_tools.h"
 #include "display/ui/zo_paint.h"
 
-// Stands in for the overlay painters: the image is shown without overlays.
-void zo_calib_paint(ND_WIDGET, ZO_INFO*) {}
-void zo_colony_annotate(ND_WIDGET, ZO_INFO*) {}
-void zo_colony_paint(ND_WIDGET) {}
-void zo_blot_annotate(const char*, ND_WIDGET, ZO_INFO*) {}
-void zo_blot_paint(ND_WIDGET) {}
-void zo_colony_set_circles(int) {}
-
 // Stands in for the tools window: no tool mode is ever on.
 int ui_tools_active() {
     return 0;

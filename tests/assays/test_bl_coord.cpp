@@ -1,5 +1,6 @@
 // Blot cell corners: stored corners win, otherwise the parallelogram of the
-// grid, with neighbouring cells sharing their corners exactly.
+// grid, with neighbouring cells sharing their corners exactly; a cell's own
+// corners as stored, or moved down into a strip composite.
 
 #include "assays/bl_coord.h"
 
@@ -118,4 +119,30 @@ TEST(BlotCorners, CornersOfADamagedGridStayInRange) {
     h = grid(1, 1, MAX, MIN, MIN, MIN, MIN, MIN);
     EXPECT_EQ(corners(&h, cells.data(), 0, c), 0);
     EXPECT_EQ(c[4], MIN);
+}
+
+TEST(BlotCorners, StoredCornersAsTheyAreOrMovedIntoAComposite) {
+    BLOT_CELL cell{};
+    cell.uleft_x = 10;
+    cell.uleft_y = 20;
+    cell.uright_x = 30;
+    cell.uright_y = 21;
+    cell.lright_x = 31;
+    cell.lright_y = 40;
+    cell.lleft_x = 0; // copied as stored, whatever it is
+    cell.lleft_y = INT32_MAX - 10;
+    Corners c{};
+    auto get = [&](int shift) {
+        zo_blot_cell_corners(&cell, shift, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]);
+    };
+    get(0);
+    EXPECT_EQ(c, (Corners{10, 20, 30, 21, 31, 40, 0, INT32_MAX - 10}));
+    // 25 white rows lie above each strip in a composite; a y at the end of
+    // the range stays there
+    get(1);
+    EXPECT_EQ(c, (Corners{10, 45, 30, 46, 31, 65, 0, INT32_MAX}));
+    // no cell: the outputs stay
+    Corners before = c;
+    zo_blot_cell_corners(nullptr, 0, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]);
+    EXPECT_EQ(c, before);
 }

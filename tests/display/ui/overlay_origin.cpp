@@ -25,6 +25,7 @@
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
 #include "spots/sp_bin.h"
+#include "assays/bl_coord.h"
 #include "tests/mainwin/ui/image_fixture.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
@@ -56,6 +57,19 @@ ND_POINT box_centre(const Pixels& p) {
         y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
     }
     return {(x0 + x1) / 2, (y0 + y1) / 2};
+}
+
+// circle_centre: the pixel holding the centre of the pixels' bounding box.
+// A w x h outline covers w x h pixels, so a circle of even width has its
+// centre on the corner between four pixels, the upper-left one of its
+// point's block: the pixel below and right of that corner.
+ND_POINT circle_centre(const Pixels& p) {
+    int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    for (ND_POINT q : p) {
+        x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+    }
+    return {(x0 + x1 + 1) / 2, (y0 + y1 + 1) / 2};
 }
 
 // top_left_corner: the top of the leftmost column (an outline whose labels
@@ -115,10 +129,45 @@ void place_lane(ZO_INFO* info, int32_t x, int32_t y) {
     info->find_bands_done = 1;
 }
 
+// a colony drawn as a small circle, on a searched plate of no size (so
+// the plate itself draws nothing)
+void place_colony(ZO_INFO* info, int32_t x, int32_t y) {
+    SPOT_REGION* plate = sp_make_region();
+    plate->x_loc = x, plate->y_loc = y;
+    plate->f = 0x2; // its find is done
+    info->regions->next = plate;
+    info->num_colony_regions = 1;
+    ASSERT_EQ(spb_bin_create(&info->colonies, IMAGE_W, IMAGE_H), 1);
+    SPOT* colony = sp_make_spot();
+    colony->x = x, colony->y = y;
+    colony->flags = 0x80000000u; // placed by hand: drawn as a circle
+    ASSERT_EQ(spb_add_spot(info->colonies, colony), 1);
+    info->colony_circles = 1;
+    info->color_colonies = DRAW_RED;
+    info->show_colony_numbers = info->show_colony_names = 0;
+}
+
+// a 2 x 2 blot grid whose upper-left corner is (x, y), its cells keeping
+// no corners of their own, as the program makes them
+void place_blot(ZO_INFO* info, int32_t x, int32_t y) {
+    BLOT_HDR* h = info->blot_hdr;
+    h->num_rows = h->num_cols = 2;
+    h->uleft_x = h->lleft_x = x;
+    h->uleft_y = h->uright_y = y;
+    h->uright_x = h->lright_x = x + 40;
+    h->lleft_y = h->lright_y = y + 40;
+    info->blot_grid = (BLOT_CELL*)kx_alloc_msg(4 * sizeof(BLOT_CELL));
+    info->define_grid_done = 1;
+    info->color_grid = DRAW_RED;
+    info->show_blot_axis_labels = info->show_blot_cell_labels = info->show_blot_cell_names = 0;
+}
+
 const OriginMark kOriginMarks[] = {
     {"BandTick", 120, 3400, ZO_BANDS, place_band, box_centre},
     {"SpotCross", 200, 3420, ZO_SPOTS, place_spot, box_centre},
     {"LaneOutlineCorner", 60, 3380, ZO_BANDS, place_lane, top_left_corner},
+    {"ColonyCircle", 280, 3440, ZO_COLONIES, place_colony, circle_centre},
+    {"BlotCellCorner", 320, 3360, ZO_BLOTS, place_blot, top_left_corner},
 };
 
 class SharedOrigin : public MainWindow, public ::testing::WithParamInterface<OriginMark> {

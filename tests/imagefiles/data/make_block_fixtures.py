@@ -24,11 +24,25 @@ lanes_v1.zo ... lanes_v4.zo
 short_<type>.zo   one block whose file ends 24 bytes early, for the kinds
                   that accept it (34, 35, 32, 31, 46) and one that does
                   not (44)
+
+Two images with their analyses, for the overlay tests: each is a native
+image (.tvx), its image-information file (.tvi) and its analysis file
+(.zo), to be opened as a user opens an image. The image is a light ground
+with a one-pixel dark dot at every point an overlay marks, so a test finds
+the points in the painted image itself.
+
+overlay_gel.*     240 x 230: 3 lanes of 10 bands each and a standards list
+                  on the bands of the first lane; dots at every band and at
+                  the four outline corners of every lane
+overlay_blot.*    260 x 200: a blot grid of 4 rows x 6 columns whose cells
+                  keep no corners of their own (as the program makes them),
+                  the second row the normalisation row; dots at every grid
+                  corner (7 x 5)
 """
 import os
 import struct
 
-from make_container_fixtures import container, write
+from make_container_fixtures import container, head_block, write
 
 STD_BIG_FLOAT = 99999999.999
 
@@ -504,7 +518,112 @@ def short_files():
     return {t: container(e, [b], cut=24) for t, b in blocks.items()}
 
 
+# --- images with their analyses, for the overlay tests ----------------------
+
+GROUND, DOT = 16, 240
+
+
+def tvx(w, h, dots):
+    """A native 8-bit image, little-endian: the ground with the dots."""
+    pixels = bytearray([GROUND]) * (w * h)
+    for x, y in dots:
+        pixels[y * w + x] = DOT
+    return struct.pack("<2sHII", b"II", 1, w, h) + bytes(pixels)
+
+
+def tvi(w, h):
+    head = dict(height=h, width=w, bytes=1, x_resolution=85, x_scale=-3, y_resolution=85,
+                y_scale=-3, min_value=GROUND, max_value=DOT, flags=0, device=0, filter_type=0,
+                light=0, bool_one=0, bool_two=0, color=0, rotate=0, dpi=0, original_height=h,
+                original_width=w)
+    return container("<", [(1, 0, 1, head_block("<", head))])
+
+
+GEL_W, GEL_H = 240, 230
+GEL_LANES = [50, 120, 190]              # centre x of each lane
+GEL_TOP, GEL_BOTTOM, GEL_HALF = 15, 215, 20
+GEL_BAND_Y = [30 + 19 * k for k in range(10)]
+
+
+def gel_band_value(k):
+    return 1000.0 / (k + 1)
+
+
+def gel_dots():
+    dots = [(x, y) for x in GEL_LANES for y in GEL_BAND_Y]
+    dots += [(x + d, y) for x in GEL_LANES for d in (-GEL_HALF, GEL_HALF)
+             for y in (GEL_TOP, GEL_BOTTOM)]
+    return dots
+
+
+def gel_analysis():
+    e = "<"
+    lanes = [dict(name="", number=i + 1, base=[],
+                  fixed=(GEL_HALF, GEL_HALF, 30, 0, 3, 5, 20),
+                  center=[(x, GEL_TOP), (x, GEL_BOTTOM)], f=0, ints=(0, 0, 0, 0), tier=1,
+                  norm=0.0, method=0, data=[0] * (GEL_BOTTOM - GEL_TOP + 1), chars=[],
+                  labeled=0)
+             for i, x in enumerate(GEL_LANES)]
+    bands = [dict(number=k + 1, ii=10.0, ii2=0.0, flags=0x2, flags2=0x0, area=5.0, x=x, y=y,
+                  h=6, w=2 * GEL_HALF, fw=6, left=-GEL_HALF, right=GEL_HALF, marked=0,
+                  value=gel_band_value(k), value2=-STD_BIG_FLOAT, sig=100, back=10, name="",
+                  faint=0, nback=1, bx=[-1] * 36, by=[-1] * 36)
+             for x in GEL_LANES for k, y in enumerate(GEL_BAND_Y)]
+    hdr = dict(BANDS_HDR, norm=0.0, bits=0, nrec=len(bands), nadds=0)
+    ladder = dict(method=2, extrap=1, precision=2, name="Ladder", name2="kDa", markers=[
+        (float(GEL_LANES[0]), float(y), gel_band_value(k), 1, MARKER_ACTIVE, GEL_LANES[0], y)
+        for k, y in enumerate(GEL_BAND_Y)])
+    return container(e, [
+        (33, 5, 1, stnd_block(e, (5, 1, 0, 0, 0, 0), [ladder])),
+        (32, 5, len(lanes), lanes_block(e, (0, 5, len(lanes), 0, 1, 0, 0, 0), lanes, 5)),
+        (31, 4, len(bands), bands_block(e, hdr, bands, 4)),
+    ])
+
+
+BLOT_W, BLOT_H = 260, 200
+BLOT_ROWS, BLOT_COLS = 4, 6
+BLOT_UL, BLOT_UR, BLOT_LR, BLOT_LL = (40, 30), (220, 30), (220, 170), (40, 170)
+
+
+def blot_dots():
+    return [(BLOT_UL[0] + (BLOT_UR[0] - BLOT_UL[0]) * c // BLOT_COLS,
+             BLOT_UL[1] + (BLOT_LL[1] - BLOT_UL[1]) * r // BLOT_ROWS)
+            for r in range(BLOT_ROWS + 1) for c in range(BLOT_COLS + 1)]
+
+
+def blot_analysis():
+    e = "<"
+    w = W(e)
+    w.f64(-1.0)
+    w.i32(-1, BLOT_COLS, -1, BLOT_ROWS, BLOT_COLS, 1)  # norm row: the row of cell 6
+    w.text("Overlay", 21)
+    w.i32(0, 0)
+    w.u32(0)
+    w.i32(0, 0, 0)
+    w.i32(*BLOT_UL, *BLOT_UR, *BLOT_LR, *BLOT_LL, -1, -1, -1, -1)
+    for i in range(BLOT_ROWS * BLOT_COLS):
+        w.f64(0.0, 0.0)
+        w.stored(0x80 if i % 2 else 0)
+        w.i32(0, *([0] * 8))
+        w.text("", 21)
+        w.raw(bytes(3))
+    return container(e, [(44, 1, 0, w.b)])
+
+
+def overlay_files():
+    return {
+        "overlay_gel.tvx": tvx(GEL_W, GEL_H, gel_dots()),
+        "overlay_gel.tvi": tvi(GEL_W, GEL_H),
+        "overlay_gel.zo": gel_analysis(),
+        "overlay_blot.tvx": tvx(BLOT_W, BLOT_H, blot_dots()),
+        "overlay_blot.tvi": tvi(BLOT_W, BLOT_H),
+        "overlay_blot.zo": blot_analysis(),
+    }
+
+
 def main():
+    for name, data in overlay_files().items():
+        write(name, data)
     for e, tag in (("<", "ii"), (">", "mm")):
         write("blocks_%s.zo" % tag, container(e, all_blocks(e)))
         write("vy_%s.msc" % tag, container(e, [(56, 2, 0, vy_block(e))]))
