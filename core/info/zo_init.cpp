@@ -343,6 +343,14 @@ int zo_info_init(ZO_INFO* info) {
     info->copy_placed = 0;
     info->mark_band = info->axes_band = info->mark_spot = info->axes_spot = nullptr;
     info->axes_points[0] = info->axes_points[1] = 0;
+    // the selection and the standards work of the last image's bands
+    info->curr_band = nullptr;
+    info->curr_lane = nullptr;
+    info->num_sel_band_stds = info->num_sel_band_lines = 0;
+    info->mod_marker = MARKER{};
+    info->mod_marker.x = info->mod_marker.y = -1.0;
+    info->recalc_stds = 0;
+    info->copy_band = nullptr;
 
     // the lists being assigned
     STDLIST** assigning[] = {&info->assign_stds, &info->assign_mw, &info->assign_pi};
@@ -356,6 +364,7 @@ int zo_info_init(ZO_INFO* info) {
     info->num_mark_points = info->copy_prev_x = info->copy_prev_y = info->copy_index = -1;
     for (int32_t& w : info->tool_words)
         w = -1;
+    info->copy_min_x = info->copy_max_x = info->copy_min_y = info->copy_max_y = -1;
 
     if (m.failed) return fatal(info);
     SLOG("zo_info_init", SLOG_EXIT, "1");

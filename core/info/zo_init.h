@@ -50,6 +50,49 @@ enum ZO_SELECTION_MODE {
 // Sizes of the blocks zo_info_init makes for the clicked points.
 enum { ZO_GRID_POINTS = 6, ZO_BLOCK_POINTS = 8 };
 
+// Former names of the 1-D interaction's fields, and the record's names
+// (the overlay painter reads these fields, so the handlers and panels of
+// the lane and band tools use the record's names):
+//   cursor_pt                        -> event_point
+//   last_x, last_y                   -> drag_prev_x, drag_prev_y
+//   the flags drag_lane, drag_point  -> lane_drag_all, lane_drag_point
+//   hit_lane (from 0)                -> drag_lane = hit_lane + 1
+//   edit_part, edit_point            -> lane_handle, lane_point
+//   mod_lane                         -> edit_lane
+//   block_pts                        -> block_points
+//   block_step                       -> num_block_points, the same value: the
+//                                       corner being placed, 1 to 4, 5 when the
+//                                       block is complete; also the point count
+//                                       lane bounds save
+//   lane_pts, num_lane_pts           keep their names (the painter reads them
+//                                       with single_lane_points, curr_coord)
+//   band_stds                        -> band_stdp (the list in its slot 0)
+//   band_precision                   -> decimals
+//   quant_on                         -> quantify_on_find
+//   show_bounds, show_labels         -> show_band_bounds, show_band_labels
+//   mod_stds, value_list, std_value, value_line
+//                                    -> ref_std_on, ref_std_list, ref_std_value,
+//                                       ref_markers
+//   bounds_band, bound_pts, axis_pts, num_marked
+//                                    -> mark_band, mark_points, axes_points,
+//                                       num_mark_points
+//   copy_outline, copy_pos, copy_x, copy_y, copy_fresh, copy_recorded
+//                                    -> copy_bounds, copy_anchors, copy_prev_x,
+//                                       copy_prev_y, bounds_copied, copy_placed
+//   num_copies                       -> copy_index, a count (the painter
+//                                       outlines copy_anchors[copy_index - 1])
+//   lane_info_single, lane_info_count -> lane_info_a, lane_info_b
+//   bkgd_all_lanes, bkgd_requant     -> lane_bkgd_a, lane_bkgd_b
+//   prf_opts                         -> lane_profile_a, lane_profile_b,
+//                                       lane_profile_c, ln_prf_invlog (toggle 3)
+//   the Find Bands preference        -> find_bands_quantify
+//   (no former field)                   curr_band, curr_lane, num_sel_band_stds,
+//                                       num_sel_band_lines, mod_marker,
+//                                       recalc_stds, copy_band, copy_min_x,
+//                                       copy_max_x, copy_min_y, copy_max_y
+// None of the fields added last is stored with the image or in the
+// preferences: zo_info_init resets them, and zo_band_reinit (the 1-D reset
+// before lanes are defined anew) resets those of the bands and lanes.
 struct ZO_INFO {
     // Block 1: the current image.
     char img_path[ZO_PATH_SIZE];    // native file of the current image; empty when none
@@ -79,7 +122,7 @@ struct ZO_INFO {
     int32_t drag_points[4];
     int32_t drag_prev_x;
     int32_t drag_prev_y;
-    int32_t drag_lane; // lane being moved; -1 none
+    int32_t drag_lane; // position from 1 of the lane being moved; 0 or -1 none
 
     // Block 3: display switches.
     int32_t show_annot;
@@ -221,6 +264,13 @@ struct ZO_INFO {
     SPOT* mark_spot;
     SPOT* axes_spot;
     int32_t axes_points[8];
+    SPOT* curr_band;            // the band selected last; null none (not owned)
+    LANE* curr_lane;            // the lane selected last; null none (not owned)
+    int32_t num_sel_band_stds;  // selected markers of the band standards list
+    int32_t num_sel_band_lines; // selected value lines of the band standards
+    MARKER mod_marker;          // the marker placed while standards are modified; x, y -1.0 none
+    int32_t recalc_stds;        // band standards changed: standard values to recompute
+    SPOT* copy_band;            // template band of a bounds copy; null none (not owned)
 
     // Block 9: working arrays of the axis, bounds and copy-bounds tools.
     int32_t mark_points[101][2];
@@ -237,6 +287,12 @@ struct ZO_INFO {
     int32_t copy_prev_y;
     int32_t copy_index;
     int32_t tool_words[6];
+    // where the centre of a copied outline may go, so that the outline stays
+    // in the image (image pixels); -1 until a copy sets them
+    int32_t copy_min_x;
+    int32_t copy_max_x;
+    int32_t copy_min_y;
+    int32_t copy_max_y;
 
     // Block 11: remembered settings; -1 until a panel stores a choice.
     int32_t cmap_id;

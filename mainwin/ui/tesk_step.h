@@ -13,6 +13,11 @@ void tesk_dispatch(const char* last_op);
 // happens when no run goes on.
 void tesk_cancel();
 
+// tesk_control: pauses (bPause 1) or resumes (0) the step engine: while it
+// is paused tesk_dispatch runs nothing; a new op list resumes it too.
+// Panels that run the engine's commands themselves pause it around them.
+void tesk_control(int bPause);
+
 // tesk_color: the colour channel the current batch plan prescribes for
 // colour images: 0 outside a run; in a run by the plan's color_choice,
 // 1 -> 1, 2 -> 2, 3 -> 3 (the first to third colour component), 0 -> 4

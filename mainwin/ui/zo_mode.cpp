@@ -18,6 +18,9 @@
 #include "display/ui/ui_tools.h"
 #include "display/ui/zo_paint.h"
 #include "lanes/ui/wb_dtool.h"
+#include "mainwin/ui/bd_axe.h"
+#include "mainwin/ui/bd_cpy.h"
+#include "mainwin/ui/bd_mrk.h"
 #include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "platform/toolkit/ndres.h"
@@ -289,35 +292,38 @@ int zo_status_in_use() {
     return ndtkit_widget_text(status, first, sizeof first) > 0;
 }
 
-// The panels in the order they close. Each panel module takes its rank
-// when it is built; until then its slot is empty.
+// The panels in the order they close. A panel module takes its rank by
+// putting its deactivate function (zo_panel_close of its record, see
+// zo_panels.h) in its slot and its header among the includes above; a slot
+// stays empty until its module is built (or holds the module's stand-in).
+// Every deactivate closes only an open panel, so each runs every time.
 namespace {
 using PANEL_CLOSE = void (*)();
 const PANEL_CLOSE kPanelClose[] = {
-    ui_rep_close_win,    // the report window
-    ui_tools_deactivate, // the tools window
-    nullptr,             // "ad_bnd" add bands
-    nullptr,             // "ad_blt" add cells
-    nullptr,             // "ad_col" add colonies
-    nullptr,             // "ad_spt" add spots
-    nullptr,             // "bd_axe" mark axes
-    nullptr,             // "bd_cpy" copy bounds
-    nullptr,             // "bd_mrk" mark bounds
-    nullptr,             // "def_ln" define lanes
-    nullptr,             // "fd_bg" find background
-    nullptr,             // "fd_col" find colonies
-    nullptr,             // "fd_grd" find grid
-    nullptr,             // "fd_bnd" find bands
-    nullptr,             // "fd_ln" find lanes
-    nullptr,             // "fd_spt" find spots
-    nullptr,             // "ln_bd" lane bounds
-    nullptr,             // "ln_prf" lane profile
-    nullptr,             // "std_bnd" band standards
-    nullptr,             // "std_blt" cell standards
-    nullptr,             // "std_mod" modify standards
-    nullptr,             // "std_spt" spot standards
-    nullptr,             // "im_calib" image calibration
-    wb_dtool_deactivate, // the densitometry tool's close hook (its window stays)
+    ui_rep_close_win,          // the report window
+    ui_tools_deactivate,       // the tools window
+    nullptr,                   // "ad_bnd" add bands
+    nullptr,                   // "ad_blt" add cells
+    nullptr,                   // "ad_col" add colonies
+    nullptr,                   // "ad_spt" add spots
+    zo_mark_axes_deactivate,   // "bd_axe" mark axes
+    zo_copy_bounds_deactivate, // "bd_cpy" copy bounds
+    zo_mark_bounds_deactivate, // "bd_mrk" mark bounds
+    nullptr,                   // "def_ln" define lanes
+    nullptr,                   // "fd_bg" find background
+    nullptr,                   // "fd_col" find colonies
+    nullptr,                   // "fd_grd" find grid
+    nullptr,                   // "fd_bnd" find bands
+    nullptr,                   // "fd_ln" find lanes
+    nullptr,                   // "fd_spt" find spots
+    nullptr,                   // "ln_bd" lane bounds
+    nullptr,                   // "ln_prf" lane profile
+    nullptr,                   // "std_bnd" band standards
+    nullptr,                   // "std_blt" cell standards
+    nullptr,                   // "std_mod" modify standards
+    nullptr,                   // "std_spt" spot standards
+    nullptr,                   // "im_calib" image calibration
+    wb_dtool_deactivate,       // the densitometry tool's close hook (its window stays)
 };
 } // namespace
 

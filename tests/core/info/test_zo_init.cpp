@@ -244,6 +244,22 @@ TEST(InfoRecord, InitKeepsAndResets) {
     info->spt_det_intensity_saved = 0x70040;
     info->col_det_size_saved = 12;
     info->band_dark_saved = 22;
+    // the 1-D selection and tool state an image left behind
+    SPOT band{};
+    LANE lane{};
+    info->curr_band = info->copy_band = &band;
+    info->curr_lane = &lane;
+    info->num_sel_band_stds = 3;
+    info->num_sel_band_lines = 1;
+    info->mod_marker.x = 40.0;
+    info->mod_marker.y = 12.0;
+    info->mod_marker.value = 50.0;
+    info->mod_marker.lane_num = 2;
+    info->recalc_stds = 1;
+    info->copy_min_x = 4;
+    info->copy_max_x = 290;
+    info->copy_min_y = 6;
+    info->copy_max_y = 190;
     ASSERT_EQ(zo_info_init(info), 1);
     struct Case {
         const char* name;
@@ -284,6 +300,14 @@ TEST(InfoRecord, InitKeepsAndResets) {
         {"spot_region_hdr->min_spot_size", info->spot_region_hdr->min_spot_size, 6},
         {"img_ptr->zoom", info->img_ptr->zoom, 1},
         {"assign_stds->capacity", info->assign_stds->capacity, 1024},
+        {"num_sel_band_stds", info->num_sel_band_stds, 0},
+        {"num_sel_band_lines", info->num_sel_band_lines, 0},
+        {"mod_marker.lane_num", info->mod_marker.lane_num, 0},
+        {"recalc_stds", info->recalc_stds, 0},
+        {"copy_min_x", info->copy_min_x, -1},
+        {"copy_max_x", info->copy_max_x, -1},
+        {"copy_min_y", info->copy_min_y, -1},
+        {"copy_max_y", info->copy_max_y, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.got, c.want) << c.name;
@@ -291,6 +315,13 @@ TEST(InfoRecord, InitKeepsAndResets) {
     EXPECT_EQ(info->ref_std_value, -1.0);
     EXPECT_EQ(info->blot_hdr->norm_ii, -1.0);
     EXPECT_EQ(info->spot_region_hdr->area, 0.0);
+    // no marker being placed, and nothing left pointing at the old bands
+    EXPECT_EQ(info->mod_marker.x, -1.0);
+    EXPECT_EQ(info->mod_marker.y, -1.0);
+    EXPECT_EQ(info->mod_marker.value, 0.0);
+    EXPECT_EQ(info->curr_band, nullptr);
+    EXPECT_EQ(info->curr_lane, nullptr);
+    EXPECT_EQ(info->copy_band, nullptr);
     // fresh blocks; the one-slot holders start empty
     EXPECT_NE(info->grid_points, nullptr);
     ASSERT_NE(info->blot_cstdp, nullptr);

@@ -282,3 +282,35 @@ TEST(SavedState, OlderColonyFilesGiveEverySetTheColonyValues) {
         EXPECT_TRUE(same_filter(info->filt_prefs[3], colony));
     }
 }
+
+TEST(SavedState, BandWorkingFieldsTravelInNeither) {
+    // the same settings with and without the 1-D selection and tool state
+    auto plain = new_info();
+    fill_info(plain.get());
+    auto busy = new_info();
+    fill_info(busy.get());
+    SPOT band{};
+    LANE lane{};
+    busy->curr_band = busy->copy_band = &band;
+    busy->curr_lane = &lane;
+    busy->num_sel_band_stds = busy->num_sel_band_lines = 7;
+    busy->mod_marker.x = busy->mod_marker.y = busy->mod_marker.value = 3.0;
+    busy->recalc_stds = 1;
+    busy->copy_min_x = busy->copy_max_x = busy->copy_min_y = busy->copy_max_y = 9;
+    // both saved records come out byte for byte the same
+    auto a = std::make_unique<ZO_IMG_STATE>(), b = std::make_unique<ZO_IMG_STATE>();
+    zo_state_retrieve(plain.get(), a.get());
+    zo_state_retrieve(busy.get(), b.get());
+    EXPECT_EQ(std::memcmp(a.get(), b.get(), sizeof *a), 0);
+    auto pa = std::make_unique<ZO_PRF_STATE>(), pb = std::make_unique<ZO_PRF_STATE>();
+    ASSERT_EQ(zo_prf_retrieve(plain.get(), pa.get()), 1);
+    ASSERT_EQ(zo_prf_retrieve(busy.get(), pb.get()), 1);
+    EXPECT_EQ(std::memcmp(pa.get(), pb.get(), sizeof *pa), 0);
+    // and applying them touches none of the fields
+    zo_state_init(busy.get(), a.get());
+    zo_prf_init(busy.get(), pa.get());
+    EXPECT_EQ(busy->curr_band, &band);
+    EXPECT_EQ(busy->num_sel_band_lines, 7);
+    EXPECT_EQ(busy->mod_marker.value, 3.0);
+    EXPECT_EQ(busy->copy_max_y, 9);
+}
