@@ -100,3 +100,10 @@ int bl_get_coords(const BLOT_HDR* hdr, const BLOT_CELL* cells, int index, int* u
 // in the composite. Nothing for a null cell or output.
 void zo_blot_cell_corners(const BLOT_CELL* cell, int shift, int* ul_x, int* ul_y, int* ur_x,
                           int* ur_y, int* lr_x, int* lr_y, int* ll_x, int* ll_y);
+// zo_blot_cell_at: the cell of the grid that holds image point (x, y): the
+// first cell, in row-major order, with uleft_x <= x < uright_x and
+// uleft_y <= y < lleft_y by its corners (bl_get_coords). Its index, with
+// its row and column in *row and *col; -1, with all three outputs -1, when
+// no cell holds the point or the grid is missing.
+int zo_blot_cell_at(int x, int y, const BLOT_HDR* hdr, const BLOT_CELL* cells, int* index, int* row,
+                    int* col);

@@ -23,12 +23,14 @@ enum ZO_MSG_ID : int {
     ZO_MSG_CANNOT_READ = 125,   // an image file cannot be read; %s the path
     // 126..132: Calibrate affects found bands (1), spots (2), a blot grid (4),
     // by the sum; 148..154: Resolution, the same with found plates (4)
-    ZO_MSG_SAVE_BEFORE_EXIT = 158, // the image changed: save it before leaving? (Yes/No/Cancel)
-    ZO_MSG_DEST_IS_CURRENT = 162,  // a destination is the current image; %s the path
-    ZO_MSG_SEL_EMBRYOS = 190,      // selection label: embryos
-    ZO_MSG_SEL_PLATES = 191,       // selection label: plates
-    ZO_MSG_NOT_SAVED_STAYS = 205,  // %s could not be saved, the program stays open
-    ZO_MSG_KEPT_UNREADABLE = 206,  // a save set aside the analysis that failed to read; %s where
+    ZO_MSG_STD_SET = 155,            // a standards panel's standard set toggle; ": name" follows
+    ZO_MSG_STD_SET_UNREADABLE = 156, // a standard set file cannot be opened; %s its name
+    ZO_MSG_SAVE_BEFORE_EXIT = 158,   // the image changed: save it before leaving? (Yes/No/Cancel)
+    ZO_MSG_DEST_IS_CURRENT = 162,    // a destination is the current image; %s the path
+    ZO_MSG_SEL_EMBRYOS = 190,        // selection label: embryos
+    ZO_MSG_SEL_PLATES = 191,         // selection label: plates
+    ZO_MSG_NOT_SAVED_STAYS = 205,    // %s could not be saved, the program stays open
+    ZO_MSG_KEPT_UNREADABLE = 206,    // a save set aside the analysis that failed to read; %s where
 };
 
 // zo_msg: text n. The text belongs to the toolkit and is valid until the

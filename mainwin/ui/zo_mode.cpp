@@ -11,6 +11,10 @@
 #include "mainwin/ui/zo_mode.h"
 
 #include "assays/ui/zo_dasgrid.h"
+#include "calibration/ui/std_blt.h"
+#include "calibration/ui/std_bnd.h"
+#include "calibration/ui/std_mod.h"
+#include "calibration/ui/std_spt.h"
 #include "core/info/zo_init.h"
 #include "core/sl_code.h"
 #include "core/zo_argv.h"
@@ -300,30 +304,30 @@ int zo_status_in_use() {
 namespace {
 using PANEL_CLOSE = void (*)();
 const PANEL_CLOSE kPanelClose[] = {
-    ui_rep_close_win,          // the report window
-    ui_tools_deactivate,       // the tools window
-    nullptr,                   // "ad_bnd" add bands
-    nullptr,                   // "ad_blt" add cells
-    nullptr,                   // "ad_col" add colonies
-    nullptr,                   // "ad_spt" add spots
-    zo_mark_axes_deactivate,   // "bd_axe" mark axes
-    zo_copy_bounds_deactivate, // "bd_cpy" copy bounds
-    zo_mark_bounds_deactivate, // "bd_mrk" mark bounds
-    nullptr,                   // "def_ln" define lanes
-    nullptr,                   // "fd_bg" find background
-    nullptr,                   // "fd_col" find colonies
-    nullptr,                   // "fd_grd" find grid
-    nullptr,                   // "fd_bnd" find bands
-    nullptr,                   // "fd_ln" find lanes
-    nullptr,                   // "fd_spt" find spots
-    nullptr,                   // "ln_bd" lane bounds
-    nullptr,                   // "ln_prf" lane profile
-    nullptr,                   // "std_bnd" band standards
-    nullptr,                   // "std_blt" cell standards
-    nullptr,                   // "std_mod" modify standards
-    nullptr,                   // "std_spt" spot standards
-    nullptr,                   // "im_calib" image calibration
-    wb_dtool_deactivate,       // the densitometry tool's close hook (its window stays)
+    ui_rep_close_win,            // the report window
+    ui_tools_deactivate,         // the tools window
+    nullptr,                     // "ad_bnd" add bands
+    nullptr,                     // "ad_blt" add cells
+    nullptr,                     // "ad_col" add colonies
+    nullptr,                     // "ad_spt" add spots
+    zo_mark_axes_deactivate,     // "bd_axe" mark axes
+    zo_copy_bounds_deactivate,   // "bd_cpy" copy bounds
+    zo_mark_bounds_deactivate,   // "bd_mrk" mark bounds
+    nullptr,                     // "def_ln" define lanes
+    nullptr,                     // "fd_bg" find background
+    nullptr,                     // "fd_col" find colonies
+    nullptr,                     // "fd_grd" find grid
+    nullptr,                     // "fd_bnd" find bands
+    nullptr,                     // "fd_ln" find lanes
+    nullptr,                     // "fd_spt" find spots
+    nullptr,                     // "ln_bd" lane bounds
+    nullptr,                     // "ln_prf" lane profile
+    zo_std_band_asgn_deactivate, // "std_bnd" band standards
+    zo_std_blot_asgn_deactivate, // "std_blt" cell standards
+    zo_std_mod_deactivate,       // "std_mod" modify standards
+    zo_std_spot_asgn_deactivate, // "std_spt" spot standards
+    nullptr,                     // "im_calib" image calibration
+    wb_dtool_deactivate,         // the densitometry tool's close hook (its window stays)
 };
 } // namespace
 

@@ -2,8 +2,10 @@
 // with the least behaviour that keeps their callers sound. Each is deleted
 // when its module arrives; what remains here is the list of what is left.
 
+#include "core/sl_code.h"
 #include "spots/ui/zo_colony_mouse.h"
 #include "spots/ui/zo_spot_mouse.h"
+#include "spots/ui/zo_spot_std.h"
 
 // Stands in for the 2-D mouse handling: moves and clicks are ignored.
 void zo_spot_mousemove(ND_WIDGET, ZO_INFO*) {}
@@ -13,3 +15,11 @@ void zo_spot_mouseclick(ND_WIDGET, ND_WIDGET, ZO_INFO*, int) {}
 // Stands in for the colony mouse handling: clicks are ignored.
 void zo_colony_doubleclick(ZO_INFO*, int) {}
 void zo_colony_mouseclick(ND_WIDGET, ND_WIDGET, ND_POINT*, ZO_INFO*, int) {}
+
+// Stands in for the 2-D standards: nothing is merged, computed or dropped.
+void zo_spot_std_done(ZO_INFO*) {
+    SLOG("zo_spot_std_done", SLOG_WARNING, "not built yet, nothing merged");
+}
+void zo_spot_std_cancel(ZO_INFO*) {
+    SLOG("zo_spot_std_cancel", SLOG_WARNING, "not built yet, nothing dropped");
+}

@@ -1,0 +1,79 @@
+// std_asgn.h - what the three standards assignment panels ("std_blt" for
+// blot cells, "std_bnd" for bands, "std_spt" for 2-D spots) share: the
+// standard set file that feeds the value prompts one line after another,
+// with the toggle that chooses it; the instruction line and the Skip button
+// that differ inside a Tesk run; the working list of standards being
+// assigned; and where the panels report the end of their Tesk step.
+//
+// Each panel keeps one STD_SETFILE. Its path survives the file's closing
+// so that the panel can store it in the information record when it ends;
+// a path is at most ZO_FILE_SIZE - 1 bytes, as the record holds it.
+// GUI thread only.
+#pragma once
+
+#include "core/info/zo_init.h"
+#include "platform/toolkit/ndtypes.h"
+
+struct ND_FILE;
+
+// STD_SETFILE: the standard set file of one assignment panel.
+struct STD_SETFILE {
+    ND_FILE* file;           // open for reading lines; null while none is open
+    char path[ZO_FILE_SIZE]; // its path; kept after the file closes
+    char name[ZO_FILE_SIZE]; // the file-name part of path, shown on the toggle
+};
+
+// std_asgn_open: closes what sf has open, takes path (and its file-name
+// part) and opens it for reading lines. 1 when it is open. An empty or null
+// path gives 0 quietly; a file that cannot be opened gives 0 after the
+// error alert (zo_msg 156) with its name.
+int std_asgn_open(STD_SETFILE* sf, const char* path);
+// std_asgn_close: closes the file when one is open; the path stays.
+void std_asgn_close(STD_SETFILE* sf);
+// std_asgn_is_open: 1 while sf has a file open.
+int std_asgn_is_open(const STD_SETFILE* sf);
+// std_asgn_next_line: the file's next line (without its line end) into
+// buffer (size bytes, terminated, cut on a character boundary): 1. At the
+// end of the file, without a file or without room: 0, buffer unchanged.
+int std_asgn_next_line(STD_SETFILE* sf, char* buffer, long size);
+// std_asgn_reopen: opens sf's file again from its first line (std_asgn_open
+// of its own path): 1, or 0 after the alert.
+int std_asgn_reopen(STD_SETFILE* sf);
+// std_asgn_store_path: what the information record keeps for the panel's
+// next opening: sf's path while a file is open, else the empty text, into
+// out (ZO_FILE_SIZE bytes).
+void std_asgn_store_path(const STD_SETFILE* sf, char* out);
+
+// std_asgn_show_file: the standard set toggle shows sf: on with the label
+// zo_msg 155, ": " and the file's name while a file is open; off with zo_msg
+// 155 alone otherwise.
+void std_asgn_show_file(ND_WIDGET toggle, const STD_SETFILE* sf);
+// std_asgn_toggle_file: the standard set toggle was pressed. Switched on:
+// the user picks a ".std" file; a cancelled picker switches the toggle off,
+// a picked file is opened (std_asgn_open; a failure switches the toggle
+// off). Switched off: the file is closed. The toggle then shows sf. 1 when
+// a file is open afterwards.
+int std_asgn_toggle_file(ND_WIDGET toggle, STD_SETFILE* sf);
+
+// std_asgn_instructions: the last instruction line (child label of window)
+// and the Skip button (child skip): inside a Tesk run (in_tesk non-zero)
+// Skip shows and the line offers it; outside, Skip is hidden.
+void std_asgn_instructions(ND_WIDGET window, int label, int skip, int in_tesk);
+
+// std_asgn_renew: frees the working list *list and puts a new empty one in
+// its place (null when none can be made: the painters and the mouse
+// handlers take a missing list as an empty one).
+void std_asgn_renew(STDLIST** list);
+
+// std_asgn_dispatch / std_asgn_cancel: the end of a panel's Tesk step: the
+// run goes on with its next step (last_op names the one that finished) or
+// ends. Outside a run nothing happens. tesk_dispatch and tesk_cancel unless
+// a test puts its own.
+void std_asgn_dispatch(const char* last_op);
+void std_asgn_cancel();
+
+// zo_std_set_tesk: a test seam: the functions std_asgn_dispatch and
+// std_asgn_cancel call from now on; null puts the step engine's back.
+using ZO_STD_DISPATCH = void (*)(const char* last_op);
+using ZO_STD_CANCEL = void (*)();
+void zo_std_set_tesk(ZO_STD_DISPATCH dispatch, ZO_STD_CANCEL cancel);
