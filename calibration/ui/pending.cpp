@@ -3,17 +3,10 @@
 // when its module arrives; what remains here is the list of what is left.
 
 #include "calibration/ui/cal_auto.h"
-#include "calibration/ui/im_calib.h"
 #include "calibration/ui/std_bnd.h"
 #include "calibration/ui/std_mod.h"
 #include "calibration/ui/std_val.h"
 #include "core/sl_code.h"
-
-// Stands in for calibration from image regions: clicks are ignored and
-// nothing is drawn.
-void calibrate_mousemove(ND_WIDGET, ND_POINT*, ZO_INFO*) {}
-void calibrate_mouseclick(ND_PIXMAP, ND_WIDGET, ND_WIDGET, ND_POINT*, ZO_INFO*, int, int) {}
-void zo_calib_annotate(ND_WIDGET, ZO_INFO*) {}
 
 // Stands in for the scanner's calibration sets: automatic calibration is
 // off and there is no wedge annotation to draw or to switch off.

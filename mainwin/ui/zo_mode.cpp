@@ -11,6 +11,7 @@
 #include "mainwin/ui/zo_mode.h"
 
 #include "assays/ui/zo_dasgrid.h"
+#include "calibration/ui/im_calib.h"
 #include "core/info/zo_init.h"
 #include "core/sl_code.h"
 #include "core/zo_argv.h"
@@ -322,7 +323,7 @@ const PANEL_CLOSE kPanelClose[] = {
     nullptr,                   // "std_blt" cell standards
     nullptr,                   // "std_mod" modify standards
     nullptr,                   // "std_spt" spot standards
-    nullptr,                   // "im_calib" image calibration
+    im_calibrate_deactivate,   // "im_calib" image calibration
     wb_dtool_deactivate,       // the densitometry tool's close hook (its window stays)
 };
 } // namespace
