@@ -2,21 +2,10 @@
 // with the least behaviour that keeps their callers sound. Each is deleted
 // when its module arrives; what remains here is the list of what is left.
 
-#include "calibration/ui/cal_auto.h"
 #include "calibration/ui/std_bnd.h"
 #include "calibration/ui/std_mod.h"
 #include "calibration/ui/std_val.h"
 #include "core/sl_code.h"
-
-// Stands in for the scanner's calibration sets: automatic calibration is
-// off and there is no wedge annotation to draw or to switch off.
-int InitCalandEquData() {
-    SLOG("InitCalandEquData", SLOG_WARNING, "not built yet, FALSE");
-    return 0;
-}
-void SetAutoCalibrate(int) {}
-void cal_auto_Annotate(ND_WIDGET, IH_IMAGE*) {}
-void cal_auto_clearAnnotate() {}
 
 // Stands in for the standard value prompt: every prompt is cancelled.
 void zo_std_val_prompt(ND_WIDGET, double* out) {
