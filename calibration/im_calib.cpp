@@ -134,7 +134,7 @@ int cal_std_line_count(ND_FILE* file) {
 // ---------------------------------------------------------------------------
 // Boxes
 
-int cal_box_from_drag(ND_POINT a, ND_POINT b, int32_t width, int32_t height, CAL_BOX* out) {
+int cal_box_from_drag(ND_POINT a, ND_POINT b, int32_t width, int32_t height, CAL_REGION_BOX* out) {
     if (!out || width < 1 || height < 1) return 0;
     if (mt_distance(a.x, a.y, b.x, b.y) < CAL_MIN_DRAG) return 0;
     // normalised, then cut to the image on every side
@@ -145,7 +145,7 @@ int cal_box_from_drag(ND_POINT a, ND_POINT b, int32_t width, int32_t height, CAL
     y0 = std::clamp<int64_t>(y0, 0, height);
     y1 = std::clamp<int64_t>(y1, 0, height);
     if (x1 - x0 < 1 || y1 - y0 < 1) return 0;
-    *out = CAL_BOX{(int32_t)x0, (int32_t)y0, (int32_t)(x1 - x0), (int32_t)(y1 - y0)};
+    *out = CAL_REGION_BOX{(int32_t)x0, (int32_t)y0, (int32_t)(x1 - x0), (int32_t)(y1 - y0)};
     return 1;
 }
 
@@ -155,7 +155,7 @@ ND_POINT cal_box_fit(ND_POINT point, int32_t w, int32_t h, int32_t width, int32_
     return ND_POINT{(int32_t)std::max<int64_t>(x, 0), (int32_t)std::max<int64_t>(y, 0)};
 }
 
-int cal_layout_steps(const CAL_BOX* first, ND_POINT to, int n, CAL_BOX* out) {
+int cal_layout_steps(const CAL_REGION_BOX* first, ND_POINT to, int n, CAL_REGION_BOX* out) {
     if (!first || !out || n < CAL_MIN_STEPS || n > CAL_MAX_REGIONS) return 0;
     const double dx = (double)to.x - first->x, dy = (double)to.y - first->y;
     for (int i = 0; i < n; i++) {
@@ -166,7 +166,7 @@ int cal_layout_steps(const CAL_BOX* first, ND_POINT to, int n, CAL_BOX* out) {
     return 1;
 }
 
-int cal_box_mean(const char* path, const CAL_BOX* box, uint32_t* mean) {
+int cal_box_mean(const char* path, const CAL_REGION_BOX* box, uint32_t* mean) {
     if (!path || !box || !mean || box->w < 1 || box->h < 1 || box->x < 0 || box->y < 0) return 0;
     int bits = 0;
     if (!io_query_image(path, &bits, nullptr)) return 0;
@@ -239,7 +239,7 @@ int cal_regions_apply(const CAL_REGIONS* regions, const char* path, int interp, 
         SLOG("cal_regions_apply", SLOG_EXIT, "%s, %d", why, status);
         return status;
     };
-    if (!values || !dig) return give_up(CAL_NO_MEMORY, "no memory for the arrays");
+    if (!values || !dig) return give_up(CAL_APPLY_NO_MEMORY, "no memory for the arrays");
     int bits = 0;
     if (!io_query_image(path, &bits, nullptr)) {
         if (unreadable) *unreadable = 0;

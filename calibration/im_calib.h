@@ -29,10 +29,10 @@ enum {
     CAL_LINE_SIZE = 256,  // a standard set line as it is kept, bytes with the terminator
 };
 
-// CAL_BOX: a step box in image pixels: the top-left corner and the size
+// CAL_REGION_BOX: a step box in image pixels: the top-left corner and the size
 // (width and height never negative). It covers columns x .. x + w - 1 and
 // rows y .. y + h - 1.
-struct CAL_BOX {
+struct CAL_REGION_BOX {
     int32_t x, y;
     int32_t w, h;
 };
@@ -40,12 +40,12 @@ struct CAL_BOX {
 // CAL_REGIONS: the regions made so far and the points of the drag that
 // makes the next one. A point of (-1, -1) is none.
 struct CAL_REGIONS {
-    int16_t count;                  // regions made, 0..CAL_MAX_REGIONS
-    CAL_BOX boxes[CAL_MAX_REGIONS]; // region i's box
-    double values[CAL_MAX_REGIONS]; // region i's value: an OD or a concentration
-    ND_POINT anchor;                // where the current drag started
-    ND_POINT last;                  // the last pointer point shown (moves, the drag)
-    ND_POINT end;                   // where the drag ended
+    int16_t count;                         // regions made, 0..CAL_MAX_REGIONS
+    CAL_REGION_BOX boxes[CAL_MAX_REGIONS]; // region i's box
+    double values[CAL_MAX_REGIONS];        // region i's value: an OD or a concentration
+    ND_POINT anchor;                       // where the current drag started
+    ND_POINT last;                         // the last pointer point shown (moves, the drag)
+    ND_POINT end;                          // where the drag ended
 };
 
 // cal_regions_reset: count 0 and the three points none.
@@ -81,7 +81,7 @@ int cal_std_line_count(ND_FILE* file);
 // side. 1 with *out; 0 (out untouched) when the drag is shorter than
 // CAL_MIN_DRAG from corner to corner (rounded distance) or the box left is
 // less than 1 pixel wide or high.
-int cal_box_from_drag(ND_POINT a, ND_POINT b, int32_t width, int32_t height, CAL_BOX* out);
+int cal_box_from_drag(ND_POINT a, ND_POINT b, int32_t width, int32_t height, CAL_REGION_BOX* out);
 // cal_box_fit: point moved so that a box of w x h pixels with its corner
 // there lies inside an image of width x height: x at most width - w - 1,
 // y at most height - h - 1, and neither below 0 (a box as large as the
@@ -93,26 +93,26 @@ ND_POINT cal_box_fit(ND_POINT point, int32_t w, int32_t h, int32_t width, int32_
 // ((x0, y0) first's corner, (X, Y) to), so box 0 is first and box n - 1
 // sits at to. 1 with out[0 .. n-1]; 0 (out untouched) unless
 // CAL_MIN_STEPS <= n <= CAL_MAX_REGIONS.
-int cal_layout_steps(const CAL_BOX* first, ND_POINT to, int n, CAL_BOX* out);
+int cal_layout_steps(const CAL_REGION_BOX* first, ND_POINT to, int n, CAL_REGION_BOX* out);
 
 // cal_box_mean: the mean digital value of box in the native image file at
 // path, read at full scale: floor(sum / (w h) + 0.5), the sum taken in 64
 // bits (16-bit pixels as stored, whatever the file's byte order). 1 with
 // *mean; 0 when the file or that rectangle of it cannot be read, the box is
 // empty, or memory runs out.
-int cal_box_mean(const char* path, const CAL_BOX* box, uint32_t* mean);
+int cal_box_mean(const char* path, const CAL_REGION_BOX* box, uint32_t* mean);
 
 // ---------------------------------------------------------------------------
 // The lookup
 
 // CAL_APPLY: what cal_regions_apply did.
 enum CAL_APPLY : int {
-    CAL_APPLIED = 1,         // the regions became the lookup's table
-    CAL_TYPE_ONLY = 2,       // fewer than 2 regions: only the interpolation type changed
-    CAL_WRONG_DIRECTION = 0, // the digital values run against the values: lookup untouched
-    CAL_UNREADABLE = -1,     // a region could not be read from the image: lookup untouched
-    CAL_NO_MEMORY = -2,      // no memory for the new arrays: lookup untouched
-    CAL_NO_LOOKUP = -3,      // no lookup or no regions record: nothing done
+    CAL_APPLIED = 1,          // the regions became the lookup's table
+    CAL_TYPE_ONLY = 2,        // fewer than 2 regions: only the interpolation type changed
+    CAL_WRONG_DIRECTION = 0,  // the digital values run against the values: lookup untouched
+    CAL_UNREADABLE = -1,      // a region could not be read from the image: lookup untouched
+    CAL_APPLY_NO_MEMORY = -2, // no memory for the new arrays: lookup untouched
+    CAL_NO_LOOKUP = -3,       // no lookup or no regions record: nothing done
 };
 
 // cal_check_direction: makes the n digital values run with the n values,
@@ -138,7 +138,7 @@ int cal_check_direction(const double* values, int32_t* dig, int n, uint32_t full
 // its old value arrays are released, and so are its step-box arrays, which
 // belonged to another table (bHaveCalib 0). Every other field keeps its
 // value. On CAL_WRONG_DIRECTION, CAL_UNREADABLE (*unreadable, when given,
-// the region that could not be read) and CAL_NO_MEMORY the lookup is left
+// the region that could not be read) and CAL_APPLY_NO_MEMORY the lookup is left
 // exactly as it was.
 int cal_regions_apply(const CAL_REGIONS* regions, const char* path, int interp, IMGINTINFO* lookup,
                       int* unreadable);

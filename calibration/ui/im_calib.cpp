@@ -240,14 +240,14 @@ void image_size(const IH_IMAGE* img, int32_t* w, int32_t* h) {
     *h = img->file_height > 0 ? img->file_height : img->height;
 }
 
-void draw_box(ND_WIDGET area, const CAL_BOX& b, const IH_IMAGE* img) {
+void draw_box(ND_WIDGET area, const CAL_REGION_BOX& b, const IH_IMAGE* img) {
     ih_draw_box(area, b.x, b.y, b.x + b.w, b.y + b.h, img);
 }
 
 // draw_row: boxes 1 .. n-1 of the automatic row towards to, in the colour
 // set up.
 void draw_row(ND_WIDGET area, int n, ND_POINT to, const IH_IMAGE* img) {
-    CAL_BOX row[CAL_MAX_REGIONS];
+    CAL_REGION_BOX row[CAL_MAX_REGIONS];
     if (!cal_layout_steps(&s_regions.boxes[0], to, n, row)) return;
     for (int i = 1; i < n; i++)
         draw_box(area, row[i], img);
@@ -328,7 +328,7 @@ void first_box(ND_PIXMAP displayed, ND_WIDGET area, ND_WIDGET readout, ND_POINT 
     }
     ih_ann_color_config(area, DRAW_RED, DRAW_NONE, PEN_1, 0);
     ih_draw_box(area, anchor.x, anchor.y, end.x, end.y, img);
-    CAL_BOX box;
+    CAL_REGION_BOX box;
     if (!cal_box_from_drag(anchor, end, W, H, &box)) {
         SLOG("calibrate_mouseclick", SLOG_DETAIL4, "(%d,%d)-(%d,%d) too small", anchor.x, anchor.y,
              end.x, end.y);
@@ -369,15 +369,15 @@ void auto_row(ND_WIDGET area, ND_POINT click, ZO_INFO* info) {
                  CAL_MIN_STEPS, CAL_MAX_REGIONS, s_std_name, lines);
         return;
     }
-    const CAL_BOX& first = s_regions.boxes[0];
+    const CAL_REGION_BOX& first = s_regions.boxes[0];
     ND_POINT to = s_regions.last.x == -1 ? click : s_regions.last;
     to = cal_box_fit(to, first.w, first.h, W, H);
-    CAL_BOX row[CAL_MAX_REGIONS];
+    CAL_REGION_BOX row[CAL_MAX_REGIONS];
     cal_layout_steps(&first, to, lines, row);
     for (int i = 0; i < lines; i++) {
         // every box of the row lies between two that fit, but is made sure of
         ND_POINT c = cal_box_fit(ND_POINT{row[i].x, row[i].y}, first.w, first.h, W, H);
-        s_regions.boxes[i] = CAL_BOX{c.x, c.y, first.w, first.h};
+        s_regions.boxes[i] = CAL_REGION_BOX{c.x, c.y, first.w, first.h};
         s_regions.values[i] = line_value();
     }
     s_regions.count = (int16_t)lines;
@@ -394,7 +394,7 @@ void manual_box(ND_WIDGET area, ND_POINT click, ZO_INFO* info) {
     IH_IMAGE* img = image_of(info);
     int32_t W, H;
     image_size(img, &W, &H);
-    const CAL_BOX& first = s_regions.boxes[0];
+    const CAL_REGION_BOX& first = s_regions.boxes[0];
     ND_POINT c = cal_box_fit(click, first.w, first.h, W, H);
     double value = 0.0;
     if (!ask_value(area, &value)) {
@@ -402,7 +402,7 @@ void manual_box(ND_WIDGET area, ND_POINT click, ZO_INFO* info) {
         return;
     }
     const int i = s_regions.count;
-    s_regions.boxes[i] = CAL_BOX{c.x, c.y, first.w, first.h};
+    s_regions.boxes[i] = CAL_REGION_BOX{c.x, c.y, first.w, first.h};
     s_regions.values[i] = value;
     s_regions.count++;
     SLOG("calibrate_mouseclick", SLOG_DETAIL4, "box %d at (%d,%d), value %g", i, c.x, c.y, value);
@@ -539,7 +539,7 @@ void calibrate_mousemove(ND_WIDGET area, ND_POINT* point, ZO_INFO* info) {
     if (!area || !point || !img || s_regions.count == 0) return;
     int32_t W, H;
     image_size(img, &W, &H);
-    const CAL_BOX& first = s_regions.boxes[0];
+    const CAL_REGION_BOX& first = s_regions.boxes[0];
     *point = cal_box_fit(*point, first.w, first.h, W, H);
     const ND_POINT prev = s_regions.last;
     ih_ann_color_config(area, DRAW_XOR, DRAW_NONE, PEN_1, 0);
@@ -550,8 +550,8 @@ void calibrate_mousemove(ND_WIDGET area, ND_POINT* point, ZO_INFO* info) {
             draw_row(area, n, *point, img);
         }
     } else {
-        if (prev.x != -1) draw_box(area, CAL_BOX{prev.x, prev.y, first.w, first.h}, img);
-        draw_box(area, CAL_BOX{point->x, point->y, first.w, first.h}, img);
+        if (prev.x != -1) draw_box(area, CAL_REGION_BOX{prev.x, prev.y, first.w, first.h}, img);
+        draw_box(area, CAL_REGION_BOX{point->x, point->y, first.w, first.h}, img);
     }
     s_regions.last = *point;
 }
@@ -561,7 +561,7 @@ void zo_calib_annotate(ND_WIDGET area, ZO_INFO* info) {
     if (!area || !img || s_regions.count <= 0) return;
     const int held = ih_draw_hold(area);
     for (int i = 0; i < s_regions.count && i < CAL_MAX_REGIONS; i++) {
-        const CAL_BOX& b = s_regions.boxes[i];
+        const CAL_REGION_BOX& b = s_regions.boxes[i];
         ih_ann_color_config(area, DRAW_RED, DRAW_NONE, PEN_1, 0);
         draw_box(area, b, img);
         char text[64];

@@ -78,7 +78,7 @@ std::vector<int32_t> digs_of(const IMGINTINFO* l) {
     return std::vector<int32_t>(l->dig_values, l->dig_values + l->wedge_count);
 }
 
-CAL_REGIONS regions(std::vector<CAL_BOX> boxes, std::vector<double> values) {
+CAL_REGIONS regions(std::vector<CAL_REGION_BOX> boxes, std::vector<double> values) {
     CAL_REGIONS r{};
     cal_regions_reset(&r);
     r.count = (int16_t)boxes.size();
@@ -89,7 +89,7 @@ CAL_REGIONS regions(std::vector<CAL_BOX> boxes, std::vector<double> values) {
     return r;
 }
 
-bool operator==(const CAL_BOX& a, const CAL_BOX& b) {
+bool operator==(const CAL_REGION_BOX& a, const CAL_REGION_BOX& b) {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
@@ -166,7 +166,7 @@ TEST(ImCalibBoxes, ADragMakesANormalisedBoxCutToTheImage) {
     struct Case {
         ND_POINT a, b;
         int ok;
-        CAL_BOX want;
+        CAL_REGION_BOX want;
     } cases[] = {
         {{10, 20}, {30, 50}, 1, {10, 20, 20, 30}},
         {{30, 50}, {10, 20}, 1, {10, 20, 20, 30}}, // dragged up and left
@@ -182,7 +182,7 @@ TEST(ImCalibBoxes, ADragMakesANormalisedBoxCutToTheImage) {
         {{100, 10}, {130, 30}, 0, {}},               // wholly right of it
     };
     for (const Case& c : cases) {
-        CAL_BOX got{-7, -7, -7, -7};
+        CAL_REGION_BOX got{-7, -7, -7, -7};
         EXPECT_EQ(cal_box_from_drag(c.a, c.b, 100, 80, &got), c.ok)
             << c.a.x << "," << c.a.y << " " << c.b.x << "," << c.b.y;
         if (c.ok)
@@ -213,8 +213,8 @@ TEST(ImCalibBoxes, APointIsFittedSoThatTheBoxLiesInside) {
 }
 
 TEST(ImCalibBoxes, AnAutomaticRowIsEvenlySpacedAndNeedsTwoToFiftySteps) {
-    const CAL_BOX first{28, 16, 40, 32};
-    CAL_BOX row[CAL_MAX_REGIONS + 1];
+    const CAL_REGION_BOX first{28, 16, 40, 32};
+    CAL_REGION_BOX row[CAL_MAX_REGIONS + 1];
     ASSERT_EQ(cal_layout_steps(&first, {285, 16}, 5, row), 1);
     // floor(i 257 / 4 + 0.5)
     const int want_x[] = {28, 92, 157, 221, 285};
@@ -245,14 +245,14 @@ TEST(ImCalibMeans, BoxMeansOfEightAndSixteenBitImages) {
     // 8 bits: the mean rounds half up
     std::string p8 = write_tvx(dir, "eight", 10, 6, 8, [](int x, int) { return x < 5 ? 10 : 11; });
     uint32_t m = 0;
-    const CAL_BOX half{4, 0, 2, 3}, third{3, 0, 3, 3};
+    const CAL_REGION_BOX half{4, 0, 2, 3}, third{3, 0, 3, 3};
     ASSERT_EQ(cal_box_mean(p8.c_str(), &half, &m), 1);
     EXPECT_EQ(m, 11u); // 10.5
     ASSERT_EQ(cal_box_mean(p8.c_str(), &third, &m), 1);
     EXPECT_EQ(m, 10u); // 10.33
     // 16 bits, a box whose sum needs more than 32 bits: 300 x 300 x 65535
     std::string p16 = write_tvx(dir, "full", 300, 300, 16, [](int, int) { return 65535u; });
-    const CAL_BOX whole{0, 0, 300, 300};
+    const CAL_REGION_BOX whole{0, 0, 300, 300};
     ASSERT_EQ(cal_box_mean(p16.c_str(), &whole, &m), 1);
     EXPECT_EQ(m, 65535u);
     // 16 bits stored big-endian are read as the values they are
@@ -260,12 +260,12 @@ TEST(ImCalibMeans, BoxMeansOfEightAndSixteenBitImages) {
         std::string p = write_tvx(
             dir, std::string("o") + order, 4, 4, 16,
             [](int x, int y) { return 1000u + x + 4u * y; }, order);
-        const CAL_BOX b{1, 1, 2, 2}; // 1005, 1006, 1009, 1010
+        const CAL_REGION_BOX b{1, 1, 2, 2}; // 1005, 1006, 1009, 1010
         ASSERT_EQ(cal_box_mean(p.c_str(), &b, &m), 1) << order;
         EXPECT_EQ(m, 1008u) << order; // 1007.5
     }
     // what cannot be read
-    const CAL_BOX outside{8, 0, 5, 3}, empty{1, 1, 0, 3}, negative{-1, 0, 2, 2};
+    const CAL_REGION_BOX outside{8, 0, 5, 3}, empty{1, 1, 0, 3}, negative{-1, 0, 2, 2};
     m = 7;
     EXPECT_EQ(cal_box_mean(p8.c_str(), &outside, &m), 0);
     EXPECT_EQ(cal_box_mean(p8.c_str(), &empty, &m), 0);

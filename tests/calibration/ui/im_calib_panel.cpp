@@ -1,14 +1,14 @@
 // Calibration from image regions through the program's main window and the
-// test driver, on the step-wedge strip of data/make_region_fixtures.py (a
-// 16-bit image whose pixels are linear in transmittance, with patches of
-// known OD): boxes dragged and clicked over the steps with their values
+// test driver, on the 16-bit step-wedge strip of
+// data/make_wedge_fixtures.py (pixels linear in transmittance, patches of
+// known OD): boxes dragged and clicked over five steps with their values
 // typed, or laid out from a standard set file; OK makes the lookup whose
-// points are numpy's box means and which gives the patches their drawn
-// ODs, before and after the image is saved and opened again. Then the
-// refusals (small and 0-wide drags, 1- and 51-line automatic files, values
-// against the digital values, a 51st box), the prompt's answers, every way
-// of closing the panel, its standard set toggle, and the lookup of an
-// existing image.
+// points are numpy's rounded box means and which gives the patches between
+// the boxed steps their drawn ODs, before and after the image is saved and
+// opened again. Then the refusals (small and 0-wide drags, 1- and 51-line
+// automatic files, values against the digital values, a 51st box), the
+// prompt's answers, every way of closing the panel, its standard set
+// toggle, and the lookup of an existing image.
 
 #include "calibration/ui/im_calib.h"
 
@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -45,12 +46,24 @@
 
 namespace {
 
-// A box of the fixture's description with what numpy made of it.
+// The strip: 1720 x 160 pixels of make_wedge_fixtures.py, its 21 steps in
+// rows 0..103, patches of known OD below them.
+constexpr int32_t kWidth = 1720, kHeight = 160;
+// Five boxes of 40 x 40 over steps 2, 6, 10, 14 and 18 (OD 0.35 to 2.75),
+// inside each step with a margin; the automatic row laid out from the first
+// towards kRowEnd puts its boxes at x0 + floor(i (1401 - 264) / 4 + 0.5).
+constexpr int kBoxedSteps[] = {2, 6, 10, 14, 18};
+constexpr int32_t kBoxX[] = {264, 548, 832, 1116, 1400};
+constexpr int32_t kRowX[] = {264, 548, 833, 1117, 1401};
+constexpr int32_t kBoxY = 32, kBoxSize = 40;
+constexpr ND_POINT kRowEnd{1401, kBoxY};
+
+// A box over the strip with its drawn OD and numpy's rounded mean of its
+// pixels.
 struct FixtureBox {
-    CAL_BOX box;
+    CAL_REGION_BOX box;
     double od;
-    double mean; // numpy's mean of its pixels
-    int32_t dig() const { return (int32_t)std::floor(mean + 0.5); }
+    int32_t dig;
 };
 
 class Calibrate : public MainWindow {
@@ -60,11 +73,26 @@ class Calibrate : public MainWindow {
         info = zo_get_info_ptr();
         area = zo_get_image_area();
         ASSERT_NE(area, nullptr);
-        std::string cmd =
-            "/usr/bin/python3 " TARVEX_TEST_DATA "/make_region_fixtures.py '" + dir.path() + "'";
+        const std::string cmd = "/usr/bin/python3 " TARVEX_TEST_DATA "/make_wedge_fixtures.py '" +
+                                dir.path() + "' >/dev/null";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        read_description();
-        write_info(dir.file("strip16.tvx"), 2, nullptr);
+        strip = dir.file("wedge16.tvx");
+        read_manifest();
+        std::vector<CAL_REGION_BOX> boxes, laid;
+        for (int k = 0; k < 5; k++) {
+            boxes.push_back({kBoxX[k], kBoxY, kBoxSize, kBoxSize});
+            laid.push_back({kRowX[k], kBoxY, kBoxSize, kBoxSize});
+        }
+        steps = measured(boxes);
+        row = measured(laid);
+        ASSERT_EQ(steps.size(), 5u);
+        ASSERT_EQ(row.size(), 5u);
+        write_info(strip, 2, nullptr);
+        // the boxed steps' ODs as a standard set file, text after each number
+        std::string set;
+        for (int k = 0; k < 5; k++)
+            set += od_text(steps[k].od) + "  step " + std::to_string(kBoxedSteps[k]) + "\n";
+        write_file(dir.file("steps5.std"), set);
         ndtest_clear_alerts();
     }
     void TearDown() override {
@@ -74,35 +102,64 @@ class Calibrate : public MainWindow {
         EXPECT_EQ(ndtest_pending(), 0);
     }
 
-    void read_description() {
-        std::ifstream in(dir.file("strip16.txt"));
+    // read_manifest: the strip's steps and the patches whose ODs lie
+    // between the boxed steps', from the fixture's manifest.
+    void read_manifest() {
+        std::ifstream in(dir.file("wedge_fixtures.txt"));
         std::string line;
         while (std::getline(in, line)) {
             std::istringstream s(line);
-            std::string kind;
-            s >> kind;
-            FixtureBox b{};
-            if (kind == "to") {
-                s >> to.x >> to.y;
-                continue;
+            std::string kind, name;
+            s >> kind >> name;
+            if (name != "wedge16") continue;
+            if (kind == "step") {
+                Step st{};
+                s >> st.k >> st.first >> st.last >> st.top >> st.bottom >> st.od;
+                wedge.push_back(st);
+            } else if (kind == "patch") {
+                int i, x1, y1, x2, y2;
+                FixtureBox p{};
+                s >> i >> x1 >> y1 >> x2 >> y2 >> p.od >> p.dig;
+                p.box = {x1, y1, x2 - x1, y2 - y1};
+                patches.push_back(p);
             }
-            s >> b.box.x >> b.box.y >> b.box.w >> b.box.h >> b.od >> b.mean;
-            if (kind == "box") steps.push_back(b);
-            if (kind == "auto") row.push_back(b);
-            if (kind == "patch") patches.push_back(b);
         }
-        ASSERT_EQ(steps.size(), 5u);
-        ASSERT_EQ(row.size(), 5u);
-        ASSERT_EQ(patches.size(), 5u);
+        ASSERT_EQ(wedge.size(), 21u);
+        ASSERT_EQ(patches.size(), 8u);
+    }
+    // measured: the boxes with the OD of the step each lies inside and
+    // numpy's rounded mean of its pixels (the script's --means).
+    std::vector<FixtureBox> measured(const std::vector<CAL_REGION_BOX>& boxes) {
+        std::string in;
+        std::vector<FixtureBox> out;
+        for (size_t i = 0; i < boxes.size(); i++) {
+            const CAL_REGION_BOX& b = boxes[i];
+            const Step& st = wedge.at(kBoxedSteps[i]);
+            EXPECT_TRUE(b.x >= st.first && b.x + b.w - 1 <= st.last && b.y >= st.top &&
+                        b.y + b.h - 1 <= st.bottom)
+                << "box " << i << " leaves step " << st.k;
+            in += std::to_string(b.x) + " " + std::to_string(b.y) + " " +
+                  std::to_string(b.x + b.w) + " " + std::to_string(b.y + b.h) + "\n";
+            out.push_back({b, st.od, -1});
+        }
+        write_file(dir.file("boxes.txt"), in);
+        const std::string cmd =
+            "/usr/bin/python3 " TARVEX_TEST_DATA "/make_wedge_fixtures.py --means '" + strip +
+            "' < '" + dir.file("boxes.txt") + "' > '" + dir.file("means.txt") + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        std::istringstream means(read_file(dir.file("means.txt")));
+        for (FixtureBox& b : out)
+            means >> b.dig;
+        return out;
     }
     // write_info: the image-information file of the native image at path:
     // its header (bytes per pixel), and a lookup when one is given.
     void write_info(const std::string& path, int bytes, IMGINTINFO* lookup) {
         IMG_INFO ii{};
-        ii.width = ii.original_width = 360;
-        ii.height = ii.original_height = 120;
+        ii.width = ii.original_width = kWidth;
+        ii.height = ii.original_height = kHeight;
         ii.bytes = bytes;
-        ii.x_resolution = ii.y_resolution = 85;
+        ii.x_resolution = ii.y_resolution = 85; // 300 dpi
         ii.x_scale = ii.y_scale = -3;
         ii.max_value = bytes == 2 ? 65535 : 255;
         ANALYSIS_ITEM items[] = {{AT_IMG_INFO, &ii, nullptr}, {AT_IMG_LOOKUP, lookup, nullptr}};
@@ -111,7 +168,7 @@ class Calibrate : public MainWindow {
     }
     // open_strip: File Open of the strip.
     void open_strip() {
-        ndtest_answer_files({dir.file("strip16.tvx")});
+        ndtest_answer_files({strip});
         ndtest_menu(win, ZO_CMD_OPEN);
         ASSERT_NE(info->img_ptr->icon, nullptr);
         ASSERT_GE(info->img_ptr->zoom, 1);
@@ -122,14 +179,21 @@ class Calibrate : public MainWindow {
         return im_calibrate_window();
     }
     ND_WIDGET panel_child(int i) { return ndres_child(im_calibrate_window(), i); }
-    // at: the image area's window point of an image point.
+    // at: the image area's window point of an image point, the view
+    // scrolled first when the point lies outside it.
     ND_POINT at(int32_t x, int32_t y) {
         SAREA_SCROLL rec;
         ndtkit_sarea_get_scroll(area, &rec);
         const int32_t z = info->img_ptr->zoom;
+        const ND_RECT& v = rec.view;
+        if (x * z < v.x || x * z >= v.x + v.w || y * z < v.y || y * z >= v.y + v.h) {
+            ND_POINT o{std::max(0, x * z - v.w / 2), std::max(0, y * z - v.h / 2)};
+            ndtkit_sarea_set_origin(area, &o);
+            ndtkit_sarea_get_scroll(area, &rec);
+        }
         return {x * z - rec.view.x, y * z - rec.view.y};
     }
-    void drag(const CAL_BOX& b) {
+    void drag(const CAL_REGION_BOX& b) {
         ndtest_drag(area,
                     {at(b.x, b.y), at(b.x + b.w / 2, b.y + b.h / 2), at(b.x + b.w, b.y + b.h)});
     }
@@ -152,8 +216,8 @@ class Calibrate : public MainWindow {
         return t;
     }
     static int count() { return im_calibrate_regions()->count; }
-    static CAL_BOX box(int i) { return im_calibrate_regions()->boxes[i]; }
-    static bool same(const CAL_BOX& a, const CAL_BOX& b) {
+    static CAL_REGION_BOX box(int i) { return im_calibrate_regions()->boxes[i]; }
+    static bool same(const CAL_REGION_BOX& a, const CAL_REGION_BOX& b) {
         return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
     }
     // manual_five: the five step boxes, the first dragged, the rest clicked,
@@ -171,7 +235,8 @@ class Calibrate : public MainWindow {
         ndtest_press_child(im_calibrate_window(), IM_CALIB_OK);
     }
     // expect_table: the lookup holds the boxes' ODs and numpy's rounded
-    // means, and gives each patch its drawn OD within 0.01.
+    // means, and gives each patch between the boxed steps its drawn OD
+    // within 0.01.
     void expect_table(const std::vector<FixtureBox>& boxes) {
         const IMGINTINFO* l = info->img_int_info;
         ASSERT_NE(l, nullptr);
@@ -181,19 +246,18 @@ class Calibrate : public MainWindow {
         int32_t lo = INT32_MAX, hi = 0;
         for (size_t k = 0; k < boxes.size(); k++) {
             EXPECT_NEAR(l->wedge_values[k], boxes[k].od, 1e-12) << k;
-            EXPECT_EQ(l->dig_values[k], boxes[k].dig()) << k;
-            lo = std::min(lo, boxes[k].dig());
-            hi = std::max(hi, boxes[k].dig());
+            EXPECT_EQ(l->dig_values[k], boxes[k].dig) << k;
+            lo = std::min(lo, boxes[k].dig);
+            hi = std::max(hi, boxes[k].dig);
         }
         EXPECT_EQ(l->dig_val_range, hi - lo);
-        for (const FixtureBox& p : patches)
-            EXPECT_NEAR(ih_lookup_val(l, (uint32_t)p.dig()), p.od, 0.01) << "patch " << p.od;
-    }
-    std::vector<std::string> alert_texts() {
-        std::vector<std::string> v;
-        for (const NdShownAlert& a : ndtest_alerts())
-            v.push_back(a.text);
-        return v;
+        int between = 0;
+        for (const FixtureBox& p : patches) {
+            if (p.od < boxes.front().od || p.od > boxes.back().od) continue;
+            EXPECT_NEAR(ih_lookup_val(l, (uint32_t)p.dig), p.od, 0.01) << "patch " << p.od;
+            between++;
+        }
+        EXPECT_EQ(between, 6);
     }
     void write_std(const std::string& name, int lines) {
         std::string t;
@@ -205,8 +269,16 @@ class Calibrate : public MainWindow {
     TempDir dir;
     ZO_INFO* info = nullptr;
     ND_WIDGET area = nullptr;
+    // a step of the strip: columns first..last, rows top..bottom
+    struct Step {
+        int k;
+        int32_t first, last, top, bottom;
+        double od;
+    };
+    std::string strip;
+    std::vector<Step> wedge;
     std::vector<FixtureBox> steps, row, patches;
-    ND_POINT to{};
+    const ND_POINT to = kRowEnd;
 };
 
 TEST_F(Calibrate, BoxesDrawnByHandBecomeTheLookup) {
@@ -221,13 +293,11 @@ TEST_F(Calibrate, BoxesDrawnByHandBecomeTheLookup) {
         EXPECT_DOUBLE_EQ(im_calibrate_regions()->values[k], steps[k].od) << k;
     }
     // the kept boxes are painted in red
-    ndtkit_sarea_repaint(area, 1);
-    ND_POINT edge = at(steps[0].box.x, steps[0].box.y + 10);
-    SAREA_SCROLL rec;
-    ndtkit_sarea_get_scroll(area, &rec);
-    EXPECT_EQ(ndvgm_port_pixel(area, edge.x, edge.y), ndvgm_color_red())
-        << "zoom " << info->img_ptr->zoom << " at " << edge.x << "," << edge.y << " view "
-        << rec.view.w << "x" << rec.view.h;
+    for (int k : {0, 4}) {
+        ND_POINT edge = at(steps[k].box.x, steps[k].box.y + 10);
+        ndtkit_sarea_repaint(area, 1);
+        EXPECT_EQ(ndvgm_port_pixel(area, edge.x, edge.y), ndvgm_color_red()) << k;
+    }
 
     info->img_edited = 0;
     ok(0);
@@ -259,7 +329,7 @@ TEST_F(Calibrate, AStandardSetLaysOutTheRowFromTheFirstBoxAndOneClick) {
     // the drag takes line 1 without a prompt
     drag(row[0].box);
     ASSERT_EQ(count(), 1);
-    EXPECT_DOUBLE_EQ(im_calibrate_regions()->values[0], 0.2);
+    EXPECT_DOUBLE_EQ(im_calibrate_regions()->values[0], 0.35);
     // the pointer comes to the last step, and one click lays out the row
     ndtest_move(area, at(to.x, to.y));
     click(to.x, to.y);
@@ -316,26 +386,27 @@ TEST_F(Calibrate, SmallAndFlatDragsAreRefusedAndBoxesStayInTheImage) {
         EXPECT_EQ(ndtest_alerts()[0].kind, MH_ALERT_ERROR);
         EXPECT_EQ(ndtest_alerts()[0].text, "The defined region is too small");
     }
-    // a drag past the image's corner is cut at its edges
+    // a box at the image's far corner; the pointer beyond the image is
+    // pulled in so that a box of its size fits, on both sides
     ndtest_clear_alerts();
     value("1");
-    drag(300, 90, 359, 119);
-    ND_POINT past{999, 999};
-    // the pointer beyond the image is pulled in so that the box fits
+    drag(kWidth - 60, kHeight - 30, kWidth - 1, kHeight - 1);
     ASSERT_EQ(count(), 1);
-    EXPECT_TRUE(same(box(0), CAL_BOX{300, 90, 59, 29}));
+    const CAL_REGION_BOX corner{kWidth - 60, kHeight - 30, 59, 29};
+    EXPECT_TRUE(same(box(0), corner));
+    ND_POINT past{kWidth + 500, kHeight + 500};
     calibrate_mousemove(area, &past, info);
-    EXPECT_EQ(past.x, 360 - 59 - 1);
-    EXPECT_EQ(past.y, 120 - 29 - 1);
+    EXPECT_EQ(past.x, kWidth - 59 - 1);
+    EXPECT_EQ(past.y, kHeight - 29 - 1);
     ND_POINT before{-40, -3};
     calibrate_mousemove(area, &before, info);
     EXPECT_EQ(before.x, 0);
     EXPECT_EQ(before.y, 0);
-    // a click near the far corner makes a box that still fits
+    // a click on the last pixel makes a box that still fits
     value("2");
-    click(359, 119);
+    click(kWidth - 1, kHeight - 1);
     ASSERT_EQ(count(), 2);
-    EXPECT_TRUE(same(box(1), CAL_BOX{300, 90, 59, 29}));
+    EXPECT_TRUE(same(box(1), corner));
 }
 
 TEST_F(Calibrate, ThePromptsAnswers) {
@@ -387,8 +458,8 @@ TEST_F(Calibrate, ThePromptsAnswers) {
     ndtest_clear_alerts();
     ndtest_answer_alert(MH_OK);
     drag(steps[0].box);
-    EXPECT_EQ(shown, "0.20  step 1");
-    EXPECT_EQ(count(), 0);        // "0.20  step 1" is no number
+    EXPECT_EQ(shown, "0.35  step 2");
+    EXPECT_EQ(count(), 0);        // "0.35  step 2" is no number
     value("1.25000000000000009"); // the 19th character is not read
     drag(steps[0].box);
     ASSERT_EQ(count(), 1);
@@ -483,7 +554,7 @@ TEST_F(Calibrate, OkCasesOfTheRegions) {
     // an image file that can no longer be read: said so, lookup untouched
     ASSERT_NE(activate(), nullptr);
     manual_five();
-    write_file(dir.file("strip16.tvx"), "II");
+    write_file(strip, "II");
     ndtest_clear_alerts();
     ndtest_answer_alert(MH_OK);
     ok(0);
@@ -588,7 +659,7 @@ TEST_F(Calibrate, TheLookupOfAnExistingImage) {
     open_strip();
     // another image whose information file holds a three-point lookup
     const std::string other = dir.file("other.tvx");
-    write_file(other, read_file(dir.file("strip16.tvx")));
+    write_file(other, read_file(strip));
     IMGINTINFO* theirs = (IMGINTINFO*)ndcore_alloc(sizeof(IMGINTINFO));
     theirs->version = 1;
     theirs->wedge_count = 3;
@@ -608,7 +679,7 @@ TEST_F(Calibrate, TheLookupOfAnExistingImage) {
     // an image without a lookup: the toggle goes off again
     ASSERT_NE(activate(), nullptr);
     ND_WIDGET toggle = panel_child(IM_CALIB_IMAGE);
-    ndtest_answer_files({dir.file("strip16.tvx")});
+    ndtest_answer_files({strip});
     ndtest_press(toggle);
     EXPECT_EQ(ndtkit_toggle_get(toggle), 0);
     EXPECT_EQ(ndvgm_is_sensitive(panel_child(IM_CALIB_INTERP)), 1);
