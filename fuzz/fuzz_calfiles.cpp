@@ -1,11 +1,15 @@
 // fuzz_calfiles.cpp - libFuzzer target over the readers of calibration
-// text files: every input is written as a standard set file (".std") and
-// read as the calibration panel reads it: counted, then line by line into
-// buffers of several sizes, each line's value taken. They must take what
-// they can without a crash or a sanitizer report, count every line they
-// hand back, keep each buffer terminated within its size, and give only
-// finite values.
+// text files. Every input is written to a file and read twice: as a
+// standard set file (".std"), as the calibration panel reads it: counted,
+// then line by line into buffers of several sizes, each line's value
+// taken; and as a calibrating scanner's values file. The readers must take
+// what they can without a crash or a sanitizer report; the standard set
+// readers count every line they hand back, keep each buffer terminated
+// within its size and give only finite values; a values file is accepted
+// only with 2 to 50 steps of finite, strictly monotonic ODs, and never
+// reports more than 50.
 
+#include "calibration/cal_scan.h"
 #include "calibration/im_calib.h"
 #include "fuzz/fuzz_util.h"
 #include "platform/toolkit/ndcore.h"
@@ -40,6 +44,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ndcore_file_rewind(f);
     }
     ndcore_file_free(f);
+
+    // the same bytes as a values file
+    CalData set{};
+    const int valid = cal_readValues(p.input.c_str(), &set);
+    if (set.iNumValues > CAL_MAX_STEPS) __builtin_trap();
+    if (valid) {
+        if (set.iNumValues < 2) __builtin_trap();
+        for (int k = 0; k < set.iNumValues; k++) {
+            if (!std::isfinite(set.step_od[k])) __builtin_trap();
+            if (k > 0 && (set.bAscending ? !(set.step_od[k] > set.step_od[k - 1])
+                                         : !(set.step_od[k] < set.step_od[k - 1])))
+                __builtin_trap();
+        }
+    }
 
     // the value of the input itself as one line, however it ends
     char* text = (char*)std::malloc(size + 1);
