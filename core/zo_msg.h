@@ -10,6 +10,7 @@ enum ZO_MSG_ID : int {
     ZO_MSG_SAVE_FAILED = 106,   // the preferences or an image's analyses could not be saved
     ZO_MSG_NO_LOCK = 107,       // the lock file of an image cannot be made
     ZO_MSG_LOCKED = 108,        // an image is locked by another run: go on? (Yes/No)
+    ZO_MSG_CAL_DIRECTION = 110, // calibration regions whose digital values run against their values
     ZO_MSG_MODE_BANDS = 115,    // mode label: 1-D
     ZO_MSG_MODE_SPOTS = 116,    // mode label: 2-D
     ZO_MSG_MODE_BLOTS = 117,    // mode label: blot
@@ -23,6 +24,7 @@ enum ZO_MSG_ID : int {
     ZO_MSG_CANNOT_READ = 125,   // an image file cannot be read; %s the path
     // 126..132: Calibrate affects found bands (1), spots (2), a blot grid (4),
     // by the sum; 148..154: Resolution, the same with found plates (4)
+    ZO_MSG_CALIBRATING = 137,        // status line while regions become the lookup
     ZO_MSG_STD_SET = 155,            // a standards panel's standard set toggle; ": name" follows
     ZO_MSG_STD_SET_UNREADABLE = 156, // a standard set file cannot be opened; %s its name
     ZO_MSG_SAVE_BEFORE_EXIT = 158,   // the image changed: save it before leaving? (Yes/No/Cancel)

@@ -30,6 +30,10 @@ mkdir -p "$corpus" "$artifacts"
 if [ -z "$(ls -A "$corpus")" ]; then
     case "$target" in
     fuzz_std_user) cp tests/calibration/data/*.out "$corpus"/ ;;
+    fuzz_calfiles)
+        printf '0.20  step 1\n0.70\r\n-1.5e-2 x\n\n.5\n' >"$corpus/steps.std"
+        printf '# values\n; step, width, OD\n\n1, 1000, 0.05\n2, 600, 0.20\n3, 800, 0.35\n' >"$corpus/values.std"
+        ;;
     *) cp tests/imagefiles/data/*.zo tests/imagefiles/data/*.tvi tests/imagefiles/data/*.msc "$corpus"/ ;;
     esac
 fi

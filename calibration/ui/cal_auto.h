@@ -1,19 +1,15 @@
-// cal_auto.h - the calibration sets of the calibrating scanner and its
-// automatic step-wedge calibration.
+// cal_auto.h - the calibrating scanner's calibration sets and automatic
+// step-wedge calibration as the windows use them (calibration/cal_scan.h),
+// and the wedge annotation drawn over the calibrated image.
 #pragma once
 
+#include "calibration/cal_scan.h"
 #include "platform/toolkit/ndtypes.h"
-
-// InitCalandEquData: loads the scanner calibration sets; 1 when automatic
-// calibration is available, else 0.
-int InitCalandEquData();
-// SetAutoCalibrate: switches automatic calibration on (1) or off (0).
-void SetAutoCalibrate(int on);
 
 struct IH_IMAGE;
 
-// cal_auto_Annotate: draws the step-wedge annotation when it is switched on.
+// cal_auto_Annotate: while the annotation is switched on, draws over the
+// image the mid-line through the wedge row, a tick at each end of the
+// wedge and the outline of every step box of the last bound search, in
+// red; nothing when it is off or the widget or image is null.
 void cal_auto_Annotate(ND_WIDGET area, IH_IMAGE* image);
-// cal_auto_clearAnnotate: switches the step-wedge annotation off (a new
-// image is being brought in).
-void cal_auto_clearAnnotate();

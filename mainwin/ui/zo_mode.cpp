@@ -11,6 +11,7 @@
 #include "mainwin/ui/zo_mode.h"
 
 #include "assays/ui/zo_dasgrid.h"
+#include "calibration/ui/im_calib.h"
 #include "calibration/ui/std_blt.h"
 #include "calibration/ui/std_bnd.h"
 #include "calibration/ui/std_mod.h"
@@ -326,7 +327,7 @@ const PANEL_CLOSE kPanelClose[] = {
     zo_std_blot_asgn_deactivate, // "std_blt" cell standards
     zo_std_mod_deactivate,       // "std_mod" modify standards
     zo_std_spot_asgn_deactivate, // "std_spt" spot standards
-    nullptr,                     // "im_calib" image calibration
+    im_calibrate_deactivate,     // "im_calib" image calibration
     wb_dtool_deactivate,         // the densitometry tool's close hook (its window stays)
 };
 } // namespace
