@@ -21,6 +21,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -258,7 +259,8 @@ TEST(ValuesFile, ReadsPointsWhateverTheNumericLocale) {
     TempDir tmp;
     write_file(tmp.file("v.std"), "1, 5, 0.25\n2, 5, 1.5\n");
     const std::string old = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no decimal-comma locale";
+    setenv("LOCPATH", TARVEX_BINARY_DIR "/locale", 1);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "./test builds this locale";
     CalData set{};
     int r = cal_readValues(tmp.file("v.std").c_str(), &set);
     std::setlocale(LC_NUMERIC, old.c_str());
