@@ -12,6 +12,9 @@
 #include "core/kx_ini.h"
 #include "core/kx_mem.h"
 #include "core/mh_alert.h"
+#include "imagefiles/io_cont.h"
+#include "imagefiles/io_rdinf.h"
+#include "imagefiles/io_wrinf.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndgw.h"
 #include "platform/toolkit/ndtest.h"
@@ -21,6 +24,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -258,7 +262,8 @@ TEST(ValuesFile, ReadsPointsWhateverTheNumericLocale) {
     TempDir tmp;
     write_file(tmp.file("v.std"), "1, 5, 0.25\n2, 5, 1.5\n");
     const std::string old = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no decimal-comma locale";
+    setenv("LOCPATH", TARVEX_BINARY_DIR "/locale", 1);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "./test builds this locale";
     CalData set{};
     int r = cal_readValues(tmp.file("v.std").c_str(), &set);
     std::setlocale(LC_NUMERIC, old.c_str());
@@ -581,6 +586,40 @@ TEST_F(Scanner, AFailingCopyLeavesTheLookupAsItWas) {
     EXPECT_EQ(l->wedge_count, 21);
     EXPECT_EQ(l->interp_type, 0);
     ASSERT_EQ(cal_auto_setCalData(l, 1), 1);
+}
+
+TEST_F(Scanner, ACalibratedTurnedScanIsStoredAndReadBack) {
+    // the boxes of a scan turned over run backwards (negative extents):
+    // the stored lookup still comes back whole and gives the patch ODs
+    ASSERT_EQ(bounds("wedge16"), CAL_OK);
+    ASSERT_EQ(calibrate("wedge16"), 1);
+    cal_auto_setBoxDisplay(180, 160, 1000, 1720);
+    Lookup lookup = new_lookup();
+    ASSERT_EQ(lookup_init(lookup.get()), 1);
+    ASSERT_EQ(cal_auto_setCalData(lookup.get(), 1), 1);
+    TempDir tmp;
+    ANALYSIS_ITEM item{AT_IMG_LOOKUP, lookup.get(), nullptr};
+    ANALYSIS_ITEM* list[] = {&item};
+    ASSERT_EQ(io_write_inf(tmp.file("scan.tvi").c_str(), list, 1), 0);
+    ANALYSIS_ITEM** back = nullptr;
+    ASSERT_EQ(io_read_inf(tmp.file("scan.tvi").c_str(), &back), 1);
+    const IMGINTINFO* l = lookup.get();
+    const auto* r = (const IMGINTINFO*)back[0]->analysis_ptr;
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->wedge_count, 21);
+    EXPECT_EQ(r->bHaveCalib, 1);
+    EXPECT_EQ(r->interp_type, 0);
+    for (int k = 0; k < 21; k++) {
+        EXPECT_EQ(r->dig_values[k], l->dig_values[k]) << k;
+        EXPECT_EQ(r->wedge_values[k], l->wedge_values[k]) << k;
+        EXPECT_EQ(std::vector<int>({r->ori_x[k], r->ori_y[k], r->ext_x[k], r->ext_y[k]}),
+                  std::vector<int>({l->ori_x[k], l->ori_y[k], l->ext_x[k], l->ext_y[k]}))
+            << k;
+    }
+    EXPECT_LT(r->ext_x[0], 0);
+    for (const Patch& p : fixtures().strips.at("wedge16").patches)
+        EXPECT_NEAR(ih_lookup_val(r, p.mean), p.od, 0.01) << p.od;
+    io_free_item_list(back, 1);
 }
 
 TEST_F(Scanner, WorkingLookupIsSizedForTheSet) {
