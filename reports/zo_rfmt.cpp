@@ -24,6 +24,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -129,6 +130,15 @@ ND_FILE* zo_rep_open_temp(char** name, const char* what) {
 }
 
 namespace {
+
+// utf8_need: the bytes of the sequence that lead byte c begins (1 for a
+// byte that begins none).
+int utf8_need(unsigned char c) {
+    if (c >= 0xF0) return 4;
+    if (c >= 0xE0) return 3;
+    if (c >= 0xC0) return 2;
+    return 1;
+}
 
 // utf8_length: the length of the valid UTF-8 sequence at s (1 to 4), or 0
 // when the bytes there are not one.
@@ -339,10 +349,13 @@ std::string zo_csv_number(const std::string& number, char delimiter) {
     return "\"" + number + "\"";
 }
 
-std::string zo_xml_escape(const char* text) {
-    std::string out;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : "");
-    while (*p) {
+namespace {
+
+// xml_escape_into: appends n bytes of text at p to out as XML content.
+void xml_escape_into(std::string& out, const char* text, size_t n) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* end = p + n;
+    while (p < end) {
         unsigned char c = *p;
         if (c == '&')
             out += "&amp;";
@@ -356,10 +369,10 @@ std::string zo_xml_escape(const char* text) {
         } else if (c < 0x80)
             out += static_cast<char>(c);
         else {
-            int n = utf8_length(p);
-            if (n > 0) {
-                out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
-                p += n;
+            int len = p + utf8_need(c) <= end ? utf8_length(p) : 0;
+            if (len > 0) {
+                out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(len));
+                p += len;
                 continue;
             }
             // not UTF-8: the byte is taken as Latin-1; C1 controls dropped
@@ -370,25 +383,32 @@ std::string zo_xml_escape(const char* text) {
         }
         p++;
     }
+}
+
+} // namespace
+
+std::string zo_xml_escape(const char* text) {
+    std::string out;
+    if (text) xml_escape_into(out, text, std::strlen(text));
     return out;
 }
 
 void zo_xml_tag(std::string& out, const char* tag, int type, int indent, const char* value) {
     static const char* const words[] = {"float", "integer", "string", "boolean", "date", "time"};
     const char* word = type >= 0 && type <= 5 ? words[type] : "string";
-    std::string v = value ? value : "";
+    std::string_view v = value ? value : "";
+    std::string unquoted;
     if (type == XML_STRING) {
         // a quoted CSV cell becomes its text
         bool quoted = v.size() >= 2 && v.front() == '"' && v.back() == '"';
-        if (!v.empty() && v.back() == '"') v.pop_back();
-        if (!v.empty() && v.front() == '"') v.erase(0, 1);
-        if (quoted) {
-            std::string u;
+        if (!v.empty() && v.back() == '"') v.remove_suffix(1);
+        if (!v.empty() && v.front() == '"') v.remove_prefix(1);
+        if (quoted && v.find('"') != std::string_view::npos) {
             for (size_t i = 0; i < v.size(); i++) {
-                u += v[i];
+                unquoted += v[i];
                 if (v[i] == '"' && i + 1 < v.size() && v[i + 1] == '"') i++;
             }
-            v = u;
+            v = unquoted;
         }
     } else if (type == XML_BOOLEAN) {
         v = v == "0" ? "false" : "true";
@@ -402,7 +422,7 @@ void zo_xml_tag(std::string& out, const char* tag, int type, int indent, const c
     out += " type=\"";
     out += word;
     out += "\">";
-    out += zo_xml_escape(v.c_str());
+    xml_escape_into(out, v.data(), v.size());
     out += "</";
     out += tag;
     out += '>';

@@ -103,9 +103,12 @@ void zo_print_band_info(int i, int first, const SPOT* band, int export_format, i
     REPORT_FORMAT* f = zo_rep_format();
     const bool text = export_format == 0;
     const char delim = zo_cell_delimiter(table_format);
-    std::string row;  // the row of the report file
-    std::string xml;  // the dataRow of the XML file
-    std::string elem; // one element line
+    // kept between rows, so that a report allocates while its first rows grow them
+    static std::string row;  // the row of the report file
+    static std::string xml;  // the dataRow of the XML file
+    static std::string elem; // one element line
+    row.clear();
+    xml.clear();
     if (!text) xml = "    <dataRow>\n";
 
     for (int slot = 0; slot < REP_COLS; slot++) {
@@ -196,7 +199,6 @@ void zo_print_band_info(int i, int first, const SPOT* band, int export_format, i
         }
     }
     row += '\n';
-    f->s_cLine = row;
     zo_rep_write(f->s_pRepFile, row);
     if (!text) {
         xml += "    </dataRow>\n";
