@@ -7,10 +7,12 @@
 enum ZO_MSG_ID : int {
     ZO_MSG_NO_IMAGE = 1,        // an image file gave no working image
     ZO_MSG_LOADING = 2,         // status line while an image is opened; %s the image name
+    ZO_MSG_BAND_REPORT = 12,    // title of the band report
     ZO_MSG_SAVE_FAILED = 106,   // the preferences or an image's analyses could not be saved
     ZO_MSG_NO_LOCK = 107,       // the lock file of an image cannot be made
     ZO_MSG_LOCKED = 108,        // an image is locked by another run: go on? (Yes/No)
     ZO_MSG_CAL_DIRECTION = 110, // calibration regions whose digital values run against their values
+    ZO_MSG_IMAGE_INFO = 111,    // title of the image information report
     ZO_MSG_MODE_BANDS = 115,    // mode label: 1-D
     ZO_MSG_MODE_SPOTS = 116,    // mode label: 2-D
     ZO_MSG_MODE_BLOTS = 117,    // mode label: blot

@@ -27,3 +27,7 @@ void zo_colony_destroy_all(ZO_INFO* info);
 // (when num_colony_regions > 0) whose find is done (flag bit value 2); 0
 // when there are none or info is null.
 int colony_regions_find_done(const ZO_INFO* info);
+
+// zo_colony_region: the first plate of info's region list, or null when
+// num_colony_regions is not above 0 or the list is missing.
+SPOT_REGION* zo_colony_region(const ZO_INFO* info);

@@ -59,7 +59,8 @@ TEST(Layers, QtAndTheToolkitsInnerHeadersStayInPlatform) {
                                "tests/calibration",
                                "tests/lanes",
                                "tests/spots",
-                               "tests/assays"}) {
+                               "tests/assays",
+                               "tests/reports"}) {
         SCOPED_TRACE(folder);
         EXPECT_EQ(includes(folder, kQtOrXml), std::vector<std::string>{});
         EXPECT_EQ(includes(folder, kInner), std::vector<std::string>{});

@@ -1,0 +1,13 @@
+// pending.cpp - stand-ins for functions of modules not built yet that the
+// report headers call, with the least behaviour that keeps them sound.
+// Each is deleted when its module arrives.
+
+#include "core/sl_code.h"
+#include "spots/info/zo_colony.h"
+
+// Stands in for the colony region lookup: no plate, so the colony header
+// prints counts and areas of 0.
+SPOT_REGION* zo_colony_region(const ZO_INFO*) {
+    SLOG("zo_colony_region", SLOG_WARNING, "not built yet, no region");
+    return nullptr;
+}

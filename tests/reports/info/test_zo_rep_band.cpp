@@ -1,0 +1,228 @@
+// The band report of a fixture of two lanes of three bands: golden text
+// reports; CSV exports for every delimiter with and without decimal commas
+// and the table report, each read back by band_check.py (Python's csv,
+// pandas as a spreadsheet reads it, xmllint and a recomputation of every
+// cell from the fixture's records); the same bytes under a decimal-comma
+// locale; no file left behind.
+
+#include "reports/info/zo_rep_band.h"
+
+#include "../../support/test_util.h"
+#include "band_fixture.h"
+#include "core/io_temp.h"
+#include "core/kx_mem.h"
+#include "platform/toolkit/ndcore.h"
+#include "platform/toolkit/ndres.h"
+#include "reports/zo_rfmt.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+namespace {
+
+struct Files {
+    std::string text, xml;
+};
+
+// report: the text and XML files of one band report; the temporary files
+// are deleted after reading.
+Files report(BandFixture& fx, int export_format, int table_format, int selected_only) {
+    char* t = nullptr;
+    char* x = nullptr;
+    EXPECT_EQ(zo_report_bands("gel.tvx", &t, &x, fx.info.get(), export_format, table_format,
+                              selected_only),
+              0);
+    Files out;
+    if (t) out.text = read_file(t);
+    if (x) out.xml = read_file(x);
+    if (t) ndcore_file_delete(t);
+    if (x) ndcore_file_delete(x);
+    kx_free(t);
+    kx_free(x);
+    return out;
+}
+
+// masked: the text with the date and time of the headers replaced.
+std::string masked(const std::string& s) {
+    std::string r = std::regex_replace(s, std::regex("(Date: +|Time: +)[^\n]*"), "$1*");
+    return std::regex_replace(r, std::regex(">[^<]*</(date|time)>"), ">*</$1>");
+}
+
+class BandReport : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        zo_rep_format_reset();
+        io_set_temp_dir((dir.path() + "/").c_str());
+        ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat");
+    }
+    void TearDown() override {
+        // every report file was read and deleted: nothing may stay
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            ADD_FAILURE() << "left behind: " << e.path();
+    }
+    TempDir dir;
+};
+
+TEST_F(BandReport, TextReportsGolden) {
+    const struct {
+        const char* golden;
+        bool normalised;
+        int text_names, decimal_comma, selected;
+    } cases[] = {
+        {"band_text_norm.txt", true, 1, 0, 0},
+        {"band_text_plain.txt", false, 0, 0, 0},
+        {"band_text_selected_comma.txt", true, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        BandFixture fx(c.normalised);
+        zo_set_report_format(0, 2, c.decimal_comma, c.text_names);
+        Files f = report(fx, 0, 0, c.selected);
+        EXPECT_EQ(f.xml, "") << c.golden; // a text report's XML file stays empty
+        std::string want = read_file(TARVEX_TEST_DATA "/" + std::string(c.golden));
+        EXPECT_EQ(masked(f.text), want) << c.golden;
+        if (std::getenv("TARVEX_WRITE_GOLDEN"))
+            write_file(TARVEX_SOURCE_DIR "/tests/reports/data/" + std::string(c.golden),
+                       masked(f.text));
+    }
+}
+
+// run: the output of a command and its exit status.
+std::string run(const std::string& cmd, int* status) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) {
+        *status = -1;
+        return out;
+    }
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, p)) > 0)
+        out.append(chunk, got);
+    *status = pclose(p);
+    return out;
+}
+
+struct Export {
+    const char* name;
+    bool normalised;
+    int delimiter, comma, table, selected, no_headings;
+};
+
+// exports: every delimiter with and without decimal commas, the table
+// report (whose rows ignore the switches), a selection, and an
+// unnormalised list without a title line.
+const Export kExports[] = {
+    {"d0", true, 0, 0, 0, 0, 0},  {"d0c", true, 0, 1, 0, 0, 0},    {"d1", true, 1, 0, 0, 0, 0},
+    {"d1c", true, 1, 1, 0, 0, 0}, {"d2", true, 2, 0, 0, 0, 0},     {"d2c", true, 2, 1, 0, 0, 0},
+    {"d3", true, 3, 0, 0, 0, 0},  {"d3c", true, 3, 1, 0, 0, 0},    {"table", true, 2, 1, 1, 0, 0},
+    {"sel", true, 0, 1, 0, 1, 0}, {"plain", false, 3, 1, 0, 0, 1},
+};
+
+// write_exports: the exports into folder, with fixture.json (normalised),
+// plain.json (unnormalised) and manifest.json for band_check.py.
+void write_exports(const std::string& folder) {
+    std::string manifest = "[";
+    for (const Export& e : kExports) {
+        BandFixture fx(e.normalised);
+        write_file(folder + (e.normalised ? "/fixture.json" : "/plain.json"), fx.json());
+        zo_set_report_format(e.no_headings, e.delimiter, e.comma, 1);
+        Files f = report(fx, 1, e.table, e.selected);
+        std::string csv = folder + "/" + e.name + ".csv";
+        write_file(csv, f.text);
+        write_file(folder + "/" + e.name + ".xml", f.xml);
+        const char* delim = e.delimiter == 1   ? " "
+                            : e.delimiter == 2 ? "\\t"
+                            : e.delimiter == 3 ? "|"
+                                               : ",";
+        char rec[1024];
+        std::snprintf(
+            rec, sizeof rec,
+            "%s{\"csv\": \"%s\", \"xml\": \"%s/%s.xml\", \"delim\": \"%s\", \"comma\": %d, "
+            "\"table\": %d, \"selected\": %d, \"headings\": %d, \"fixture\": \"%s\"}",
+            manifest.size() > 1 ? ", " : "", csv.c_str(), folder.c_str(), e.name, delim, e.comma,
+            e.table, e.selected, !e.no_headings, e.normalised ? "fixture.json" : "plain.json");
+        manifest += rec;
+    }
+    write_file(folder + "/manifest.json", manifest + "]");
+}
+
+TEST_F(BandReport, ExportsReadBackByPython) {
+    TempDir out;
+    write_exports(out.path());
+    int status = 0;
+    std::string said = run("cd '" + out.path() +
+                               "' && /usr/bin/python3 '" TARVEX_SOURCE_DIR
+                               "/tests/reports/info/band_check.py' manifest.json 2>&1",
+                           &status);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(said, "OK\n");
+}
+
+TEST_F(BandReport, CsvCellsOfTheFixture) {
+    BandFixture fx(true);
+    zo_set_report_format(0, 0, 1, 0);
+    Files f = report(fx, 1, 0, 0);
+    // the lane volume past 2^31 thousandths, quoted for its decimal comma;
+    // quotes doubled, the lane name whole
+    EXPECT_NE(f.text.find("\"Lane-One-Long\",\"3001750,875\",1,"), std::string::npos) << f.text;
+    EXPECT_NE(f.text.find(",\"say \"\"hi\"\"\"\n"), std::string::npos) << f.text;
+    EXPECT_NE(f.text.find(",\"*\","), std::string::npos) << f.text;
+    EXPECT_NE(f.xml.find("<laneVol type=\"float\">3001750,875</laneVol>"), std::string::npos);
+    EXPECT_NE(f.xml.find("<bandSize type=\"string\">*</bandSize>"), std::string::npos);
+    EXPECT_NE(f.xml.find("<bandName type=\"string\">A&amp;B&lt;C&gt;</bandName>"),
+              std::string::npos);
+    EXPECT_NE(f.xml.find("<image type=\"string\">gel &amp; blot</image>"), std::string::npos);
+    EXPECT_EQ(f.xml.find("<data>"), std::string::npos); // counts 0: rows stand in the report
+}
+
+TEST_F(BandReport, SameBytesUnderADecimalCommaLocale) {
+    const int kinds[][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    std::vector<Files> c_files;
+    for (const auto& k : kinds) {
+        BandFixture fx(true);
+        zo_set_report_format(0, 2, 0, 1);
+        Files f = report(fx, k[0], k[1], k[2]);
+        c_files.push_back({masked(f.text), masked(f.xml)});
+    }
+    setenv("LOCPATH", TARVEX_BINARY_DIR "/locale", 1);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+        << "the de_DE.UTF-8 locale is missing; ./test builds it";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    ASSERT_STREQ(probe, "1,5"); // the locale is really in force
+    for (size_t i = 0; i < c_files.size(); i++) {
+        BandFixture fx(true);
+        zo_set_report_format(0, 2, 0, 1);
+        Files f = report(fx, kinds[i][0], kinds[i][1], kinds[i][2]);
+        EXPECT_EQ(masked(f.text), c_files[i].text) << i;
+        EXPECT_EQ(masked(f.xml), c_files[i].xml) << i;
+    }
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST_F(BandReport, RecomputesStandardsWhenAsked) {
+    BandFixture fx(false);
+    fx.info->recalc_stds = 1;
+    zo_set_report_format(0, 0, 0, 1);
+    report(fx, 1, 0, 0);
+    EXPECT_EQ(fx.info->recalc_stds, 0);
+}
+
+TEST_F(BandReport, UnopenableFilesFail) {
+    BandFixture fx(true);
+    io_set_temp_dir((dir.path() + "/missing/").c_str());
+    char* t = nullptr;
+    char* x = nullptr;
+    EXPECT_EQ(zo_report_bands("gel.tvx", &t, &x, fx.info.get(), 1, 0, 0), -1);
+    EXPECT_EQ(zo_rep_format()->s_pRepFile, nullptr);
+    kx_free(t);
+    kx_free(x);
+}
+
+} // namespace
