@@ -6,12 +6,6 @@
 #include "lanes/ui/wb_dtool.h"
 #include "lanes/ui/zo_band_cmd.h"
 #include "lanes/ui/zo_lane_def.h"
-#include "lanes/ui/zo_band_mouse.h"
-
-// Stands in for the 1-D mouse handling: moves and clicks are ignored.
-void zo_band_mousemove(ND_WIDGET, ZO_INFO*) {}
-void zo_band_doubleclick(ND_WIDGET, ZO_INFO*, int) {}
-void zo_band_mouseclick(ND_WIDGET, ND_WIDGET, ZO_INFO*, int) {}
 
 // Stands in for the densitometry tool: there is no tool to close, and it
 // never shows a lane.
