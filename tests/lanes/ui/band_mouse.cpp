@@ -154,6 +154,24 @@ TEST_F(BlockCorners, ThePainterDrawsTheRubberBandOfTheCornerBeingPlaced) {
     }
 }
 
+TEST_F(BlockCorners, TheFourthCornerMakesTheLanesInTheBlock) {
+    start(DEFINING_BLOCK_NONAUTO);
+    info->num_sel_lanes = 3;
+    press(100, 50);
+    press(220, 50);
+    press(220, 200);
+    press(100, 200);
+    EXPECT_EQ(info->num_block_points, 5);
+    EXPECT_EQ(info->rubber_x, -1);
+    int n = 0;
+    for (LANE* l = info->lanes->next_lane; l; l = l->next_lane)
+        n++;
+    EXPECT_EQ(n, 3);
+    // the band finder makes the band list of the new lanes
+    EXPECT_EQ(info->bands, nullptr);
+    EXPECT_EQ(info->num_sel_bands, 0);
+}
+
 // ---------------------------------------------------------------------------
 
 class SingleLane : public BandWindow {
@@ -192,6 +210,15 @@ TEST_F(SingleLane, PointsGoDownTheImageAndTheProvisionalOneFollowsThePointer) {
     zo_band_doubleclick(area, info, 1);
     EXPECT_EQ(info->num_lane_pts, 0);
     ASSERT_NE(info->lane_pts, nullptr);
+}
+
+TEST_F(SingleLane, ADoubleClickMakesTheLaneOfThePoints) {
+    press(100, 20);
+    press(104, 150);
+    double_press(108, 280); // its press is the last point
+    ASSERT_NE(info->lanes->next_lane, nullptr);
+    EXPECT_EQ(info->num_sel_lanes, 1);
+    EXPECT_EQ(info->lanes->next_lane->center_coords[0].y, 20);
 }
 
 TEST_F(SingleLane, TheHundredAndFirstPointIsRefused) {
@@ -259,6 +286,57 @@ TEST_F(MovingLanes, DragsStopAtTheImageEdges) {
         EXPECT_EQ(l->center_coords[1].y, r.p1.y);
         EXPECT_EQ(info->lane_drag_all, 0);
         EXPECT_EQ(info->lane_drag_point, 0);
+    }
+}
+
+TEST_F(MovingLanes, ALanesHandlesDragWithinTheImage) {
+    // the lane being corrected runs from (100, 50) to (100, 250) with
+    // widths 20 and 30; a handle is pressed and dragged far off
+    struct {
+        const char* what;
+        std::vector<ND_POINT> drag;
+        int32_t left, right;
+        LN_POINT p0, p1;
+    } rows[] = {
+        {"the left edge to the image's left edge",
+         {{80, 150}, {-50, 150}},
+         100,
+         30,
+         {100, 50},
+         {100, 250}},
+        {"the left edge past the centre", {{80, 50}, {300, 50}}, 1, 30, {100, 50}, {100, 250}},
+        {"the right edge to the image's right edge",
+         {{130, 250}, {999, 250}},
+         20,
+         299,
+         {100, 50},
+         {100, 250}},
+        {"the first point up and left", {{100, 50}, {-20, -40}}, 20, 30, {20, 0}, {100, 250}},
+        {"the first point below the second: dropped",
+         {{100, 50}, {-20, 299}},
+         20,
+         30,
+         {100, 150},
+         {100, 250}},
+        {"the last point up and right", {{100, 250}, {399, 0}}, 20, 30, {100, 50}, {369, 51}},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (LANE* old = info->lanes->next_lane; old; old = old->next_lane)
+            old->f |= LANE_SELECTED;
+        zo_do_delete(info, ZO_SEL_LANES);
+        LANE* l = lane({{100, 50}, {100, 150}, {100, 250}}, 20, 30);
+        info->edit_lane = l;
+        zo_set_state(MODIFYING_LANES);
+        drag(r.drag);
+        EXPECT_EQ(l->left_width, r.left);
+        EXPECT_EQ(l->right_width, r.right);
+        EXPECT_EQ(l->center_coords[0].x, r.p0.x);
+        EXPECT_EQ(l->center_coords[0].y, r.p0.y);
+        EXPECT_EQ(l->center_coords[l->num_center_points - 1].x, r.p1.x);
+        EXPECT_EQ(l->center_coords[l->num_center_points - 1].y, r.p1.y);
+        EXPECT_EQ(info->lane_drag_all, 0);
+        info->edit_lane = nullptr;
     }
 }
 
