@@ -9,6 +9,7 @@
 
 #include "tests/lanes/ui/band_fixture.h"
 
+#include "calibration/std_list.h"
 #include "lanes/info/zo_band_del.h"
 #include "lanes/ui/zo_band_mouse.h"
 #include "tests/display/draw_record.h"
@@ -484,3 +485,95 @@ TEST_F(Selecting, DeletingLanesTakesTheirBandsAndTheRecordForgetsThem) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+
+class Standards : public Selecting {
+  protected:
+    void SetUp() override {
+        Selecting::SetUp();
+        info->band_stdp[0] = std_new_list();
+        ASSERT_NE(list(), nullptr);
+        add(100, 80, 10, 1);
+        add(100, 160, 20, 1);
+        add(250, 82, 10, 2);
+        add(250, 162, 20, 2);
+        info->selection_mode = ZO_SEL_STANDARDS;
+    }
+    STDLIST* list() { return info->band_stdp[0]; }
+    void add(double x, double y, double v, int32_t lane) {
+        MARKER m{};
+        m.x = x;
+        m.y = y;
+        m.value = v;
+        m.lane_num = lane;
+        m.flags = MARKER_ACTIVE;
+        ASSERT_EQ(std_add_marker(list(), &m), 1);
+    }
+    int selected() {
+        int n = 0;
+        for (int i = 0; i < list()->num_points; i++)
+            n += (list()->markers[i].flags & MARKER_SELECTED) != 0;
+        return n;
+    }
+};
+
+TEST_F(Standards, AMarkerAloneOrAWholeValueLine) {
+    struct {
+        const char* what;
+        ND_POINT at;
+        bool shift;
+        int stds, lines;
+        double value;
+    } rows[] = {
+        {"a marker within reach, alone", {102, 82}, false, 1, 0, -1.0},
+        {"the value line of the nearest marker", {175, 85}, false, 2, 1, 10.0},
+        {"a second value line added", {175, 165}, true, 4, 2, 20.0},
+        {"that line taken out again", {175, 165}, true, 2, 1, 20.0},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        press(r.at.x, r.at.y, r.shift);
+        EXPECT_EQ(selected(), r.stds);
+        EXPECT_EQ(info->num_sel_band_stds, r.stds);
+        EXPECT_EQ(info->num_sel_band_lines, r.lines);
+        EXPECT_DOUBLE_EQ(info->ref_std_value, r.value);
+        EXPECT_EQ(info->ref_markers != nullptr, r.lines > 0);
+    }
+    // the selected value line is placed in a lane on the band within 2
+    // pixels, else on the lane's centre line
+    zo_set_state(MODIFYING_STDS);
+    SPOT* near = band(101, 121);
+    press(102, 120);
+    EXPECT_EQ(info->mod_marker.x, near->x);
+    EXPECT_EQ(info->mod_marker.y, near->y);
+    EXPECT_EQ(info->mod_marker.lane_num, 1);
+    EXPECT_DOUBLE_EQ(info->mod_marker.value, 20.0);
+    press(240, 40);
+    EXPECT_EQ(info->mod_marker.x, 250);
+    EXPECT_EQ(info->mod_marker.y, 40);
+    EXPECT_EQ(info->mod_marker.lane_num, 2);
+
+    zo_set_state(SELECTING);
+    EXPECT_EQ(zo_do_delete(info, ZO_SEL_STANDARDS), 0);
+    EXPECT_EQ(list()->num_points, 2);
+    EXPECT_EQ(info->num_sel_band_stds, 0);
+    EXPECT_EQ(info->num_sel_band_lines, 0);
+    EXPECT_DOUBLE_EQ(info->ref_std_value, -1.0);
+    EXPECT_EQ(info->recalc_stds, 1);
+}
+
+TEST_F(Standards, AssigningNeedsABandWithoutAValue) {
+    zo_set_state(ASSIGN_STDS);
+    SPOT* marked = band(100, 160); // a marker lies on it
+    ASSERT_NE(marked, nullptr);
+    ASSERT_EQ(zo_band_delete(info, top), 1);
+    ndtest_answer_alert(0);
+    press(105, 165); // the band with a value
+    ndtest_answer_alert(0);
+    ASSERT_EQ(zo_band_delete(info, marked), 1);
+    press(105, 165); // the lane without a band now
+    EXPECT_EQ(alerts(), texts({ZO_MSG_HAS_STANDARD, ZO_MSG_LANE_HAS_NO_BAND}));
+    press(175, 165); // in no lane: nothing
+    EXPECT_EQ(ndtest_alerts().size(), 2u);
+}
