@@ -12,7 +12,19 @@ enum ZO_MSG_ID : int {
     ZO_MSG_NO_BANDS = 15,       // band finding found no band
     ZO_MSG_REDEFINE_LANES = 16, // bands exist: define new lanes and lose them? (Yes/No)
     ZO_MSG_DELETE_LANES = 63,   // delete the selected lanes with their bands? (Yes/No)
+    ZO_MSG_NOT_IN_LANE = 72,      // a band is added (or edited) by a press outside every lane
+    ZO_MSG_LANE_HAS_NO_BAND = 73, // no band of the lane can take a standard value
+    ZO_MSG_QUANTIFYING_BAND = 74, // status line while one band is quantified
     ZO_MSG_QUANTIFYING = 76,    // status line while bands are quantified
+    ZO_MSG_AXES_NOT_AROUND = 78,  // the four axis points do not lie around the band
+    ZO_MSG_AXIS1_VERTICAL = 80,   // the first axis is vertical
+    ZO_MSG_AXIS2_LEVEL = 81,      // the second axis is horizontal
+    ZO_MSG_AXES_APART = 82,       // the axes do not cross within both of them
+    ZO_MSG_FEW_BOUND_POINTS = 83, // fewer than 3 bound points
+    ZO_MSG_BOUNDS_NOT_AROUND = 84, // the bound points do not lie around the band
+    ZO_MSG_TEMPLATE_UNQUANTIFIED = 86, // the band whose bounds would be copied is not quantified
+    ZO_MSG_TOO_MANY_POINTS = 88,   // 100 bound points or 499 copy positions reached
+    ZO_MSG_COPY_NOT_IN_LANE = 89,  // a copy position outside every lane
     ZO_MSG_NO_LANE_DRAWN = 91,  // Done before any single lane was drawn
     ZO_MSG_FINDING_QUANT = 93,  // status line while bands are found and quantified
     ZO_MSG_LANE_POINTS = 94,    // a single lane of fewer than two points
@@ -33,6 +45,7 @@ enum ZO_MSG_ID : int {
     ZO_MSG_CANNOT_READ = 125,   // an image file cannot be read; %s the path
     // 126..132: Calibrate affects found bands (1), spots (2), a blot grid (4),
     // by the sum; 148..154: Resolution, the same with found plates (4)
+    ZO_MSG_HAS_STANDARD = 157,     // the band already carries a standard value
     ZO_MSG_SAVE_BEFORE_EXIT = 158, // the image changed: save it before leaving? (Yes/No/Cancel)
     ZO_MSG_DEST_IS_CURRENT = 162,  // a destination is the current image; %s the path
     ZO_MSG_SEL_EMBRYOS = 190,      // selection label: embryos

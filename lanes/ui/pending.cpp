@@ -6,12 +6,6 @@
 #include "lanes/ui/wb_dtool.h"
 #include "lanes/ui/zo_band_cmd.h"
 #include "lanes/ui/zo_lane_def.h"
-#include "lanes/ui/zo_band_mouse.h"
-
-// Stands in for the 1-D mouse handling: moves and clicks are ignored.
-void zo_band_mousemove(ND_WIDGET, ZO_INFO*) {}
-void zo_band_doubleclick(ND_WIDGET, ZO_INFO*, int) {}
-void zo_band_mouseclick(ND_WIDGET, ND_WIDGET, ZO_INFO*, int) {}
 
 // Stands in for the densitometry tool: there is no tool to close, and it
 // never shows a lane.
@@ -38,8 +32,3 @@ int zo_lane_info_activate(ND_WIDGET, ZO_INFO*) {
     return -1;
 }
 
-// Stands in for deleting what is selected: nothing is deleted.
-int zo_do_delete(ZO_INFO*, int what) {
-    SLOG("zo_do_delete", SLOG_WARNING, "not built yet, what %d, nothing deleted", what);
-    return 0;
-}

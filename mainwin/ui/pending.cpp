@@ -106,7 +106,3 @@ void zo_cmd_report(ND_WIDGET, int id, int) {
     SLOG("zo_cmd_report", SLOG_WARNING, "not built yet, id %d", id);
 }
 
-// Stands in for the band editing panel: it does not open.
-void zo_edit_band_activate(ND_WIDGET, ZO_INFO*, int filtered) {
-    SLOG("zo_edit_band_activate", SLOG_WARNING, "not built yet, filtered %d, no panel", filtered);
-}

@@ -12,7 +12,9 @@
 #include "core/zo_msg.h"
 #include "lanes/info/zo_band.h"
 #include "lanes/ui/zo_band_cmd.h"
+#include "lanes/ui/zo_band_mouse.h"
 #include "mainwin/ui/def_ln.h"
+#include "mainwin/ui/ed_bnd.h"
 #include "mainwin/ui/fd_ln.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/tesk_plan.h"
@@ -21,11 +23,8 @@
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_mode.h"
 
-// The lane count panel, the band editing panel and the deleting of what is
-// selected belong to the lane panels and the mouse handling.
+// The lane count panel belongs to the lane panels.
 int zo_lane_info_activate(ND_WIDGET main_window, ZO_INFO* info);
-void zo_edit_band_activate(ND_WIDGET main_window, ZO_INFO* info, int filtered);
-int zo_do_delete(ZO_INFO* info, int what);
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "mainwin/ui/bd_cpy.h"
 #include "mainwin/ui/bd_mrk.h"
 #include "mainwin/ui/def_ln.h"
+#include "mainwin/ui/ed_bnd.h"
 #include "mainwin/ui/fd_bnd.h"
 #include "mainwin/ui/fd_ln.h"
 #include "mainwin/ui/zo_image.h"
@@ -325,6 +326,7 @@ const PANEL_CLOSE kPanelClose[] = {
     nullptr,                   // "std_blt" cell standards
     nullptr,                   // "std_mod" modify standards
     nullptr,                   // "std_spt" spot standards
+    zo_edit_band_deactivate,   // "ed_bnd" edit bands
     nullptr,                   // "im_calib" image calibration
     wb_dtool_deactivate,       // the densitometry tool's close hook (its window stays)
 };
