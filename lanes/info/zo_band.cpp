@@ -95,7 +95,7 @@ int zo_band_reinit(ZO_INFO* info) {
     kx_free(info->saved_center_coords);
     info->saved_center_coords = nullptr;
     info->saved_left_width = info->saved_right_width = 0;
-    info->ref_markers = nullptr;
+    std_release_list(&info->ref_markers); // the value line is the record's own copy
     info->ref_std_value = -1.0;
     info->ref_std_list = nullptr;
     if (info->block_points)

@@ -15,3 +15,5 @@ void zo_def_lane_activate(ND_WIDGET parent);
 void zo_def_lane_step(int step);
 // zo_def_lane_deactivate: closes the panel if open and forgets the parent.
 void zo_def_lane_deactivate();
+// zo_def_lane_window: the open panel, or null.
+ND_WIDGET zo_def_lane_window();

@@ -12,3 +12,5 @@
 void zo_fd_band_activate(ND_WIDGET parent);
 // zo_fd_band_deactivate: closes the panel if open (no cancel).
 void zo_fd_band_deactivate();
+// zo_fd_band_window: the open panel, or null.
+ND_WIDGET zo_fd_band_window();

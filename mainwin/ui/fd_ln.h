@@ -14,3 +14,5 @@ void zo_fd_lane_step(int step);
 // zo_fd_lane_deactivate: closes the panel if open (no cancel): the click
 // handler calls it when the block is complete.
 void zo_fd_lane_deactivate();
+// zo_fd_lane_window: the open panel, or null.
+ND_WIDGET zo_fd_lane_window();
