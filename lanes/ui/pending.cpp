@@ -31,4 +31,3 @@ int zo_lane_info_activate(ND_WIDGET, ZO_INFO*) {
     SLOG("zo_lane_info_activate", SLOG_WARNING, "not built yet, cancelled");
     return -1;
 }
-
