@@ -577,3 +577,24 @@ TEST_F(Standards, AssigningNeedsABandWithoutAValue) {
     press(175, 165); // in no lane: nothing
     EXPECT_EQ(ndtest_alerts().size(), 2u);
 }
+
+TEST_F(Editing, ABandNearbyKeepsItsRowFromANewOne) {
+    // the left lane's band lies at row 100; a quantified band keeps two rows
+    // clear, a plain one one row
+    struct {
+        bool quantify;
+        int row;
+        bool made;
+    } rows[] = {{false, 101, false}, {false, 102, true}, {true, 98, false}, {true, 97, true}};
+    for (auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.row) + (r.quantify ? " quantified" : ""));
+        const int before = count_bands();
+        if (!r.made) ndtest_answer_alert(0);
+        SPOT* got =
+            r.quantify ? zo_band_add_quant(info, r.row, left) : zo_band_add(info, r.row, left);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(count_bands(), before + (r.made ? 1 : 0));
+        EXPECT_EQ(got == top, !r.made);
+        if (r.made) ASSERT_EQ(zo_band_delete(info, got), 1);
+    }
+}
