@@ -5,12 +5,34 @@
 
 // ZO_MSG_ID: the numbers of the texts, named as their users arrive.
 enum ZO_MSG_ID : int {
-    ZO_MSG_NO_IMAGE = 1,        // an image file gave no working image
-    ZO_MSG_LOADING = 2,         // status line while an image is opened; %s the image name
-    ZO_MSG_BAND_REPORT = 12,    // title of the band report
-    ZO_MSG_SAVE_FAILED = 106,   // the preferences or an image's analyses could not be saved
-    ZO_MSG_NO_LOCK = 107,       // the lock file of an image cannot be made
-    ZO_MSG_LOCKED = 108,        // an image is locked by another run: go on? (Yes/No)
+    ZO_MSG_NO_IMAGE = 1,               // an image file gave no working image
+    ZO_MSG_LOADING = 2,                // status line while an image is opened; %s the image name
+    ZO_MSG_BAND_NAME = 9,              // title of the name panel for a band
+    ZO_MSG_BAND_REPORT = 12,           // title of the band report
+    ZO_MSG_FINDING_BANDS = 14,         // status line while bands are found
+    ZO_MSG_NO_BANDS = 15,              // band finding found no band
+    ZO_MSG_REDEFINE_LANES = 16,        // bands exist: define new lanes and lose them? (Yes/No)
+    ZO_MSG_DELETE_LANES = 63,          // delete the selected lanes with their bands? (Yes/No)
+    ZO_MSG_NOT_IN_LANE = 72,           // a band is added (or edited) by a press outside every lane
+    ZO_MSG_LANE_HAS_NO_BAND = 73,      // no band of the lane can take a standard value
+    ZO_MSG_QUANTIFYING_BAND = 74,      // status line while one band is quantified
+    ZO_MSG_QUANTIFYING = 76,           // status line while bands are quantified
+    ZO_MSG_AXES_NOT_AROUND = 78,       // the four axis points do not lie around the band
+    ZO_MSG_AXIS1_VERTICAL = 80,        // the first axis is vertical
+    ZO_MSG_AXIS2_LEVEL = 81,           // the second axis is horizontal
+    ZO_MSG_AXES_APART = 82,            // the axes do not cross within both of them
+    ZO_MSG_FEW_BOUND_POINTS = 83,      // fewer than 3 bound points
+    ZO_MSG_BOUNDS_NOT_AROUND = 84,     // the bound points do not lie around the band
+    ZO_MSG_TEMPLATE_UNQUANTIFIED = 86, // the band whose bounds would be copied is not quantified
+    ZO_MSG_TOO_MANY_POINTS = 88,       // 100 bound points or 499 copy positions reached
+    ZO_MSG_COPY_NOT_IN_LANE = 89,      // a copy position outside every lane
+    ZO_MSG_NO_LANE_DRAWN = 91,         // Done before any single lane was drawn
+    ZO_MSG_FINDING_QUANT = 93,         // status line while bands are found and quantified
+    ZO_MSG_LANE_POINTS = 94,           // a single lane of fewer than two points
+    ZO_MSG_FINDING_LANES = 95,         // status line while lanes are made
+    ZO_MSG_SAVE_FAILED = 106,          // the preferences or an image's analyses could not be saved
+    ZO_MSG_NO_LOCK = 107,              // the lock file of an image cannot be made
+    ZO_MSG_LOCKED = 108,               // an image is locked by another run: go on? (Yes/No)
     ZO_MSG_CAL_DIRECTION = 110, // calibration regions whose digital values run against their values
     ZO_MSG_IMAGE_INFO = 111,    // title of the image information report
     ZO_MSG_MODE_BANDS = 115,    // mode label: 1-D
@@ -29,12 +51,14 @@ enum ZO_MSG_ID : int {
     ZO_MSG_CALIBRATING = 137,        // status line while regions become the lookup
     ZO_MSG_STD_SET = 155,            // a standards panel's standard set toggle; ": name" follows
     ZO_MSG_STD_SET_UNREADABLE = 156, // a standard set file cannot be opened; %s its name
+    ZO_MSG_HAS_STANDARD = 157,       // the band already carries a standard value
     ZO_MSG_SAVE_BEFORE_EXIT = 158,   // the image changed: save it before leaving? (Yes/No/Cancel)
     ZO_MSG_DEST_IS_CURRENT = 162,    // a destination is the current image; %s the path
     ZO_MSG_SEL_EMBRYOS = 190,        // selection label: embryos
     ZO_MSG_SEL_PLATES = 191,         // selection label: plates
     ZO_MSG_NOT_SAVED_STAYS = 205,    // %s could not be saved, the program stays open
     ZO_MSG_KEPT_UNREADABLE = 206,    // a save set aside the analysis that failed to read; %s where
+    ZO_MSG_LANES_NOT_FOUND = 207,    // a block's lanes could not be made; %s the image
 };
 
 // zo_msg: text n. The text belongs to the toolkit and is valid until the

@@ -322,7 +322,7 @@ int zo_info_init(ZO_INFO* info) {
     for (int32_t& w : info->lane_bounds_words)
         w = 0;
     info->edit_lane = nullptr;
-    info->ref_markers = nullptr;
+    std_release_list(&info->ref_markers);
     std_release_holder(&info->band_stdp);
     info->band_stdp = (STDLIST**)m.block(sizeof(STDLIST*), "band_stdp");
     // the lane editor's blocks of an edit that never ended

@@ -242,7 +242,8 @@ struct ZO_INFO {
     LANE* lanes; // head lane; its next_lane is the first lane
     int32_t lane_bounds_words[6];
     LANE* edit_lane;      // the lane being modified (not owned)
-    STDLIST* ref_markers; // the list drawn as the reference curve (not owned)
+    STDLIST* ref_markers; // the selected value line's markers across the image, drawn as
+                          // the reference curve; owned (std_release_list)
     STDLIST** band_stdp;  // standards lists by lane tier; slot 0 always there
     LN_POINT* lane_pts;   // points of the single lane being drawn
     int32_t num_lane_pts;

@@ -96,11 +96,6 @@ void zo_cmd_tesk_result(ND_WIDGET, int id, int) {
     SLOG("zo_cmd_tesk_result", SLOG_WARNING, "not built yet, id %d", id);
 }
 
-// Stands in for the object commands of the analysis modes: nothing is done.
-void zo_cmd_objects(ND_WIDGET, int id, int) {
-    SLOG("zo_cmd_objects", SLOG_WARNING, "not built yet, id %d", id);
-}
-
 // Stands in for the mode, selection and analysis commands: nothing is done.
 void zo_cmd_mode(ND_WIDGET, int id, int) {
     SLOG("zo_cmd_mode", SLOG_WARNING, "not built yet, id %d", id);
@@ -110,3 +105,4 @@ void zo_cmd_mode(ND_WIDGET, int id, int) {
 void zo_cmd_report(ND_WIDGET, int id, int) {
     SLOG("zo_cmd_report", SLOG_WARNING, "not built yet, id %d", id);
 }
+

@@ -26,6 +26,10 @@
 #include "mainwin/ui/bd_axe.h"
 #include "mainwin/ui/bd_cpy.h"
 #include "mainwin/ui/bd_mrk.h"
+#include "mainwin/ui/def_ln.h"
+#include "mainwin/ui/ed_bnd.h"
+#include "mainwin/ui/fd_bnd.h"
+#include "mainwin/ui/fd_ln.h"
 #include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "platform/toolkit/ndres.h"
@@ -314,12 +318,12 @@ const PANEL_CLOSE kPanelClose[] = {
     zo_mark_axes_deactivate,     // "bd_axe" mark axes
     zo_copy_bounds_deactivate,   // "bd_cpy" copy bounds
     zo_mark_bounds_deactivate,   // "bd_mrk" mark bounds
-    nullptr,                     // "def_ln" define lanes
+    zo_def_lane_deactivate,      // "def_ln" define lanes
     nullptr,                     // "fd_bg" find background
     nullptr,                     // "fd_col" find colonies
     nullptr,                     // "fd_grd" find grid
-    nullptr,                     // "fd_bnd" find bands
-    nullptr,                     // "fd_ln" find lanes
+    zo_fd_band_deactivate,       // "fd_bnd" find bands
+    zo_fd_lane_deactivate,       // "fd_ln" find lanes
     nullptr,                     // "fd_spt" find spots
     nullptr,                     // "ln_bd" lane bounds
     nullptr,                     // "ln_prf" lane profile
@@ -327,6 +331,7 @@ const PANEL_CLOSE kPanelClose[] = {
     zo_std_blot_asgn_deactivate, // "std_blt" cell standards
     zo_std_mod_deactivate,       // "std_mod" modify standards
     zo_std_spot_asgn_deactivate, // "std_spt" spot standards
+    zo_edit_band_deactivate,     // "ed_bnd" edit bands
     im_calibrate_deactivate,     // "im_calib" image calibration
     wb_dtool_deactivate,         // the densitometry tool's close hook (its window stays)
 };
