@@ -17,6 +17,7 @@
 #include "core/zo_msg.h"
 #include "display/ui/ui_tools.h"
 #include "display/ui/zo_paint.h"
+#include "lanes/ui/ln_panels.h"
 #include "lanes/ui/wb_dtool.h"
 #include "mainwin/ui/bd_axe.h"
 #include "mainwin/ui/bd_cpy.h"
@@ -304,31 +305,31 @@ int zo_status_in_use() {
 namespace {
 using PANEL_CLOSE = void (*)();
 const PANEL_CLOSE kPanelClose[] = {
-    ui_rep_close_win,          // the report window
-    ui_tools_deactivate,       // the tools window
-    nullptr,                   // "ad_bnd" add bands
-    nullptr,                   // "ad_blt" add cells
-    nullptr,                   // "ad_col" add colonies
-    nullptr,                   // "ad_spt" add spots
-    zo_mark_axes_deactivate,   // "bd_axe" mark axes
-    zo_copy_bounds_deactivate, // "bd_cpy" copy bounds
-    zo_mark_bounds_deactivate, // "bd_mrk" mark bounds
-    zo_def_lane_deactivate,    // "def_ln" define lanes
-    nullptr,                   // "fd_bg" find background
-    nullptr,                   // "fd_col" find colonies
-    nullptr,                   // "fd_grd" find grid
-    zo_fd_band_deactivate,     // "fd_bnd" find bands
-    zo_fd_lane_deactivate,     // "fd_ln" find lanes
-    nullptr,                   // "fd_spt" find spots
-    nullptr,                   // "ln_bd" lane bounds
-    nullptr,                   // "ln_prf" lane profile
-    nullptr,                   // "std_bnd" band standards
-    nullptr,                   // "std_blt" cell standards
-    nullptr,                   // "std_mod" modify standards
-    nullptr,                   // "std_spt" spot standards
-    zo_edit_band_deactivate,   // "ed_bnd" edit bands
-    nullptr,                   // "im_calib" image calibration
-    wb_dtool_deactivate,       // the densitometry tool's close hook (its window stays)
+    ui_rep_close_win,           // the report window
+    ui_tools_deactivate,        // the tools window
+    nullptr,                    // "ad_bnd" add bands
+    nullptr,                    // "ad_blt" add cells
+    nullptr,                    // "ad_col" add colonies
+    nullptr,                    // "ad_spt" add spots
+    zo_mark_axes_deactivate,    // "bd_axe" mark axes
+    zo_copy_bounds_deactivate,  // "bd_cpy" copy bounds
+    zo_mark_bounds_deactivate,  // "bd_mrk" mark bounds
+    zo_def_lane_deactivate,     // "def_ln" define lanes
+    nullptr,                    // "fd_bg" find background
+    nullptr,                    // "fd_col" find colonies
+    nullptr,                    // "fd_grd" find grid
+    zo_fd_band_deactivate,      // "fd_bnd" find bands
+    zo_fd_lane_deactivate,      // "fd_ln" find lanes
+    nullptr,                    // "fd_spt" find spots
+    zo_lane_bounds_deactivate,  // "ln_bd" lane bounds
+    zo_lane_profile_deactivate, // "ln_prf" lane profile
+    nullptr,                    // "std_bnd" band standards
+    nullptr,                    // "std_blt" cell standards
+    nullptr,                    // "std_mod" modify standards
+    nullptr,                    // "std_spt" spot standards
+    zo_edit_band_deactivate,    // "ed_bnd" edit bands
+    nullptr,                    // "im_calib" image calibration
+    wb_dtool_deactivate,        // the densitometry tool's close hook (its window stays)
 };
 } // namespace
 

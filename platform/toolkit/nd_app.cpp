@@ -195,6 +195,7 @@ static void free_tree(NdWidget* w) {
     if (w->popup) free_tree(w->popup);
     delete w->link;
     delete w->painter;
+    nd_chart_free(w->chart);
     nd_menu_free(w->menubar);
     nd_font_free(w->own_font);
     release_record(w);
@@ -255,6 +256,8 @@ int nd_class_default(NdWidget* w, int msg) {
         return ndtkit_text_default(h, msg);
     case ND_CLASS_SAREA:
         return ndtkit_sarea_default(h, msg);
+    case ND_CLASS_CHART:
+        return ndtkit_chart_default(h, msg);
     default:
         nd_mark_passed(h, msg);
         return 0;
@@ -651,7 +654,10 @@ static NdWidget* build_control(NdWidget* parent, QWidget* container, QLayout* la
         q = nd_make_sarea(w, container);
         break;
     case ND_CLASS_CANVAS:
+        q = nd_make_canvas(w, container);
+        break;
     case ND_CLASS_CHART:
+        w->chart = nd_chart_new(n);
         q = nd_make_canvas(w, container);
         break;
     case ND_CLASS_SHEET:

@@ -30,6 +30,8 @@
 #include <vector>
 
 struct NdResNode;
+struct NdChart;
+struct NdChartShown;
 class QEventLoop;
 class QMenuBar;
 class QAction;
@@ -147,6 +149,8 @@ struct NdWidget {
     int flash_row = -1;            // the chosen row while it is shown chosen
     bool painter_borrowed = false; // painter is the item painter of Qt, not ours
 
+    NdChart* chart = nullptr; // a chart's table, axes and texts (owned; nd_chart.cpp)
+
     void* user = nullptr;
 };
 
@@ -245,6 +249,14 @@ NdFont* nd_font_or_default(ND_FONT h);
 NdFont* nd_font_new();
 void nd_font_free(NdFont* font);
 NdFill* nd_fill(ND_FILL h);
+// Charts (nd_chart.cpp). nd_chart_new: a chart's record with what the
+// resource element gives; nd_chart_free frees one (null ignored).
+// nd_chart_shown: what the chart's last paint drew (the test driver's
+// view); false for a widget that is not a chart.
+NdChart* nd_chart_new(const NdResNode& node);
+void nd_chart_free(NdChart* chart);
+bool nd_chart_shown(NdWidget* w, NdChartShown* out);
+
 // nd_popup_render: paints item index of an option menu's pop-up through its
 // owner (153 to measure, 154 to paint, 156 when highlighted, 155 when
 // chosen) into out, sized as measured. state: 0 plain, 1 highlighted, 2

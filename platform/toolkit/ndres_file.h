@@ -27,6 +27,14 @@
 // attribute into a space, so a label of two lines is written
 // text="First line\nsecond line".
 //
+// Charts: <chart title="Lane '1'" xtitle="Rf" ytitle="O.D." kind="5"
+// flags="0x8000" x="10" y="10" w="400" h="240"/> gives a chart's first
+// state (ndtkit.h, Charts): its title, the titles of its x and y axes
+// (xtitle, ytitle; lines split at \n), its kind (1 bars, 2 markers, 5
+// lines; any other value or none: bars) and its option bits (flags, in
+// decimal or as 0x hexadecimal; none: 0). It is placed like every control.
+// Its table, axes, labels and colours come from the program.
+//
 // The default button: the <push> marked default="1" (the first such one of
 // the window when several are). Return anywhere in the window presses it,
 // as a click would, while it is shown and enabled, except where the key has

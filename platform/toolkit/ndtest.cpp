@@ -477,6 +477,29 @@ int ndtest_widget_pixels(ND_WIDGET h, std::vector<ND_COLOR>* pixels, int* width,
     return 1;
 }
 
+// chart: the live record of a chart the driver can act on, or null (a
+// failure of the test).
+static NdWidget* chart(ND_WIDGET h, const char* what) {
+    NdWidget* w = drivable(h, what);
+    if (w && w->cls != ND_CLASS_CHART) {
+        ndtest_fail("%s: widget \"%s\" is not a chart", what, w->name.c_str());
+        return nullptr;
+    }
+    return w;
+}
+
+int ndtest_chart_pixels(ND_WIDGET h, std::vector<ND_COLOR>* pixels, int* width, int* height) {
+    if (!chart(h, "chart pixels")) return 0;
+    return ndtest_widget_pixels(h, pixels, width, height);
+}
+
+int ndtest_chart_shown(ND_WIDGET h, NdChartShown* out) {
+    if (!chart(h, "chart shown") || !ndtest_widget_pixels(h, nullptr, nullptr, nullptr)) return 0;
+    // the paint went through the chart's callback, which may have destroyed it
+    NdWidget* w = chart(h, "chart shown");
+    return w && nd_chart_shown(w, out) ? 1 : 0;
+}
+
 int ndtest_item_pixels(ND_WIDGET h, int index, int state, std::vector<ND_COLOR>* pixels, int* width,
                        int* height) {
     NdWidget* option = drivable(h, "item pixels");

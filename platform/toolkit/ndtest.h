@@ -102,6 +102,33 @@ int ndtest_grab(ND_WIDGET window, const char* png_path);
 // ndtest_widget_pixels: renders one widget as it shows now into pixels
 // (0x00RRGGBB, rows top-down, width x height); 1 on success.
 int ndtest_widget_pixels(ND_WIDGET widget, std::vector<ND_COLOR>* pixels, int* width, int* height);
+// ndtest_chart_pixels: ndtest_widget_pixels of a chart (a driver failure
+// and 0 for a widget that is not one).
+int ndtest_chart_pixels(ND_WIDGET chart, std::vector<ND_COLOR>* pixels, int* width, int* height);
+// NdChartShown: what a chart shows, as its paint drew it (through its
+// callback): the ranges of its axes, the ticks with the pixel each lies on
+// (a column for x, a row for y) and its label ("" for one left unlabelled),
+// how many minor ticks, every text (title lines, axis titles' lines, legend
+// labels, read-out texts, in that order), the plot rectangle (empty when
+// the chart had no room for one) and how many series it drew.
+struct NdChartTick {
+    double value;
+    int pixel;
+    std::string label;
+};
+struct NdChartShown {
+    ND_RECT plot{0, 0, 0, 0};
+    double x_min = 0, x_max = 0, y_min = 0, y_max = 0;
+    int log_y = 0;
+    std::vector<NdChartTick> x_ticks, y_ticks;
+    int x_minor = 0, y_minor = 0;
+    std::vector<std::string> texts;
+    int series_drawn = 0;
+};
+// ndtest_chart_shown: paints the chart as it shows now (as
+// ndtest_chart_pixels does) and tells what it shows; 1 on success, 0 (a
+// driver failure) for a widget that is not a chart.
+int ndtest_chart_shown(ND_WIDGET chart, NdChartShown* out);
 // ndtest_widget_colors: the background and text colours a button-like
 // widget (button, option menu) is painted with (ndvgm_set_background and
 // ndvgm_set_foreground, or the style's).
