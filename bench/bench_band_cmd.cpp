@@ -10,7 +10,8 @@
 //               times the peer.
 //
 // Every iteration starts from lanes without profiles (made outside the
-// timing). After the runs a summary gives both ratios from the medians of
+// timing); one untimed run of each path comes first, so that the file's
+// first reading is no benchmark's. After the runs a summary gives both ratios from the medians of
 // the repetitions (5 unless --benchmark_repetitions says otherwise).
 
 #include "core/info/zo_init.h"
@@ -26,6 +27,7 @@
 #include "lanes/sp_make.h"
 #include "lanes/ui/zo_band_cmd.h"
 #include "lanes/ui/zo_lane_def.h"
+#include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndvgm.h"
 
 #include <benchmark/benchmark.h>
@@ -112,6 +114,7 @@ const Gel& gel() {
 ZO_INFO* record() {
     static ZO_INFO* info = [] {
         mh_set_suppress(1, 0);
+        ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat");
         ZO_INFO* i = zo_get_info_ptr();
         zo_info_defaults(i);
         zo_info_init(i);
@@ -276,6 +279,14 @@ int main(int argc, char** argv) {
     int n = (int)args.size();
     benchmark::Initialize(&n, args.data());
     if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+    // one run of each path first, so that neither pays alone for the file
+    // coming into the cache and the first use of the shared work areas
+    ZO_INFO* info = record();
+    fresh_lanes(info);
+    zo_band_find_all();
+    ln_free_lanes(info->lanes->next_lane);
+    info->lanes->next_lane = nullptr;
+    zo_find_lanes(kBlock, LANES, 2, info->lanes, info->img_path);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     print_ratios(reporter);
