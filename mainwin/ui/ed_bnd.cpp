@@ -84,3 +84,7 @@ int zo_edit_band_quant_on() {
 void zo_edit_band_deactivate() {
     zo_panel_close(&s_panel);
 }
+
+ND_WIDGET zo_edit_band_window() {
+    return s_panel.window;
+}

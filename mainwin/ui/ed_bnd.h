@@ -21,3 +21,5 @@ void zo_edit_band_activate(ND_WIDGET main_window, ZO_INFO* info, int filtered);
 int zo_edit_band_quant_on();
 // zo_edit_band_deactivate: closes the panel when it is open.
 void zo_edit_band_deactivate();
+// zo_edit_band_window: the open panel's window; null when it is closed.
+ND_WIDGET zo_edit_band_window();

@@ -9,6 +9,7 @@
 
 #include "tests/lanes/ui/band_fixture.h"
 
+#include "calibration/std_list.h"
 #include "lanes/info/zo_band_del.h"
 #include "lanes/ui/zo_band_mouse.h"
 #include "tests/display/draw_record.h"
@@ -154,6 +155,24 @@ TEST_F(BlockCorners, ThePainterDrawsTheRubberBandOfTheCornerBeingPlaced) {
     }
 }
 
+TEST_F(BlockCorners, TheFourthCornerMakesTheLanesInTheBlock) {
+    start(DEFINING_BLOCK_NONAUTO);
+    info->num_sel_lanes = 3;
+    press(100, 50);
+    press(220, 50);
+    press(220, 200);
+    press(100, 200);
+    EXPECT_EQ(info->num_block_points, 5);
+    EXPECT_EQ(info->rubber_x, -1);
+    int n = 0;
+    for (LANE* l = info->lanes->next_lane; l; l = l->next_lane)
+        n++;
+    EXPECT_EQ(n, 3);
+    // the band finder makes the band list of the new lanes
+    EXPECT_EQ(info->bands, nullptr);
+    EXPECT_EQ(info->num_sel_bands, 0);
+}
+
 // ---------------------------------------------------------------------------
 
 class SingleLane : public BandWindow {
@@ -192,6 +211,15 @@ TEST_F(SingleLane, PointsGoDownTheImageAndTheProvisionalOneFollowsThePointer) {
     zo_band_doubleclick(area, info, 1);
     EXPECT_EQ(info->num_lane_pts, 0);
     ASSERT_NE(info->lane_pts, nullptr);
+}
+
+TEST_F(SingleLane, ADoubleClickMakesTheLaneOfThePoints) {
+    press(100, 20);
+    press(104, 150);
+    double_press(108, 280); // its press is the last point
+    ASSERT_NE(info->lanes->next_lane, nullptr);
+    EXPECT_EQ(info->num_sel_lanes, 1);
+    EXPECT_EQ(info->lanes->next_lane->center_coords[0].y, 20);
 }
 
 TEST_F(SingleLane, TheHundredAndFirstPointIsRefused) {
@@ -259,6 +287,57 @@ TEST_F(MovingLanes, DragsStopAtTheImageEdges) {
         EXPECT_EQ(l->center_coords[1].y, r.p1.y);
         EXPECT_EQ(info->lane_drag_all, 0);
         EXPECT_EQ(info->lane_drag_point, 0);
+    }
+}
+
+TEST_F(MovingLanes, ALanesHandlesDragWithinTheImage) {
+    // the lane being corrected runs from (100, 50) to (100, 250) with
+    // widths 20 and 30; a handle is pressed and dragged far off
+    struct {
+        const char* what;
+        std::vector<ND_POINT> drag;
+        int32_t left, right;
+        LN_POINT p0, p1;
+    } rows[] = {
+        {"the left edge to the image's left edge",
+         {{80, 150}, {-50, 150}},
+         100,
+         30,
+         {100, 50},
+         {100, 250}},
+        {"the left edge past the centre", {{80, 50}, {300, 50}}, 1, 30, {100, 50}, {100, 250}},
+        {"the right edge to the image's right edge",
+         {{130, 250}, {999, 250}},
+         20,
+         299,
+         {100, 50},
+         {100, 250}},
+        {"the first point up and left", {{100, 50}, {-20, -40}}, 20, 30, {20, 0}, {100, 250}},
+        {"the first point below the second: dropped",
+         {{100, 50}, {-20, 299}},
+         20,
+         30,
+         {100, 150},
+         {100, 250}},
+        {"the last point up and right", {{100, 250}, {399, 0}}, 20, 30, {100, 50}, {369, 51}},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (LANE* old = info->lanes->next_lane; old; old = old->next_lane)
+            old->f |= LANE_SELECTED;
+        zo_do_delete(info, ZO_SEL_LANES);
+        LANE* l = lane({{100, 50}, {100, 150}, {100, 250}}, 20, 30);
+        info->edit_lane = l;
+        zo_set_state(MODIFYING_LANES);
+        drag(r.drag);
+        EXPECT_EQ(l->left_width, r.left);
+        EXPECT_EQ(l->right_width, r.right);
+        EXPECT_EQ(l->center_coords[0].x, r.p0.x);
+        EXPECT_EQ(l->center_coords[0].y, r.p0.y);
+        EXPECT_EQ(l->center_coords[l->num_center_points - 1].x, r.p1.x);
+        EXPECT_EQ(l->center_coords[l->num_center_points - 1].y, r.p1.y);
+        EXPECT_EQ(info->lane_drag_all, 0);
+        info->edit_lane = nullptr;
     }
 }
 
@@ -406,3 +485,116 @@ TEST_F(Selecting, DeletingLanesTakesTheirBandsAndTheRecordForgetsThem) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+
+class Standards : public Selecting {
+  protected:
+    void SetUp() override {
+        Selecting::SetUp();
+        info->band_stdp[0] = std_new_list();
+        ASSERT_NE(list(), nullptr);
+        add(100, 80, 10, 1);
+        add(100, 160, 20, 1);
+        add(250, 82, 10, 2);
+        add(250, 162, 20, 2);
+        info->selection_mode = ZO_SEL_STANDARDS;
+    }
+    STDLIST* list() { return info->band_stdp[0]; }
+    void add(double x, double y, double v, int32_t lane) {
+        MARKER m{};
+        m.x = x;
+        m.y = y;
+        m.value = v;
+        m.lane_num = lane;
+        m.flags = MARKER_ACTIVE;
+        ASSERT_EQ(std_add_marker(list(), &m), 1);
+    }
+    int selected() {
+        int n = 0;
+        for (int i = 0; i < list()->num_points; i++)
+            n += (list()->markers[i].flags & MARKER_SELECTED) != 0;
+        return n;
+    }
+};
+
+TEST_F(Standards, AMarkerAloneOrAWholeValueLine) {
+    struct {
+        const char* what;
+        ND_POINT at;
+        bool shift;
+        int stds, lines;
+        double value;
+    } rows[] = {
+        {"a marker within reach, alone", {102, 82}, false, 1, 0, -1.0},
+        {"the value line of the nearest marker", {175, 85}, false, 2, 1, 10.0},
+        {"a second value line added", {175, 165}, true, 4, 2, 20.0},
+        {"that line taken out again", {175, 165}, true, 2, 1, 20.0},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        press(r.at.x, r.at.y, r.shift);
+        EXPECT_EQ(selected(), r.stds);
+        EXPECT_EQ(info->num_sel_band_stds, r.stds);
+        EXPECT_EQ(info->num_sel_band_lines, r.lines);
+        EXPECT_DOUBLE_EQ(info->ref_std_value, r.value);
+        EXPECT_EQ(info->ref_markers != nullptr, r.lines > 0);
+    }
+    // the selected value line is placed in a lane on the band within 2
+    // pixels, else on the lane's centre line
+    zo_set_state(MODIFYING_STDS);
+    SPOT* near = band(101, 121);
+    press(102, 120);
+    EXPECT_EQ(info->mod_marker.x, near->x);
+    EXPECT_EQ(info->mod_marker.y, near->y);
+    EXPECT_EQ(info->mod_marker.lane_num, 1);
+    EXPECT_DOUBLE_EQ(info->mod_marker.value, 20.0);
+    press(240, 40);
+    EXPECT_EQ(info->mod_marker.x, 250);
+    EXPECT_EQ(info->mod_marker.y, 40);
+    EXPECT_EQ(info->mod_marker.lane_num, 2);
+
+    zo_set_state(SELECTING);
+    EXPECT_EQ(zo_do_delete(info, ZO_SEL_STANDARDS), 0);
+    EXPECT_EQ(list()->num_points, 2);
+    EXPECT_EQ(info->num_sel_band_stds, 0);
+    EXPECT_EQ(info->num_sel_band_lines, 0);
+    EXPECT_DOUBLE_EQ(info->ref_std_value, -1.0);
+    EXPECT_EQ(info->recalc_stds, 1);
+}
+
+TEST_F(Standards, AssigningNeedsABandWithoutAValue) {
+    zo_set_state(ASSIGN_STDS);
+    SPOT* marked = band(100, 160); // a marker lies on it
+    ASSERT_NE(marked, nullptr);
+    ASSERT_EQ(zo_band_delete(info, top), 1);
+    ndtest_answer_alert(0);
+    press(105, 165); // the band with a value
+    ndtest_answer_alert(0);
+    ASSERT_EQ(zo_band_delete(info, marked), 1);
+    press(105, 165); // the lane without a band now
+    EXPECT_EQ(alerts(), texts({ZO_MSG_HAS_STANDARD, ZO_MSG_LANE_HAS_NO_BAND}));
+    press(175, 165); // in no lane: nothing
+    EXPECT_EQ(ndtest_alerts().size(), 2u);
+}
+
+TEST_F(Editing, ABandNearbyKeepsItsRowFromANewOne) {
+    // the left lane's band lies at row 100; a quantified band keeps two rows
+    // clear, a plain one one row
+    struct {
+        bool quantify;
+        int row;
+        bool made;
+    } rows[] = {{false, 101, false}, {false, 102, true}, {true, 98, false}, {true, 97, true}};
+    for (auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.row) + (r.quantify ? " quantified" : ""));
+        const int before = count_bands();
+        if (!r.made) ndtest_answer_alert(0);
+        SPOT* got =
+            r.quantify ? zo_band_add_quant(info, r.row, left) : zo_band_add(info, r.row, left);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(count_bands(), before + (r.made ? 1 : 0));
+        EXPECT_EQ(got == top, !r.made);
+        if (r.made) ASSERT_EQ(zo_band_delete(info, got), 1);
+    }
+}
