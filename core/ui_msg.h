@@ -5,6 +5,7 @@
 // UI_MSG_ID: the numbers of the texts.
 enum UI_MSG_ID : int {
     UI_MSG_NO_MEMORY = 1,            // an import ran out of memory
+    UI_MSG_DELETE_STANDARDS = 2,     // delete the selected standards? (Yes/No)
     UI_MSG_TIFF_FAILED = 87,         // a TIFF file could not be imported
     UI_MSG_TIFF_IMPORTING = 94,      // status while a TIFF converts; %s the current image's name
     UI_MSG_CROPPING = 162,           // status while an image is cropped or processed

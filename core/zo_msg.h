@@ -7,6 +7,16 @@
 enum ZO_MSG_ID : int {
     ZO_MSG_NO_IMAGE = 1,        // an image file gave no working image
     ZO_MSG_LOADING = 2,         // status line while an image is opened; %s the image name
+    ZO_MSG_BAND_NAME = 9,       // title of the name panel for a band
+    ZO_MSG_FINDING_BANDS = 14,  // status line while bands are found
+    ZO_MSG_NO_BANDS = 15,       // band finding found no band
+    ZO_MSG_REDEFINE_LANES = 16, // bands exist: define new lanes and lose them? (Yes/No)
+    ZO_MSG_DELETE_LANES = 63,   // delete the selected lanes with their bands? (Yes/No)
+    ZO_MSG_QUANTIFYING = 76,    // status line while bands are quantified
+    ZO_MSG_NO_LANE_DRAWN = 91,  // Done before any single lane was drawn
+    ZO_MSG_FINDING_QUANT = 93,  // status line while bands are found and quantified
+    ZO_MSG_LANE_POINTS = 94,    // a single lane of fewer than two points
+    ZO_MSG_FINDING_LANES = 95,  // status line while lanes are made
     ZO_MSG_SAVE_FAILED = 106,   // the preferences or an image's analyses could not be saved
     ZO_MSG_NO_LOCK = 107,       // the lock file of an image cannot be made
     ZO_MSG_LOCKED = 108,        // an image is locked by another run: go on? (Yes/No)
@@ -29,6 +39,7 @@ enum ZO_MSG_ID : int {
     ZO_MSG_SEL_PLATES = 191,       // selection label: plates
     ZO_MSG_NOT_SAVED_STAYS = 205,  // %s could not be saved, the program stays open
     ZO_MSG_KEPT_UNREADABLE = 206,  // a save set aside the analysis that failed to read; %s where
+    ZO_MSG_LANES_NOT_FOUND = 207,  // a block's lanes could not be made; %s the image
 };
 
 // zo_msg: text n. The text belongs to the toolkit and is valid until the

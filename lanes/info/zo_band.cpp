@@ -1,4 +1,5 @@
-// zo_band.cpp - dropping the 1-D analysis of the information record.
+// zo_band.cpp - dropping the 1-D analysis of the information record and
+// making it anew for a new definition of lanes.
 //
 // A band may still hold its quantification result, which sp_free_list
 // leaves alone; the results are released here first, so an unload frees
@@ -14,17 +15,25 @@
 #include "lanes/sp_make.h"
 #include "lanes/vy_result.h"
 
+namespace {
+
+// free_bands: the band list with each band's quantification result.
+void free_bands(SPOT* head) {
+    if (!head) return;
+    for (SPOT* band = head; band; band = band->next)
+        vy_free_result(&band->result);
+    sp_free_list(head);
+}
+
+} // namespace
+
 void zo_band_destroy(ZO_INFO* info) {
     SLOG("zo_band_destroy", SLOG_ENTRY, "info %p", (void*)info);
     if (!info) return;
     kx_free(info->band_hdr);
     info->band_hdr = nullptr;
-    if (info->bands) {
-        for (SPOT* band = info->bands; band; band = band->next)
-            vy_free_result(&band->result);
-        sp_free_list(info->bands);
-        info->bands = nullptr;
-    }
+    free_bands(info->bands);
+    info->bands = nullptr;
     kx_free(info->saved_lane_bands);
     info->saved_lane_bands = nullptr;
     std_release_holder(&info->band_stdp);
@@ -39,4 +48,59 @@ void zo_band_destroy(ZO_INFO* info) {
     kx_free(info->saved_center_coords);
     info->saved_center_coords = nullptr;
     SLOG("zo_band_destroy", SLOG_EXIT, "done");
+}
+
+int zo_band_reinit(ZO_INFO* info) {
+    SLOG("zo_band_reinit", SLOG_ENTRY, "info %p", (void*)info);
+    if (!info) return 0;
+    int ok = 1;
+    // every block is made before the old one goes, so a failure leaves null
+    auto make = [&ok](long size, const char* what) {
+        void* p = kx_alloc_msg(size);
+        if (!p) {
+            SLOG("zo_band_reinit", SLOG_ERROR, "cannot alloc %s", what);
+            ok = 0;
+        }
+        return p;
+    };
+    info->find_bands_done = 0;
+    info->lane_drag_all = info->lane_drag_point = 0;
+    info->recalc_stds = 0;
+    info->num_lane_pts = 0;
+    info->num_sel_bands = info->num_sel_band_stds = info->num_sel_band_lines = 0;
+    info->ref_std_on = 0;
+    if (!info->block_points)
+        info->block_points = (int32_t*)make(ZO_BLOCK_POINTS * sizeof(int32_t), "block_points");
+
+    kx_free(info->band_hdr);
+    info->band_hdr = (SPOT_HDR*)make(sizeof(SPOT_HDR), "band_hdr");
+    kx_free(info->lane_hdr);
+    info->lane_hdr = (LANE_HDR*)make(sizeof(LANE_HDR), "lane_hdr");
+    free_bands(info->bands);
+    info->bands = (SPOT*)make(sizeof(SPOT), "bands");
+    ln_free_lanes(info->lanes);
+    info->lanes = (LANE*)make(sizeof(LANE), "lanes");
+    kx_free(info->lane_pts);
+    info->lane_pts = (LN_POINT*)make(sizeof(LN_POINT), "lane_pts");
+    std_release_holder(&info->band_stdp);
+    info->band_stdp = (STDLIST**)make(sizeof(STDLIST*), "band_stdp");
+
+    // nothing in hand: the selection, the lane being corrected, the value line
+    info->curr_band = nullptr;
+    info->curr_lane = nullptr;
+    info->edit_lane = nullptr;
+    kx_free(info->saved_lane_bands);
+    info->saved_lane_bands = nullptr;
+    info->saved_lane_nbands = 0;
+    kx_free(info->saved_center_coords);
+    info->saved_center_coords = nullptr;
+    info->saved_left_width = info->saved_right_width = 0;
+    info->ref_markers = nullptr;
+    info->ref_std_value = -1.0;
+    info->ref_std_list = nullptr;
+    if (info->block_points)
+        for (int i = 0; i < ZO_BLOCK_POINTS; i++)
+            info->block_points[i] = -1;
+    SLOG("zo_band_reinit", SLOG_EXIT, "%d", ok);
+    return ok;
 }

@@ -1,5 +1,5 @@
 // zo_band.h - the 1-D analysis of the information record as a whole: the
-// band list, the lane set and their working blocks.
+// band list, the lane set and their working blocks, dropped and made anew.
 #pragma once
 
 struct ZO_INFO;
@@ -11,3 +11,13 @@ struct ZO_INFO;
 // the single-lane points, the lane header, the lane list and the saved
 // centre points. Null accepted.
 void zo_band_destroy(ZO_INFO* info);
+
+// zo_band_reinit: makes the 1-D part of info anew for a new definition of
+// lanes (after zo_band_destroy, or over what is left): empty band and lane
+// lists with fresh headers, a one-slot point array for single lanes, the
+// lane-block corners all -1, an empty band standards holder (band finding
+// makes its list), no selection, no band or lane in hand, no lane being
+// corrected and no value line. num_sel_lanes and num_block_points keep what
+// the lane count panel set. 1; 0 when memory runs out (what could be made
+// is in place, the rest null).
+int zo_band_reinit(ZO_INFO* info);

@@ -7,6 +7,9 @@
 #include "mainwin/ui/bd_axe.h"
 #include "mainwin/ui/bd_cpy.h"
 #include "mainwin/ui/bd_mrk.h"
+#include "mainwin/ui/def_ln.h"
+#include "mainwin/ui/fd_bnd.h"
+#include "mainwin/ui/fd_ln.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_cmd.h"
@@ -109,4 +112,31 @@ void zo_cmd_mode(ND_WIDGET, int id, int) {
 // Stands in for the report commands: nothing is done.
 void zo_cmd_report(ND_WIDGET, int id, int) {
     SLOG("zo_cmd_report", SLOG_WARNING, "not built yet, id %d", id);
+}
+
+// Stands in for the Define Lane, Find Lanes and Find Bands panels: none
+// opens, and each says so in the trace.
+void zo_def_lane_activate(ND_WIDGET) {
+    SLOG("zo_def_lane_activate", SLOG_WARNING, "not built yet, no panel");
+}
+void zo_def_lane_step(int step) {
+    SLOG("zo_def_lane_step", SLOG_DETAIL4, "not built yet, step %d", step);
+}
+void zo_def_lane_deactivate() {
+    SLOG("zo_def_lane_deactivate", SLOG_DETAIL4, "not built yet, nothing open");
+}
+void zo_fd_lane_activate(ND_WIDGET) {
+    SLOG("zo_fd_lane_activate", SLOG_WARNING, "not built yet, no panel");
+}
+void zo_fd_lane_step(int step) {
+    SLOG("zo_fd_lane_step", SLOG_DETAIL4, "not built yet, step %d", step);
+}
+void zo_fd_lane_deactivate() {
+    SLOG("zo_fd_lane_deactivate", SLOG_DETAIL4, "not built yet, nothing open");
+}
+void zo_fd_band_activate(ND_WIDGET) {
+    SLOG("zo_fd_band_activate", SLOG_WARNING, "not built yet, no panel");
+}
+void zo_fd_band_deactivate() {
+    SLOG("zo_fd_band_deactivate", SLOG_DETAIL4, "not built yet, nothing open");
 }

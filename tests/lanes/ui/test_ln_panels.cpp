@@ -14,9 +14,11 @@
 #include "lanes/ui/ln_panels.h"
 
 #include "core/info/zo_init.h"
+#include "core/kx_mem.h"
 #include "core/mh_alert.h"
 #include "core/zo_argv.h"
 #include "lanes/ln_prof.h"
+#include "lanes/ui/zo_lane_def.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_mode.h"
 #include "platform/toolkit/ndres.h"
@@ -28,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -207,15 +210,31 @@ TEST_F(LanePanels, LaneCountPanelCancelAndEscapeChangeNothing) {
 // The lane bounds panel (the lane edit's OK and Cancel end the edit state)
 
 TEST_F(LanePanels, LaneBoundsPanelEndsTheEditButClosingAllDoesNot) {
+    // a lane being corrected: widths 7/5 when the correction began, 9/3 now
     struct Row {
         const char* how;
-        int state_after;
+        int state_after, left, right;
     } rows[] = {
-        {"ok", SELECTING},     {"cancel", SELECTING},          {"close box", SELECTING},
-        {"escape", SELECTING}, {"close all", MODIFYING_LANES},
+        {"ok", SELECTING, 6, 6},
+        {"cancel", SELECTING, 7, 5},
+        {"close box", SELECTING, 7, 5},
+        {"escape", SELECTING, 7, 5},
+        {"close all", MODIFYING_LANES, 9, 3},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.how);
+        LANE* l = ln_make_lane();
+        std::snprintf(l->lane_name, sizeof l->lane_name, "1");
+        l->num_center_points = 2;
+        l->center_coords = (LN_POINT*)kx_alloc_msg(2 * (long)sizeof(LN_POINT));
+        l->center_coords[0] = {50, 10};
+        l->center_coords[1] = {50, 90};
+        l->left_width = 9;
+        l->right_width = 3;
+        info->lanes->next_lane = l;
+        info->edit_lane = l;
+        info->saved_left_width = 7;
+        info->saved_right_width = 5;
         zo_set_state(MODIFYING_LANES);
         zo_lane_bounds_activate(zo_get_main_window());
         ND_WIDGET first = zo_lane_bounds_window();
@@ -235,8 +254,14 @@ TEST_F(LanePanels, LaneBoundsPanelEndsTheEditButClosingAllDoesNot) {
         EXPECT_EQ(zo_lane_bounds_window(), nullptr);
         EXPECT_FALSE(ndvgm_window_is_alive(w));
         EXPECT_EQ(info->zo_state, r.state_after);
+        EXPECT_EQ(l->left_width, r.left);
+        EXPECT_EQ(l->right_width, r.right);
+        // the correction still running ends as Cancel ends it
+        zo_lane_bounds_cancel();
+        EXPECT_EQ(info->edit_lane, nullptr);
+        ln_free_lanes(info->lanes->next_lane);
+        info->lanes->next_lane = nullptr;
     }
-    zo_set_state(SELECTING);
 }
 
 // ---------------------------------------------------------------------------
