@@ -21,6 +21,7 @@
 #include "lanes/ui/zo_lane_def.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_mode.h"
+#include "platform/toolkit/ndprint.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtkit.h"
@@ -185,11 +186,14 @@ TEST_F(LanePanels, LaneCountPanelClampsKeepsAndChooses) {
 }
 
 TEST_F(LanePanels, LaneCountPanelCancelAndEscapeChangeNothing) {
+    // Cancel also cancels the unattended run's step that opened the panel
     const std::vector<std::function<void(ND_WIDGET)>> ends = {
         [](ND_WIDGET w) { ndtest_press(ndres_child(w, LN_INFO_CANCEL)); },
         [](ND_WIDGET w) { ndtest_key(w, NDKEY_ESCAPE); },
     };
+    const bool cancels_step[] = {true, false};
     for (size_t k = 0; k < ends.size(); k++) {
+        const size_t traced = install->trace().size();
         info->lane_info_a = 0;
         info->lane_info_b = 9;
         info->num_block_points = 3;
@@ -203,6 +207,9 @@ TEST_F(LanePanels, LaneCountPanelCancelAndEscapeChangeNothing) {
         EXPECT_EQ(info->num_block_points, 3) << k;
         EXPECT_EQ(info->num_sel_lanes, 4) << k;
         EXPECT_EQ(ndtest_pending(), 0) << k;
+        EXPECT_EQ(install->trace().find("tesk_cancel", traced) != std::string::npos,
+                  cancels_step[k])
+            << k;
     }
 }
 
@@ -471,6 +478,15 @@ TEST_F(LanePanels, ProfileWindowChartsAgreeWithNumpy) {
             EXPECT_EQ(info->num_sel_lanes, selected);
         }
         EXPECT_EQ(ndvgm_is_sensitive(prf_option(w, LN_PRF_STACK)), c->lanes_shown > 1);
+        // and the chart draws them so: every lane's line, the log axis
+        // where the options ask for it, the title and each lane's label
+        NdChartShown drawn;
+        ASSERT_EQ(ndtest_chart_shown(chart, &drawn), 1);
+        EXPECT_EQ(drawn.series_drawn, c->lanes_shown);
+        EXPECT_EQ(drawn.log_y, c->log || c->invert ? 1 : 0);
+        ASSERT_FALSE(drawn.texts.empty());
+        EXPECT_EQ(drawn.texts[0], "Lane profiles");
+        EXPECT_EQ((int)drawn.texts.size(), 1 + c->lanes_shown);
         zo_lane_profile_deactivate();
         EXPECT_EQ(zo_lane_profile_window(), nullptr);
         ln_free_lanes(info->lanes->next_lane);
@@ -560,6 +576,24 @@ TEST_F(LanePanels, PanelsThatWentWithTheMainWindowCountAsClosed) {
     EXPECT_EQ(zo_lane_profile_window(), nullptr);
     EXPECT_EQ(zo_lane_bounds_window(), nullptr);
     zo_close_all_panels();
+}
+
+TEST_F(LanePanels, ProfileWindowPrintsAndExportsItsChart) {
+    const Case* c = find_case("case", "plain");
+    ASSERT_NE(c, nullptr) << "chart_tables.py did not run";
+    use(*c);
+    zo_lane_profile_activate(zo_get_main_window(), info->lanes, 1);
+    ND_WIDGET w = zo_lane_profile_window();
+    ASSERT_NE(w, nullptr);
+    ND_WIDGET controls = ndres_child(w, LN_PRF_CONTROLS);
+    // the print dialog opens (and is cancelled): nothing more happens
+    ndtest_answer_print(0, ND_DEST_PRINTER);
+    ndtest_press(ndres_child(controls, LN_PRF_PRINT));
+    EXPECT_EQ(ndtest_pending(), 0);
+    const size_t traced = install->trace().size();
+    ndtest_press(ndres_child(controls, LN_PRF_EXPORT));
+    EXPECT_NE(install->trace().find("kx_ch_as", traced), std::string::npos);
+    EXPECT_EQ(zo_lane_profile_window(), w);
 }
 
 } // namespace
