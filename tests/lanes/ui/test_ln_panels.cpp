@@ -596,4 +596,36 @@ TEST_F(LanePanels, ProfileWindowPrintsAndExportsItsChart) {
     EXPECT_EQ(zo_lane_profile_window(), w);
 }
 
+// every_text_shows: each label, caption and button text of the window and
+// its groups shows whole.
+void every_text_shows(ND_WIDGET parent, const std::string& where) {
+    for (int i = 0; i < ndres_child_count(parent); i++) {
+        ND_WIDGET w = ndres_child(parent, i);
+        const std::string at = where + "/" + std::to_string(i);
+        EXPECT_NE(ndtest_text_shown(w), 0) << at;
+        every_text_shows(w, at);
+    }
+}
+
+TEST_F(LanePanels, EveryPanelShowsItsTextsWhole) {
+    const Case* c = find_case("case", "plain");
+    ASSERT_NE(c, nullptr) << "chart_tables.py did not run";
+    use(*c);
+    ndtest_answer_modal([](ND_WIDGET w) {
+        every_text_shows(w, "ln_info");
+        ndtest_press(ndres_child(w, LN_INFO_CANCEL));
+    });
+    zo_lane_info_activate(zo_get_main_window(), info);
+    ndtest_answer_modal([](ND_WIDGET w) {
+        every_text_shows(w, "ln_bg");
+        ndtest_press(control(w, LN_BG_CANCEL));
+    });
+    zo_lane_bkgd_activate(zo_get_main_window());
+    zo_lane_bounds_activate(zo_get_main_window());
+    every_text_shows(zo_lane_bounds_window(), "ln_bd");
+    zo_lane_profile_activate(zo_get_main_window(), info->lanes, 1);
+    every_text_shows(zo_lane_profile_window(), "ln_prf");
+    EXPECT_EQ(ndtest_pending(), 0);
+}
+
 } // namespace
