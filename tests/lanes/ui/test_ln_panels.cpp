@@ -419,6 +419,24 @@ TEST_F(LanePanels, BackgroundPanelOkTakesOnlyATypedAngleInRange) {
     EXPECT_EQ(ndtest_pending(), 0);
 }
 
+TEST_F(LanePanels, BackgroundPanelOfALaneWithoutAProfileShowsAnEmptyChart) {
+    const Case* c = find_case("bkgd", "empty");
+    ASSERT_NE(c, nullptr) << "chart_tables.py did not run";
+    use(*c);
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        ND_WIDGET chart = ndres_child(w, LN_BG_CHART);
+        EXPECT_EQ(chart_title(chart), "Lane '9'");
+        EXPECT_EQ(ndtkit_chart_get_point_count(chart), 0);
+        ndtest_slide(control(w, LN_BG_ANGLE), 40);
+        EXPECT_EQ(ndtkit_chart_get_point_count(chart), 0);
+        ndtest_press(control(w, LN_BG_OK));
+    });
+    zo_lane_bkgd_activate(zo_get_main_window());
+    EXPECT_EQ(lane(0)->max_angle, 40);
+    EXPECT_EQ(lane(0)->num_data_values, 0);
+    EXPECT_EQ(ndtest_pending(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // The profile window
 
