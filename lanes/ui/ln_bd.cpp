@@ -2,6 +2,7 @@
 
 #include "core/sl_code.h"
 #include "lanes/ui/ln_panels.h"
+#include "lanes/ui/zo_lane_def.h"
 #include "mainwin/ui/zo_panels.h"
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"

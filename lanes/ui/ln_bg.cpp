@@ -3,6 +3,7 @@
 #include "core/sl_code.h"
 #include "lanes/ln_prof.h"
 #include "lanes/ui/ln_panels.h"
+#include "lanes/ui/zo_band_cmd.h"
 #include "mainwin/ui/zo_modal.h"
 #include "mainwin/ui/zo_panels.h"
 #include "platform/toolkit/ndres.h"

@@ -122,12 +122,3 @@ void zo_lane_profile_deactivate();
 int zo_lane_profile_fill(ND_WIDGET window, LANE* head);
 // zo_lane_profile_window: the open profile window, or null.
 ND_WIDGET zo_lane_profile_window();
-
-// What the lane bounds and background panels call of the band commands
-// (lanes/ui, built with the lane definition): the end of a lane edit by OK
-// and by Cancel, and the bands quantified again over the background of
-// every lane or of one.
-void zo_band_lane_bounds_ok();
-void zo_lane_bounds_cancel();
-void zo_band_requant_lanes(ZO_INFO* info, LANE* head, SPOT* bands);
-void zo_band_requant_lane(ZO_INFO* info, LANE* lane, SPOT* bands);

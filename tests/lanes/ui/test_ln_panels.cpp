@@ -14,11 +14,14 @@
 #include "lanes/ui/ln_panels.h"
 
 #include "core/info/zo_init.h"
+#include "core/kx_mem.h"
 #include "core/mh_alert.h"
 #include "core/zo_argv.h"
 #include "lanes/ln_prof.h"
+#include "lanes/ui/zo_lane_def.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_mode.h"
+#include "platform/toolkit/ndprint.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtkit.h"
@@ -28,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -182,11 +186,14 @@ TEST_F(LanePanels, LaneCountPanelClampsKeepsAndChooses) {
 }
 
 TEST_F(LanePanels, LaneCountPanelCancelAndEscapeChangeNothing) {
+    // Cancel also cancels the unattended run's step that opened the panel
     const std::vector<std::function<void(ND_WIDGET)>> ends = {
         [](ND_WIDGET w) { ndtest_press(ndres_child(w, LN_INFO_CANCEL)); },
         [](ND_WIDGET w) { ndtest_key(w, NDKEY_ESCAPE); },
     };
+    const bool cancels_step[] = {true, false};
     for (size_t k = 0; k < ends.size(); k++) {
+        const size_t traced = install->trace().size();
         info->lane_info_a = 0;
         info->lane_info_b = 9;
         info->num_block_points = 3;
@@ -200,6 +207,9 @@ TEST_F(LanePanels, LaneCountPanelCancelAndEscapeChangeNothing) {
         EXPECT_EQ(info->num_block_points, 3) << k;
         EXPECT_EQ(info->num_sel_lanes, 4) << k;
         EXPECT_EQ(ndtest_pending(), 0) << k;
+        EXPECT_EQ(install->trace().find("tesk_cancel", traced) != std::string::npos,
+                  cancels_step[k])
+            << k;
     }
 }
 
@@ -207,15 +217,31 @@ TEST_F(LanePanels, LaneCountPanelCancelAndEscapeChangeNothing) {
 // The lane bounds panel (the lane edit's OK and Cancel end the edit state)
 
 TEST_F(LanePanels, LaneBoundsPanelEndsTheEditButClosingAllDoesNot) {
+    // a lane being corrected: widths 7/5 when the correction began, 9/3 now
     struct Row {
         const char* how;
-        int state_after;
+        int state_after, left, right;
     } rows[] = {
-        {"ok", SELECTING},     {"cancel", SELECTING},          {"close box", SELECTING},
-        {"escape", SELECTING}, {"close all", MODIFYING_LANES},
+        {"ok", SELECTING, 6, 6},
+        {"cancel", SELECTING, 7, 5},
+        {"close box", SELECTING, 7, 5},
+        {"escape", SELECTING, 7, 5},
+        {"close all", MODIFYING_LANES, 9, 3},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.how);
+        LANE* l = ln_make_lane();
+        std::snprintf(l->lane_name, sizeof l->lane_name, "1");
+        l->num_center_points = 2;
+        l->center_coords = (LN_POINT*)kx_alloc_msg(2 * (long)sizeof(LN_POINT));
+        l->center_coords[0] = {50, 10};
+        l->center_coords[1] = {50, 90};
+        l->left_width = 9;
+        l->right_width = 3;
+        info->lanes->next_lane = l;
+        info->edit_lane = l;
+        info->saved_left_width = 7;
+        info->saved_right_width = 5;
         zo_set_state(MODIFYING_LANES);
         zo_lane_bounds_activate(zo_get_main_window());
         ND_WIDGET first = zo_lane_bounds_window();
@@ -235,8 +261,14 @@ TEST_F(LanePanels, LaneBoundsPanelEndsTheEditButClosingAllDoesNot) {
         EXPECT_EQ(zo_lane_bounds_window(), nullptr);
         EXPECT_FALSE(ndvgm_window_is_alive(w));
         EXPECT_EQ(info->zo_state, r.state_after);
+        EXPECT_EQ(l->left_width, r.left);
+        EXPECT_EQ(l->right_width, r.right);
+        // the correction still running ends as Cancel ends it
+        zo_lane_bounds_cancel();
+        EXPECT_EQ(info->edit_lane, nullptr);
+        ln_free_lanes(info->lanes->next_lane);
+        info->lanes->next_lane = nullptr;
     }
-    zo_set_state(SELECTING);
 }
 
 // ---------------------------------------------------------------------------
@@ -387,6 +419,24 @@ TEST_F(LanePanels, BackgroundPanelOkTakesOnlyATypedAngleInRange) {
     EXPECT_EQ(ndtest_pending(), 0);
 }
 
+TEST_F(LanePanels, BackgroundPanelOfALaneWithoutAProfileShowsAnEmptyChart) {
+    const Case* c = find_case("bkgd", "empty");
+    ASSERT_NE(c, nullptr) << "chart_tables.py did not run";
+    use(*c);
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        ND_WIDGET chart = ndres_child(w, LN_BG_CHART);
+        EXPECT_EQ(chart_title(chart), "Lane '9'");
+        EXPECT_EQ(ndtkit_chart_get_point_count(chart), 0);
+        ndtest_slide(control(w, LN_BG_ANGLE), 40);
+        EXPECT_EQ(ndtkit_chart_get_point_count(chart), 0);
+        ndtest_press(control(w, LN_BG_OK));
+    });
+    zo_lane_bkgd_activate(zo_get_main_window());
+    EXPECT_EQ(lane(0)->max_angle, 40);
+    EXPECT_EQ(lane(0)->num_data_values, 0);
+    EXPECT_EQ(ndtest_pending(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // The profile window
 
@@ -446,6 +496,15 @@ TEST_F(LanePanels, ProfileWindowChartsAgreeWithNumpy) {
             EXPECT_EQ(info->num_sel_lanes, selected);
         }
         EXPECT_EQ(ndvgm_is_sensitive(prf_option(w, LN_PRF_STACK)), c->lanes_shown > 1);
+        // and the chart draws them so: every lane's line, the log axis
+        // where the options ask for it, the title and each lane's label
+        NdChartShown drawn;
+        ASSERT_EQ(ndtest_chart_shown(chart, &drawn), 1);
+        EXPECT_EQ(drawn.series_drawn, c->lanes_shown);
+        EXPECT_EQ(drawn.log_y, c->log || c->invert ? 1 : 0);
+        ASSERT_FALSE(drawn.texts.empty());
+        EXPECT_EQ(drawn.texts[0], "Lane profiles");
+        EXPECT_EQ((int)drawn.texts.size(), 1 + c->lanes_shown);
         zo_lane_profile_deactivate();
         EXPECT_EQ(zo_lane_profile_window(), nullptr);
         ln_free_lanes(info->lanes->next_lane);
@@ -535,6 +594,56 @@ TEST_F(LanePanels, PanelsThatWentWithTheMainWindowCountAsClosed) {
     EXPECT_EQ(zo_lane_profile_window(), nullptr);
     EXPECT_EQ(zo_lane_bounds_window(), nullptr);
     zo_close_all_panels();
+}
+
+TEST_F(LanePanels, ProfileWindowPrintsAndExportsItsChart) {
+    const Case* c = find_case("case", "plain");
+    ASSERT_NE(c, nullptr) << "chart_tables.py did not run";
+    use(*c);
+    zo_lane_profile_activate(zo_get_main_window(), info->lanes, 1);
+    ND_WIDGET w = zo_lane_profile_window();
+    ASSERT_NE(w, nullptr);
+    ND_WIDGET controls = ndres_child(w, LN_PRF_CONTROLS);
+    // the print dialog opens (and is cancelled): nothing more happens
+    ndtest_answer_print(0, ND_DEST_PRINTER);
+    ndtest_press(ndres_child(controls, LN_PRF_PRINT));
+    EXPECT_EQ(ndtest_pending(), 0);
+    const size_t traced = install->trace().size();
+    ndtest_press(ndres_child(controls, LN_PRF_EXPORT));
+    EXPECT_NE(install->trace().find("kx_ch_as", traced), std::string::npos);
+    EXPECT_EQ(zo_lane_profile_window(), w);
+}
+
+// every_text_shows: each label, caption and button text of the window and
+// its groups shows whole.
+void every_text_shows(ND_WIDGET parent, const std::string& where) {
+    for (int i = 0; i < ndres_child_count(parent); i++) {
+        ND_WIDGET w = ndres_child(parent, i);
+        const std::string at = where + "/" + std::to_string(i);
+        EXPECT_NE(ndtest_text_shown(w), 0) << at;
+        every_text_shows(w, at);
+    }
+}
+
+TEST_F(LanePanels, EveryPanelShowsItsTextsWhole) {
+    const Case* c = find_case("case", "plain");
+    ASSERT_NE(c, nullptr) << "chart_tables.py did not run";
+    use(*c);
+    ndtest_answer_modal([](ND_WIDGET w) {
+        every_text_shows(w, "ln_info");
+        ndtest_press(ndres_child(w, LN_INFO_CANCEL));
+    });
+    zo_lane_info_activate(zo_get_main_window(), info);
+    ndtest_answer_modal([](ND_WIDGET w) {
+        every_text_shows(w, "ln_bg");
+        ndtest_press(control(w, LN_BG_CANCEL));
+    });
+    zo_lane_bkgd_activate(zo_get_main_window());
+    zo_lane_bounds_activate(zo_get_main_window());
+    every_text_shows(zo_lane_bounds_window(), "ln_bd");
+    zo_lane_profile_activate(zo_get_main_window(), info->lanes, 1);
+    every_text_shows(zo_lane_profile_window(), "ln_prf");
+    EXPECT_EQ(ndtest_pending(), 0);
 }
 
 } // namespace
