@@ -173,6 +173,17 @@ TEST_F(DefineInWindow, ABlockFindsEveryBandOnceInItsLane) {
     }
 }
 
+TEST_F(DefineInWindow, BandFindingTakesNoMoreLanesThanThereAre) {
+    // a lane count above the lanes made (a count from an earlier panel):
+    // the lanes there are, and no more
+    ASSERT_EQ(block(false), 0);
+    info->num_sel_lanes = 600;
+    ndtest_press_child(panel("Find Bands"), 0);
+    EXPECT_EQ(info->find_bands_done, 1);
+    EXPECT_EQ(info->lane_hdr->num_lanes, LANES);
+    expect_gel_bands();
+}
+
 TEST_F(DefineInWindow, FindBandsCancelAndCloseDropTheLanes) {
     // the Cancel button, the close box and Escape: the lanes go, the band
     // list is an empty head, state 0
