@@ -47,6 +47,10 @@ void zo_band_destroy(ZO_INFO* info) {
     info->lanes = nullptr;
     kx_free(info->saved_center_coords);
     info->saved_center_coords = nullptr;
+    // nothing may point into what went
+    std_release_list(&info->ref_markers);
+    info->curr_band = info->mark_band = info->axes_band = info->copy_band = nullptr;
+    info->curr_lane = info->edit_lane = nullptr;
     SLOG("zo_band_destroy", SLOG_EXIT, "done");
 }
 

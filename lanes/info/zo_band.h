@@ -9,7 +9,9 @@ struct ZO_INFO;
 // quantification result first), the saved bands of a lane-bounds edit, the
 // band standards holder with the list in its slot, the lane-block corners,
 // the single-lane points, the lane header, the lane list and the saved
-// centre points. Null accepted.
+// centre points; then the value line of the standards, and the record's
+// pointers to a band or lane (in hand, marked, copied, corrected) are
+// cleared. Null accepted.
 void zo_band_destroy(ZO_INFO* info);
 
 // zo_band_reinit: makes the 1-D part of info anew for a new definition of

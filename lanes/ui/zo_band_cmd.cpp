@@ -28,6 +28,7 @@
 #include "lanes/ln_util.h"
 #include "lanes/vy_quant.h"
 #include "lanes/vy_result.h"
+#include "mainwin/ui/name.h"
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_mainwin.h"
@@ -515,4 +516,25 @@ void zo_band_norm_band(ZO_INFO* info, int clear) {
         break;
     }
     SLOG("zo_band_norm_band", SLOG_EXIT, "%g", info->band_hdr->norm_band_ii);
+}
+
+void zo_name_band(ND_WIDGET main_window, ND_WIDGET area, ZO_INFO* info) {
+    if (!info) return;
+    SPOT* band = info->bands ? info->bands->next : nullptr;
+    while (band && !band_selected(band))
+        band = band->next;
+    SLOG("zo_name_band", SLOG_ENTRY, "band %p", (void*)band);
+    if (!band) return;
+    // the old label goes while the panel is open
+    band->flags2 &= ~(uint32_t)SPOT2_SELECTED;
+    if (area) zo_band_draw(area, info, band, 0);
+    band->flags2 |= SPOT2_SELECTED;
+    const int had_name = band->name[0] != 0;
+    if (zo_name_activate(main_window, zo_msg(ZO_MSG_BAND_NAME), band->name) == 1) {
+        info->img_edited = 1;
+        info->show_band_labels = 1;
+        if (had_name) zo_inval_img("zo_name_band");
+    }
+    if (area) zo_band_draw(area, info, band, 0);
+    SLOG("zo_name_band", SLOG_EXIT, "<%s>", band->name);
 }

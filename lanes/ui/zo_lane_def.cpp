@@ -24,6 +24,7 @@
 #include "lanes/ln_prof.h"
 #include "lanes/ln_track.h"
 #include "lanes/ln_util.h"
+#include "lanes/ui/ln_panels.h"
 #include "lanes/ui/zo_band_cmd.h"
 #include "lanes/vy_result.h"
 #include "mainwin/ui/zo_image.h"
@@ -215,11 +216,51 @@ int zo_band_def_lanes_done(ZO_INFO* info, int finish) {
     return 1;
 }
 
+int zo_band_lane_bounds(ND_WIDGET main_window, ZO_INFO* info) {
+    if (!info) return 0;
+    LANE* lane = info->lanes ? info->lanes->next_lane : nullptr;
+    while (lane && !(lane->f & LANE_SELECTED))
+        lane = lane->next_lane;
+    SLOG("zo_band_lane_bounds", SLOG_ENTRY, "lane %p", (void*)lane);
+    if (!lane) return 0;
+    end_bounds(info);
+    SPOT** saved = nullptr;
+    const int n = ln_fdinlane(info->bands, &saved, lane, nullptr, nullptr);
+    info->saved_lane_bands = saved;
+    info->saved_lane_nbands = n > 0 ? n : 0;
+    const int points = lane->num_center_points;
+    if (points > 0 && lane->center_coords) {
+        info->saved_center_coords = (LN_POINT*)kx_alloc_msg((long)points * (long)sizeof(LN_POINT));
+        if (!info->saved_center_coords) {
+            end_bounds(info);
+            SLOG("zo_band_lane_bounds", SLOG_EXIT, "no memory, 0");
+            return 0;
+        }
+        std::memcpy(info->saved_center_coords, lane->center_coords,
+                    (size_t)points * sizeof(LN_POINT));
+    }
+    info->edit_lane = lane;
+    info->saved_left_width = lane->left_width;
+    info->saved_right_width = lane->right_width;
+    info->num_block_points = points;
+    info->lane_handle = info->lane_point = -1;
+    info->drag_x = info->drag_y = -1;
+    zo_lane_bounds_activate(main_window);
+    zo_set_state(MODIFYING_LANES);
+    zo_inval_img("zo_band_lane_bounds");
+    SLOG("zo_band_lane_bounds", SLOG_EXIT, "lane <%s>, %d bands, 1", lane->lane_name, n);
+    return 1;
+}
+
 void zo_band_lane_bounds_ok() {
     ZO_INFO* info = zo_get_info_ptr();
     LANE* lane = info->edit_lane;
     SLOG("zo_band_lane_bounds_ok", SLOG_ENTRY, "lane %p", (void*)lane);
-    if (!lane) return;
+    if (!lane) {
+        // no correction runs: only the state it would have set ends
+        zo_set_state(SELECTING);
+        return;
+    }
     status(ZO_MSG_FINDING_BANDS);
     // the bands of the start go; one deleted meanwhile is passed over
     for (int i = 0; i < info->saved_lane_nbands; i++) {
@@ -257,7 +298,10 @@ void zo_lane_bounds_cancel() {
     ZO_INFO* info = zo_get_info_ptr();
     LANE* lane = info->edit_lane;
     SLOG("zo_lane_bounds_cancel", SLOG_ENTRY, "lane %p", (void*)lane);
-    if (!lane) return;
+    if (!lane) {
+        zo_set_state(SELECTING);
+        return;
+    }
     lane->left_width = info->saved_left_width;
     lane->right_width = info->saved_right_width;
     if (info->saved_center_coords) {

@@ -48,8 +48,8 @@ int zo_band_lane_bounds(ND_WIDGET main_window, ZO_INFO* info);
 // zo_band_lane_bounds_ok: ends the correction: the lane's bands of the start
 // are deleted, the lane made symmetric about its new centre line, its
 // profile, background and bands made again; the image is marked edited;
-// state 0. Nothing when no correction runs.
+// state 0. When no correction runs only the state returns to 0.
 void zo_band_lane_bounds_ok();
 // zo_lane_bounds_cancel: ends the correction with the lane as it was at the
-// start; state 0. Nothing when no correction runs.
+// start; state 0. When no correction runs only the state returns to 0.
 void zo_lane_bounds_cancel();

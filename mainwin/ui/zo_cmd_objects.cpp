@@ -11,6 +11,7 @@
 #include "core/ui_msg.h"
 #include "core/zo_msg.h"
 #include "lanes/info/zo_band.h"
+#include "lanes/ui/ln_panels.h"
 #include "lanes/ui/zo_band_cmd.h"
 #include "lanes/ui/zo_band_mouse.h"
 #include "mainwin/ui/def_ln.h"
@@ -22,9 +23,6 @@
 #include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_mode.h"
-
-// The lane count panel belongs to the lane panels.
-int zo_lane_info_activate(ND_WIDGET main_window, ZO_INFO* info);
 
 namespace {
 

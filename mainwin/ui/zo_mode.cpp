@@ -22,6 +22,7 @@
 #include "core/zo_msg.h"
 #include "display/ui/ui_tools.h"
 #include "display/ui/zo_paint.h"
+#include "lanes/ui/ln_panels.h"
 #include "lanes/ui/wb_dtool.h"
 #include "mainwin/ui/bd_axe.h"
 #include "mainwin/ui/bd_cpy.h"
@@ -325,8 +326,8 @@ const PANEL_CLOSE kPanelClose[] = {
     zo_fd_band_deactivate,       // "fd_bnd" find bands
     zo_fd_lane_deactivate,       // "fd_ln" find lanes
     nullptr,                     // "fd_spt" find spots
-    nullptr,                     // "ln_bd" lane bounds
-    nullptr,                     // "ln_prf" lane profile
+    zo_lane_bounds_deactivate,   // "ln_bd" lane bounds
+    zo_lane_profile_deactivate,  // "ln_prf" lane profile
     zo_std_band_asgn_deactivate, // "std_bnd" band standards
     zo_std_blot_asgn_deactivate, // "std_blt" cell standards
     zo_std_mod_deactivate,       // "std_mod" modify standards

@@ -11,6 +11,7 @@
 #include "core/zo_argv.h"
 #include "core/zo_msg.h"
 #include "lanes/ln_util.h"
+#include "lanes/ui/ln_panels.h"
 #include "lanes/info/zo_band.h"
 #include "lanes/ln_lane.h"
 #include "lanes/ui/zo_band_cmd.h"
@@ -170,6 +171,17 @@ TEST_F(DefineInWindow, ABlockFindsEveryBandOnceInItsLane) {
         zo_band_destroy(info);
         ASSERT_EQ(zo_band_reinit(info), 1);
     }
+}
+
+TEST_F(DefineInWindow, BandFindingTakesNoMoreLanesThanThereAre) {
+    // a lane count above the lanes made (a count from an earlier panel):
+    // the lanes there are, and no more
+    ASSERT_EQ(block(false), 0);
+    info->num_sel_lanes = 600;
+    ndtest_press_child(panel("Find Bands"), 0);
+    EXPECT_EQ(info->find_bands_done, 1);
+    EXPECT_EQ(info->lane_hdr->num_lanes, LANES);
+    expect_gel_bands();
 }
 
 TEST_F(DefineInWindow, FindBandsCancelAndCloseDropTheLanes) {
@@ -385,6 +397,65 @@ TEST_F(DefineInWindow, NormalisedToTheFirstSelectedBandWithAVolume) {
     EXPECT_DOUBLE_EQ(info->band_hdr->norm_band_ii, 12.3);
     zo_band_norm_band(info, 1);
     EXPECT_DOUBLE_EQ(info->band_hdr->norm_band_ii, 0.0);
+}
+
+TEST_F(DefineInWindow, LaneBoundsMakeTheLaneSymmetricAndCancelRestoresIt) {
+    ASSERT_EQ(block(false), 0);
+    ndtest_press_child(panel("Find Bands"), 0);
+    ASSERT_EQ(info->find_bands_done, 1);
+    // no lane selected: nothing starts
+    EXPECT_EQ(zo_band_lane_bounds(win, info), 0);
+    EXPECT_EQ(zo_get_state(), SELECTING);
+    LANE* lane = lanes()[2];
+    lane->f |= LANE_SELECTED;
+    const int x0 = lane->center_coords[0].x;
+    // widths dragged to 7 and 5, then 5 and 7: both 6, the centre moved by
+    // the difference's half; the lane's old bands go (with the band in hand
+    // and the selection that counted them) and its bands are found again
+    const struct { int left, right, shift; } cases[] = {{7, 5, 0}, {5, 7, 1}};
+    int x = x0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.left);
+        ASSERT_EQ(zo_band_lane_bounds(win, info), 1);
+        EXPECT_EQ(zo_get_state(), MODIFYING_LANES);
+        ND_WIDGET bd = zo_lane_bounds_window();
+        ASSERT_NE(bd, nullptr);
+        SPOT** in_lane = nullptr;
+        ASSERT_EQ(ln_fdinlane(info->bands, &in_lane, lane, nullptr, nullptr), 4);
+        in_lane[0]->flags2 |= SPOT2_SELECTED;
+        info->curr_band = in_lane[0];
+        info->num_sel_bands = 1;
+        kx_free(in_lane);
+        lane->left_width = k.left;
+        lane->right_width = k.right;
+        ndtest_press(ndres_child(bd, LN_BD_OK));
+        EXPECT_EQ(zo_lane_bounds_window(), nullptr);
+        EXPECT_EQ(zo_get_state(), SELECTING);
+        EXPECT_EQ(lane->left_width, 6);
+        EXPECT_EQ(lane->right_width, 6);
+        x += k.shift;
+        EXPECT_EQ(lane->center_coords[0].x, x);
+        EXPECT_EQ(info->curr_band, nullptr);
+        EXPECT_EQ(info->num_sel_bands, 0);
+        in_lane = nullptr;
+        EXPECT_EQ(ln_fdinlane(info->bands, &in_lane, lane, nullptr, nullptr), 4);
+        kx_free(in_lane);
+        EXPECT_EQ(band_count(), 4 * LANES);
+    }
+    // Cancel after the last point was dropped and the widths changed: the
+    // lane as it was
+    ASSERT_EQ(zo_band_lane_bounds(win, info), 1);
+    const int points = lane->num_center_points;
+    const LN_POINT last = lane->center_coords[points - 1];
+    lane->num_center_points = points - 1;
+    lane->left_width = 2;
+    ndtest_press(ndres_child(zo_lane_bounds_window(), LN_BD_CANCEL));
+    EXPECT_EQ(zo_get_state(), SELECTING);
+    EXPECT_EQ(lane->num_center_points, points);
+    EXPECT_EQ(lane->center_coords[points - 1].x, last.x);
+    EXPECT_EQ(lane->center_coords[points - 1].y, last.y);
+    EXPECT_EQ(lane->left_width, 6);
+    EXPECT_EQ(info->edit_lane, nullptr);
 }
 
 } // namespace
