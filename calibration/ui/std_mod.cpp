@@ -5,15 +5,15 @@
 // instruction line.
 //
 // The placement itself belongs to the band commands, which open this panel
-// once a value line is chosen. Their end, abandonment and automatic
-// placement of a modification are not in the program yet, so OK and Cancel
-// only close the panel and Auto does nothing; those calls go into the three
-// buttons and the user's close. Every close, by a button, by the program or
-// by the user, leaves state 7 for state 0.
+// once a value line is chosen: OK ends the modification (the markers placed
+// become standards), Cancel and the user's close abandon it, Auto places the
+// marker in every lane where it can be found. Every close, by a button, by
+// the program or by the user, leaves state 7 for state 0.
 
 #include "calibration/ui/std_mod.h"
 
 #include "core/sl_code.h"
+#include "lanes/ui/zo_band_cmd.h"
 #include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_mode.h"
 #include "mainwin/ui/zo_panels.h"
@@ -30,6 +30,7 @@ ZO_PANEL s_panel{nullptr, "std_mod"};
 int S_PBut0Nfy(ND_WIDGET w, int message) {
     if (message != NDMSG_ACTIVATE) return ndtkit_button_default(w, message);
     SLOG("zo_std_mod", SLOG_DETAIL4, "OK");
+    zo_band_mod_std_end();
     zo_set_state(SELECTING);
     zo_panel_close(&s_panel);
     return 0;
@@ -39,6 +40,7 @@ int S_PBut0Nfy(ND_WIDGET w, int message) {
 int S_PBut1Nfy(ND_WIDGET w, int message) {
     if (message != NDMSG_ACTIVATE) return ndtkit_button_default(w, message);
     SLOG("zo_std_mod", SLOG_DETAIL4, "Cancel");
+    zo_band_mod_std_abandon();
     zo_set_state(SELECTING);
     zo_panel_close(&s_panel);
     return 0;
@@ -49,6 +51,7 @@ int S_PBut1Nfy(ND_WIDGET w, int message) {
 int S_PBut2Nfy(ND_WIDGET w, int message) {
     if (message != NDMSG_ACTIVATE) return ndtkit_button_default(w, message);
     SLOG("zo_std_mod", SLOG_DETAIL4, "Auto");
+    zo_band_mod_std_auto();
     return 0;
 }
 
@@ -56,7 +59,10 @@ int S_PBut2Nfy(ND_WIDGET w, int message) {
 // modification.
 int S_std_mod_winNfy(ND_WIDGET w, int message) {
     if (message == NDMSG_CLOSE) {
-        if (zo_panel_user_close(&s_panel)) SLOG("zo_std_mod", SLOG_DETAIL4, "closed by the user");
+        if (zo_panel_user_close(&s_panel)) {
+            SLOG("zo_std_mod", SLOG_DETAIL4, "closed by the user");
+            zo_band_mod_std_abandon();
+        }
         zo_set_state(SELECTING);
         return ndvgm_window_default(w, message);
     }
