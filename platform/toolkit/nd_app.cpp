@@ -427,6 +427,10 @@ bool NdBridge::eventFilter(QObject* obj, QEvent* ev) {
         s_event.kind = ND_EVENT_LEAVE;
         nd_deliver(w->self, NDMSG_LEAVE);
         break;
+    case QEvent::WindowBlocked:
+    case QEvent::WindowUnblocked:
+        if (w->cls == ND_CLASS_WINDOW) w->blocked = ev->type() == QEvent::WindowBlocked;
+        break;
     case QEvent::FocusOut:
         nd_deliver(w->self, NDMSG_FOCUS_LOST);
         break;

@@ -101,6 +101,7 @@ struct NdWidget {
     bool closing_now = false; // the toolkit itself is closing the Qt window
     bool auto_dispose = true;
     bool modal_running = false;
+    bool blocked = false; // a top-level window blocked by another's modal run
     bool modal_ended = false;
     int modal_result = 0;
     QEventLoop* modal_loop = nullptr;

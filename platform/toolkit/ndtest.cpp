@@ -62,6 +62,11 @@ int ndtest_enabled() {
     return s_enabled;
 }
 
+int ndtest_window_blocked(ND_WIDGET window) {
+    NdWidget* w = nd_widget(window);
+    return w && w->window && w->window->blocked ? 1 : 0;
+}
+
 void ndtest_fail(const char* format, ...) {
     char buf[1024];
     va_list ap;

@@ -17,6 +17,9 @@
 // failure (a modal without an answer, a widget that cannot be driven).
 void ndtest_enable(void (*failure)(const char* text));
 int ndtest_enabled();
+// ndtest_window_blocked: 1 while another window's modal run keeps the
+// pointer and the keys from this top-level window, as Qt blocks it.
+int ndtest_window_blocked(ND_WIDGET window);
 
 // Driving widgets.
 void ndtest_press(ND_WIDGET button);                  // click a button

@@ -255,8 +255,16 @@ int ndvgm_window_run_modal(ND_WIDGET widget) {
     window->modal_result = 0;
     // the record stays (destroyed or not) until the run is over
     nd_hold_count++;
+    // The window is application-modal while it runs, for the driver's
+    // answers too, so that tests see the other windows blocked as a user
+    // does. Qt takes a modality only at showing: a window already shown is
+    // hidden for it.
+    if (QWidget* q = window->qw) {
+        if (q->isVisible() && !q->isModal()) q->hide();
+        q->setWindowModality(Qt::ApplicationModal);
+        q->show();
+    }
     if (ndtest_enabled()) {
-        if (window->qw) window->qw->show();
         if (!ndtest_take_modal(h)) {
             ndtest_fail("modal window \"%s\" of module \"%s\" opened with no queued answer",
                         window->name.c_str(), window->module.c_str());
@@ -265,18 +273,24 @@ int ndvgm_window_run_modal(ND_WIDGET widget) {
                         window->name.c_str());
         }
     } else if (!window->modal_ended) {
-        if (window->qw) {
-            window->qw->setWindowModality(Qt::ApplicationModal);
-            window->qw->show();
-            // the keys go to the dialog at once (Return, Escape), as to a
-            // system dialog
-            window->qw->activateWindow();
-        }
+        // the keys go to the dialog at once (Return, Escape), as to a
+        // system dialog
+        if (window->qw) window->qw->activateWindow();
         QEventLoop loop;
         window->modal_loop = &loop;
         if (!window->modal_ended) loop.exec();
         window->modal_loop = nullptr;
-        if (nd_widget(h) && window->qw) window->qw->setWindowModality(Qt::NonModal);
+    }
+    // Qt unblocks the other windows only when a modal window is hidden
+    // while still modal: one made modeless while shown would leave them
+    // blocked for good, deaf to the pointer. So a window its owner keeps is
+    // hidden first and shown again.
+    if (NdWidget* still = nd_widget(h); still && still->qw) {
+        QWidget* q = still->qw;
+        const bool shown = q->isVisible();
+        if (shown) q->hide();
+        q->setWindowModality(Qt::NonModal);
+        if (shown) q->show();
     }
     int result = window->modal_ended ? window->modal_result : 0;
     window->modal_running = false;

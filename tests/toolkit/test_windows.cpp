@@ -150,6 +150,34 @@ TEST_F(Windows, ModalEndsWithOkOrEscape) {
     EXPECT_FALSE(ndvgm_window_is_alive(s_win));
 }
 
+// A modal run blocks the program's other windows while it runs and gives
+// them back when it ends, also when its owner keeps the dialog open a while
+// (a panel opened right after a lane count, say): left blocked, a window
+// takes no pointer input at all.
+TEST_F(Windows, AModalRunBlocksTheOtherWindowsOnlyWhileItRuns) {
+    ND_WIDGET other = ndvgm_load_window("tst", "cap_win");
+    ASSERT_NE(other, nullptr);
+    WIN_Init(other);
+    ndvgm_window_show(other);
+    EXPECT_EQ(ndtest_window_blocked(other), 0);
+    ndres_set_callback(ndres_child(s_win, 0), OkNfy);
+    for (int round = 0; round < 2; round++) { // a kept dialog can run again
+        int during = -1;
+        ndtest_answer_modal([&](ND_WIDGET w) {
+            during = ndtest_window_blocked(other);
+            ndtest_press_child(w, 0);
+        });
+        EXPECT_EQ(ndvgm_window_run_modal(s_win), 1);
+        EXPECT_EQ(during, 1) << round;
+        ASSERT_TRUE(ndvgm_window_is_alive(s_win));
+        EXPECT_EQ(ndtest_window_blocked(other), 0) << round;
+        EXPECT_EQ(ndtest_window_blocked(s_win), 0) << round;
+    }
+    ndvgm_window_destroy(s_win);
+    EXPECT_EQ(ndtest_window_blocked(other), 0);
+    ndvgm_window_destroy(other);
+}
+
 TEST_F(Windows, ModalWithoutAnswerFailsAtOnce) {
     EXPECT_NONFATAL_FAILURE(EXPECT_EQ(ndvgm_window_run_modal(s_win), 0), "no queued answer");
     int answer = -1;
