@@ -4,21 +4,23 @@
 
 // UI_MSG_ID: the numbers of the texts.
 enum UI_MSG_ID : int {
-    UI_MSG_NO_MEMORY = 1,            // an import ran out of memory
-    UI_MSG_DELETE_STANDARDS = 2,     // delete the selected standards? (Yes/No)
-    UI_MSG_STDS_NOT_MERGED = 3,      // some assigned standards could not be merged
-    UI_MSG_TIFF_FAILED = 87,         // a TIFF file could not be imported
-    UI_MSG_TIFF_IMPORTING = 94,      // status while a TIFF converts; %s the current image's name
-    UI_MSG_CROPPING = 162,           // status while an image is cropped or processed
-    UI_MSG_SAVE_CHANGES = 182,       // save the changed analysis first? (Yes/No/Cancel)
-    UI_MSG_SAVING = 184,             // status line while an image is saved; %s the image
-    UI_MSG_IMAGE_WRITE_FAILED = 243, // an image's information file could not be written
-    UI_MSG_NOTHING_TO_WRITE = 256,   // an analysis file was asked for with no items; %s the file
-    UI_MSG_CANNOT_CREATE = 258,      // an analysis or comment file cannot be written; %s the file
-    UI_MSG_WRITE_FAILED = 259,       // writing an analysis or comment file failed; %s the file
-    UI_MSG_NO_ANALYSIS = 262,        // an analysis file holds nothing or has no header; %s the file
-    UI_MSG_BAD_ANALYSIS = 263,       // a block of an analysis file cannot be read; %s the file
-    UI_MSG_NO_INFO_FILE = 265,       // an image has no image-information file; %s the file
+    UI_MSG_NO_MEMORY = 1,           // an import ran out of memory
+    UI_MSG_DELETE_STANDARDS = 2,    // delete the selected standards? (Yes/No)
+    UI_MSG_STDS_NOT_MERGED = 3,     // some assigned standards could not be merged
+    UI_MSG_WRITING_IMAGE_INFO = 62, // status line while the image information report is written
+    UI_MSG_TIFF_FAILED = 87,        // a TIFF file could not be imported
+    UI_MSG_TIFF_IMPORTING = 94,     // status while a TIFF converts; %s the current image's name
+    UI_MSG_CROPPING = 162,          // status while an image is cropped or processed
+    UI_MSG_SAVE_CHANGES = 182,      // save the changed analysis first? (Yes/No/Cancel)
+    UI_MSG_SAVING = 184,            // status line while an image is saved; %s the image
+    UI_MSG_IMAGE_WRITE_FAILED =
+        243, // a file (an image's information file, an export) could not be written
+    UI_MSG_NOTHING_TO_WRITE = 256, // an analysis file was asked for with no items; %s the file
+    UI_MSG_CANNOT_CREATE = 258,    // an analysis or comment file cannot be written; %s the file
+    UI_MSG_WRITE_FAILED = 259,     // writing an analysis or comment file failed; %s the file
+    UI_MSG_NO_ANALYSIS = 262,      // an analysis file holds nothing or has no header; %s the file
+    UI_MSG_BAD_ANALYSIS = 263,     // a block of an analysis file cannot be read; %s the file
+    UI_MSG_NO_INFO_FILE = 265,     // an image has no image-information file; %s the file
     UI_MSG_REPLACE_WITH_OTHERS =
         268, // replace an image that other programs analysed? %s the image, %s their product lines
     UI_MSG_REPLACE_FILE = 270,   // a chosen file exists: replace it? %s the file

@@ -100,9 +100,3 @@ void zo_cmd_tesk_result(ND_WIDGET, int id, int) {
 void zo_cmd_mode(ND_WIDGET, int id, int) {
     SLOG("zo_cmd_mode", SLOG_WARNING, "not built yet, id %d", id);
 }
-
-// Stands in for the report commands: nothing is done.
-void zo_cmd_report(ND_WIDGET, int id, int) {
-    SLOG("zo_cmd_report", SLOG_WARNING, "not built yet, id %d", id);
-}
-

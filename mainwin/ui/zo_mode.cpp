@@ -310,7 +310,7 @@ int zo_status_in_use() {
 namespace {
 using PANEL_CLOSE = void (*)();
 const PANEL_CLOSE kPanelClose[] = {
-    ui_rep_close_win,            // the report window
+    ui_rep_close_helpwin,        // the help window the report windows hold
     ui_tools_deactivate,         // the tools window
     nullptr,                     // "ad_bnd" add bands
     nullptr,                     // "ad_blt" add cells

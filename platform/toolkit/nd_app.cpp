@@ -41,7 +41,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -258,6 +257,8 @@ int nd_class_default(NdWidget* w, int msg) {
         return ndtkit_sarea_default(h, msg);
     case ND_CLASS_CHART:
         return ndtkit_chart_default(h, msg);
+    case ND_CLASS_SHEET:
+        return ndtkit_sheet_default(h, msg);
     default:
         nd_mark_passed(h, msg);
         return 0;
@@ -665,7 +666,7 @@ static NdWidget* build_control(NdWidget* parent, QWidget* container, QLayout* la
         q = nd_make_canvas(w, container);
         break;
     case ND_CLASS_SHEET:
-        q = new QTableWidget(n.attr_int("rows", 0), n.attr_int("cols", 0), container);
+        q = nd_make_sheet(w, container);
         break;
     case ND_CLASS_SEPARATOR: {
         auto* f = new QFrame(container);

@@ -226,6 +226,10 @@ void nd_install_exit_query();
 // Drawable areas.
 QWidget* nd_make_canvas(NdWidget* w, QWidget* parent);
 QWidget* nd_make_sarea(NdWidget* w, QWidget* parent);
+// nd_make_sheet: a sheet's table view (nd_sheet.cpp); nd_clipboard_last:
+// the text ndvgm_clipboard_put last put.
+QWidget* nd_make_sheet(NdWidget* w, QWidget* parent);
+const char* nd_clipboard_last();
 // nd_port_widget: the Qt widget that shows a widget's port (a scrolled
 // area's viewport), or null when the widget cannot be drawn on.
 QWidget* nd_port_widget(NdWidget* w);

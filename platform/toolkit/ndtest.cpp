@@ -18,7 +18,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QClipboard>
+#include <QItemSelectionModel>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QScrollBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -528,4 +531,76 @@ void ndtest_widget_colors(ND_WIDGET h, ND_COLOR* background, ND_COLOR* foregroun
     QPalette p = w->qw->palette();
     if (background) *background = (ND_COLOR)(p.color(QPalette::Button).rgb() & 0xFFFFFF);
     if (foreground) *foreground = (ND_COLOR)(p.color(QPalette::ButtonText).rgb() & 0xFFFFFF);
+}
+
+// ---------------------------------------------------------------------------
+// Sheets, the clipboard and text areas
+
+static QTableView* sheet_view(ND_WIDGET h, const char* what) {
+    NdWidget* w = drivable(h, what);
+    if (!w) return nullptr;
+    auto* v = qobject_cast<QTableView*>(w->qw.data());
+    if (!v) ndtest_fail("%s: the widget is not a sheet", what);
+    return v;
+}
+
+void ndtest_sheet_select(ND_WIDGET sheet, long col, long row, long cols, long rows) {
+    QTableView* v = sheet_view(sheet, "sheet_select");
+    if (!v) return;
+    QAbstractItemModel* m = v->model();
+    QItemSelectionModel* sm = v->selectionModel();
+    sm->clearSelection();
+    if (cols <= 0 || rows <= 0) return;
+    long c0 = col == 0 ? 0 : col - 1, r0 = row == 0 ? 0 : row - 1;
+    long c1 = col == 0 ? m->columnCount() - 1 : c0 + cols - 1;
+    long r1 = row == 0 ? m->rowCount() - 1 : r0 + rows - 1;
+    QItemSelection sel(m->index((int)r0, (int)c0), m->index((int)r1, (int)c1));
+    sm->select(sel, QItemSelectionModel::ClearAndSelect);
+}
+
+std::string ndtest_sheet_cell(ND_WIDGET sheet, long col, long row) {
+    QTableView* v = sheet_view(sheet, "sheet_cell");
+    if (!v) return std::string();
+    QAbstractItemModel* m = v->model();
+    QVariant t;
+    if (row == 0 && col > 0)
+        t = m->headerData((int)col - 1, Qt::Horizontal, Qt::DisplayRole);
+    else if (col == 0 && row > 0)
+        t = m->headerData((int)row - 1, Qt::Vertical, Qt::DisplayRole);
+    else
+        t = m->data(m->index((int)row - 1, (int)col - 1), Qt::DisplayRole);
+    return t.toString().toStdString();
+}
+
+std::string ndtest_clipboard() {
+    QClipboard* cb = QApplication::clipboard();
+    return cb ? cb->text().toStdString() : std::string(nd_clipboard_last());
+}
+
+std::string ndtest_text_area(ND_WIDGET text) {
+    NdWidget* w = drivable(text, "text_area");
+    if (!w) return std::string();
+    if (auto* a = qobject_cast<QPlainTextEdit*>(w->qw.data()))
+        return a->toPlainText().toStdString();
+    if (auto* e = qobject_cast<QLineEdit*>(w->qw.data())) return e->text().toStdString();
+    ndtest_fail("text_area: the widget holds no text");
+    return std::string();
+}
+
+static bool is_window(const NdWidget* w, const char* module, const char* window) {
+    return w && !w->dead && w->cls == ND_CLASS_WINDOW && w->module == module && w->name == window;
+}
+
+ND_WIDGET ndtest_find_window(const char* module, const char* window) {
+    const std::vector<NdWidget*>& all = nd_all_windows();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (is_window(*it, module, window)) return (*it)->self;
+    return nullptr;
+}
+
+int ndtest_count_windows(const char* module, const char* window) {
+    int n = 0;
+    for (const NdWidget* w : nd_all_windows())
+        n += is_window(w, module, window);
+    return n;
 }

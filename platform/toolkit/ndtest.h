@@ -57,6 +57,22 @@ void ndtest_at_main_loop(std::function<void()> steps);
 // does; its answer, 1 when none is installed.
 int ndtest_exit_query();
 
+// ndtest_sheet_select: the user selects on a sheet the rectangle of cols x
+// rows cells from column col, row row (from 1); col 0 selects whole rows
+// (by their headers), row 0 whole columns. Empty sizes clear the selection.
+void ndtest_sheet_select(ND_WIDGET sheet, long col, long row, long cols, long rows);
+// ndtest_sheet_cell: the text a sheet shows in a cell (from 1; 0 the
+// headers), asked of its program as painting does.
+std::string ndtest_sheet_cell(ND_WIDGET sheet, long col, long row);
+// ndtest_find_window: the newest live window loaded as window of module
+// (null when none is open); ndtest_count_windows: how many are open.
+ND_WIDGET ndtest_find_window(const char* module, const char* window);
+int ndtest_count_windows(const char* module, const char* window);
+// ndtest_clipboard: the clipboard's text.
+std::string ndtest_clipboard();
+// ndtest_text_area: the whole text of a text area or field.
+std::string ndtest_text_area(ND_WIDGET text);
+
 // Answers for the next modals, used in order.
 void ndtest_answer_alert(int answer);
 void ndtest_answer_modal(std::function<void(ND_WIDGET window)> steps);

@@ -44,6 +44,12 @@ long ndtkit_text_get(ND_WIDGET w, char* out, long size);
 void ndtkit_text_clear(ND_WIDGET w);
 // ndtkit_text_copy_out: the whole text in a block from ndcore_alloc.
 char* ndtkit_text_copy_out(ND_WIDGET w);
+// ndtkit_text_append: adds text at the end of a multi-line text area (its
+// read-only state notwithstanding); nothing for other widgets.
+void ndtkit_text_append(ND_WIDGET w, const char* text);
+// ndtkit_text_set_caret: puts a text area's caret at character pos (from
+// 0; -1 or past the end: the end) and scrolls it into view.
+void ndtkit_text_set_caret(ND_WIDGET w, long pos);
 // ndtkit_widget_text: the text of a label, button, text field or option
 // menu's current entry, copied like ndtkit_text_get.
 long ndtkit_widget_text(ND_WIDGET w, char* out, long size);
@@ -91,6 +97,23 @@ int ndtkit_list_first(ND_WIDGET w);
 void ndtkit_list_insert(ND_WIDGET w, const char* text);
 void ndtkit_list_set_data(ND_WIDGET w, long data);
 long ndtkit_list_get_data(ND_WIDGET w, int index);
+
+// Sheets: a table of cells whose texts the program keeps. The sheet asks
+// for each text it shows with message 212 to its callback; the callback
+// reads which cell with ndtkit_sheet_get_request (column and row from 1;
+// column 0 is the header column, row 0 the header row) and answers with
+// ndtkit_sheet_set_answer (no answer: an empty cell). Keys reach the
+// callback as 106. Cells cannot be edited; the user selects one rectangle.
+int ndtkit_sheet_default(ND_WIDGET w, int message);
+// ndtkit_sheet_set_size: the number of columns and rows (negative: 0).
+void ndtkit_sheet_set_size(ND_WIDGET sheet, long cols, long rows);
+void ndtkit_sheet_get_size(ND_WIDGET sheet, long* cols, long* rows);
+void ndtkit_sheet_get_request(ND_WIDGET sheet, long* col, long* row);
+void ndtkit_sheet_set_answer(ND_WIDGET sheet, const char* text);
+// ndtkit_sheet_get_selection: the selected rectangle: its first column and
+// row (from 1; 0 when the selection spans every column, or every row) and
+// its size. 1, or 0 with all four 0 when nothing is selected.
+int ndtkit_sheet_get_selection(ND_WIDGET sheet, long* col, long* row, long* cols, long* rows);
 
 // Scrolled image area. Content coordinates are those of the document;
 // window coordinates those of the visible part of the area (its port).

@@ -59,6 +59,11 @@ int ndvgm_window_has_frame(ND_WIDGET window);
 // or through others.
 void ndvgm_window_set_owner(ND_WIDGET window, ND_WIDGET owner);
 void ndvgm_window_set_auto_dispose(ND_WIDGET window, int on);
+// ndvgm_window_set_flag: on keeps the window above the program's other
+// windows; off lets it go behind them like any window. ndvgm_window_get_flag:
+// 1 while it is kept above.
+void ndvgm_window_set_flag(ND_WIDGET window, int on);
+int ndvgm_window_get_flag(ND_WIDGET window);
 // ndvgm_window_of: the top-level window of any widget.
 ND_WIDGET ndvgm_window_of(ND_WIDGET widget);
 // ndvgm_window_run_modal: shows the window modal and runs until
@@ -138,6 +143,15 @@ int ndvgm_event_modifiers(); // NDMOD bits
 int ndvgm_event_button();    // 1 first, 2 second, 3 middle
 int ndvgm_event_is_double_click();
 int ndvgm_event_is_secondary(); // a press of any button but the first
+// Standard key bindings: ndvgm_std_key(which) gives the key of a binding
+// (ND_STD_KEY_COPY: Ctrl+C, also Ctrl+Insert), ndvgm_event_is_key(key,
+// which) 1 when the event being delivered is that binding's key.
+enum { ND_STD_KEY_COPY = 4 };
+int ndvgm_std_key(int which);
+int ndvgm_event_is_key(int key, int which);
+// ndvgm_clipboard_put: the text (UTF-8) becomes the clipboard's; 1, or 0
+// when there is no clipboard.
+int ndvgm_clipboard_put(const char* text);
 // ndvgm_pointer_pos: the pointer in the widget's window coordinates.
 void ndvgm_pointer_pos(ND_WIDGET widget, ND_POINT* out);
 

@@ -1,0 +1,242 @@
+// zo_cmd_report.cpp - the Report menu: the object reports of the analysis
+// mode as text (the report window), as a table (the spreadsheet window) or
+// as an export file the user (or the batch plan) names, the image
+// information report, and the CSV preferences.
+//
+// A report writer hands back two temporary files, the report (text or CSV)
+// and its XML twin. This module owns their names and deletes the files
+// unless a window took the report over (the windows delete their file when
+// they close), so no report is ever left in the temporary folder. An export
+// copies the chosen file over the destination (io_fmgr_copy_file replaces
+// it through a temporary file), so a failed copy keeps the old export.
+
+#include "mainwin/ui/zo_cmd.h"
+
+#include "core/info/zo_init.h"
+#include "core/io_del.h"
+#include "core/io_file.h"
+#include "core/io_name.h"
+#include "core/io_pick.h"
+#include "core/kx_mem.h"
+#include "core/mh_alert.h"
+#include "core/mh_stat.h"
+#include "core/sl_code.h"
+#include "core/ui_msg.h"
+#include "core/zo_msg.h"
+#include "mainwin/tesk_plan.h"
+#include "mainwin/ui/tesk_ops.h"
+#include "mainwin/ui/zo_main.h"
+#include "mainwin/ui/zo_mainwin.h"
+#include "mainwin/ui/zo_mode.h"
+#include "mainwin/ui/zo_svc.h"
+#include "platform/toolkit/ndcore.h"
+#include "reports/info/zo_rep_band.h"
+#include "reports/info/zo_report.h"
+#include "reports/ui/ui_rep.h"
+#include "reports/zo_rfmt.h"
+
+#include <string>
+
+namespace {
+
+enum { EXPORT_FILTER_CSV = 1, EXPORT_FILTER_XML = 2 };
+enum { REPORT_TYPE_XML = 4 }; // the plan's Report_type of an XML export
+
+// REPORT_PAIR: the two names a writer hands back (kx_alloc_msg blocks);
+// the files go with the object unless a window took the report.
+struct REPORT_PAIR {
+    char* report = nullptr;
+    char* xml = nullptr;
+    REPORT_PAIR() = default;
+    REPORT_PAIR(const REPORT_PAIR&) = delete;
+    REPORT_PAIR& operator=(const REPORT_PAIR&) = delete;
+    ~REPORT_PAIR() {
+        drop(report);
+        drop(xml);
+    }
+    static void drop(char*& name) {
+        if (name && *name && io_file_exists(name)) io_delete(name);
+        kx_free(name);
+        name = nullptr;
+    }
+    // hand_over: the report now belongs to a window; only its name goes
+    void hand_over() {
+        kx_free(report);
+        report = nullptr;
+    }
+};
+
+int bands_found(const ZO_INFO* info) {
+    return info->find_bands_done == 1 && info->lanes && info->lanes->next_lane;
+}
+
+bool has_name(const char* name) {
+    return name && *name;
+}
+
+// write_report: the writer of the analysis mode; false when the mode's
+// objects are not there (nothing is written then).
+bool write_report(ZO_INFO* info, int export_format, int table, int selected, REPORT_PAIR* pair) {
+    ND_WIDGET status = zo_get_status_line();
+    switch (zo_analysis_mode()) {
+    case ZO_BANDS:
+        if (!bands_found(info)) return false;
+        zo_busy();
+        mh_status_message(status, 1, "%s", zo_msg(ZO_MSG_WRITING_BANDS));
+        zo_report_bands(info->img_path, &pair->report, &pair->xml, info, export_format, table,
+                        selected);
+        break;
+    default:
+        // the spot, colony and blot reports are not written yet: nothing shows
+        SLOG("zo_cmd_report", SLOG_WARNING, "no report of mode %d yet", zo_analysis_mode());
+        return false;
+    }
+    zo_unbusy();
+    mh_status_clear(status, 1);
+    return true;
+}
+
+// show_report: the report goes to its window, which deletes it on close.
+void show_report(ND_WIDGET widget, ZO_INFO* info, int table, REPORT_PAIR* pair) {
+    if (!has_name(pair->report)) return;
+    zo_busy();
+    if (table)
+        ui_ssht_activate(widget, pair->report, info->img_path, nullptr, nullptr);
+    else
+        ui_rep_activate(widget, pair->report, info->img_path, nullptr, nullptr);
+    pair->hand_over();
+    zo_unbusy();
+}
+
+// export_folder: the batch export folder when the installation names one,
+// else the last export's folder.
+std::string export_folder(const ZO_INFO* info) {
+    return g_cTeskExportDir[0] ? g_cTeskExportDir : info->loc_repdir;
+}
+
+// pick_destination: the file the user picks (empty when cancelled) and
+// the filter chosen in the picker.
+std::string pick_destination(const std::string& folder, const std::string& suggested,
+                             const char* filter, int* chosen) {
+    char** list = nullptr;
+    int n = io_win32_filelist(&list, "Export...", folder.c_str(), suggested.c_str(), filter, 1, 1,
+                              0, 0, chosen);
+    std::string dest = n > 0 && list && list[0] ? list[0] : "";
+    kx_freelist_msg(list, n);
+    return dest;
+}
+
+void export_report(ND_WIDGET, ZO_INFO* info, int bOverwrite, REPORT_PAIR* pair) {
+    // a writer that named one file only has nothing to export
+    if (!pair->report || !pair->xml) return;
+    zo_busy();
+    const TESK_PLAN* plan = S_tesk_ptr;
+    const bool xml_plan = plan && plan->Report_type == REPORT_TYPE_XML;
+    const std::string folder = export_folder(info);
+    char root[ZO_PATH_SIZE];
+    io_pathname_root(root, sizeof root, info->img_name);
+    const std::string suggested = folder + root + (xml_plan ? ".xml" : ".csv");
+
+    std::string dest;
+    int filter = EXPORT_FILTER_CSV;
+    if (S_tesk_mode == TESK_MODE_NONE) {
+        int chosen = 0;
+        dest = pick_destination(folder, suggested, "CSV Files (*.csv)", &chosen);
+        if (chosen == EXPORT_FILTER_XML) filter = EXPORT_FILTER_XML;
+    } else {
+        // in a batch run the plan says CSV or XML, whichever road is taken
+        filter = xml_plan ? EXPORT_FILTER_XML : EXPORT_FILTER_CSV;
+        if (plan && plan->bUsingRoot) {
+            dest = suggested;
+        } else {
+            int chosen = 0;
+            dest = pick_destination(folder, suggested,
+                                    xml_plan ? "XML Files (*.xml)" : "CSV Files (*.csv)", &chosen);
+        }
+    }
+    if (dest.empty()) {
+        SLOG("zo_cmd_report", SLOG_EXIT, "no export file chosen");
+        zo_unbusy();
+        return;
+    }
+    char dest_root[ZO_PATH_SIZE];
+    io_pathname_root(dest_root, sizeof dest_root, dest.c_str());
+    if (dest == dest_root) dest += filter == EXPORT_FILTER_XML ? ".xml" : ".csv";
+    char dir[ZO_PATH_SIZE];
+    io_path_dir(dest.c_str(), dir, sizeof dir);
+    std::string repdir = dir;
+    if (!repdir.empty() && repdir.back() != '/') repdir += '/';
+    ndcore_strlcpy(info->loc_repdir, repdir.c_str(), sizeof info->loc_repdir);
+
+    const char* source = filter == EXPORT_FILTER_XML ? pair->xml : pair->report;
+    if (dest != source) {
+        if (io_file_exists(dest.c_str()) && !bOverwrite &&
+            mh_alert(MH_ALERT_YES_NO, ui_msg(UI_MSG_REPLACE_FILE), dest.c_str()) != MH_YES) {
+            SLOG("zo_cmd_report", SLOG_EXIT, "user keeps <%s>", dest.c_str());
+            zo_unbusy();
+            return;
+        }
+        // the copy replaces the old export only once it is complete
+        if (io_fmgr_copy_file(source, dest.c_str()) != 0) {
+            mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+            SLOG("zo_cmd_report", SLOG_EXIT, "copy to <%s> failed", dest.c_str());
+            zo_unbusy();
+            return;
+        }
+    }
+    SLOG("zo_cmd_report", SLOG_EXIT, "exported to <%s>", dest.c_str());
+    zo_unbusy();
+}
+
+void image_information(ND_WIDGET widget, ZO_INFO* info) {
+    ND_WIDGET status = zo_get_status_line();
+    zo_busy();
+    mh_status_message(status, 1, "%s", ui_msg(UI_MSG_WRITING_IMAGE_INFO));
+    REPORT_PAIR pair;
+    const int written = zo_rep_img_info(&pair.report, info);
+    mh_status_clear(status, 1);
+    zo_unbusy();
+    if (written != 0) return; // the pair deletes what was made
+    zo_busy();
+    ui_rep_activate(widget, pair.report, info->img_path, nullptr, nullptr);
+    pair.hand_over();
+    zo_unbusy();
+}
+
+} // namespace
+
+void zo_cmd_report(ND_WIDGET widget, int id, int bOverwrite) {
+    SLOG("zo_cmd_report", SLOG_ENTRY, "id %d", id);
+    ZO_INFO* info = zo_get_info_ptr();
+    switch (id) {
+    case 150:
+    case 151:
+    case 1111:
+    case 1112:
+    case 1114:
+    case 1115: {
+        const int export_format = ReportIsExportFormat(id);
+        const int text = ReportIsTextFormat(id);
+        const int table = ReportIsTableFormat(id);
+        const int selected = ReportIsSelectedOnly(id);
+        zo_set_report_format(info->bCSVNoCol, info->iCSVColDelim, info->iCSVDecPt,
+                             info->bTextBandName);
+        REPORT_PAIR pair;
+        if (!write_report(info, export_format, table, selected, &pair)) return;
+        if (text || table)
+            show_report(widget, info, table, &pair);
+        else
+            export_report(widget, info, bOverwrite, &pair);
+        break;
+    }
+    case 157:
+        image_information(widget, info);
+        break;
+    case 1120:
+        // the CSV preferences panel comes with the spot, colony and blot reports
+        SLOG("zo_cmd_report", SLOG_WARNING, "CSV preferences not built yet");
+        break;
+    default:
+        break;
+    }
+}

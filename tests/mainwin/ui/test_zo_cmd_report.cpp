@@ -1,0 +1,219 @@
+// The Report menu in 1-D mode on the band report's fixture: text and table
+// reports in their windows, exports through the file picker or, in a batch
+// run, straight to the plan's name, the question over an existing file, a
+// failed copy, and the image information. No report file may stay in the
+// temporary folder after any of them.
+
+#include "mainwin/ui/zo_cmd.h"
+
+#include "core/info/zo_init.h"
+#include "core/io_temp.h"
+#include "core/mh_alert.h"
+#include "core/ui_msg.h"
+#include "imagefiles/io_head.h"
+#include "mainwin/tesk_plan.h"
+#include "mainwin/ui/tesk_ops.h"
+#include "mainwin/ui/zo_main.h"
+#include "mainwin/ui/zo_mode.h"
+#include "platform/toolkit/ndcore.h"
+#include "platform/toolkit/ndres.h"
+#include "platform/toolkit/ndtest.h"
+#include "platform/toolkit/ndtkit.h"
+#include "platform/toolkit/ndvgm.h"
+#include "reports/ui/ui_rep.h"
+#include "reports/zo_rfmt.h"
+#include "tests/reports/info/band_fixture.h"
+#include "tests/support/test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ReportCommands : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test_app();
+        ASSERT_TRUE(ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat"));
+        zo_rep_format_reset();
+        fs::create_directories(temp.path() + "/t");
+        io_set_temp_dir((temp.path() + "/t/").c_str());
+        info = zo_get_info_ptr();
+        saved = *info;
+        // the fixture's analysis as the open image's
+        ZO_INFO* f = fixture.info.get();
+        std::snprintf(info->img_path, sizeof info->img_path, "%s/gel.tvx", out.path().c_str());
+        std::snprintf(info->img_name, sizeof info->img_name, "gel.tvx");
+        info->img_comments = f->img_comments;
+        info->img_int_info = f->img_int_info;
+        info->img_info = &header;
+        info->band_hdr = f->band_hdr;
+        info->bands = f->bands;
+        info->lanes = f->lanes;
+        info->band_stdp = f->band_stdp;
+        info->find_bands_done = 1;
+        info->loc_repdir[0] = '\0';
+        header.width = 100;
+        header.height = 50;
+        header.bytes = 2;
+        info->analysis_mode = ZO_BANDS;
+        saved_plan = S_tesk_ptr;
+        S_tesk_ptr = &plan;
+        saved_dir = g_cTeskExportDir;
+        g_cTeskExportDir[0] = '\0';
+    }
+    void TearDown() override {
+        for (const char* m : {"ui_rep", "ui_ssht"})
+            while (ND_WIDGET w = ndtest_find_window(m, (std::string(m) + "_win").c_str()))
+                ndvgm_window_destroy(w);
+        for (const auto& e : fs::directory_iterator(temp.path() + "/t"))
+            ADD_FAILURE() << "left behind: " << e.path();
+        S_tesk_mode = TESK_MODE_NONE;
+        S_tesk_ptr = saved_plan;
+        ndcore_strlcpy(g_cTeskExportDir, saved_dir.c_str(), sizeof g_cTeskExportDir);
+        *info = saved;
+        EXPECT_EQ(ndtest_pending(), 0);
+    }
+    static std::string csv_head(const std::string& path) {
+        std::string s = read_file(path);
+        return s.substr(0, s.find('\n'));
+    }
+    BandFixture fixture{false};
+    IMG_INFO header{};
+    TESK_PLAN plan{};
+    TESK_PLAN* saved_plan = nullptr;
+    std::string saved_dir;
+    ZO_INFO* info = nullptr;
+    ZO_INFO saved{};
+    TempDir temp, out;
+};
+
+TEST_F(ReportCommands, TextAndTableReportsOpenTheirWindows) {
+    zo_cmd_report(nullptr, 1111, 0);
+    ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win");
+    ASSERT_NE(rep, nullptr);
+    EXPECT_NE(ndtest_text_area(ndres_child(rep, 1)).find("Lane"), std::string::npos);
+    zo_cmd_report(nullptr, 1112, 0);
+    ND_WIDGET sheet = ndtest_find_window("ui_ssht", "ui_ssht_win");
+    ASSERT_NE(sheet, nullptr);
+    long cols = 0, rows = 0;
+    ndtkit_sheet_get_size(ndres_child(sheet, 1), &cols, &rows);
+    EXPECT_EQ(cols, 14);
+    EXPECT_EQ(rows, 7); // the title line and six bands
+    // closing the windows takes their files (checked in TearDown)
+    ndtest_press_child(rep, 2);
+    ndtest_press_child(sheet, 2);
+}
+
+TEST_F(ReportCommands, ExportThroughThePicker) {
+    // a name without extension gets ".csv"; the folder becomes the next start
+    ndtest_answer_files({out.file("bands")});
+    zo_cmd_report(nullptr, 151, 0);
+    ASSERT_FALSE(ndtest_pickers().empty());
+    EXPECT_EQ(ndtest_pickers().back().title, "Export...");
+    EXPECT_NE(csv_head(out.file("bands.csv")).find("Lane"), std::string::npos);
+    EXPECT_EQ(std::string(info->loc_repdir), out.path() + "/");
+
+    // over an existing file: No keeps it, Yes replaces it
+    write_file(out.file("old.csv"), "old");
+    ndtest_answer_files({out.file("old.csv")});
+    ndtest_answer_alert(MH_NO);
+    zo_cmd_report(nullptr, 151, 0);
+    EXPECT_EQ(read_file(out.file("old.csv")), "old");
+    ndtest_answer_files({out.file("old.csv")});
+    ndtest_answer_alert(MH_YES);
+    zo_cmd_report(nullptr, 151, 0);
+    EXPECT_EQ(read_file(out.file("old.csv")), read_file(out.file("bands.csv")));
+
+    // a cancelled picker writes nothing
+    ndtest_answer_files({});
+    zo_cmd_report(nullptr, 151, 0);
+}
+
+TEST_F(ReportCommands, BatchExportToThePlansName) {
+    S_tesk_mode = TESK_MODE_1D;
+    plan.bUsingRoot = 1;
+    const struct {
+        int report_type;
+        bool export_dir;
+        const char* name;
+    } cases[] = {
+        {3, true, "gel.csv"},
+        {4, true, "gel.xml"},
+        {3, false, "gel.csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir where;
+        plan.Report_type = (uint8_t)c.report_type;
+        if (c.export_dir) {
+            std::snprintf(g_cTeskExportDir, sizeof g_cTeskExportDir, "%s/", where.path().c_str());
+        } else {
+            g_cTeskExportDir[0] = '\0';
+            std::snprintf(info->loc_repdir, sizeof info->loc_repdir, "%s/", where.path().c_str());
+        }
+        const size_t pickers = ndtest_pickers().size();
+        zo_cmd_report(nullptr, 151, 1);
+        EXPECT_EQ(ndtest_pickers().size(), pickers); // no dialog
+        const std::string text = read_file(where.file(c.name));
+        if (c.report_type == 4)
+            EXPECT_EQ(text.rfind("<?xml", 0), 0u);
+        else
+            EXPECT_NE(text.find("Lane"), std::string::npos);
+    }
+}
+
+TEST_F(ReportCommands, BatchAsksOverAFileOnlyWhenThePlanSaysSo) {
+    S_tesk_mode = TESK_MODE_1D;
+    plan.bUsingRoot = 1;
+    plan.Report_type = 3;
+    std::snprintf(g_cTeskExportDir, sizeof g_cTeskExportDir, "%s/", out.path().c_str());
+    write_file(out.file("gel.csv"), "old");
+    // ucDataSave 2: the dispatcher passes bOverwrite 0 and the question comes
+    ndtest_answer_alert(MH_NO);
+    zo_cmd_report(nullptr, 151, 0);
+    EXPECT_EQ(read_file(out.file("gel.csv")), "old");
+    // any other: replaced without a question
+    zo_cmd_report(nullptr, 151, 1);
+    EXPECT_NE(read_file(out.file("gel.csv")), "old");
+}
+
+TEST_F(ReportCommands, FailedCopySaysSoAndKeepsTheOldExport) {
+    // the batch's export name is taken by a folder, which a file cannot replace
+    S_tesk_mode = TESK_MODE_1D;
+    plan.bUsingRoot = 1;
+    plan.Report_type = 3;
+    std::snprintf(g_cTeskExportDir, sizeof g_cTeskExportDir, "%s/", out.path().c_str());
+    fs::create_directories(out.file("gel.csv"));
+    write_file(out.file("gel.csv/inside"), "old");
+    ndtest_clear_alerts();
+    ndtest_answer_alert(MH_OK);
+    zo_cmd_report(nullptr, 151, 1);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+    EXPECT_EQ(read_file(out.file("gel.csv/inside")), "old");
+}
+
+TEST_F(ReportCommands, ImageInformation) {
+    zo_cmd_report(nullptr, 157, 0);
+    ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win");
+    ASSERT_NE(rep, nullptr);
+    const std::string text = ndtest_text_area(ndres_child(rep, 1));
+    EXPECT_NE(text.find("Image width:        100 pixels"), std::string::npos) << text;
+    ndtest_press_child(rep, 2);
+}
+
+TEST_F(ReportCommands, NothingWithoutBands) {
+    info->find_bands_done = 0;
+    for (int id : {150, 151, 1111, 1112, 1114, 1115})
+        zo_cmd_report(nullptr, id, 0);
+    EXPECT_EQ(ndtest_find_window("ui_rep", "ui_rep_win"), nullptr);
+    EXPECT_EQ(ndtest_find_window("ui_ssht", "ui_ssht_win"), nullptr);
+}
+
+} // namespace
