@@ -608,9 +608,18 @@ TEST_F(LanePanels, ProfileWindowPrintsAndExportsItsChart) {
     ndtest_answer_print(0, ND_DEST_PRINTER);
     ndtest_press(ndres_child(controls, LN_PRF_PRINT));
     EXPECT_EQ(ndtest_pending(), 0);
-    const size_t traced = install->trace().size();
+    // the export writes the chart's table where the picker says
+    const std::string csv = install->file("profiles.csv");
+    ndtest_answer_files({csv});
     ndtest_press(ndres_child(controls, LN_PRF_EXPORT));
-    EXPECT_NE(install->trace().find("kx_ch_as", traced), std::string::npos);
+    EXPECT_EQ(ndtest_pending(), 0);
+    std::FILE* f = std::fopen(csv.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    int lines = 0;
+    for (int ch; (ch = std::fgetc(f)) != EOF;)
+        lines += ch == '\n';
+    std::fclose(f);
+    EXPECT_GT(lines, 1);
     EXPECT_EQ(zo_lane_profile_window(), w);
 }
 
