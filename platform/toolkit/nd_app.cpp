@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -629,6 +630,11 @@ static NdWidget* build_control(NdWidget* parent, QWidget* container, QLayout* la
     case ND_CLASS_TEXTAREA: {
         auto* e = new QPlainTextEdit(QString::fromUtf8(n.text.c_str()).trimmed(), container);
         e->setReadOnly(n.attr_int("readonly", 0) != 0);
+        // a page of fixed-width columns: a fixed-pitch font, lines unbroken
+        if (n.attr_int("fixed", 0)) {
+            e->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            e->setLineWrapMode(QPlainTextEdit::NoWrap);
+        }
         q = e;
         break;
     }

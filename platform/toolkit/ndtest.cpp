@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFontInfo>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -575,6 +576,13 @@ std::string ndtest_sheet_cell(ND_WIDGET sheet, long col, long row) {
 std::string ndtest_clipboard() {
     QClipboard* cb = QApplication::clipboard();
     return cb ? cb->text().toStdString() : std::string(nd_clipboard_last());
+}
+
+int ndtest_text_fixed_pitch(ND_WIDGET text) {
+    NdWidget* w = nd_widget(text);
+    auto* e = w ? qobject_cast<QPlainTextEdit*>(w->qw.data()) : nullptr;
+    if (!e) return 0;
+    return QFontInfo(e->font()).fixedPitch() && e->lineWrapMode() == QPlainTextEdit::NoWrap;
 }
 
 std::string ndtest_text_area(ND_WIDGET text) {

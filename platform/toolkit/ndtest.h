@@ -72,6 +72,9 @@ int ndtest_count_windows(const char* module, const char* window);
 std::string ndtest_clipboard();
 // ndtest_text_area: the whole text of a text area or field.
 std::string ndtest_text_area(ND_WIDGET text);
+// ndtest_text_fixed_pitch: 1 when a text area shows its lines unbroken in a
+// fixed-pitch font, so that columns padded with blanks line up.
+int ndtest_text_fixed_pitch(ND_WIDGET text);
 
 // Answers for the next modals, used in order.
 void ndtest_answer_alert(int answer);

@@ -68,6 +68,9 @@ TEST_F(ReportWindows, ReportWindowShowsItsFileAndDeletesItOnClose) {
     EXPECT_EQ(title(win), "Report : gel");
     EXPECT_EQ(ndtest_text_area(ndres_child(win, 1)),
               "Band Report\nLane 1,  2\nlast line without end\n");
+    // the text report's columns are padded with blanks: they line up only
+    // in a fixed-pitch font on unbroken lines
+    EXPECT_EQ(ndtest_text_fixed_pitch(ndres_child(win, 1)), 1);
     EXPECT_TRUE(ndvgm_is_visible(ndres_child(win, 3)));
     EXPECT_TRUE(ndvgm_window_get_flag(win)); // kept above outside strip mode
 
