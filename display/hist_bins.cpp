@@ -47,9 +47,14 @@ int ui_hist_bins(const void* pixels, int bits, long npix, UI_HIST_BOX* h) {
     h->max = hi;
     h->count = (int)(hi - lo + 1);
     fit(&h->count, &h->width);
+    // The width is a power of 2, so the bin is a shift away.
+    int shift = 0;
+    while ((1 << shift) < h->width)
+        shift++;
+    const long last = h->count - 1;
     for (long k = 0; k < npix; k++) {
-        long b = (pixel_at(px, bits, (size_t)k) - lo) / h->width;
-        h->bins[std::min(b, (long)h->count - 1)]++;
+        long b = (pixel_at(px, bits, (size_t)k) - lo) >> shift;
+        h->bins[std::min(b, last)]++;
     }
     h->total = npix;
     return 0;
