@@ -159,3 +159,40 @@ long ui_plot_to_x(long a, long m, double s) {
 long ui_plot_to_y(long a, long m, double s, long B) {
     return B - held((double)(a - m) / s) - 60;
 }
+
+int ui_plot_frame(const char* path, int32_t box[4], int view, int32_t W, int32_t height,
+                  UI_PLOT_FRAME* f) {
+    *f = UI_PLOT_FRAME{};
+    int bits = 0;
+    IO_SIZE size{};
+    if (view < 0 || view > 3 || !io_query_image(path, &bits, &size)) return -1;
+    ND_POINT a{box[0], box[1]}, b{box[2], box[3]};
+    ui_profile_clamp(&a, size);
+    ui_profile_clamp(&b, size);
+    box[0] = a.x, box[1] = a.y, box[2] = b.x, box[3] = b.y;
+    int32_t nx = std::abs(b.x - a.x) + 1, ny = std::abs(b.y - a.y) + 1;
+    ND_RECT rect{std::min(a.x, b.x), std::min(a.y, b.y), nx, ny};
+    ND_IMAGE image = io_create_image(IO_SIZE{nx, ny}, bits);
+    if (!image) return -1;
+    if (!io_read_tvximage(path, image, &rect, 1.0) ||
+        ui_plot_rotate(ndvgm_image_pixels(image), view, bits, &nx, &ny) != 0) {
+        free_image(image);
+        return -1;
+    }
+    f->image = image;
+    f->bits = bits;
+    f->nx = nx;
+    f->ny = ny;
+    ui_plot_range(ndvgm_image_pixels(image), bits, nx, ny, &f->vmin, &f->vmax);
+    f->hmax = bits == 8 ? f->vmax : f->vmax - f->vmin;
+    f->top = bits == 8 ? f->vmax + f->vmin + ny : f->vmax + ny;
+    f->base = height - 32;
+    f->drawable = ui_plot_scales(W, f->base, nx, ny, f->hmax, &f->sx, &f->sy) == 0;
+    if (!f->drawable) f->sx = f->sy = 0.0;
+    return 0;
+}
+
+void ui_plot_frame_free(UI_PLOT_FRAME* f) {
+    if (f->image) free_image(f->image);
+    *f = UI_PLOT_FRAME{};
+}

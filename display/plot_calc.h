@@ -63,3 +63,30 @@ int ui_plot_scales(int32_t W, int32_t B, int32_t nx, int32_t ny, long hmax, doub
 // (a scale of 0 or not finite) is held at its limit, NaN at 0.
 long ui_plot_to_x(long a, long m, double s);
 long ui_plot_to_y(long a, long m, double s, long B);
+
+// UI_PLOT_FRAME: what a paint of the surface plot draws from: the box as
+// turned to its view, its height range and the canvas scales.
+struct UI_PLOT_FRAME {
+    ND_IMAGE image;  // the box, turned to the view; freed by ui_plot_frame_free
+    int bits;        // 8 or 16
+    int32_t nx, ny;  // columns and rows after the turn
+    long vmin, vmax; // ui_plot_range of the turned box
+    long hmax;       // vmax (8 bits) or vmax - vmin (16 bits): the tallest height
+    long top;      // value at the top of the value axis: vmax + vmin + ny (8 bits), vmax + ny (16)
+    int32_t base;  // the base line B = canvas height - 32
+    double sx, sy; // ui_plot_scales; 0 when not drawable
+    int drawable;  // 1 when the scales allow the rows, axes and labels; 0: title only
+};
+
+// ui_plot_frame: clamps box (x1, y1, x2, y2) in place into 0 .. size - 2 of
+// the native image at path (high limit first), reads the box between its
+// corners, turns it to view (0 .. 3, ui_plot_rotate) and fills *f for a
+// canvas of width W and the given height. Returns 0 (f->image set, to be
+// freed with ui_plot_frame_free), or -1 when the file cannot be queried or
+// read, view is out of range or memory runs out (f->image null: nothing
+// but the title is drawn).
+int ui_plot_frame(const char* path, int32_t box[4], int view, int32_t W, int32_t height,
+                  UI_PLOT_FRAME* f);
+
+// ui_plot_frame_free: the frame's image; the frame is left empty.
+void ui_plot_frame_free(UI_PLOT_FRAME* f);

@@ -115,6 +115,61 @@ TEST(PlotRotate, ViewZeroKeepsAndBadViewRefuses) {
     EXPECT_EQ(h, 2);
 }
 
+TEST(PlotFrame, BoxTurnedRangedAndScaledLikeNumpy) {
+    const auto& o = PlotOracle::get();
+    ASSERT_EQ(o.status, 0);
+    const auto cases = o.of("frame");
+    ASSERT_EQ(cases.size(), 28u);
+    struct Canvas {
+        int32_t W, height;
+    };
+    // A roomy canvas, one too narrow for the rows and one too low.
+    const Canvas canvases[] = {{600, 400}, {60, 400}, {600, 112}};
+    for (const auto& c : cases) {
+        auto at = [&](size_t k) { return std::stol(c.at(k)); };
+        for (const auto& cv : canvases) {
+            SCOPED_TRACE(c[1] + " " + c[2] + "," + c[3] + " - " + c[4] + "," + c[5] + " view " +
+                         c[6] + " on " + std::to_string(cv.W) + " x " + std::to_string(cv.height));
+            int32_t box[4] = {(int32_t)at(2), (int32_t)at(3), (int32_t)at(4), (int32_t)at(5)};
+            UI_PLOT_FRAME f;
+            ASSERT_EQ(ui_plot_frame(o.dir.file(c[1]).c_str(), box, (int)at(6), cv.W, cv.height, &f),
+                      0);
+            for (int k = 0; k < 4; k++)
+                EXPECT_EQ(box[k], at(7 + k)) << "corner value " << k;
+            EXPECT_EQ(f.nx, at(11));
+            EXPECT_EQ(f.ny, at(12));
+            EXPECT_EQ(f.vmin, at(13));
+            EXPECT_EQ(f.vmax, at(14));
+            EXPECT_EQ(f.hmax, f.bits == 8 ? f.vmax : f.vmax - f.vmin);
+            EXPECT_EQ(f.top, f.bits == 8 ? f.vmax + f.vmin + f.ny : f.vmax + f.ny);
+            EXPECT_EQ(f.base, cv.height - 32);
+            const bool room = cv.W > 80 && cv.height - 32 > 80 && f.nx + f.ny > 2;
+            EXPECT_EQ(f.drawable, room ? 1 : 0);
+            if (room) {
+                EXPECT_DOUBLE_EQ(f.sx, (double)(f.nx + f.ny - 2) / (cv.W - 80));
+                EXPECT_DOUBLE_EQ(f.sy, (double)(f.hmax + f.ny) / (cv.height - 32 - 80));
+            } else {
+                EXPECT_EQ(f.sx, 0.0);
+                EXPECT_EQ(f.sy, 0.0);
+            }
+            ui_plot_frame_free(&f);
+            EXPECT_EQ(f.image, nullptr);
+        }
+    }
+}
+
+TEST(PlotFrame, NothingToDrawFromAMissingFileOrABadView) {
+    const auto& o = PlotOracle::get();
+    ASSERT_EQ(o.status, 0);
+    int32_t box[4] = {0, 0, 9, 9};
+    UI_PLOT_FRAME f;
+    EXPECT_EQ(ui_plot_frame(o.dir.file("none.tvx").c_str(), box, 0, 600, 400, &f), -1);
+    EXPECT_EQ(f.image, nullptr);
+    EXPECT_EQ(ui_plot_frame(o.dir.file("prof8.tvx").c_str(), box, 4, 600, 400, &f), -1);
+    EXPECT_EQ(f.image, nullptr);
+    EXPECT_EQ(f.drawable, 0);
+}
+
 TEST(PlotRange, LeavesOutTheLastRowAndColumnButNeverComesUpEmpty) {
     struct Case {
         int32_t nx, ny;

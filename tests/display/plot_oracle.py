@@ -15,6 +15,10 @@ per case, fields separated by blanks:
     rotate FILE VIEW OUT
         OUT holds FILE turned by numpy.rot90 to VIEW (1: k = 1, 2: k = 2,
         3: k = -1)
+    frame FILE X1 Y1 X2 Y2 VIEW CX1 CY1 CX2 CY2 NX NY VMIN VMAX
+        the surface-plot box X1,Y1 - X2,Y2 clamped like a line, turned by
+        numpy.rot90 to VIEW: its size and the range of its values over all
+        rows and columns but the last, and its first pixel
     hist FILE X1 Y1 X2 Y2 MIN MAX TOTAL WIDTH COUNT B0 .. B(COUNT-1)
         the histogram of the box X1,Y1 - X2,Y2 (clamped like a line)
 
@@ -110,6 +114,19 @@ def main():
             rot = f"{name[:-4]}_v{view}.tvx"
             write_tvx(f"{out}/{rot}", np.ascontiguousarray(np.rot90(images[name], k)))
             print("rotate", name, view, rot)
+    rot = {0: 0, 1: 1, 2: 2, 3: -1}
+    frames = [("prof8.tvx", (3, 4, 12, 9)), ("prof16.tvx", (40, 30, 2, 5)), ("prof8.tvx", (5, 7, 30, 7)),
+              ("prof16.tvx", (9, 2, 9, 20)), ("thin.tvx", (0, 3, 4, 15)), ("prof8.tvx", (-4, 40, 60, 99)), ("prof8.tvx", (5, 5, 5, 5))]
+    for name, (x1, y1, x2, y2) in frames:
+        a = images[name]
+        h, w = a.shape
+        c = (clamp(x1, w), clamp(y1, h), clamp(x2, w), clamp(y2, h))
+        box = a[min(c[1], c[3]):max(c[1], c[3]) + 1, min(c[0], c[2]):max(c[0], c[2]) + 1]
+        for view in range(4):
+            r = np.rot90(box, rot[view])
+            ny, nx = r.shape
+            v = np.concatenate([r[:ny - 1, :nx - 1].ravel(), r[:1, :1].ravel()])
+            print("frame", name, x1, y1, x2, y2, view, *c, nx, ny, int(v.min()), int(v.max()))
     boxes = [("ramp.tvx", (0, 0, 15, 15)), ("ramp.tvx", (15, 15, 0, 0)), ("ramp.tvx", (3, 2, 9, 11)),
              ("flat.tvx", (1, 1, 10, 7)), ("h16.tvx", (0, 0, 19, 11)), ("h16.tvx", (-3, -3, 100, 100)),
              ("thin.tvx", (0, 0, 5, 19))]
