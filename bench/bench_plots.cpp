@@ -3,7 +3,8 @@
 // the same box with io_read_tvximage and passing over its pixels once for
 // their minimum and maximum (BM_ReadAndRange, the floor any histogram
 // pays). Both run on a file the page cache holds and make and free their
-// image every time.
+// image every time. The run ends with the ratio (CPU time) and exits 1
+// when it is above its limit.
 
 #include "display/hist_bins.h"
 #include "imagefiles/io_tvx.h"
@@ -13,6 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -58,7 +61,7 @@ void BM_BoxHistogram(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * (int64_t)kBox.w * kBox.h * 2);
 }
-BENCHMARK(BM_BoxHistogram)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoxHistogram)->Unit(benchmark::kMillisecond);
 
 void BM_ReadAndRange(benchmark::State& state) {
     const std::string& path = image_path();
@@ -79,8 +82,36 @@ void BM_ReadAndRange(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * (int64_t)kBox.w * kBox.h * 2);
 }
-BENCHMARK(BM_ReadAndRange)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadAndRange)->Unit(benchmark::kMillisecond);
+
+// Times: the CPU time per iteration of each run, in ms, by its name.
+class Times : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> ms;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                ms[r.benchmark_name()] = r.GetAdjustedCPUTime() *
+                                         benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+                                         benchmark::GetTimeUnitMultiplier(r.time_unit);
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Times times;
+    benchmark::RunSpecifiedBenchmarks(&times);
+    benchmark::Shutdown();
+
+    auto a = times.ms.find("BM_BoxHistogram");
+    auto b = times.ms.find("BM_ReadAndRange");
+    if (a == times.ms.end() || b == times.ms.end()) return 0;
+    double ratio = a->second / b->second;
+    bool bad = ratio > 1.5;
+    std::printf("\nbox histogram %.3f ms, read and range %.3f ms: ratio %.2f%s\n", a->second,
+                b->second, ratio, bad ? "  more than 1.5 times its peer" : "");
+    return bad ? 1 : 0;
+}
