@@ -24,13 +24,15 @@
 
 namespace {
 
-// write_tvx: a little-endian native image of w x h values (bytes 1 or 2)
+// write_tvx: a little-endian native image of w x h values (bytes 1 or 2),
+// v repeated over the rows
 void write_tvx(const std::string& path, int w, int h, int bytes, const std::vector<uint32_t>& v) {
     std::string b = {'I', 'I', (char)bytes, 0};
     for (uint32_t n : {(uint32_t)w, (uint32_t)h})
         for (int i = 0; i < 4; i++)
             b += (char)((n >> (8 * i)) & 0xFF);
-    for (uint32_t x : v) {
+    for (size_t i = 0; i < (size_t)w * (size_t)h; i++) {
+        uint32_t x = v[i % v.size()];
         b += (char)(x & 0xFF);
         if (bytes == 2) b += (char)(x >> 8);
     }
@@ -426,7 +428,24 @@ TEST(TiffExportResults, FailureKeepsTheOldFile) {
     EXPECT_EQ(io_export_save(tvx.c_str(), dir.file("taken").c_str(), &info, 1, 2, 100),
               IO_EXPORT_TIFF_FAILED);
     EXPECT_EQ(read_file(dir.file("taken/inside")), "x");
+    // the same image exports where it may
+    EXPECT_EQ(io_export_save(tvx.c_str(), tif.c_str(), &info, 1, 2, 100), IO_EXPORT_TIFF);
+    EXPECT_NE(read_file(tif), "the user's old file");
     EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"img.tvx", "out.tif", "taken"}));
 }
 
 } // namespace
+
+// code 4 hands the image to the JPEG writer and reports its outcome
+TEST(TiffExportResults, JpegThroughTheJpegWriter) {
+    TempDir dir;
+    std::string tvx = dir.file("img.tvx"), jpg = dir.file("out.jpg");
+    write_tvx(tvx, 9, 5, 1, {0, 60, 120, 180, 240});
+    IMG_INFO info = info_of(9, 5, 1, 0, 255);
+    ASSERT_EQ(io_export_save(tvx.c_str(), jpg.c_str(), &info, 1, IO_EXPORT_JPEG_Q, 90),
+              IO_EXPORT_JPEG);
+    EXPECT_EQ(read_file(jpg).substr(0, 2), "\xFF\xD8");
+    EXPECT_EQ(io_export_save(tvx.c_str(), dir.file("none/out.jpg").c_str(), &info, 1,
+                             IO_EXPORT_JPEG_Q, 90),
+              IO_EXPORT_JPEG_FAILED);
+}
