@@ -60,7 +60,9 @@ TEST(HistBox, TheFixturesCoverTheNamedRanges) {
         EXPECT_EQ(h.width, w.width) << w.file;
         EXPECT_EQ(h.count, w.count) << w.file;
         EXPECT_EQ(h.min + (long)h.width * (h.count - 1), w.last_bin_lo) << w.file;
-        if (w.count == 1) EXPECT_EQ(h.bins[0], h.total);
+        if (w.count == 1) {
+            EXPECT_EQ(h.bins[0], h.total);
+        }
     }
 }
 
