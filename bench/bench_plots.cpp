@@ -6,6 +6,7 @@
 // image every time. The run ends with the ratio (CPU time) and exits 1
 // when it is above its limit.
 
+#include "bench/bench_gradient.h"
 #include "display/hist_bins.h"
 #include "imagefiles/io_tvx.h"
 #include "platform/toolkit/ndcore.h"
@@ -23,29 +24,10 @@
 
 namespace {
 
-const uint32_t WIDTH = 4000, HEIGHT = 5000;
+const uint32_t WIDTH = BENCH_GRADIENT_WIDTH, HEIGHT = BENCH_GRADIENT_HEIGHT;
 
-// the benchmark's image: a gradient with some noise, 1000..49000
 const std::string& image_path() {
-    static std::string path;
-    if (!path.empty()) return path;
-    path = (std::filesystem::temp_directory_path() / "tarvex_bench_plots.tvx").string();
-    std::vector<uint8_t> bytes(12 + (size_t)WIDTH * HEIGHT * 2);
-    const uint8_t header[12] = {'I',           'I',         2, 0, WIDTH & 0xFF, WIDTH >> 8, 0, 0,
-                                HEIGHT & 0xFF, HEIGHT >> 8, 0, 0};
-    std::memcpy(bytes.data(), header, 12);
-    uint32_t noise = 1;
-    for (size_t k = 0; k < (size_t)WIDTH * HEIGHT; k++) {
-        noise = noise * 1664525u + 1013904223u;
-        uint32_t v = 1000 + (uint32_t)(k % WIDTH) * 12 + (noise >> 28);
-        bytes[12 + 2 * k] = (uint8_t)(v & 0xFF);
-        bytes[12 + 2 * k + 1] = (uint8_t)(v >> 8);
-    }
-    ND_FILE* f = FILE_New(path.c_str());
-    FILE_TryOpen(f, ND_WRITE, ND_BINARY);
-    ndcore_file_write(f, bytes.data(), (long)bytes.size());
-    ndcore_file_free(f);
-    return path;
+    return bench_gradient_image("tarvex_bench_plots.tvx");
 }
 
 // The box the window bins: the corners of the whole image, as clamped.

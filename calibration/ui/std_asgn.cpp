@@ -16,6 +16,7 @@
 #include "core/sl_code.h"
 #include "core/zo_msg.h"
 #include "mainwin/ui/tesk_step.h"
+#include "mainwin/ui/zo_mode.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtkit.h"
@@ -143,6 +144,14 @@ void std_asgn_cancel() {
         s_cancel();
     else
         tesk_cancel();
+}
+
+int std_asgn_window_closed(ND_WIDGET window, int message, STD_SETFILE* sf, bool cancel_run) {
+    std_asgn_close(sf);
+    zo_set_state(SELECTING);
+    int r = ndvgm_window_default(window, message);
+    if (cancel_run) std_asgn_cancel();
+    return r;
 }
 
 void zo_std_set_tesk(ZO_STD_DISPATCH dispatch, ZO_STD_CANCEL cancel) {

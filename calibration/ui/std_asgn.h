@@ -72,6 +72,12 @@ void std_asgn_renew(STDLIST** list);
 void std_asgn_dispatch(const char* last_op);
 void std_asgn_cancel();
 
+// std_asgn_window_closed: what every close of an assignment panel's window
+// does around the window's default handling of message (the close request):
+// the file closed, state 0, and, when cancel_run, the run that opened the
+// panel ended once the window is gone.
+int std_asgn_window_closed(ND_WIDGET window, int message, STD_SETFILE* sf, bool cancel_run);
+
 // zo_std_set_tesk: a test seam: the functions std_asgn_dispatch and
 // std_asgn_cancel call from now on; null puts the step engine's back.
 using ZO_STD_DISPATCH = void (*)(const char* last_op);

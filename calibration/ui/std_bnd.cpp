@@ -196,11 +196,7 @@ int S_std_bnd_winNfy(ND_WIDGET w, int message) {
             zo_inval_img("S_std_bnd_winNfy");
             cancel = s_in_tesk != 0;
         }
-        std_asgn_close(&s_file);
-        zo_set_state(SELECTING);
-        int r = ndvgm_window_default(w, message);
-        if (cancel) std_asgn_cancel();
-        return r;
+        return std_asgn_window_closed(w, message, &s_file, cancel);
     }
     int r = ndvgm_window_default(w, message);
     if (message == NDMSG_KEY && ndvgm_event_key() == NDKEY_ESCAPE) ndvgm_window_destroy(w);

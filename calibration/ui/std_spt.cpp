@@ -104,11 +104,7 @@ int S_std_spt_winNfy(ND_WIDGET w, int message) {
         const bool cancel = zo_panel_user_close(&s_panel) && s_in_tesk;
         s_options[0] = ndtkit_option_get_index(ndres_child(w, SPT_OPTION_A));
         s_options[1] = ndtkit_option_get_index(ndres_child(w, SPT_OPTION_B));
-        std_asgn_close(&s_file);
-        zo_set_state(SELECTING);
-        int r = ndvgm_window_default(w, message);
-        if (cancel) std_asgn_cancel();
-        return r;
+        return std_asgn_window_closed(w, message, &s_file, cancel);
     }
     int r = ndvgm_window_default(w, message);
     if (message == NDMSG_KEY && ndvgm_event_key() == NDKEY_ESCAPE) ndvgm_window_destroy(w);
