@@ -2,7 +2,10 @@
 // with the least behaviour that keeps their callers sound. Each is deleted
 // when its module arrives; what remains here is the list of what is left.
 
+#include "core/sl_code.h"
+#include "display/ui/ui_hist.h"
 #include "display/ui/ui_illed.h"
+#include "display/ui/ui_plot.h"
 #include "display/ui/ui_tools.h"
 #include "display/ui/zo_paint.h"
 
@@ -19,7 +22,28 @@ int ui_tools_annotating() {
 void ui_tools_track_mouse(IH_IMAGE*, ZO_INFO*, ND_WIDGET, ND_WIDGET, int, ND_POINT*) {}
 void ui_tools_pixel_readout(ND_PIXMAP, IH_IMAGE*, ND_WIDGET, ND_POINT*) {}
 void ui_tools_deactivate() {}
+void ui_tools_activate(ND_WIDGET, ND_WIDGET, int, UI_TOOLS_BOX_FN, IH_IMAGE*, const char*) {
+    SLOG("ui_tools_activate", SLOG_WARNING, "not built yet");
+}
+void ui_tools_HMhist_activate(ND_WIDGET, ND_WIDGET, int, const char*) {
+    SLOG("ui_tools_HMhist_activate", SLOG_WARNING, "not built yet");
+}
 
 // Stands in for the annotation editor: there is no current object to
 // delete.
 void ui_illus_delete_current() {}
+void ui_illus_activate(ND_WIDGET, ND_WIDGET, IH_IMAGE*) {
+    SLOG("ui_illus_activate", SLOG_WARNING, "not built yet");
+}
+void ui_illus_deactivate() {}
+
+// Stand in for the plot and histogram windows: nothing opens.
+void ui_prof_activate(ND_WIDGET, const char*, ND_POINT, ND_POINT, const char*) {
+    SLOG("ui_prof_activate", SLOG_WARNING, "not built yet");
+}
+void ui_plot_activate(ND_WIDGET, const char*, ND_POINT, ND_POINT, const char*) {
+    SLOG("ui_plot_activate", SLOG_WARNING, "not built yet");
+}
+void ui_hist_activate(ND_WIDGET, int, const char*, ND_POINT, ND_POINT, const char*) {
+    SLOG("ui_hist_activate", SLOG_WARNING, "not built yet");
+}

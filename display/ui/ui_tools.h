@@ -23,3 +23,16 @@ void ui_tools_track_mouse(IH_IMAGE* img, ZO_INFO* info, ND_WIDGET area, ND_WIDGE
 void ui_tools_pixel_readout(ND_PIXMAP displayed, IH_IMAGE* img, ND_WIDGET readout, ND_POINT* point);
 // ui_tools_deactivate: closes the tools window and clears every tool mode.
 void ui_tools_deactivate();
+
+// UI_TOOLS_BOX_FN: told the box of each finished Crop drag (image pixels),
+// and (-1, -1), (-1, -1) when the tools window closes.
+typedef void (*UI_TOOLS_BOX_FN)(ND_POINT* p1, ND_POINT* p2);
+
+// ui_tools_activate: starts tool mode (0 Slice, 1 Surface Plot, 2
+// Histogram, 3 Print Image, 4 Illustrator, 5 Crop) on the image-area widget
+// view of owner; callback is told each Crop box; folder is offered for
+// print files, or null.
+void ui_tools_activate(ND_WIDGET owner, ND_WIDGET view, int mode, UI_TOOLS_BOX_FN callback,
+                       IH_IMAGE* image, const char* folder);
+// ui_tools_HMhist_activate: opens the histology histogram.
+void ui_tools_HMhist_activate(ND_WIDGET owner, ND_WIDGET view, int mode, const char* folder);
