@@ -349,6 +349,14 @@ TEST(ImageProcessing, RefusalsLeaveEverythingAsItWas) {
     p.old_tvx = read_file(p.tvx);
     EXPECT_EQ(io_imgproc_flip_top(p.tvx.c_str()), -1);
     p.expect_unchanged();
+    // pixels that cannot be read: the half-written new image goes
+    for (auto op : {io_imgproc_invert, io_imgproc_rotate_right, io_imgproc_filter}) {
+        Pair cut;
+        write_file(cut.tvx, cut.old_tvx.substr(0, cut.old_tvx.size() - 2));
+        cut.old_tvx = read_file(cut.tvx);
+        EXPECT_EQ(op(cut.tvx.c_str()), -1);
+        cut.expect_unchanged();
+    }
 }
 
 TEST(ImageProcessing, EqualizedFlagJoinsTheInfoFileAlone) {
