@@ -5,6 +5,13 @@
 // (io_tvxw: a temporary file beside the result, renamed into place only
 // when whole) and keeps the ".tvi" in step. Nothing of the source is
 // changed by an operation that writes a new image.
+//
+// Memory stays bounded whatever the image's size: every operation holds
+// one band of input and at most one band of output. The quarter turn pays
+// for that by reading the whole image once per 256 output rows; the
+// median filter's bands overlap by two rows so that each filtered row has
+// its neighbours at hand, and it sorts each column of three once for the
+// three pixels that share it.
 
 #include "imagefiles/io_ip.h"
 
