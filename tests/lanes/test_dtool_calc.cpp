@@ -636,6 +636,54 @@ TEST(DtoolReport, SizeStandardsDecideTheSizeColumn) {
     std_release_list(&list);
 }
 
+// With size standards the size column and the position read-out give the
+// standard value at the peak (a straight line through two rows: 1000 at
+// the lane's first row, falling by 9 a row); where it is not positive,
+// n/a. A robust curve is not a size standard.
+TEST(DtoolReport, SizesFromTheStandards) {
+    STDLIST* list = std_new_list();
+    for (auto [y, value] : {std::pair{100.0, 1000.0}, {200.0, 100.0}}) {
+        MARKER m{};
+        m.y = y;
+        m.value = value;
+        m.flags = MARKER_ACTIVE | MARKER_ASSIGNED;
+        std_add_marker(list, &m);
+    }
+    list->int_method = 3; // linear
+    list->extrap_method = 1;
+    Tool tool(tent(200, {50, 150}));
+    tool.lane->baseline_values = ints(std::vector<int>(200, 0));
+    dtool_add_peak(&tool.t, 50, 45, 55);
+    dtool_add_peak(&tool.t, 150, 145, 155);
+    DT_INFO info{};
+    info.std_list = &list;
+    info.precision = 2;
+    info.y_res = 1;
+    char* report = dtool_report_text(&tool.t, &info, HEADERS);
+    std::vector<std::string> lines;
+    std::istringstream in(report);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    kx_free(report);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[4].substr(lines[4].size() - 10), "   550.00 ");
+    EXPECT_EQ(lines[5].substr(lines[5].size() - 10), "      n/a ");
+
+    char text[32];
+    const struct {
+        double v;
+        const char* text;
+    } cases[] = {{50, "550.00"}, {0, "1000.00"}, {150, "n/a"}, {111.2, "n/a"}, {-5, "1045.00"}};
+    for (const auto& c : cases) {
+        dtool_readout_text(&info, tool.lane, DT_AXIS_X, c.v, text, sizeof text);
+        EXPECT_STREQ(text, c.text) << c.v;
+    }
+    list->int_method = 2;
+    dtool_readout_text(&info, tool.lane, DT_AXIS_X, 50, text, sizeof text);
+    EXPECT_STREQ(text, "0.25");
+    std_release_list(&list);
+}
+
 // --- boundaries file -------------------------------------------------------
 
 struct BoundsFile : ::testing::Test {
