@@ -227,6 +227,12 @@ int dtool_band_bounds(const DT_TOOL* tool, int i, int* peak, int* start, int* en
     return 1;
 }
 
+int dtool_position_at(const AXIS_SCALE* scale, int16_t p) {
+    double v = std::floor(kx_scale_to_value(scale, p) + 0.5);
+    if (std::isnan(v)) return 0;
+    return (int)std::clamp(v, (double)INT_MIN, (double)INT_MAX);
+}
+
 int dtool_nearest_band(const DT_TOOL* tool, int pos) {
     if (tool->count <= 0 || profile_length(tool->lane) == 0) return -1;
     auto peak = [tool](int i) {

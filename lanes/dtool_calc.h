@@ -11,6 +11,7 @@
 // copy (the row of the first centre point is position 0).
 #pragma once
 
+#include "lanes/kx_scale.h"
 #include "platform/toolkit/ndtypes.h"
 
 #include <cstddef>
@@ -121,6 +122,11 @@ int build_band_array(DT_TOOL* tool, const LANE* lane);
 // outside the array or a lane without a profile (outputs untouched).
 int dtool_band_bounds(const DT_TOOL* tool, int i, int* peak, int* start, int* end);
 
+// dtool_position_at: the profile position under pixel p of a scale,
+// floor(value + 0.5), kept inside the int range (0 for a value that is not
+// a number), so a click beyond any profile stays an ordinary position.
+int dtool_position_at(const AXIS_SCALE* scale, int16_t p);
+
 // dtool_nearest_band: the band whose shown peak is nearest to pos (a tie
 // goes to the later band); -1 without bands. The shown peaks are taken to
 // be in increasing order (a binary search).
@@ -196,8 +202,8 @@ struct DT_VOLUMES {
 };
 // dtool_volumes: a band's volume is the sum over its shown positions of
 // max(OD(data) - OD(baseline), 0), OD being ih_lookup_val of the image's
-// lookup, times the lane width left_width + right_width + 1 (the columns
-// its profile averages) times the square of the pixel size. 1; 0 when
+// lookup (a lane without baseline values counts 0 there), times the lane width left_width +
+// right_width + 1 (the columns its profile averages) times the square of the pixel size. 1; 0 when
 // memory runs out (out->band null).
 int dtool_volumes(const DT_TOOL* tool, const DT_INFO* info, DT_VOLUMES* out);
 void dtool_free_volumes(DT_VOLUMES* v);

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -377,6 +378,23 @@ TEST(DtoolBands, FindPeaksAndBoundaries) {
     dtool_restore_extrap(&t2, &info);
     EXPECT_EQ(list->extrap_method, 0);
     std_release_list(&list);
+}
+
+// A click's pixel to a profile position: the nearest position, whatever
+// the scale gives.
+TEST(DtoolInput, PositionAtPixel) {
+    AXIS_SCALE s;
+    kx_scale_init(&s, 0, 0, 99, 10, 208); // two pixels a position
+    EXPECT_EQ(dtool_position_at(&s, 10), 0);
+    EXPECT_EQ(dtool_position_at(&s, 11), 1); // 0.5 rounds up
+    EXPECT_EQ(dtool_position_at(&s, 12), 1);
+    EXPECT_EQ(dtool_position_at(&s, 208), 99);
+    EXPECT_EQ(dtool_position_at(&s, 0), -5);
+    kx_scale_init(&s, 0, 0, 1e300, 0, 1);
+    EXPECT_EQ(dtool_position_at(&s, 32767), INT_MAX);
+    kx_scale_init(&s, 1, 1, 1e300, 0, 1);
+    EXPECT_EQ(dtool_position_at(&s, 32767), INT_MAX); // exp overflows
+    EXPECT_EQ(dtool_position_at(&s, -32768), 0);
 }
 
 TEST(DtoolInput, LaneWidthText) {
