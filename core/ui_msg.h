@@ -15,7 +15,7 @@ enum UI_MSG_ID : int {
     UI_MSG_SAVE_CHANGES = 182,      // save the changed analysis first? (Yes/No/Cancel)
     UI_MSG_SAVING = 184,            // status line while an image is saved; %s the image
     UI_MSG_IMAGE_WRITE_FAILED =
-        243, // a file (an image's information file, an export) could not be written
+        243, // a file (image information, import, crop, copy, move, export, saved text) not written
     UI_MSG_NOTHING_TO_WRITE = 256, // an analysis file was asked for with no items; %s the file
     UI_MSG_CANNOT_CREATE = 258,    // an analysis or comment file cannot be written; %s the file
     UI_MSG_WRITE_FAILED = 259,     // writing an analysis or comment file failed; %s the file

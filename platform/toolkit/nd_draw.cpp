@@ -546,6 +546,21 @@ void ndvgm_draw_text(ND_WIDGET handle, const ND_RECT* r, int flags, const char* 
     p->drawText(QRect(r->x, r->y, r->w, r->h), align | Qt::TextDontClip, QString::fromUtf8(text));
 }
 
+void ndvgm_text_extent(ND_WIDGET handle, const ND_RECT* box, int flags, const char* text,
+                       ND_RECT* out) {
+    if (!out) return;
+    *out = ND_RECT{box ? box->x : 0, box ? box->y : 0, 0, 0};
+    if (!box || !text) return;
+    NdWidget* port = nd_widget(handle);
+    QFontMetrics m(nd_font_or_default(port ? port->font : nullptr)->font);
+    // the alignment ndvgm_draw_text gives the same flags
+    int align = (flags & 4) ? Qt::AlignHCenter : (flags & 2) ? Qt::AlignRight : Qt::AlignLeft;
+    align |= (flags & 64) ? Qt::AlignVCenter : Qt::AlignTop;
+    QRect r = m.boundingRect(QRect(box->x, box->y, box->w, box->h), align | Qt::TextDontClip,
+                             QString::fromUtf8(text));
+    *out = ND_RECT{r.x(), r.y(), r.width(), r.height()};
+}
+
 void ndvgm_port_clear(ND_WIDGET handle) {
     NdWidget* port = nd_widget(handle);
     if (!port || !port->painter) return;

@@ -282,6 +282,12 @@ void ndvgm_draw_polygon(ND_WIDGET port, int count, const ND_POINT* points, int m
 // ndvgm_draw_text: text in rect (never clipped to it); flags: 1 left/top,
 // 4 centred horizontally, 64 centred vertically (68 centres both).
 void ndvgm_draw_text(ND_WIDGET port, const ND_RECT* rect, int flags, const char* text);
+// ndvgm_text_extent: the rectangle text takes when ndvgm_draw_text draws it
+// in box with flags, measured in the port's font (the default font for a
+// dead port); bits the placement does not use pass through unread. An
+// empty rectangle at the box's corner for a null box or text.
+void ndvgm_text_extent(ND_WIDGET port, const ND_RECT* box, int flags, const char* text,
+                       ND_RECT* out);
 // ndvgm_port_clear: fills the whole port in its background colour (white
 // when none).
 void ndvgm_port_clear(ND_WIDGET port);

@@ -225,4 +225,48 @@ TEST(Fonts, CharacterExtentsAndAdvance) {
     EXPECT_GT(down, 0);
 }
 
+// The extent of a text is where drawing it with the same position code
+// puts it: at the box's corner (17), centred across (20), centred both ways
+// (68); the measured size is the same for every code, to a pixel.
+TEST_F(Drawing, TextExtentIsWhereTheTextGoes) {
+    const ND_RECT box{10, 10, 100, 60};
+    ND_RECT at[3];
+    const int codes[] = {17, 20, 68};
+    for (int k = 0; k < 3; k++)
+        ndvgm_text_extent(canvas, &box, codes[k], "Mw 42", &at[k]);
+    EXPECT_GT(at[0].w, 0);
+    EXPECT_GT(at[0].h, 0);
+    for (const ND_RECT& r : at) { // centring may round a pixel either way
+        EXPECT_NEAR(r.w, at[0].w, 1);
+        EXPECT_NEAR(r.h, at[0].h, 1);
+    }
+    EXPECT_EQ(at[0].x, 10);
+    EXPECT_EQ(at[0].y, 10);
+    EXPECT_NEAR(at[1].x + at[1].w / 2.0, 60, 1);
+    EXPECT_EQ(at[1].y, 10);
+    EXPECT_NEAR(at[2].x + at[2].w / 2.0, 60, 1);
+    EXPECT_NEAR(at[2].y + at[2].h / 2.0, 40, 1);
+
+    ASSERT_TRUE(ndvgm_draw_begin(canvas, nullptr));
+    ndvgm_port_set_colors(canvas, ndvgm_color_white(), ND_COLOR_NONE);
+    ND_RECT all{0, 0, 120, 100};
+    ndvgm_fill_rect(canvas, &all);
+    ndvgm_port_set_colors(canvas, 0x000000, ND_COLOR_NONE);
+    ndvgm_draw_text(canvas, &box, 68, "Mw 42");
+    ndvgm_draw_end(canvas);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 100; y++)
+        for (int x = 0; x < 120; x++) {
+            bool in =
+                x >= at[2].x && x < at[2].x + at[2].w && y >= at[2].y && y < at[2].y + at[2].h;
+            (in ? inside : outside) += ndvgm_port_pixel(canvas, x, y) != 0xFFFFFFu;
+        }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+
+    ND_RECT none;
+    ndvgm_text_extent(canvas, &box, 17, nullptr, &none);
+    EXPECT_EQ(std::vector<int>({none.x, none.y, none.w, none.h}), std::vector<int>({10, 10, 0, 0}));
+}
+
 } // namespace
