@@ -98,6 +98,19 @@ struct Plot {
     void text(int32_t x, int32_t y, int flags, long value) const {
         char s[24];
         std::snprintf(s, sizeof s, "%ld", value);
+        // a label ending at its point stays on the canvas: one wider than
+        // the room left of the point (a 16-bit value by the value axis)
+        // ends at its own width instead
+        if (flags == 2) {
+            int32_t width = 0;
+            for (const char* p = s; *p; p++) {
+                int up = 0, down = 0, advance = 0;
+                ndvgm_font_char_size(ndvgm_port_font(canvas), (uint32_t)(unsigned char)*p, &up,
+                                     &down, &advance);
+                width += advance;
+            }
+            x = std::max(x, width);
+        }
         // the point is the text's top; centring is within one line below it
         ND_RECT r{x, y, 0, (flags & 64) ? lh : 0};
         ndvgm_draw_text(canvas, &r, flags, s);

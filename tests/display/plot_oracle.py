@@ -122,7 +122,7 @@ def main():
     frames = [("prof8.tvx", (3, 4, 12, 9)), ("prof16.tvx", (40, 30, 2, 5)), ("prof8.tvx", (5, 7, 30, 7)),
               ("prof16.tvx", (9, 2, 9, 20)), ("thin.tvx", (0, 3, 4, 15)), ("prof8.tvx", (-4, 40, 60, 99)), ("prof8.tvx", (5, 5, 5, 5))]
     # the surface-plot windows' boxes, answered like frames as "surface"
-    plots = [("surf.tvx", (0, 0, 59, 39)), ("prof8.tvx", (3, 4, 40, 4))]
+    plots = [("surf.tvx", (0, 0, 59, 39)), ("prof16.tvx", (40, 30, 1, 5))]
     for kind, name, (x1, y1, x2, y2) in [("frame", *f) for f in frames] + [("surface", *p) for p in plots]:
         a = images[name]
         h, w = a.shape

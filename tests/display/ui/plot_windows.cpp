@@ -218,43 +218,59 @@ TEST_F(PlotWindows, HistologyHistogramWithNothingQuantifiedOpensEmpty) {
 }
 
 TEST_F(PlotWindows, SurfacePlotLabelsFollowTheView) {
-    ND_WIDGET w = open_plot("surf.tvx", {0, 0}, {59, 39});
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(window_title(w), "Surface Plot : surf");
-    ND_WIDGET view = ndres_child(w, 1), canvas = ndres_child(w, 2);
-    std::vector<std::vector<std::string>> frames;
-    for (const auto& c : oracle().of("surface"))
-        if (c[1] == "surf.tvx") frames.push_back(c);
-    ASSERT_EQ(frames.size(), 4u);
-    for (int v = 0; v < 4; v++) {
-        SCOPED_TRACE(v);
-        ndtest_choose(view, v);
-        const auto& f = frames[v];
-        const long nx = std::stol(f[11]), ny = std::stol(f[12]), vmax = std::stol(f[14]);
-        // a 60 x 40 box: width and height swap in the quarter turns
-        EXPECT_EQ(nx, v % 2 ? 40 : 60);
-        const std::vector<std::string> t = texts(canvas);
+    // every "surface" answer: a 60 x 40 box of an 8-bit image and a box of
+    // a 16-bit one, whose value axis starts at its lowest value
+    const auto cases = oracle().of("surface");
+    ASSERT_EQ(cases.size(), 8u);
+    for (const auto& f : cases) {
+        auto at = [&](size_t k) { return std::stol(f.at(k)); };
+        const int v = (int)at(6);
+        SCOPED_TRACE(f[1] + " view " + f[6]);
+        if (v == 0) {
+            ND_WIDGET old = ndtest_find_window("ui_plot", "ui_plot_win");
+            if (old) ndvgm_window_destroy(old);
+            ASSERT_NE(
+                open_plot(f[1], {(int32_t)at(2), (int32_t)at(3)}, {(int32_t)at(4), (int32_t)at(5)}),
+                nullptr);
+        }
+        ND_WIDGET w = ndtest_find_window("ui_plot", "ui_plot_win");
+        EXPECT_EQ(window_title(w), "Surface Plot : " + f[1].substr(0, f[1].size() - 4));
+        ndtest_choose(ndres_child(w, 1), v);
+        const long nx = at(11), ny = at(12), vmin = at(13), vmax = at(14);
+        // the 60 x 40 box: width and height swap in the quarter turns
+        if (f[1] == "surf.tvx") EXPECT_EQ(nx, v % 2 ? 40 : 60);
+        const long bottom = f[1] == "surf.tvx" ? 0 : vmin;
+        const std::vector<std::string> t = texts(ndres_child(w, 2));
         ASSERT_EQ(t.size(), 10u);
         // column axis 0, middle, last; row axis 0, middle, last; values; title
-        const std::vector<std::string> want_axes = {
-            "0", std::to_string((nx - 1) / 2), std::to_string(nx - 1),
-            "0", std::to_string((ny - 2) / 2), std::to_string(ny - 2),
-            "0", std::to_string(vmax / 2),     std::to_string(vmax)};
+        const std::vector<std::string> want_axes = {"0",
+                                                    std::to_string((nx - 1) / 2),
+                                                    std::to_string(nx - 1),
+                                                    "0",
+                                                    std::to_string((ny - 2) / 2),
+                                                    std::to_string(ny - 2),
+                                                    std::to_string(bottom),
+                                                    std::to_string((bottom + vmax) / 2),
+                                                    std::to_string(vmax)};
         EXPECT_EQ(std::vector<std::string>(t.begin(), t.begin() + 9), want_axes);
         char title[256];
         std::snprintf(title, sizeof title, ui_msg(UI_MSG_PLOT_TITLE), ny - 2, nx - 1, vmax,
                       ui_msg(UI_MSG_VIEW_NAME + v));
         EXPECT_EQ(t[9], title);
+        // labels ending at their point stay on the canvas (a digit is wider
+        // than 6 pixels in the plot's font)
+        for (const NdDrawnText& d : ndtest_canvas_texts(ndres_child(w, 2)))
+            if (d.flags == 2) EXPECT_GE(d.x, 6 * (int)d.text.size()) << d.text;
+        // the front rows hide the ones behind: the plot is not one dark mass
+        std::vector<ND_COLOR> px;
+        int pw = 0, ph = 0;
+        ASSERT_EQ(ndtest_widget_pixels(ndres_child(w, 2), &px, &pw, &ph), 1);
+        size_t white = 0, black = 0;
+        for (ND_COLOR c : px)
+            (c == 0 ? black : white) += 1;
+        EXPECT_GT(black, px.size() / 50);
+        EXPECT_GT(white, px.size() / 4);
     }
-    // the front rows hide the ones behind: the plot is not one black mass
-    std::vector<ND_COLOR> px;
-    int pw = 0, ph = 0;
-    ASSERT_EQ(ndtest_widget_pixels(canvas, &px, &pw, &ph), 1);
-    size_t white = 0, black = 0;
-    for (ND_COLOR c : px)
-        (c == 0xFFFFFF ? white : c == 0 ? black : white) += 1;
-    EXPECT_GT(black, px.size() / 50);
-    EXPECT_GT(white, px.size() / 4);
 }
 
 TEST_F(PlotWindows, DegenerateBoxesAndWindowsDrawWhatTheyCan) {
