@@ -3,9 +3,7 @@
 // when its module arrives; what remains here is the list of what is left.
 
 #include "core/sl_code.h"
-#include "display/ui/ui_hist.h"
 #include "display/ui/ui_illed.h"
-#include "display/ui/ui_plot.h"
 #include "display/ui/ui_tools.h"
 #include "display/ui/zo_paint.h"
 
@@ -36,14 +34,3 @@ void ui_illus_activate(ND_WIDGET, ND_WIDGET, IH_IMAGE*) {
     SLOG("ui_illus_activate", SLOG_WARNING, "not built yet");
 }
 void ui_illus_deactivate() {}
-
-// Stand in for the plot and histogram windows: nothing opens.
-void ui_prof_activate(ND_WIDGET, const char*, ND_POINT, ND_POINT, const char*) {
-    SLOG("ui_prof_activate", SLOG_WARNING, "not built yet");
-}
-void ui_plot_activate(ND_WIDGET, const char*, ND_POINT, ND_POINT, const char*) {
-    SLOG("ui_plot_activate", SLOG_WARNING, "not built yet");
-}
-void ui_hist_activate(ND_WIDGET, int, const char*, ND_POINT, ND_POINT, const char*) {
-    SLOG("ui_hist_activate", SLOG_WARNING, "not built yet");
-}
