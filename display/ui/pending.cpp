@@ -36,6 +36,8 @@ void ui_illus_activate(ND_WIDGET, ND_WIDGET, IH_IMAGE*) {
     SLOG("ui_illus_activate", SLOG_WARNING, "not built yet");
 }
 void ui_illus_deactivate() {}
+void ui_illus_mouse(ND_PIXMAP, IH_IMAGE*, ND_WIDGET, ND_WIDGET, ND_POINT*) {}
+void ui_illus_track_point(IH_IMAGE*, ND_POINT*) {}
 
 // Stand in for the plot and histogram windows: nothing opens.
 void ui_prof_activate(ND_WIDGET, const char*, ND_POINT, ND_POINT, const char*) {
