@@ -647,7 +647,7 @@ static NdWidget* build_control(NdWidget* parent, QWidget* container, QLayout* la
         break;
     }
     case ND_CLASS_OPTION: {
-        auto* c = new QComboBox(container);
+        auto* c = new NdCombo(container);
         for (const NdResNode& k : n.kids)
             if (k.tag == "item") c->addItem(QString::fromUtf8(k.attr("text", k.text.c_str())));
         c->setCurrentIndex(n.attr_int("index", c->count() ? 0 : -1));

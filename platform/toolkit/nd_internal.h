@@ -19,12 +19,14 @@
 #include "platform/toolkit/ndtypes.h"
 
 #include <QAbstractScrollArea>
+#include <QComboBox>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,6 +57,18 @@ enum NdClass {
     ND_CLASS_SHEET,
     ND_CLASS_SEPARATOR,
     ND_CLASS_POPUP, // the owner-drawn pop-up of an option menu (not a child)
+};
+
+// NdCombo: an option menu's combo box; before_popup runs just before its
+// pop-up opens (the option menu's 173).
+class NdCombo : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    std::function<void()> before_popup;
+    void showPopup() override {
+        if (before_popup) before_popup();
+        QComboBox::showPopup();
+    }
 };
 
 struct NdFont {

@@ -27,6 +27,10 @@ void ndtest_press_child(ND_WIDGET parent, int index); // click child index
 void ndtest_type(ND_WIDGET text, const char* s);      // replace a field's text
 void ndtest_choose(ND_WIDGET option, int index);      // choose an option entry
 void ndtest_slide(ND_WIDGET slider, int value);       // move a slider
+// ndtest_choose opens the pop-up first, as the user does (173 reaches the
+// option menu's callback); a disabled entry is a driver failure, and
+// nothing is chosen.
+
 // ndtest_drag_thumb: drags the thumb of the scrolled area's vertical (1) or
 // horizontal (0) scroll bar to value and lets it go, the events of each
 // step delivered.
@@ -75,6 +79,12 @@ std::string ndtest_text_area(ND_WIDGET text);
 // ndtest_text_fixed_pitch: 1 when a text area shows its lines unbroken in a
 // fixed-pitch font, so that columns padded with blanks line up.
 int ndtest_text_fixed_pitch(ND_WIDGET text);
+
+// ndtest_pointer_warped: the last target of ndvgm_pointer_warp (widget and
+// point) since the driver was enabled or ndtest_clear_warp; 0 when there is
+// none.
+int ndtest_pointer_warped(ND_WIDGET* widget, ND_POINT* point);
+void ndtest_clear_warp();
 
 // Answers for the next modals, used in order.
 void ndtest_answer_alert(int answer);
@@ -180,5 +190,6 @@ int ndtest_take_files(const NDGW_FILE_REQUEST& request, std::vector<std::string>
 int ndtest_take_dir(std::string& folder, int* picked);
 int ndtest_take_print(int* go, int* kind, int* copies = nullptr, int* orient = nullptr);
 int ndtest_take_loop_steps(std::function<void()>& steps);
+void ndtest_note_warp(ND_WIDGET widget, ND_POINT point);
 // Scripted drag points for ndvgm_drag_continue; 0 when none are left.
 int ndtest_take_drag_point(ND_POINT* p);

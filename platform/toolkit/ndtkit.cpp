@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QThread>
 
@@ -60,6 +61,8 @@ void nd_connect_signals(NdWidget* widget) {
     case ND_CLASS_OPTION:
         QObject::connect(static_cast<QComboBox*>(q), &QComboBox::activated, ctx,
                          [w](int) { nd_deliver(w, NDMSG_OPTION); });
+        if (auto* c = dynamic_cast<NdCombo*>(q))
+            c->before_popup = [w] { nd_deliver(w, NDMSG_OPTION_OPENING); };
         break;
     case ND_CLASS_SLIDER:
         QObject::connect(static_cast<QSlider*>(q), &QSlider::valueChanged, ctx,
@@ -296,6 +299,24 @@ void ndtkit_option_append(ND_WIDGET widget, const char* text) {
 void ndtkit_option_clear(ND_WIDGET widget) {
     NdWidget* w = nd_widget(widget);
     if (QComboBox* c = combo(w)) c->clear();
+}
+
+// An option menu's entries live in a standard item model unless a caller
+// replaced it; only there can an entry be greyed.
+static QStandardItem* option_item(ND_WIDGET widget, int index) {
+    QComboBox* c = combo(nd_widget(widget));
+    if (!c || index < 0 || index >= c->count()) return nullptr;
+    auto* model = qobject_cast<QStandardItemModel*>(c->model());
+    return model ? model->item(index) : nullptr;
+}
+
+void ndtkit_option_enable(ND_WIDGET widget, int index, int on) {
+    if (QStandardItem* item = option_item(widget, index)) item->setEnabled(on != 0);
+}
+
+int ndtkit_option_is_enabled(ND_WIDGET widget, int index) {
+    QStandardItem* item = option_item(widget, index);
+    return item && item->isEnabled() ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -72,6 +72,13 @@ void ndtkit_option_set_index(ND_WIDGET w, int index);
 int ndtkit_option_count(ND_WIDGET w);
 void ndtkit_option_append(ND_WIDGET w, const char* text);
 void ndtkit_option_clear(ND_WIDGET w);
+// ndtkit_option_enable: entry index can be chosen (on 1) or is shown greyed
+// and cannot (0); entries start enabled. An option menu delivers 173 to its
+// callback just before its pop-up opens, so the callback can enable them
+// for the state of the moment. ndtkit_option_is_enabled: 1 for an enabled
+// entry, 0 for a disabled or missing one.
+void ndtkit_option_enable(ND_WIDGET w, int index, int on);
+int ndtkit_option_is_enabled(ND_WIDGET w, int index);
 // ndtkit_option_menu: the pop-up menu of an option menu, a widget of its own
 // with its own callback (made on the first call, kept with the option menu;
 // null for any other widget). Its items are the option menu's entries, and
