@@ -608,6 +608,12 @@ int ui_illus_drawing_kept(const CM_OBJ* o) {
 void ui_illus_delete_current() {
     SLOG("ui_illus_delete_current", SLOG_ENTRY, "state %d", ui_illus_curr_state);
     if (!ui_illus_view || !ui_illus_image || !ui_illus_image->cm_curr_object) return;
+    // a polygon being drawn spans presses: deleting it arms its tool again,
+    // or the editor would wait for vertices of an object that is gone
+    CM_OBJ* cur = ui_illus_image->cm_curr_object;
+    if (ui_illus_curr_state == ILLUS_POLY_DRAW)
+        ui_illus_curr_state =
+            cur->type == COMM_POLY_OPEN ? ST_POLY_OPEN_ARMED : ST_POLY_CLOSED_ARMED;
     delete_current();
     repaint_all();
     ui_illus_show_props();

@@ -271,7 +271,14 @@ TEST_F(Editor, AClickWithinFourPixelsOfTheLastVertexAddsNone) {
     ui_illus_track_point(img, &p);
     EXPECT_EQ(ui_illus_cur_x, 70);
     EXPECT_EQ(ui_illus_cur_y, 30);
-    // choosing another tool drops the unfinished polygon
+    // the Delete key drops the unfinished polygon and arms the tool again
+    ui_illus_delete_current();
+    EXPECT_TRUE(objects().empty());
+    EXPECT_EQ(ui_illus_curr_state, 10);
+    click(10, 10);
+    ASSERT_EQ(ui_illus_curr_state, ILLUS_POLY_DRAW);
+    ASSERT_EQ(objects().size(), 1u);
+    // and so does choosing another tool
     tool(B_SELECT);
     EXPECT_TRUE(objects().empty());
     EXPECT_EQ(ui_illus_curr_state, ILLUS_SELECT);
