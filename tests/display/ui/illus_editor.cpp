@@ -317,6 +317,46 @@ TEST_F(Editor, AClickSelectsTheNearestCentreHoweverFarAndWarpsThePointerOntoIt) 
     EXPECT_FALSE(ndvgm_is_sensitive(control(4)));
 }
 
+TEST_F(Editor, ZoomedViewsMapThePointerBothWays) {
+    const struct {
+        int command, zoom;
+        ND_POINT a, b;   // the drag, window points
+        ND_POINT ia, ib; // the box's corners, image points
+    } cases[] = {
+        {ZO_CMD_ZOOM_IN, 2, {10, 12}, {61, 41}, {5, 6}, {30, 20}},
+        {ZO_CMD_ZOOM_OUT, -2, {10, 12}, {61, 41}, {20, 24}, {122, 82}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        mainNfySelMenuBar(win, ZO_CMD_ZOOM_1_1);
+        mainNfySelMenuBar(win, c.command);
+        ASSERT_EQ(img->new_zoom, c.zoom);
+        SAREA_SCROLL s;
+        ndtkit_sarea_get_scroll(area, &s);
+        ASSERT_EQ(s.view.x, 0);
+        ASSERT_EQ(s.view.y, 0);
+        tool(B_BOX);
+        ndtest_drag(area, {c.a, {c.b.x / 2, c.b.y / 2}, c.b});
+        auto list = objects();
+        ASSERT_EQ(list.size(), 1u);
+        auto* b = (CM_BOX*)list[0]->shape;
+        EXPECT_EQ(b->x1, c.ia.x);
+        EXPECT_EQ(b->y1, c.ia.y);
+        EXPECT_EQ(b->x2, c.ib.x);
+        EXPECT_EQ(b->y2, c.ib.y);
+        // selected, the pointer lands on its centre as the view shows it
+        tool(B_SELECT);
+        ndtest_clear_warp();
+        ndtest_click(area, {0, 0});
+        ND_POINT p;
+        ASSERT_EQ(ndtest_pointer_warped(nullptr, &p), 1);
+        ND_POINT m = centre(list[0]);
+        EXPECT_EQ(p.x, c.zoom > 0 ? m.x * c.zoom : m.x / -c.zoom);
+        EXPECT_EQ(p.y, c.zoom > 0 ? m.y * c.zoom : m.y / -c.zoom);
+        ui_illus_obj_delete(list[0]);
+    }
+}
+
 struct MoveCase {
     const char* what;
     ND_RECT shape; // the box's corners (x, y) and (w, h) as the second corner
@@ -388,6 +428,9 @@ TEST_F(Editor, TheMoveClampNeedsNoPalette) {
 TEST_F(Editor, ATextIsTypedInTheDialogAndAnEmptyOneIsNotKept) {
     tool(B_TEXT);
     ASSERT_EQ(ui_illus_curr_state, 4);
+    ndtest_choose(control(1), 2); // times
+    ndtest_choose(control(2), 1); // bold
+    ndtest_choose(control(3), 0); // 12 point
     std::string title;
     ndtest_answer_modal([&](ND_WIDGET dialog) {
         char t[64];
@@ -406,6 +449,10 @@ TEST_F(Editor, ATextIsTypedInTheDialogAndAnEmptyOneIsNotKept) {
     EXPECT_EQ(t->text[3], 0); // the buffer holds the text and its end
     EXPECT_EQ(t->x, 20);
     EXPECT_EQ(t->y, 30);
+    EXPECT_EQ(list[0]->font_style->font, 2);
+    EXPECT_EQ(list[0]->font_style->style, 1);
+    EXPECT_EQ(list[0]->font_style->size, 0);
+    EXPECT_EQ(list[0]->line_style, nullptr);
     EXPECT_EQ(ui_illus_curr_state, 4);
     EXPECT_EQ(img->cm_curr_object, nullptr);
 
