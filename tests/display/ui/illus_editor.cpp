@@ -679,6 +679,24 @@ TEST_F(Editor, EachToolAndTypeEnablesItsControls) {
     }
 }
 
+TEST_F(Editor, ThePaletteAndTheDialogShowTheirWholeTexts) {
+    // every label and button of the palette, the tool buttons included
+    std::vector<ND_WIDGET> all;
+    for (int i = 0; i < ndres_child_count(palette); i++)
+        all.push_back(control(i));
+    for (int j = 0; j < 9; j++)
+        all.push_back(ndres_child(control(0), j));
+    for (ND_WIDGET w : all)
+        EXPECT_NE(ndtest_text_shown(w), 0) << ndvgm_widget_name(w);
+    tool(B_TEXT);
+    ndtest_answer_modal([](ND_WIDGET dialog) {
+        for (int i = 0; i < ndres_child_count(dialog); i++)
+            EXPECT_NE(ndtest_text_shown(ndres_child(dialog, i)), 0) << i;
+        ndtest_press_child(dialog, 2);
+    });
+    click(20, 20);
+}
+
 TEST_F(Editor, ClosingThePaletteEndsTheEditor) {
     tool(B_BOX);
     ndtest_press(control(10));
