@@ -713,6 +713,10 @@ TEST_F(Editor, ClosingThePaletteEndsTheEditor) {
     ASSERT_NE(palette, nullptr);
     EXPECT_EQ(ui_illus_curr_state, ILLUS_SELECT);
     EXPECT_EQ(ui_illus_get_color(), 0);
+    // Escape closes it as well
+    ndtest_key(palette, NDKEY_ESCAPE);
+    EXPECT_EQ(ndtest_find_window("ui_illus", "ui_illus_win"), nullptr);
+    EXPECT_EQ(ui_illus_curr_state, ILLUS_CLOSED);
 }
 
 // ---------------------------------------------------------------------------
