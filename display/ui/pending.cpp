@@ -20,17 +20,10 @@ int ui_tools_annotating() {
 void ui_tools_track_mouse(IH_IMAGE*, ZO_INFO*, ND_WIDGET, ND_WIDGET, int, ND_POINT*) {}
 void ui_tools_pixel_readout(ND_PIXMAP, IH_IMAGE*, ND_WIDGET, ND_POINT*) {}
 void ui_tools_deactivate() {}
+void ui_tools_reset() {}
 void ui_tools_activate(ND_WIDGET, ND_WIDGET, int, UI_TOOLS_BOX_FN, IH_IMAGE*, const char*) {
     SLOG("ui_tools_activate", SLOG_WARNING, "not built yet");
 }
 void ui_tools_HMhist_activate(ND_WIDGET, ND_WIDGET, int, const char*) {
     SLOG("ui_tools_HMhist_activate", SLOG_WARNING, "not built yet");
 }
-
-// Stands in for the annotation editor: there is no current object to
-// delete.
-void ui_illus_delete_current() {}
-void ui_illus_activate(ND_WIDGET, ND_WIDGET, IH_IMAGE*) {
-    SLOG("ui_illus_activate", SLOG_WARNING, "not built yet");
-}
-void ui_illus_deactivate() {}

@@ -23,6 +23,9 @@ void ui_tools_track_mouse(IH_IMAGE* img, ZO_INFO* info, ND_WIDGET area, ND_WIDGE
 void ui_tools_pixel_readout(ND_PIXMAP displayed, IH_IMAGE* img, ND_WIDGET readout, ND_POINT* point);
 // ui_tools_deactivate: closes the tools window and clears every tool mode.
 void ui_tools_deactivate();
+// ui_tools_reset: clears every tool mode and forgets the box, leaving the
+// windows as they are.
+void ui_tools_reset();
 
 // UI_TOOLS_BOX_FN: told the box of each finished Crop drag (image pixels),
 // and (-1, -1), (-1, -1) when the tools window closes.
