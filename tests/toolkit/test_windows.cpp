@@ -238,7 +238,7 @@ TEST_F(Windows, AnOptionMenuEnablesItsEntriesBeforeItsPopUpOpens) {
     EXPECT_EQ(ndtkit_option_is_enabled(option, 0), 1);
     EXPECT_EQ(ndtkit_option_is_enabled(option, 2), 0); // no such entry
     got.clear();
-    EXPECT_NONFATAL_FAILURE(ndtest_choose(option, 1), "disabled");
+    EXPECT_NONFATAL_FAILURE(ndtest_choose(option, 1), "not enabled");
     EXPECT_EQ(ndtkit_option_get_index(option), 0);
     EXPECT_EQ(got, (std::vector<int>{NDMSG_OPTION_OPENING}));
     ndtkit_option_enable(option, 1, 1);
