@@ -145,3 +145,45 @@ int io_imgproc_crop(const char* path, ND_POINT origin, IO_SIZE size, const char*
     SLOG("io_imgproc_crop", SLOG_EXIT, "%d", r);
     return r;
 }
+
+int io_imgproc_invert(const char*) {
+    return IP_FAILED;
+}
+int io_imgproc_flip_side(const char*) {
+    return IP_FAILED;
+}
+int io_imgproc_flip_top(const char*) {
+    return IP_FAILED;
+}
+int io_imgproc_rotate(const char*, int) {
+    return IP_FAILED;
+}
+int io_imgproc_rotate_right(const char* path) {
+    return io_imgproc_rotate(path, 1);
+}
+int io_imgproc_rotate_left(const char* path) {
+    return io_imgproc_rotate(path, 0);
+}
+int io_imgproc_binary(const char*, uint16_t) {
+    return IP_FAILED;
+}
+int io_imgproc_combine(int, int, const char*) {
+    return IP_FAILED;
+}
+int io_imgproc_filter(const char*) {
+    return IP_FAILED;
+}
+void io_imgproc_median_row(const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, int32_t, int) {
+}
+int io_imgproc_cmp_uchar(const void* a, const void* b) {
+    return (int)*(const uint8_t*)a - (int)*(const uint8_t*)b;
+}
+int io_imgproc_cmp_ushort(const void* a, const void* b) {
+    return (int)*(const uint16_t*)a - (int)*(const uint16_t*)b;
+}
+int io_imgproc_border(const char*, int, int, int, int, int) {
+    return IP_FAILED;
+}
+int io_imgproc_equalize_info_file(const char*) {
+    return IP_NOT_REPLACED;
+}

@@ -60,3 +60,7 @@ int io_tvx_out_commit(IO_TVX_OUT* out) {
 void io_tvx_out_end(IO_TVX_OUT* out) {
     io_replacement_end(&out->file);
 }
+
+int io_tvx_replace_pair(const char*, const char*) {
+    return 0;
+}

@@ -41,3 +41,13 @@ int io_tvx_out_commit(IO_TVX_OUT* out);
 // io_tvx_out_end: frees the file and deletes the temporary file unless it
 // was committed. Safe after a failed open, and twice.
 void io_tvx_out_end(IO_TVX_OUT* out);
+
+// io_tvx_replace_pair: makes new_tvx and the ".tvi" beside it (its root +
+// ".tvi") the image path and its ".tvi", both files lying in path's folder:
+// the old ".tvi" is first renamed aside, then the new ".tvi" and the new
+// image are renamed into place; when a rename fails, those done are undone,
+// so path and its ".tvi" are as they were and the new files are still
+// under their temporary names. Without a new ".tvi" only the image is
+// renamed. No other file beside path is deleted. 1 when both are in place,
+// else 0.
+int io_tvx_replace_pair(const char* new_tvx, const char* path);
