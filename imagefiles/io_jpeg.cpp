@@ -24,6 +24,7 @@
 #include "acquisition/tik_kit.h"
 #include "core/io_del.h"
 #include "core/io_name.h"
+#include "core/io_temp.h"
 #include "core/kx_mem.h"
 #include "core/mh_alert.h"
 #include "core/sl_code.h"
@@ -31,6 +32,7 @@
 #include "imagefiles/io_tvx.h"
 #include "imagefiles/io_tvxw.h"
 #include "platform/toolkit/ndvgm.h"
+#include "platform/win/win_file.h"
 
 #include <algorithm>
 #include <bit>
@@ -698,6 +700,25 @@ static int jpeg_encode(const char* path, const uint8_t* pixels, int w, int h, in
     return std::fclose(fp) == 0 ? 0 : 1;
 }
 
+// encode_beside: jpeg_encode into a new temporary file in jpeg's folder,
+// renamed over jpeg only once the whole file is written; on any failure
+// the temporary file goes and jpeg is as it was. jpeg_encode's results, -1
+// also when no temporary file can be made or the rename fails.
+static int encode_beside(const char* jpeg, const uint8_t* pixels, int w, int h, int quality) {
+    char tmp[4096];
+    if (!io_temp_name_beside(tmp, sizeof tmp, jpeg)) {
+        SLOG("io_jpeg_save", SLOG_DETAIL1, "no temporary file beside <%s>", jpeg);
+        return -1;
+    }
+    int r = jpeg_encode(tmp, pixels, w, h, quality);
+    if (r == 0 && win_move_file(tmp, jpeg) != 0) {
+        SLOG("io_jpeg_save", SLOG_DETAIL1, "can't rename <%s> to <%s>", tmp, jpeg);
+        r = -1;
+    }
+    if (r != 0) io_delete(tmp);
+    return r;
+}
+
 int io_jpeg_save(const char* tvx, const char* jpeg, const IMG_INFO* info, int quality) {
     SLOG("io_jpeg_save", SLOG_ENTRY, "<%s> -> <%s> quality %d", tvx ? tvx : "", jpeg ? jpeg : "",
          quality);
@@ -724,7 +745,7 @@ int io_jpeg_save(const char* tvx, const char* jpeg, const IMG_INFO* info, int qu
         const auto* p = (const uint8_t*)ndvgm_image_pixels(image);
         for (size_t i = 0; i < n; i++)
             grey[i] = (uint8_t)(255 - (bits == 16 ? p[2 * i + 1] : p[i])); // 16-bit: the high byte
-        r = jpeg_encode(jpeg, grey, size.width, size.height, std::clamp(quality, 1, 100));
+        r = encode_beside(jpeg, grey, size.width, size.height, std::clamp(quality, 1, 100));
     } else {
         SLOG("io_jpeg_save", SLOG_DETAIL1, "can't alloc data buffers");
     }

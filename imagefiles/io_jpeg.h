@@ -66,7 +66,10 @@ int io_jpeg_write_info(const char* tvx, const IMG_INFO* info, const IO_NEW_LOOKU
 // io_jpeg_save: writes the native image tvx as a grey JPEG of quality
 // (1..100): each value v as 255 - v, 16-bit values by their high byte. 0
 // written; 1 the library failed; -1 any other failure (the image cannot
-// be read, memory, the JPEG cannot be created).
+// be read, memory, the JPEG cannot be created or put in place). The JPEG
+// is written under a temporary name in jpeg's folder and renamed over jpeg
+// only when whole: on any failure a file already at jpeg is as it was and
+// no temporary file is left.
 int io_jpeg_save(const char* tvx, const char* jpeg, const IMG_INFO* info, int quality);
 
 // io_jpeg_dasinit: starts a strip composite of n strips under root (a path

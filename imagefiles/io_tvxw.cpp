@@ -5,9 +5,13 @@
 
 #include "imagefiles/io_tvxw.h"
 
+#include "core/io_file.h"
+#include "core/io_name.h"
+#include "core/io_temp.h"
 #include "core/sl_code.h"
 #include "imagefiles/io_ip.h"
 #include "platform/toolkit/ndcore.h"
+#include "platform/win/win_file.h"
 
 int io_tvx_out_open(IO_TVX_OUT* out, const char* path, IO_SIZE size, int bytes) {
     SLOG("io_tvx_out_open", SLOG_ENTRY, "<%s> %d x %d x %d", path ? path : "", size.width,
@@ -61,6 +65,49 @@ void io_tvx_out_end(IO_TVX_OUT* out) {
     io_replacement_end(&out->file);
 }
 
-int io_tvx_replace_pair(const char*, const char*) {
-    return 0;
+namespace {
+
+constexpr size_t PATH_MAX_BYTES = 4096;
+
+// info_name: root(path) + ".tvi" into out; false when it does not fit.
+bool info_name(char* out, size_t size, const char* path) {
+    char root[PATH_MAX_BYTES];
+    return io_pathname_root(root, sizeof root, path) && io_info_name(out, size, root);
+}
+
+} // namespace
+
+int io_tvx_replace_pair(const char* new_tvx, const char* path) {
+    SLOG("io_tvx_replace_pair", SLOG_ENTRY, "<%s> -> <%s>", new_tvx ? new_tvx : "",
+         path ? path : "");
+    char new_tvi[PATH_MAX_BYTES], old_tvi[PATH_MAX_BYTES], aside[PATH_MAX_BYTES] = "";
+    if (!new_tvx || !path || !io_file_exists(new_tvx) ||
+        !info_name(new_tvi, sizeof new_tvi, new_tvx) || !info_name(old_tvi, sizeof old_tvi, path)) {
+        SLOG("io_tvx_replace_pair", SLOG_EXIT, "no new image or names too long, 0");
+        return 0;
+    }
+    const bool have_new_tvi = io_file_exists(new_tvi);
+    // the old header aside first, so that it can be put back whole
+    if (have_new_tvi && io_file_exists(old_tvi)) {
+        if (!io_temp_name_beside(aside, sizeof aside, path) || win_move_file(old_tvi, aside) != 0) {
+            if (aside[0]) win_delete_file(aside);
+            SLOG("io_tvx_replace_pair", SLOG_EXIT, "old .tvi cannot be moved aside, 0");
+            return 0;
+        }
+    }
+    auto undo = [&](const char* why) {
+        if (aside[0] && win_move_file(aside, old_tvi) != 0)
+            SLOG("io_tvx_replace_pair", SLOG_ERROR, "old .tvi left as <%s>", aside);
+        SLOG("io_tvx_replace_pair", SLOG_EXIT, "%s, 0", why);
+        return 0;
+    };
+    if (have_new_tvi && win_move_file(new_tvi, old_tvi) != 0) return undo("new .tvi not renamed");
+    if (win_move_file(new_tvx, path) != 0) {
+        // the new header back under its own name, then the old one in place
+        if (have_new_tvi) win_move_file(old_tvi, new_tvi);
+        return undo("new image not renamed");
+    }
+    if (aside[0]) win_delete_file(aside);
+    SLOG("io_tvx_replace_pair", SLOG_EXIT, "1");
+    return 1;
 }

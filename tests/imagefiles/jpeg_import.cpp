@@ -10,16 +10,20 @@
 #include "imagefiles/io_rdinf.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
+#include "platform/win/win_file.h"
 #include "tests/imagefiles/import_util.h"
 #include "tests/support/test_util.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -215,6 +219,52 @@ TEST_F(JpegImport, ExportWritesTheComplement) {
     for (size_t i = data.size() - 32 * 16; i < data.size(); i++)
         ASSERT_EQ((unsigned char)data[i], 237) << i; // 255 - 18
     EXPECT_EQ(io_jpeg_save(dir.file("missing.tvx").c_str(), out.c_str(), nullptr, 90), -1);
+}
+
+// readback: tests/imagefiles/jpeg_readback.py with its arguments; empty when
+// it succeeds, else what it printed.
+std::string readback(const std::string& args, const std::string& folder) {
+    std::string said = folder + "/readback.txt";
+    std::string cmd = "/usr/bin/python3 " TARVEX_SOURCE_DIR "/tests/imagefiles/jpeg_readback.py " +
+                      args + " > '" + said + "' 2>&1";
+    if (std::system(cmd.c_str()) == 0) return "";
+    std::string text = read_file(said);
+    return text.empty() ? "failed: " + cmd : text;
+}
+
+TEST(JpegExport, GradientReadByPillowAndImageMagick) {
+    // odd sizes, so that no row or column fills whole 8 x 8 blocks
+    TempDir dir;
+    std::string tvx = dir.file("grad.tvx"), out = dir.file("grad.jpg");
+    ASSERT_EQ(readback("make '" + tvx + "' 53 37", dir.path()), "");
+    ASSERT_EQ(io_jpeg_save(tvx.c_str(), out.c_str(), nullptr, 100), 0);
+    EXPECT_EQ(readback("check '" + tvx + "' '" + out + "'", dir.path()), "");
+}
+
+int refused_rename(const char*, const char*) {
+    errno = EACCES;
+    return -1;
+}
+
+TEST(JpegExport, AFailedWriteKeepsTheOldFile) {
+    // a JPEG that cannot be put in place, and one whose image cannot be read
+    TempDir dir;
+    std::string tvx = dir.file("grad.tvx"), out = dir.file("old.jpg");
+    ASSERT_EQ(readback("make '" + tvx + "' 9 5", dir.path()), "");
+    write_file(out, "the user's file");
+    std::set<std::string> before;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        before.insert(e.path().filename().string());
+    WIN_RENAME old = win_set_rename(refused_rename);
+    int r = io_jpeg_save(tvx.c_str(), out.c_str(), nullptr, 90);
+    win_set_rename(old);
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(io_jpeg_save(dir.file("missing.tvx").c_str(), out.c_str(), nullptr, 90), -1);
+    EXPECT_EQ(read_file(out), "the user's file");
+    std::set<std::string> after;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        after.insert(e.path().filename().string());
+    EXPECT_EQ(after, before); // no temporary file left
 }
 
 } // namespace
