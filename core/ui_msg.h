@@ -10,7 +10,7 @@ enum UI_MSG_ID : int {
     UI_MSG_WRITING_IMAGE_INFO = 62, // status line while the image information report is written
     UI_MSG_TIFF_FAILED = 87,        // a TIFF file could not be imported
     UI_MSG_TIFF_IMPORTING = 94,     // status while a TIFF converts; %s the current image's name
-    UI_MSG_SAVE_AS_CURRENT = 119,   // Save As names the open image
+    UI_MSG_SAVE_AS_ITSELF = 119,    // Save As was given the name of the loaded image
     UI_MSG_TEMP_NOT_WRITTEN = 130,  // a temporary file beside an image cannot be written
     UI_MSG_CROPPING = 162,          // status while an image is cropped or processed
     UI_MSG_SAVE_CHANGES = 182,      // save the changed analysis first? (Yes/No/Cancel)

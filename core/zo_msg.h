@@ -5,7 +5,7 @@
 
 // ZO_MSG_ID: the numbers of the texts, named as their users arrive.
 enum ZO_MSG_ID : int {
-    ZO_MSG_TIFF_NOT_WRITTEN = 0,       // a TIFF export could not be written
+    ZO_MSG_TIFF_NOT_EXPORTED = 0,      // an export's TIFF file could not be written
     ZO_MSG_NO_IMAGE = 1,               // an image file gave no working image
     ZO_MSG_LOADING = 2,                // status line while an image is opened; %s the image name
     ZO_MSG_BAND_NAME = 9,              // title of the name panel for a band
@@ -14,7 +14,7 @@ enum ZO_MSG_ID : int {
     ZO_MSG_NO_BANDS = 15,              // band finding found no band
     ZO_MSG_REDEFINE_LANES = 16,        // bands exist: define new lanes and lose them? (Yes/No)
     ZO_MSG_DELETE_LANES = 63,          // delete the selected lanes with their bands? (Yes/No)
-    ZO_MSG_SAVING_AS = 68,             // status line while Save As runs; %s the image name
+    ZO_MSG_SAVING_AS = 68,             // status line while Save As copies; %s the image name
     ZO_MSG_NOT_IN_LANE = 72,           // a band is added (or edited) by a press outside every lane
     ZO_MSG_LANE_HAS_NO_BAND = 73,      // no band of the lane can take a standard value
     ZO_MSG_QUANTIFYING_BAND = 74,      // status line while one band is quantified
@@ -62,10 +62,10 @@ enum ZO_MSG_ID : int {
     ZO_MSG_STD_SET_UNREADABLE = 156, // a standard set file cannot be opened; %s its name
     ZO_MSG_HAS_STANDARD = 157,       // the band already carries a standard value
     ZO_MSG_SAVE_BEFORE_EXIT = 158,   // the image changed: save it before leaving? (Yes/No/Cancel)
-    ZO_MSG_EXPORTING = 159,          // status line while an export runs; %s the image name
+    ZO_MSG_EXPORTING = 159,          // status line while an image is exported; %s its name
     ZO_MSG_DEST_IS_CURRENT = 162,    // a destination is the current image; %s the path
-    ZO_MSG_JPEG_NOT_WRITTEN = 177,   // a JPEG export could not be written
-    ZO_MSG_EXPORT_FAILED = 178,      // an export found no format or could not read the image
+    ZO_MSG_JPEG_NOT_EXPORTED = 177,  // an export's JPEG file could not be written
+    ZO_MSG_NOT_EXPORTED = 178,       // an image could not be exported (unreadable, no format)
     ZO_MSG_SEL_EMBRYOS = 190,        // selection label: embryos
     ZO_MSG_SEL_PLATES = 191,         // selection label: plates
     ZO_MSG_NOT_SAVED_STAYS = 205,    // %s could not be saved, the program stays open

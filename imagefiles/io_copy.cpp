@@ -52,6 +52,17 @@ int io_copy_image_file(const char* source, const char* destination) {
     return r;
 }
 
+void io_copy_image_companions(const char* source, const char* destination) {
+    std::string from = root_of(source), to = root_of(destination);
+    if (from.empty() || to.empty()) return;
+    io_copy_image_file((from + ".cmt").c_str(), (to + ".cmt").c_str());
+    for (int kind :
+         {AP_TARVEX, AP_HALVORY, AP_COLVANE, AP_BRENTIS, AP_NUVELLE, AP_STELLIX, AP_DRAVON}) {
+        std::string ext = io_analysis_ext(kind);
+        io_copy_image_file((from + ext).c_str(), (to + ext).c_str());
+    }
+}
+
 int io_copy_image(const char* source, const char* destination) {
     SLOG("io_copy_image", SLOG_ENTRY, "<%s> to <%s>", source ? source : "",
          destination ? destination : "");
@@ -74,12 +85,7 @@ int io_copy_image(const char* source, const char* destination) {
         }
     }
     // 4, 5. the comment part and the analysis files, when there are any
-    io_copy_image_file((from + ".cmt").c_str(), (to + ".cmt").c_str());
-    for (int kind :
-         {AP_TARVEX, AP_HALVORY, AP_COLVANE, AP_BRENTIS, AP_NUVELLE, AP_STELLIX, AP_DRAVON}) {
-        std::string ext = io_analysis_ext(kind);
-        io_copy_image_file((from + ext).c_str(), (to + ext).c_str());
-    }
+    io_copy_image_companions(source, destination);
     SLOG("io_copy_image", SLOG_EXIT, "0");
     return 0;
 }

@@ -14,6 +14,12 @@
 // replaces an existing destination file whole (io_fmgr_copy_file).
 int io_copy_image(const char* source, const char* destination);
 
+// io_copy_image_companions: copies the ".cmt" and the analysis files (the
+// kinds in io_copy_image's order) of the root of source, each that exists,
+// to the root of destination, each replacing an existing file whole. Their
+// failures are not errors; nothing else of destination is touched.
+void io_copy_image_companions(const char* source, const char* destination);
+
 // io_copy_image_file: copies one file. 0; -1 when source does not exist,
 // when destination is the same file as source (however spelled or
 // linked), or when the copy failed (destination as it was).

@@ -5,6 +5,13 @@
 // (io_tvxw: a temporary file beside the result, renamed into place only
 // when whole) and keeps the ".tvi" in step. Nothing of the source is
 // changed by an operation that writes a new image.
+//
+// Memory stays bounded whatever the image's size: every operation holds
+// one band of input and at most one band of output. The quarter turn pays
+// for that by reading the whole image once per 256 output rows; the
+// median filter's bands overlap by two rows so that each filtered row has
+// its neighbours at hand, and it sorts each column of three once for the
+// three pixels that share it.
 
 #include "imagefiles/io_ip.h"
 
@@ -337,20 +344,24 @@ template <class CHANGE> int ip_banded(IP_JOB& job, CHANGE change) {
     return ip_end(job, r);
 }
 
-// sort2: a and b in the order of the median's comparison (unsigned).
-template <class T> inline void sort2(T& a, T& b) {
-    T lo = a < b ? a : b;
-    T hi = a < b ? b : a;
-    a = lo;
-    b = hi;
-}
+// ORDER: the order of the median over samples of type T, given by its
+// comparison CMP (the compiler sees through the call).
+template <class T, int (*CMP)(const void*, const void*)> struct ORDER {
+    static T lo(T a, T b) { return CMP(&a, &b) <= 0 ? a : b; }
+    static T hi(T a, T b) { return CMP(&a, &b) <= 0 ? b : a; }
+    static void sort2(T& a, T& b) {
+        T l = lo(a, b), h = hi(a, b);
+        a = l;
+        b = h;
+    }
+};
 
 // median_row: io_imgproc_median_row over samples of type T. The median of
 // nine is the median of three values drawn from the three columns, each
 // sorted: the largest of their smallest, the median of their middles and
 // the smallest of their largest; each column is sorted once for the three
 // pixels that share it.
-template <class T>
+template <class T, class O>
 void median_row(const T* above, const T* row, const T* below, T* out, int32_t width) {
     out[0] = row[0];
     out[width - 1] = row[width - 1];
@@ -358,9 +369,9 @@ void median_row(const T* above, const T* row, const T* below, T* out, int32_t wi
         lo = above[x];
         mid = row[x];
         hi = below[x];
-        sort2(lo, mid);
-        sort2(mid, hi);
-        sort2(lo, mid);
+        O::sort2(lo, mid);
+        O::sort2(mid, hi);
+        O::sort2(lo, mid);
     };
     T lo0, mid0, hi0, lo1, mid1, hi1;
     column(0, lo0, mid0, hi0);
@@ -368,16 +379,16 @@ void median_row(const T* above, const T* row, const T* below, T* out, int32_t wi
     for (int32_t x = 1; x < width - 1; x++) {
         T lo2, mid2, hi2;
         column(x + 1, lo2, mid2, hi2);
-        T a = std::max(std::max(lo0, lo1), lo2);
-        T c = std::min(std::min(hi0, hi1), hi2);
+        T a = O::hi(O::hi(lo0, lo1), lo2);
+        T c = O::lo(O::lo(hi0, hi1), hi2);
         T m0 = mid0, m1 = mid1, m2 = mid2;
-        sort2(m0, m1);
-        sort2(m1, m2);
-        sort2(m0, m1);
+        O::sort2(m0, m1);
+        O::sort2(m1, m2);
+        O::sort2(m0, m1);
         T b = m1;
-        sort2(a, b);
-        sort2(b, c);
-        sort2(a, b);
+        O::sort2(a, b);
+        O::sort2(b, c);
+        O::sort2(a, b);
         out[x] = b;
         lo0 = lo1, mid0 = mid1, hi0 = hi1;
         lo1 = lo2, mid1 = mid2, hi1 = hi2;
@@ -404,11 +415,12 @@ void io_imgproc_median_row(const uint8_t* above, const uint8_t* row, const uint8
         return;
     }
     if (bytes == 1) {
-        median_row(above, row, below, out, width);
+        median_row<uint8_t, ORDER<uint8_t, io_imgproc_cmp_uchar>>(above, row, below, out, width);
         return;
     }
-    median_row(reinterpret_cast<const uint16_t*>(above), reinterpret_cast<const uint16_t*>(row),
-               reinterpret_cast<const uint16_t*>(below), reinterpret_cast<uint16_t*>(out), width);
+    median_row<uint16_t, ORDER<uint16_t, io_imgproc_cmp_ushort>>(
+        reinterpret_cast<const uint16_t*>(above), reinterpret_cast<const uint16_t*>(row),
+        reinterpret_cast<const uint16_t*>(below), reinterpret_cast<uint16_t*>(out), width);
 }
 
 int io_imgproc_invert(const char* path) {

@@ -200,14 +200,15 @@ TEST(ImageProcessing, EveryOperationMatchesNumpyWithItsInfoFile) {
             EXPECT_EQ(read_file(tvi), tvi_before);
             continue;
         }
-        ASSERT_EQ(r, 0);
+        EXPECT_EQ(r, 0);
+        if (r != 0) continue;
         const std::string expected = read_file(data.file(want));
         EXPECT_TRUE(read_file(path) == expected) << "pixels differ from numpy's";
 
         // the ".tvi" follows the pixels
         const OpEffect e = effect_of(op);
         Info got(path);
-        ASSERT_EQ(got.n, 2);
+        EXPECT_EQ(got.n, 2);
         EXPECT_EQ(got.head.width, (int32_t)le32(expected, 4));
         EXPECT_EQ(got.head.height, (int32_t)le32(expected, 8));
         EXPECT_EQ(got.head.bytes, (uint8_t)expected[2]);
@@ -348,6 +349,14 @@ TEST(ImageProcessing, RefusalsLeaveEverythingAsItWas) {
     p.old_tvx = read_file(p.tvx);
     EXPECT_EQ(io_imgproc_flip_top(p.tvx.c_str()), -1);
     p.expect_unchanged();
+    // pixels that cannot be read: the half-written new image goes
+    for (auto op : {io_imgproc_invert, io_imgproc_rotate_right, io_imgproc_filter}) {
+        Pair cut;
+        write_file(cut.tvx, cut.old_tvx.substr(0, cut.old_tvx.size() - 2));
+        cut.old_tvx = read_file(cut.tvx);
+        EXPECT_EQ(op(cut.tvx.c_str()), -1);
+        cut.expect_unchanged();
+    }
 }
 
 TEST(ImageProcessing, EqualizedFlagJoinsTheInfoFileAlone) {

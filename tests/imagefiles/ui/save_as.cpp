@@ -1,0 +1,402 @@
+// Save As and Export on an image loaded in a window, driven through the
+// toolkit's test driver: the loaded image is never a destination; the
+// questions name what a replacement deletes; the original's files stay as
+// last saved while the copy takes the unsaved analyses; onto an existing
+// image the copy leaves nothing of the old one, and a failure leaves the
+// old one whole; an export replaces the chosen file only by a whole new
+// one, and every path leaves no temporary file.
+
+#include "core/info/zo_init.h"
+#include "core/io_temp.h"
+#include "core/mh_alert.h"
+#include "core/ui_msg.h"
+#include "core/zo_msg.h"
+#include "display/ui/zo_dib.h"
+#include "imagefiles/info/zo_store.h"
+#include "imagefiles/ui/save_as.h"
+#include "mainwin/ui/zo_image.h"
+#include "platform/toolkit/ndtkit.h"
+#include "platform/toolkit/ndvgm.h"
+#include "platform/win/win_file.h"
+#include "tests/imagefiles/import_util.h"
+#include "tests/mainwin/ui/image_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// the renames that fail: those onto a name ending with s_fail_suffix
+std::string s_fail_suffix;
+int failing_rename(const char* from, const char* to) {
+    std::string t = to;
+    if (t.size() >= s_fail_suffix.size() &&
+        t.compare(t.size() - s_fail_suffix.size(), s_fail_suffix.size(), s_fail_suffix) == 0) {
+        errno = EACCES;
+        return -1;
+    }
+    return std::rename(from, to);
+}
+
+class SaveAs : public RecordTest {
+  protected:
+    void SetUp() override {
+        RecordTest::SetUp();
+        std::string res = read_file(TARVEX_SOURCE_DIR "/resources/zo.dat");
+        std::string win = read_file(TARVEX_SOURCE_DIR "/tests/mainwin/data/main_fixture.dat");
+        size_t a = win.find("<module"), b = win.rfind("</module>") + 9;
+        res.insert(res.rfind("</resources>"), win.substr(a, b - a) + "\n");
+        write_file(res_dir.file("zo.dat"), res);
+        ASSERT_TRUE(ndres_open("zo", res_dir.file("zo.dat").c_str()));
+        window = ndvgm_load_window("tst", "tst_win");
+        ASSERT_NE(window, nullptr);
+        zo_dib_attach(window, 2, ndtkit_sarea_default);
+        WIN_Init(window);
+        ndvgm_window_show(window);
+        ndvgm_flush();
+        io_set_temp_dir((temp.path() + "/").c_str());
+    }
+    void TearDown() override {
+        win_set_rename(nullptr);
+        if (info->img_ptr && info->img_ptr->icon) zo_unload_image();
+        ndvgm_window_destroy(window);
+    }
+    // load: gel12 (300 x 200) loaded with a saved analysis, then changed
+    // and not saved again
+    void load() {
+        original = write_image(dir, "gel12", 300, 200);
+        std::snprintf(info->img_path, sizeof info->img_path, "%s", original.c_str());
+        std::snprintf(info->img_name, sizeof info->img_name, "gel12.tvx");
+        zo_load_image(window);
+        ASSERT_TRUE(loaded());
+        zo_set_comments("Saved comment.", 1);
+        ASSERT_EQ(zo_prepare_and_write("Save", info->img_path, info->img_ptr, info, nullptr), 0);
+        info->img_edited = 0;
+        zo_set_comments("Unsaved comment.", 1);
+        info->analysis_mode = ZO_BLOTS;
+        ndtest_clear_alerts();
+    }
+    bool loaded() const { return info->img_ptr && info->img_ptr->icon; }
+    // contents: every file of folder with its bytes
+    static std::map<std::string, std::string> contents(const std::string& folder) {
+        std::map<std::string, std::string> m;
+        for (const auto& e : fs::directory_iterator(folder))
+            m[e.path().filename().string()] = read_file(e.path().string());
+        return m;
+    }
+    // reload: the image at path opened afresh
+    void reload(const std::string& path) {
+        if (loaded()) zo_unload_image();
+        std::snprintf(info->img_path, sizeof info->img_path, "%s", path.c_str());
+        zo_load_image(window);
+        ASSERT_TRUE(loaded());
+    }
+    std::string text(const char* module, int n, const std::string& a = "",
+                     const std::string& b = "") {
+        return text_of(module, n, a.c_str(), b.c_str());
+    }
+
+    TempDir res_dir, temp;
+    ND_WIDGET window = nullptr;
+    std::string original;
+};
+
+TEST_F(SaveAs, TheLoadedImageIsNeverTheDestination) {
+    load();
+    fs::create_symlink(original, dir.file("link.tvx"));
+    auto before = contents(dir.path());
+    for (const char* chosen : {"GEL12.tvx", "Gel12.TVX", "gel12.tif", "link.tvx"}) {
+        SCOPED_TRACE(chosen);
+        ndtest_clear_alerts();
+        ndtest_answer_files({dir.file(chosen)});
+        ndtest_answer_alert(MH_OK);
+        EXPECT_EQ(zo_save_as_activate(SAVE_AS_NATIVE), 0);
+        EXPECT_EQ(alert_texts(), std::vector<std::string>{text("ui_msg", UI_MSG_SAVE_AS_ITSELF)});
+        EXPECT_EQ(contents(dir.path()), before);
+        EXPECT_TRUE(loaded());
+        EXPECT_STREQ(info->img_path, original.c_str());
+    }
+    // the picker proposes the image's own name in its folder
+    const NdShownPicker& p = ndtest_pickers().back();
+    EXPECT_EQ(p.title, "Save As Tarvex...");
+    EXPECT_EQ(p.name, "gel12.tvx");
+    EXPECT_EQ(fs::path(p.folder), fs::path(dir.path() + "/"));
+}
+
+TEST_F(SaveAs, ReplacingAnImageAsksFirst) {
+    load();
+    struct {
+        const char* what;
+        std::vector<std::string> exts; // the existing image's files
+        bool names_others;
+    } cases[] = {
+        {"an image of this program", {".tvx", ".tvi", ".zo", ".cmt"}, false},
+        {"analysed by another program", {".tvx", ".tvi", ".rq"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : c.exts)
+            write_file(dir.file("old" + e), "old" + e);
+        auto before = contents(dir.path());
+        ndtest_clear_alerts();
+        ndtest_answer_files({dir.file("old.tvx")});
+        ndtest_answer_alert(MH_NO);
+        EXPECT_EQ(zo_save_as_activate(SAVE_AS_NATIVE), 0);
+        std::string dest = dir.file("old.tvx");
+        EXPECT_EQ(alert_texts(), std::vector<std::string>{
+                                     c.names_others ? text("ui_msg", UI_MSG_REPLACE_WITH_OTHERS,
+                                                           dest, "Tarvex Nuvelle\n")
+                                                    : text("ui_msg", UI_MSG_REPLACE_FILE, dest)});
+        EXPECT_EQ(contents(dir.path()), before);
+        EXPECT_TRUE(loaded());
+        for (const auto& e : c.exts)
+            fs::remove(dir.file("old" + e));
+    }
+    EXPECT_EQ(ndtest_pending(), 0);
+}
+
+TEST_F(SaveAs, TheCopyTakesTheUnsavedAnalyses) {
+    load();
+    auto before = contents(dir.path());
+    before.erase("gel12.lck"); // this run's lock goes with the unload
+    ndtest_answer_files({dir.file("copy")});
+    ASSERT_EQ(zo_save_as_activate(SAVE_AS_NATIVE), 1);
+    EXPECT_TRUE(ndtest_alerts().empty());
+    EXPECT_STREQ(info->img_path, dir.file("copy.tvx").c_str());
+    EXPECT_STREQ(info->img_name, "copy.tvx");
+    EXPECT_FALSE(loaded());
+    auto after = contents(dir.path());
+    for (const auto& [name, bytes] : before)
+        EXPECT_EQ(after[name], bytes) << name;
+    EXPECT_EQ(after["copy.tvx"], before["gel12.tvx"]);
+    EXPECT_EQ(after.size(), before.size() + 4) << "copy.tvx, .tvi, .zo, .cmt and nothing else";
+    EXPECT_TRUE(contents(temp.path()).empty());
+    reload(dir.file("copy.tvx"));
+    EXPECT_STREQ(info->img_comments, "Unsaved comment.");
+    EXPECT_EQ(info->analysis_mode, ZO_BLOTS);
+    // the original as last saved
+    reload(original);
+    EXPECT_STREQ(info->img_comments, "Saved comment.");
+    EXPECT_EQ(info->analysis_mode, ZO_BANDS);
+}
+
+TEST_F(SaveAs, OntoAnExistingImageNothingOfItStays) {
+    load();
+    write_image(dir, "old", 7, 5, false, [](int, int) { return (uint8_t)9; });
+    for (const char* e : {".zo", ".cmt", ".rq", ".lck"})
+        write_file(dir.file(std::string("old") + e), std::string("old") + e);
+    ndtest_answer_files({dir.file("old.tvx")});
+    ndtest_answer_alert(MH_YES);
+    ASSERT_EQ(zo_save_as_activate(SAVE_AS_NATIVE), 1);
+    auto after = contents(dir.path());
+    std::set<std::string> olds;
+    for (const auto& [name, bytes] : after)
+        if (name.rfind("old", 0) == 0) olds.insert(name);
+    EXPECT_EQ(olds, (std::set<std::string>{"old.tvx", "old.tvi", "old.zo", "old.cmt"}));
+    EXPECT_EQ(after["old.tvx"], after["gel12.tvx"]);
+    IMG_INFO ii{};
+    ASSERT_TRUE(read_info(dir.file("old.tvx"), &ii));
+    EXPECT_EQ(ii.width, 300);
+    EXPECT_EQ(ii.height, 200);
+    EXPECT_EQ(ii.x_resolution, 85);
+    EXPECT_TRUE(read_tvi(dir.file("old.tvx")).has_lookup);
+    reload(dir.file("old.tvx"));
+    EXPECT_STREQ(info->img_comments, "Unsaved comment.");
+    EXPECT_EQ(info->analysis_mode, ZO_BLOTS);
+}
+
+TEST_F(SaveAs, AFailedCopyLeavesTheExistingImageWhole) {
+    // the header copy refused: nothing of the old image changes; the write
+    // of the analyses into the copy refused: the loaded image keeps them
+    load();
+    write_image(dir, "old", 7, 5, false, [](int, int) { return (uint8_t)9; });
+    for (const char* e : {".zo", ".cmt"})
+        write_file(dir.file(std::string("old") + e), std::string("old") + e);
+    std::string dest = dir.file("old.tvx");
+    struct {
+        const char* suffix;
+        std::vector<std::string> alerts; // after the question
+    } cases[] = {
+        {".tvi", {text("ui_msg", UI_MSG_IMAGE_WRITE_FAILED)}},
+        {".zo",
+         {text("ui_msg", UI_MSG_WRITE_FAILED, dir.file("old.zo")),
+          text("zo_msg", ZO_MSG_SAVE_FAILED)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.suffix);
+        auto before = contents(dir.path());
+        ndtest_clear_alerts();
+        ndtest_answer_files({dest});
+        ndtest_answer_alert(MH_YES);
+        for (size_t i = 0; i < c.alerts.size(); i++)
+            ndtest_answer_alert(MH_OK);
+        s_fail_suffix = c.suffix;
+        win_set_rename(failing_rename);
+        int r = zo_save_as_activate(SAVE_AS_NATIVE);
+        win_set_rename(nullptr);
+        EXPECT_EQ(r, 0);
+        std::vector<std::string> want = {text("ui_msg", UI_MSG_REPLACE_FILE, dest)};
+        want.insert(want.end(), c.alerts.begin(), c.alerts.end());
+        EXPECT_EQ(alert_texts(), want);
+        if (std::string(c.suffix) == ".tvi")
+            EXPECT_EQ(contents(dir.path()), before); // byte for byte, nothing beside
+        else
+            EXPECT_EQ(read_file(dest), before["gel12.tvx"]); // the copy is there
+        // the loaded image stays, changed
+        EXPECT_TRUE(loaded());
+        EXPECT_STREQ(info->img_path, original.c_str());
+        EXPECT_STREQ(info->img_name, "gel12.tvx");
+        EXPECT_NE(info->img_edited, 0);
+        EXPECT_STREQ(info->img_comments, "Unsaved comment.");
+        for (const auto& [name, bytes] : contents(dir.path()))
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+        EXPECT_TRUE(contents(temp.path()).empty());
+    }
+    EXPECT_EQ(ndtest_pending(), 0);
+}
+
+class Export : public SaveAs {
+  protected:
+    // the export dialog: OK on 8-bit grey TIFF, JPEG, or Cancel
+    static void tiff() {
+        ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 2); });
+    }
+    static void jpeg() {
+        ndtest_answer_modal([](ND_WIDGET w) {
+            ndtest_press_child(w, 5);
+            ndtest_press_child(w, 2);
+        });
+    }
+    static void cancel() {
+        ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 3); });
+    }
+};
+
+TEST_F(Export, WritesTheChosenFile) {
+    load();
+    struct {
+        void (*dialog)();
+        const char* typed;
+        const char* file;
+        const char* title;
+        const char* filter;
+        std::string magic;
+    } cases[] = {
+        {tiff, "out", "out.tif", "Save as TIFF...", "TIFF Files (*.tif)", std::string("II*\0", 4)},
+        {jpeg, "out", "out.jpg", "Save as JPEG...", "JPEG Files (*.jpg)", "\xFF\xD8\xFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        c.dialog();
+        ndtest_answer_files({dir.file(c.typed)});
+        EXPECT_EQ(zo_save_as_activate(SAVE_AS_EXPORT), 1);
+        EXPECT_EQ(read_file(dir.file(c.file)).rfind(c.magic, 0), 0u);
+        const NdShownPicker& p = ndtest_pickers().back();
+        EXPECT_EQ(p.title, c.title);
+        EXPECT_EQ(p.filter, c.filter);
+        EXPECT_EQ(p.name, "gel12" + std::string(c.file).substr(3));
+        EXPECT_TRUE(contents(temp.path()).empty());
+    }
+    EXPECT_TRUE(ndtest_alerts().empty());
+    EXPECT_TRUE(loaded());
+    EXPECT_STREQ(info->img_path, original.c_str());
+}
+
+TEST_F(Export, CancelledOrFailedLeavesNoFile) {
+    load();
+    struct {
+        const char* what;
+        void (*dialog)();     // null: the image fails before the dialog
+        bool picker_answered; // the picker cancelled
+        bool image_gone;
+        int result;
+        int zo_text; // the alert's zo_msg text, or -1 for none
+    } cases[] = {
+        {"dialog cancelled", cancel, false, false, 1, -1},
+        {"picker cancelled", tiff, true, false, 0, -1},
+        {"image unreadable", nullptr, false, true, 0, ZO_MSG_NOT_EXPORTED},
+    };
+    auto before = contents(dir.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ndtest_clear_alerts();
+        size_t pickers = ndtest_pickers().size();
+        if (c.image_gone) fs::rename(original, dir.file("aside"));
+        if (c.dialog) c.dialog();
+        if (c.picker_answered) ndtest_answer_files({});
+        if (c.zo_text >= 0) ndtest_answer_alert(MH_OK);
+        EXPECT_EQ(zo_save_as_activate(SAVE_AS_EXPORT), c.result);
+        if (c.image_gone) fs::rename(dir.file("aside"), original);
+        EXPECT_EQ(ndtest_pickers().size(), pickers + (c.picker_answered ? 1 : 0));
+        EXPECT_EQ(alert_texts(), c.zo_text < 0
+                                     ? std::vector<std::string>{}
+                                     : std::vector<std::string>{text("zo_msg", c.zo_text)});
+        EXPECT_EQ(contents(dir.path()), before);
+        EXPECT_TRUE(contents(temp.path()).empty());
+    }
+    EXPECT_EQ(ndtest_pending(), 0);
+}
+
+TEST_F(Export, TheChosenFileIsReplacedOnlyByAWholeExport) {
+    load();
+    std::string chosen = dir.file("mine.tif");
+    struct {
+        const char* what;
+        int answer;
+        bool move_fails;
+        int result;
+        bool replaced;
+    } cases[] = {
+        {"kept on No", MH_NO, false, 1, false},
+        {"kept when the move fails", MH_YES, true, 0, false},
+        {"replaced on Yes", MH_YES, false, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(chosen, "the user's file");
+        ndtest_clear_alerts();
+        tiff();
+        ndtest_answer_files({chosen});
+        ndtest_answer_alert(c.answer);
+        if (c.move_fails) ndtest_answer_alert(MH_OK);
+        s_fail_suffix = "mine.tif";
+        if (c.move_fails) win_set_rename(failing_rename);
+        int r = zo_save_as_activate(SAVE_AS_EXPORT);
+        win_set_rename(nullptr);
+        EXPECT_EQ(r, c.result);
+        std::vector<std::string> want = {text("ui_msg", UI_MSG_REPLACE_FILE, chosen)};
+        if (c.move_fails) want.push_back(text("ui_msg", UI_MSG_IMAGE_WRITE_FAILED));
+        EXPECT_EQ(alert_texts(), want);
+        EXPECT_EQ(read_file(chosen) == "the user's file", !c.replaced);
+        if (c.replaced) EXPECT_EQ(read_file(chosen).rfind(std::string("II*\0", 4), 0), 0u);
+        EXPECT_TRUE(contents(temp.path()).empty());
+        for (const auto& [name, bytes] : contents(dir.path()))
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    }
+}
+
+TEST_F(Export, TheLoadedImagesFilesAreRefused) {
+    load();
+    auto before = contents(dir.path());
+    for (const char* name : {"gel12.tvx", "gel12.tvi"}) {
+        SCOPED_TRACE(name);
+        ndtest_clear_alerts();
+        tiff();
+        ndtest_answer_files({dir.file(name)});
+        ndtest_answer_alert(MH_OK);
+        EXPECT_EQ(zo_save_as_activate(SAVE_AS_EXPORT), 0);
+        EXPECT_EQ(alert_texts(),
+                  std::vector<std::string>{text("zo_msg", ZO_MSG_DEST_IS_CURRENT, dir.file(name))});
+        EXPECT_EQ(contents(dir.path()), before);
+        EXPECT_TRUE(contents(temp.path()).empty());
+    }
+}
+
+} // namespace
