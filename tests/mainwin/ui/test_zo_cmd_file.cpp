@@ -1,7 +1,9 @@
-// The File menu's Delete and Save on an open image, through the menu: one
-// question before a delete, naming the other programs whose analysis lies
-// beside the image, and No deletes nothing; Save writes nothing when
-// nothing changed, and keeps the changed flags when the write fails.
+// The File menu's Delete, Save, Save As and Export on an open image,
+// through the menu: one question before a delete, naming the other
+// programs whose analysis lies beside the image, and No deletes nothing;
+// Save writes nothing when nothing changed, and keeps the changed flags
+// when the write fails; Save As opens the copy it made; a cancelled export
+// leaves everything as it was.
 
 #include "core/info/zo_init.h"
 #include "core/io_name.h"
@@ -126,6 +128,24 @@ TEST_F(FileCommands, SaveWritesOnlyAChangedImageAndClearsTheFlagsOnlyWhenWritten
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("gel.zo")));
     EXPECT_EQ(info->img_edited, 0);
     EXPECT_EQ(info->img_ptr->cm_changed, 0);
+    EXPECT_TRUE(ndtest_alerts().empty());
+}
+
+TEST_F(FileCommands, SaveAsOpensTheCopyAndExportKeepsTheOpenImage) {
+    const std::string original = read_file(path);
+    ndtest_answer_files({dir.file("copy.tvx")});
+    ndtest_menu(win, ZO_CMD_SAVE_AS);
+    ASSERT_TRUE(open_now());
+    EXPECT_EQ(std::string(info->img_path), dir.file("copy.tvx"));
+    EXPECT_EQ(read_file(dir.file("copy.tvx")), original);
+    EXPECT_EQ(read_file(path), original);
+    // an export cancelled in its dialog writes nothing and keeps the copy open
+    const std::set<std::string> before = files();
+    ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 3); });
+    ndtest_menu(win, ZO_CMD_EXPORT_IMAGE);
+    EXPECT_EQ(files(), before);
+    EXPECT_TRUE(open_now());
+    EXPECT_EQ(std::string(info->img_path), dir.file("copy.tvx"));
     EXPECT_TRUE(ndtest_alerts().empty());
 }
 
