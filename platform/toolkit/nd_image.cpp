@@ -11,6 +11,10 @@
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndvgm.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -213,6 +217,50 @@ void ndvgm_pixmap_size(ND_PIXMAP handle, int32_t* width, int32_t* height) {
     NdPixmap* pixmap = pixmaps().find(handle);
     if (width) *width = pixmap ? pixmap->image.width() : 0;
     if (height) *height = pixmap ? pixmap->image.height() : 0;
+}
+
+int ndvgm_pixmap_pixels(ND_PIXMAP handle, uint32_t* out, size_t count) {
+    NdPixmap* pixmap = pixmaps().find(handle);
+    if (!pixmap || pixmap->image.isNull() || !out) return 0;
+    QImage img = pixmap->image.convertToFormat(QImage::Format_RGB32);
+    const size_t w = (size_t)img.width(), h = (size_t)img.height();
+    if (count != w * h) return 0;
+    for (size_t y = 0; y < h; y++) {
+        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine((int)y));
+        for (size_t x = 0; x < w; x++)
+            out[y * w + x] = row[x] & 0xFFFFFFu;
+    }
+    return 1;
+}
+
+ND_PIXMAP ndvgm_window_capture(ND_WIDGET window, const ND_RECT* rect) {
+    if (rect && (rect->w <= 0 || rect->h <= 0)) return nullptr;
+    QImage img;
+    if (window) {
+        NdWidget* w = nd_widget(window);
+        if (!w || !w->qw) return nullptr;
+        // what a pending paint would change is shown first
+        QApplication::processEvents();
+        w = nd_widget(window);
+        if (!w || !w->qw) return nullptr;
+        QRect area = w->qw->rect();
+        if (rect) area &= QRect(rect->x, rect->y, rect->w, rect->h);
+        if (area.isEmpty()) return nullptr;
+        img = w->qw->grab(area).toImage();
+        // one pixel per widget unit, whatever the screen's pixel ratio
+        if (!img.isNull() && img.size() != area.size()) img = img.scaled(area.size());
+    } else {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen) return nullptr;
+        img = rect ? screen->grabWindow(0, rect->x, rect->y, rect->w, rect->h).toImage()
+                   : screen->grabWindow(0).toImage();
+    }
+    if (img.isNull() || img.width() <= 0 || img.height() <= 0) return nullptr;
+    ND_PIXMAP h = ndvgm_pixmap_new();
+    NdPixmap* pixmap = pixmaps().find(h);
+    if (!pixmap) return nullptr;
+    pixmap->image = img.convertToFormat(QImage::Format_RGB32);
+    return h;
 }
 
 void ndvgm_draw_image(ND_WIDGET handle, const ND_RECT* rect, ND_PIXMAP pixmap_handle) {

@@ -17,6 +17,8 @@
 
 #include "platform/toolkit/ndtypes.h"
 
+#include <cstddef>
+
 // ---------------------------------------------------------------------------
 // Windows
 
@@ -384,6 +386,18 @@ void ndvgm_pixmap_set_option(ND_PIXMAP pixmap, int option);
 // image has no pixels.
 int ndvgm_pixmap_load(ND_PIXMAP pixmap, ND_IMAGE image);
 void ndvgm_pixmap_size(ND_PIXMAP pixmap, int32_t* width, int32_t* height);
+// ndvgm_pixmap_pixels: copies the pixmap's width x height pixels, rows
+// top-down, as 0x00RRGGBB into out (count entries). 1, or 0 when the pixmap
+// is unknown or empty or count is not its pixel count.
+int ndvgm_pixmap_pixels(ND_PIXMAP pixmap, uint32_t* out, size_t count);
+// ndvgm_window_capture: what a window (or any widget) shows now, rendered
+// with its children into a new 32-bit pixmap the caller frees with
+// ndres_pixmap_free: the whole widget without rect, else rect in widget
+// coordinates, cut to the widget. A null window captures the screen (rect
+// in screen coordinates, the whole screen without one) where the platform
+// can read it back. Null when there is nothing to capture: an unknown
+// widget, an empty or outside rectangle, a screen the platform cannot read.
+ND_PIXMAP ndvgm_window_capture(ND_WIDGET window, const ND_RECT* rect);
 // ndvgm_draw_image: draws the pixmap scaled into rect of the port.
 void ndvgm_draw_image(ND_WIDGET port, const ND_RECT* rect, ND_PIXMAP pixmap);
 
