@@ -11,6 +11,7 @@ enum UI_MSG_ID : int {
     UI_MSG_TIFF_FAILED = 87,        // a TIFF file could not be imported
     UI_MSG_TIFF_IMPORTING = 94,     // status while a TIFF converts; %s the current image's name
     UI_MSG_SAVE_AS_ITSELF = 119,    // Save As was given the name of the loaded image
+    UI_MSG_TEMP_NOT_WRITTEN = 130,  // a temporary file beside an image cannot be written
     UI_MSG_CROPPING = 162,          // status while an image is cropped or processed
     UI_MSG_SAVE_CHANGES = 182,      // save the changed analysis first? (Yes/No/Cancel)
     UI_MSG_SAVING = 184,            // status line while an image is saved; %s the image
@@ -28,8 +29,12 @@ enum UI_MSG_ID : int {
     UI_MSG_NO_INFO_FILE = 265,     // an image has no image-information file; %s the file
     UI_MSG_REPLACE_WITH_OTHERS =
         268, // replace an image that other programs analysed? %s the image, %s their product lines
+    UI_MSG_PROCESS_OTHERS = 269, // change in place? %s, %s the image, %s others' products
     UI_MSG_REPLACE_FILE = 270,   // a chosen file exists: replace it? %s the file
+    UI_MSG_PROCESS_IMAGE = 271,  // change the image in place? %s the image
     UI_MSG_ANNOT_DEL_ALL = 309,  // delete every annotation of the image? (Yes/No)
+    UI_MSG_DELETE_OTHERS = 312,  // delete? %s, %s the image, %s others' products
+    UI_MSG_DELETE_IMAGE = 313,   // delete the image with its files? %s the image
     UI_MSG_PATH_IS_FILE = 320,   // a folder was asked for and a file chosen; %s the path
     UI_MSG_JPEG_FAILED = 324,    // a JPEG file could not be imported
     UI_MSG_JPEG_IMPORTING = 325, // status while a JPEG converts; %s the current image's name

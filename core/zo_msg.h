@@ -37,6 +37,9 @@ enum ZO_MSG_ID : int {
     ZO_MSG_LOCKED = 108,               // an image is locked by another run: go on? (Yes/No)
     ZO_MSG_CAL_DIRECTION = 110, // calibration regions whose digital values run against their values
     ZO_MSG_IMAGE_INFO = 111,    // title of the image information report
+    ZO_MSG_EQ_MISMATCH = 112,   // the equalizing image differs in size or depth
+    ZO_MSG_EQUALIZING = 113,    // status line while equalizing; %s the equalizing image
+    ZO_MSG_EQUALIZE_ASK = 114,  // equalize, losing the analysis? (Yes/No)
     ZO_MSG_MODE_BANDS = 115,    // mode label: 1-D
     ZO_MSG_MODE_SPOTS = 116,    // mode label: 2-D
     ZO_MSG_MODE_BLOTS = 117,    // mode label: blot

@@ -86,11 +86,6 @@ void zo_cmd_acquire(ND_WIDGET, int id, int) {
     SLOG("zo_cmd_acquire", SLOG_WARNING, "not built yet, id %d", id);
 }
 
-// Stands in for the image-processing commands: nothing is done.
-void zo_cmd_imgproc(ND_WIDGET, int id, int) {
-    SLOG("zo_cmd_imgproc", SLOG_WARNING, "not built yet, id %d", id);
-}
-
 // Stands in for the Tesk result commands: nothing is done.
 void zo_cmd_tesk_result(ND_WIDGET, int id, int) {
     SLOG("zo_cmd_tesk_result", SLOG_WARNING, "not built yet, id %d", id);

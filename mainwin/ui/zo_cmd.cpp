@@ -40,7 +40,7 @@ const CMD_ROW kCommands[] = {
     {115, 115, ZO_CHECK_IDLE, zo_cmd_file},
     {119, 120, ZO_CHECK_IDLE_IMAGE, zo_cmd_file},
     {123, 124, ZO_CHECK_IDLE_IMAGE, zo_cmd_imgproc},
-    {125, 125, ZO_CHECK_IDLE_IMAGE, zo_cmd_mode},
+    {125, 125, ZO_CHECK_IDLE_IMAGE, zo_cmd_imgproc},
     {126, 127, ZO_CHECK_IDLE_IMAGE, zo_cmd_imgproc},
     {128, 128, ZO_CHECK_NONE, zo_cmd_imgproc},
     {129, 129, ZO_CHECK_IDLE_IMAGE, zo_cmd_mode},

@@ -145,13 +145,14 @@ using ZO_CMD_HANDLER = void (*)(ND_WIDGET widget, int id, int bOverwrite);
 void zo_cmd_file(ND_WIDGET widget, int id, int bOverwrite);
 // acquisitions: 1011-1014
 void zo_cmd_acquire(ND_WIDGET widget, int id, int bOverwrite);
-// image processing: 123, 124, 126-128, 140, 1031, 1032, 1041, 1042, 1127, 1129-1132
+// image processing, the calibration panel and resolution: 123-128, 140,
+// 1031, 1032, 1041, 1042, 1127, 1129-1132
 void zo_cmd_imgproc(ND_WIDGET widget, int id, int bOverwrite);
 // Tesk results: 10-13
 void zo_cmd_tesk_result(ND_WIDGET widget, int id, int bOverwrite);
 // objects of the analysis mode: 14, 112, 113, 133, 136-138, 1071-1076, 2014
 void zo_cmd_objects(ND_WIDGET widget, int id, int bOverwrite);
-// modes, selections and mode-specific analyses: 125, 129, 153, 1051-1054,
+// modes, selections and mode-specific analyses: 129, 153, 1051-1054,
 // 1061-1063, 1077, 1081-1083, 1091-1094, 1370, 1530, 2171, 2172, 2181, 2182, 2184
 void zo_cmd_mode(ND_WIDGET widget, int id, int bOverwrite);
 // reports: 150, 151, 157, 1111, 1112, 1114, 1115, 1120

@@ -5,25 +5,38 @@
 // (zo_bring_in_image): the open image is asked about and stays open until
 // the new image file exists. Each then hands the step on to a batch run
 // (tesk_dispatch), or ends the run when it could not bring an image in
-// (tesk_cancel); both do nothing when no run goes on. The other file
-// commands (Close, Save, Save As, Export, Delete) come with the rest of
-// this group. GUI thread only.
+// (tesk_cancel); both do nothing when no run goes on. Save clears the
+// changed flags only once the analysis was written; Delete asks once and
+// removes the image file before its companions, so a file that cannot be
+// deleted never loses its information file. GUI thread only.
 
 #include "mainwin/ui/zo_cmd.h"
 
 #include "assays/zo_razerir.h"
 #include "calibration/ui/cal_auto.h"
 #include "core/info/zo_init.h"
+#include "core/io_del.h"
+#include "core/io_file.h"
+#include "core/io_name.h"
+#include "core/kx_mem.h"
+#include "core/mh_alert.h"
+#include "core/mh_stat.h"
 #include "core/sl_code.h"
+#include "core/ui_msg.h"
 #include "core/zo_argv.h"
+#include "display/ih_image.h"
 #include "display/ui/ui_print.h"
+#include "imagefiles/info/zo_store.h"
+#include "imagefiles/ui/save_as.h"
 #include "imagefiles/ui/zo_import.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_mainwin.h"
+#include "mainwin/ui/zo_mode.h"
 #include "mainwin/ui/zo_svc.h"
+#include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndprint.h"
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
@@ -96,8 +109,6 @@ void open_or_import(ND_WIDGET window, int id, int bOverwrite) {
             tesk_cancel();
             return;
         }
-        // only the open and acquisition commands mark the image as a run's
-        s_bOpenInTesk = run_going_on();
         break;
     case ZO_CMD_IMPORT_TIFF:
         if (r == ZO_OPEN_NONE) {
@@ -113,7 +124,55 @@ void open_or_import(ND_WIDGET window, int id, int bOverwrite) {
         }
         break;
     }
+    // the image (or the choice that brought none) belongs to the run going on
+    s_bOpenInTesk = run_going_on();
     tesk_dispatch(tag);
+}
+
+// save: Save (104): writes the analysis of a changed image; the changed
+// flags are cleared only when it was written (the writer told the user
+// otherwise). Nothing changed: nothing is written or shown.
+void save() {
+    ZO_INFO* info = zo_get_info_ptr();
+    IH_IMAGE* img = info->img_ptr;
+    if (!info->img_edited && !img->cm_changed) return;
+    ND_WIDGET status = zo_get_status_line();
+    mh_status_message(status, 1, ui_msg(UI_MSG_SAVING), info->img_name);
+    int r = zo_prepare_and_write("Save", info->img_path, img, info, nullptr);
+    if (r == 0) {
+        info->img_edited = 0;
+        img->cm_changed = 0;
+    }
+    mh_status_clear(status, 1);
+    SLOG("zo_cmd_file", SLOG_DETAIL4, "Save <%s>: %d", info->img_path, r);
+}
+
+// delete_image: Delete image (109): one question naming the other
+// programs whose analysis lies beside the image (312) or none (313); Yes
+// unloads the image and deletes its file, then its lock, information,
+// comment and analysis files. When the image file cannot be deleted its
+// companions are kept, so what is left can still be opened.
+void delete_image() {
+    ZO_INFO* info = zo_get_info_ptr();
+    if (!io_file_exists(info->img_path)) return;
+    char root[ZO_PATH_SIZE], path[ZO_PATH_SIZE];
+    if (!io_pathname_root(root, sizeof root, info->img_path)) return;
+    char* others = io_query_analysis_files(root, "Tarvex Densoria");
+    int answer = others && others[0]
+                     ? mh_alert(MH_ALERT_YES_NO, ui_msg(UI_MSG_DELETE_OTHERS), info->img_name,
+                                info->img_name, others)
+                     : mh_alert(MH_ALERT_YES_NO, ui_msg(UI_MSG_DELETE_IMAGE), info->img_name);
+    kx_free(others);
+    if (answer != MH_YES) return;
+    ndcore_strlcpy(path, info->img_path, sizeof path);
+    zo_unload_image();
+    zo_close_all_panels();
+    zo_busy();
+    if (io_delete(path) == 0)
+        io_delete_files(root);
+    else
+        SLOG("zo_cmd_file", SLOG_ERROR, "<%s> cannot be deleted, its files are kept", path);
+    zo_unbusy();
 }
 
 // print_image: Print image (107): the whole image, fitted to the page of
@@ -145,6 +204,23 @@ void zo_cmd_file(ND_WIDGET widget, int id, int bOverwrite) {
     case ZO_CMD_IMPORT_JPEG:
     case ZO_CMD_IMPORT_BMP:
         open_or_import(window, id, bOverwrite);
+        break;
+    case ZO_CMD_CLOSE:
+        if (image_open() && zo_save_ok_to_continue("Close")) zo_unload_image();
+        break;
+    case ZO_CMD_SAVE:
+        if (image_open()) save();
+        break;
+    case ZO_CMD_SAVE_AS:
+        // the copy is the current image now; the copied one was unloaded
+        if (image_open() && zo_save_as_activate(SAVE_AS_NATIVE))
+            zo_load_image(zo_get_main_window());
+        break;
+    case ZO_CMD_EXPORT_IMAGE:
+        if (image_open()) zo_save_as_activate(SAVE_AS_EXPORT);
+        break;
+    case ZO_CMD_DELETE_IMAGE:
+        if (image_open()) delete_image();
         break;
     case ZO_CMD_PRINT_IMAGE:
         if (image_open()) print_image();

@@ -13,6 +13,7 @@
 #include "display/ui/ui_print.h"
 #include "display/ui/zo_dib.h"
 #include "display/ui_illus.h"
+#include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_mode.h"
@@ -216,6 +217,11 @@ TEST_F(ImagePrint, EveryPageShowsTheImageOrTheViewWhereTheMarginsLeaveRoom) {
              ui_print(area, nullptr, &r, nullptr);
          },
          false, paper_w, paper_h, page_margins},
+        // the same two from the File menu
+        {"menu_print_image", [&] { ndtest_menu(win, ZO_CMD_PRINT_IMAGE); }, true, paper_w, paper_h,
+         page_margins},
+        {"menu_print_view", [&] { ndtest_menu(win, ZO_CMD_PRINT_VIEW); }, false, paper_w, paper_h,
+         page_margins},
         {"photo_sheet", [] { zo_print_photo_page(0, 0); }, true, 288, 432, {18, 18, -108, 18}},
         {"photo_roll", [] { zo_print_photo_page(1, 0); }, true, 288, 432, {18, 18, 72, 18}},
     };

@@ -350,14 +350,17 @@ std::vector<std::string> tesk_calls(const std::string& trace) {
 }
 
 // Each command that brings in an image hands the step on to a batch run
-// (which does nothing without one), or ends the run when it could not; only
-// Open marks the image as one a run opened.
+// (which does nothing without one) and marks what it brought in as the
+// run's, or ends the run when it could not: a JPEG or BMP import that
+// brought nothing ends only a colony, strip or NSF run.
 TEST_F(ImageWindow, FileCommandsTellTheBatchRunHowTheyEnded) {
     std::string trace_dir = install->file("SLOG");
     SlogIni(trace_dir.c_str());
     write_image(dir, "gel12", 40, 30);
     write_image(dir, "bare", 40, 30, true); // no ".tvi"
     write_file(dir.file("scan.tif"), tiny_tiff(6, 4));
+    write_file(dir.file("broken.tif"), "II*\0not a TIFF at all");
+    write_file(dir.file("broken.jpg"), "\xFF\xD8\xFFnot a JPEG");
     struct Row {
         const char* what;
         int id;
@@ -372,16 +375,64 @@ TEST_F(ImageWindow, FileCommandsTellTheBatchRunHowTheyEnded) {
         {"Open, choice cancelled", ZO_CMD_OPEN, ZO_BANDS, false, {""}, {}, {"dispatch Open"}, 1},
         {"Open, save cancelled", ZO_CMD_OPEN, ZO_BANDS, true, {}, {MH_CANCEL}, {"cancel"}, -1},
         {"Open, no .tvi", ZO_CMD_OPEN, ZO_BANDS, false, {"bare.tvx"}, {MH_OK}, {"cancel"}, -1},
-        {"TIFF, imported", ZO_CMD_IMPORT_TIFF, ZO_BANDS, false, {"scan.tif", "scan.tvx"}, {},
-         {"dispatch TIFF"}, -1},
+        {"TIFF, imported",
+         ZO_CMD_IMPORT_TIFF,
+         ZO_BANDS,
+         false,
+         {"scan.tif", "scan.tvx"},
+         {},
+         {"dispatch TIFF"},
+         1},
         {"TIFF, source cancelled", ZO_CMD_IMPORT_TIFF, ZO_BANDS, false, {""}, {}, {"cancel"}, -1},
-        {"TIFF, save cancelled", ZO_CMD_IMPORT_TIFF, ZO_BANDS, true, {}, {MH_CANCEL}, {"cancel"},
+        {"TIFF, import failed",
+         ZO_CMD_IMPORT_TIFF,
+         ZO_BANDS,
+         false,
+         {"broken.tif"},
+         {MH_OK, MH_OK},
+         {"cancel"},
+         -1},
+        {"TIFF, save cancelled",
+         ZO_CMD_IMPORT_TIFF,
+         ZO_BANDS,
+         true,
+         {},
+         {MH_CANCEL},
+         {"cancel"},
          -1},
         {"JPEG, save cancelled", ZO_CMD_IMPORT_JPEG, ZO_BANDS, true, {}, {MH_CANCEL}, {}, -1},
-        {"BMP, nothing brought in, 1-D", ZO_CMD_IMPORT_BMP, ZO_BANDS, false, {""}, {},
-         {"dispatch Bitmap"}, -1},
-        {"BMP, nothing brought in, colonies", ZO_CMD_IMPORT_BMP, ZO_COLONIES, false, {""}, {},
-         {"cancel"}, -1},
+        {"JPEG, import failed, 1-D",
+         ZO_CMD_IMPORT_JPEG,
+         ZO_BANDS,
+         false,
+         {"broken.jpg"},
+         {MH_OK},
+         {"dispatch JPEG"},
+         1},
+        {"JPEG, import failed, colonies",
+         ZO_CMD_IMPORT_JPEG,
+         ZO_COLONIES,
+         false,
+         {"broken.jpg"},
+         {MH_OK},
+         {"cancel"},
+         -1},
+        {"BMP, nothing brought in, 1-D",
+         ZO_CMD_IMPORT_BMP,
+         ZO_BANDS,
+         false,
+         {""},
+         {},
+         {"dispatch Bitmap"},
+         1},
+        {"BMP, nothing brought in, colonies",
+         ZO_CMD_IMPORT_BMP,
+         ZO_COLONIES,
+         false,
+         {""},
+         {},
+         {"cancel"},
+         -1},
     };
     S_tesk_mode = TESK_MODE_1D;
     for (const Row& r : rows) {

@@ -1,0 +1,326 @@
+// zo_cmd_imgproc.cpp - the Image menu's commands that change the pixels of
+// the current native image file (invert, median, rotations, flips,
+// threshold, combining pixels, border, equalisation), the crop tool, the
+// calibration panel and the resolution setting.
+//
+// A pixel command warns that the image's analysis is lost, unloads the
+// image, deletes its analysis files, runs the operation on the file (which
+// replaces the image only when the whole result was written) and opens
+// the image again. The reopened image keeps the pixel size the user had:
+// an operation that turns or combines pixels changes it as the pixels
+// changed (x and y swapped, or times the block side), so every calibrated
+// distance stays right. The commands a batch run sends hand the step back
+// to it (tesk_dispatch). GUI thread only.
+
+#include "mainwin/ui/zo_cmd.h"
+
+#include "calibration/cal_scan.h"
+#include "calibration/ui/im_calib.h"
+#include "calibration/zo_equal.h"
+#include "core/info/zo_init.h"
+#include "core/io_del.h"
+#include "core/io_file.h"
+#include "core/io_name.h"
+#include "core/io_pick.h"
+#include "core/kx_ini.h"
+#include "core/kx_mem.h"
+#include "core/mh_alert.h"
+#include "core/mh_stat.h"
+#include "core/sl_code.h"
+#include "core/ui_msg.h"
+#include "core/zo_argv.h"
+#include "core/zo_msg.h"
+#include "display/ih_image.h"
+#include "display/ui/ui_tools.h"
+#include "imagefiles/io_head.h"
+#include "imagefiles/io_ip.h"
+#include "imagefiles/ui/ui_edge.h"
+#include "imagefiles/ui/ui_res.h"
+#include "imagefiles/ui/zo_import.h"
+#include "mainwin/ui/tesk_step.h"
+#include "mainwin/ui/zo_image.h"
+#include "mainwin/ui/zo_mainwin.h"
+#include "mainwin/ui/zo_mode.h"
+#include "platform/toolkit/ndcore.h"
+#include "platform/toolkit/ndtkit.h"
+#include "platform/toolkit/ndvgm.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr const char* kProgram = "Tarvex Densoria";
+
+// The equalising image of the last Equalize, kept for the next one.
+char s_equal_path[ZO_PATH_SIZE];
+
+bool image_open() {
+    IH_IMAGE* img = zo_get_info_ptr()->img_ptr;
+    return img && img->icon;
+}
+
+// ok_to_lose_analysis: the question before the image file is changed in
+// place, naming the other programs whose analysis lies beside it (269) or
+// none (271). 1 go on; 0 the user said No.
+int ok_to_lose_analysis(const char* root) {
+    ZO_INFO* info = zo_get_info_ptr();
+    char* others = io_query_analysis_files(root, kProgram);
+    int answer = others && others[0]
+                     ? mh_alert(MH_ALERT_YES_NO, ui_msg(UI_MSG_PROCESS_OTHERS), info->img_name,
+                                info->img_name, others)
+                     : mh_alert(MH_ALERT_YES_NO, ui_msg(UI_MSG_PROCESS_IMAGE), info->img_name);
+    kx_free(others);
+    return answer != MH_NO;
+}
+
+// reopen: makes path the record's image again and opens it.
+void reopen(ND_WIDGET window, const char* path) {
+    ZO_INFO* info = zo_get_info_ptr();
+    ndcore_strlcpy(info->img_path, path, sizeof info->img_path);
+    io_path_file(info->img_path, info->img_name, sizeof info->img_name);
+    zo_load_image(window);
+}
+
+// run_operation: the operation of a pixel command on path, and how it
+// changes the pixel size: *swap set for a rotation, *factor the block side
+// of a combination (1 otherwise). Any result but 0 is a failure.
+int run_operation(int id, const char* path, bool* swap, int* factor) {
+    *swap = false;
+    *factor = 1;
+    switch (id) {
+    case ZO_CMD_INVERT:
+        return io_imgproc_invert(path);
+    case ZO_CMD_MEDIAN:
+        return io_imgproc_filter(path);
+    case ZO_CMD_ROTATE_CW:
+        *swap = true;
+        return io_imgproc_rotate_right(path);
+    case ZO_CMD_ROTATE_CCW:
+        *swap = true;
+        return io_imgproc_rotate_left(path);
+    case ZO_CMD_FLIP_TOP:
+        return io_imgproc_flip_top(path);
+    case ZO_CMD_FLIP_SIDE:
+        return io_imgproc_flip_side(path);
+    case ZO_CMD_THRESHOLD:
+        return io_imgproc_binary(path, 200);
+    case ZO_CMD_COMBINE_2_AVG:
+        *factor = 2;
+        return io_imgproc_combine(1, 1, path);
+    case ZO_CMD_COMBINE_4_AVG:
+        *factor = 4;
+        return io_imgproc_combine(1, 0, path);
+    case ZO_CMD_COMBINE_2_SUM:
+        *factor = 2;
+        return io_imgproc_combine(0, 1, path);
+    case ZO_CMD_COMBINE_4_SUM:
+        *factor = 4;
+        return io_imgproc_combine(0, 0, path);
+    default:
+        return -1;
+    }
+}
+
+// pixel_command: invert, median, rotations, flips, threshold and the four
+// combinations. No after the warning changes nothing and ends a batch
+// step there; otherwise the step goes on to the run whatever happened.
+void pixel_command(ND_WIDGET window, int id, int bOverwrite) {
+    ZO_INFO* info = zo_get_info_ptr();
+    if (!image_open()) return;
+    if (!io_file_exists(info->img_path)) {
+        tesk_dispatch("Img Proc");
+        return;
+    }
+    zo_busy();
+    char root[ZO_PATH_SIZE], path[ZO_PATH_SIZE];
+    if (!io_pathname_root(root, sizeof root, info->img_path)) {
+        zo_unbusy();
+        return;
+    }
+    if (!bOverwrite && !ok_to_lose_analysis(root)) {
+        zo_unbusy();
+        return;
+    }
+    cal_auto_clearAnnotate();
+    ndcore_strlcpy(path, info->img_path, sizeof path);
+    IMG_INFO kept{};
+    bool have_kept = info->img_info != nullptr;
+    if (have_kept) kept = *info->img_info;
+    zo_unload_image();
+    zo_close_all_panels();
+    io_delete_analysis_files(root);
+    ND_WIDGET status = zo_get_status_line();
+    mh_status_message(status, 1, "%s", ui_msg(UI_MSG_CROPPING));
+    zo_busy();
+    bool swap = false;
+    int factor = 1;
+    int r = run_operation(id, path, &swap, &factor);
+    SLOG("zo_cmd_imgproc", SLOG_DETAIL4, "id %d on <%s>: %d", id, path, r);
+    if (r != 0) mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+    mh_status_clear(status, 1);
+    reopen(window, path);
+    // the pixel size the user had, turned or combined as the pixels were
+    if (have_kept && info->img_info) {
+        IMG_INFO* now = info->img_info;
+        if (r == 0 && swap) {
+            now->x_resolution = kept.y_resolution;
+            now->x_scale = kept.y_scale;
+            now->y_resolution = kept.x_resolution;
+            now->y_scale = kept.x_scale;
+        } else {
+            int f = r == 0 ? factor : 1;
+            now->x_resolution = kept.x_resolution * f;
+            now->x_scale = kept.x_scale;
+            now->y_resolution = kept.y_resolution * f;
+            now->y_scale = kept.y_scale;
+        }
+    }
+    zo_unbusy();
+    tesk_dispatch("Img Proc");
+}
+
+// add_border: Add border (140): always asks; a failed border leaves no
+// image open (the file itself is as it was).
+void add_border(ND_WIDGET window) {
+    ZO_INFO* info = zo_get_info_ptr();
+    if (!image_open()) return;
+    char root[ZO_PATH_SIZE], path[ZO_PATH_SIZE];
+    if (!io_pathname_root(root, sizeof root, info->img_path) || !ok_to_lose_analysis(root)) return;
+    int width = 0, left = 0, top = 0, right = 0, bottom = 0;
+    if (!ui_edge_activate(window, info->img_ptr->width, info->img_ptr->height, &width, &left, &top,
+                          &right, &bottom))
+        return;
+    ndcore_strlcpy(path, info->img_path, sizeof path);
+    info->img_edited = 0;
+    info->img_ptr->cm_changed = 0;
+    zo_close_all_panels();
+    zo_unload_image();
+    io_delete_analysis_files(root);
+    ND_WIDGET status = zo_get_status_line();
+    mh_status_message(status, 1, "%s", ui_msg(UI_MSG_CROPPING));
+    zo_busy();
+    int r = io_imgproc_border(path, width, left, top, right, bottom);
+    SLOG("zo_cmd_imgproc", SLOG_DETAIL4, "border %d (%d %d %d %d) on <%s>: %d", width, left, top,
+         right, bottom, path, r);
+    if (r != 0) {
+        mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+        mh_status_clear(status, 1);
+        zo_unbusy();
+        return;
+    }
+    zo_unbusy();
+    mh_status_clear(status, 1);
+    reopen(window, path);
+    ndtkit_sarea_repaint(zo_get_image_area(), 1);
+}
+
+// equalize: Equalize (126): outside strip mode the user picks the
+// equalising image (the last one offered first); anything but Yes to the
+// question, or no image picked, only hands the step on.
+void equalize(ND_WIDGET window) {
+    ZO_INFO* info = zo_get_info_ptr();
+    if (!image_open()) return;
+    if (mh_alert(MH_ALERT_YES_NO, "%s", zo_msg(ZO_MSG_EQUALIZE_ASK)) != MH_YES) {
+        tesk_dispatch("Equalize");
+        return;
+    }
+    if (!g_bElisa) {
+        ndcore_strlcpy(s_equal_path, info->equal_file, sizeof s_equal_path);
+        char folder[ZO_PATH_SIZE] = "", file[ZO_PATH_SIZE] = "", chosen[ZO_PATH_SIZE] = "";
+        if (s_equal_path[0]) {
+            io_path_dir(s_equal_path, folder, sizeof folder);
+            io_path_file(s_equal_path, file, sizeof file);
+        }
+        if (io_win32_singletvx(chosen, sizeof chosen, "Select an equalizing image...", folder,
+                               sizeof folder, file, 1) < 1) {
+            tesk_dispatch("Equalize");
+            return;
+        }
+        ndcore_strlcpy(s_equal_path, chosen, sizeof s_equal_path);
+    }
+    char path[ZO_PATH_SIZE], root[ZO_PATH_SIZE];
+    ndcore_strlcpy(path, info->img_path, sizeof path);
+    zo_unload_image();
+    zo_close_all_panels();
+    if (io_pathname_root(root, sizeof root, path)) io_delete_analysis_files(root);
+    ND_WIDGET status = zo_get_status_line();
+    if (!g_bElisa) mh_status_message(status, 1, zo_msg(ZO_MSG_EQUALIZING), s_equal_path);
+    zo_busy();
+    int r = g_bElisa ? zo_equalize(path, "", 1) : zo_equalize(path, s_equal_path, 0);
+    zo_unbusy();
+    mh_status_clear(status, 1);
+    SLOG("zo_cmd_imgproc", SLOG_DETAIL4, "equalize <%s> with <%s>: %d", path,
+         g_bElisa ? "" : s_equal_path, r);
+    reopen(window, path);
+    if (!g_bElisa) ndcore_strlcpy(info->equal_file, s_equal_path, sizeof info->equal_file);
+    tesk_dispatch("Equalize");
+}
+
+// dpi: dots per inch of a pixel value x 10^exponent millimetres, rounded;
+// 0 for a size that is not positive.
+double dpi(int32_t value, int32_t exponent) {
+    double mm = value * std::pow(10.0, exponent);
+    return mm > 0 ? std::floor(25.4 / mm + 0.5) : 0.0;
+}
+
+// resolution: Resolution (128): the default resolution without an image,
+// else the image's pixel size (changed only when the dialog was confirmed).
+void resolution(ND_WIDGET window) {
+    ZO_INFO* info = zo_get_info_ptr();
+    if (!image_open() || !info->img_info) {
+        int is_int = 0, d = 0;
+        char text[KX_INI_TEXT_SIZE];
+        kx_get_inientry(INI_DEFAULTRESOLUTION, &is_int, &d, text);
+        double x = d, y = 0.0;
+        ui_res_activate(window, &x, &y, 0, 100, 100, 0, &d);
+        kx_put_inientry(INI_DEFAULTRESOLUTION, d, "");
+        return;
+    }
+    if (!zo_resolution_ok_to_continue(info)) return;
+    IMG_INFO* ii = info->img_info;
+    double x = dpi(ii->x_resolution, ii->x_scale), y = dpi(ii->y_resolution, ii->y_scale);
+    int d = 100;
+    if (!ui_res_activate(window, &x, &y, 0, ii->width, ii->height, 1, &d)) return;
+    if (x > 0) {
+        ii->x_resolution = (int32_t)(25400000.0 / x);
+        ii->x_scale = -6;
+        info->img_edited = 1;
+    }
+    if (y > 0) {
+        ii->y_resolution = (int32_t)(25400000.0 / y);
+        ii->y_scale = -6;
+        info->img_edited = 1;
+    }
+}
+
+} // namespace
+
+void zo_cmd_imgproc(ND_WIDGET widget, int id, int bOverwrite) {
+    SLOG("zo_cmd_imgproc", SLOG_ENTRY, "id %d, bOverwrite %d", id, bOverwrite);
+    ND_WIDGET window = ndvgm_window_of(widget);
+    ZO_INFO* info = zo_get_info_ptr();
+    switch (id) {
+    case ZO_CMD_CROP:
+        if (image_open() && io_file_exists(info->img_path))
+            ui_tools_activate(window, zo_get_image_area(), 5, zo_crop_image, info->img_ptr,
+                              nullptr);
+        break;
+    case ZO_CMD_CALIBRATE:
+        if (image_open() && zo_calibrate_ok_to_continue(info)) im_calibrate_activate(window);
+        tesk_dispatch("Calibrate");
+        break;
+    case ZO_CMD_EQUALIZE:
+        equalize(window);
+        break;
+    case ZO_CMD_RESOLUTION:
+        resolution(window);
+        break;
+    case ZO_CMD_ADD_BORDER:
+        add_border(window);
+        break;
+    default:
+        pixel_command(window, id, bOverwrite);
+        break;
+    }
+    SLOG("zo_cmd_imgproc", SLOG_EXIT, "done");
+}

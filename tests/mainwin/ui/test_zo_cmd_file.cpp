@@ -1,0 +1,152 @@
+// The File menu's Delete, Save, Save As and Export on an open image,
+// through the menu: one question before a delete, naming the other
+// programs whose analysis lies beside the image, and No deletes nothing;
+// Save writes nothing when nothing changed, and keeps the changed flags
+// when the write fails; Save As opens the copy it made; a cancelled export
+// leaves everything as it was.
+
+#include "core/info/zo_init.h"
+#include "core/io_name.h"
+#include "core/mh_alert.h"
+#include "core/ui_msg.h"
+#include "core/zo_argv.h"
+#include "display/ih_image.h"
+#include "mainwin/ui/zo_cmd.h"
+#include "mainwin/ui/zo_image.h"
+#include "mainwin/ui/zo_mode.h"
+#include "platform/toolkit/ndtest.h"
+#include "tests/mainwin/ui/image_fixture.h"
+#include "tests/mainwin/ui/mainwin_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace {
+
+class FileCommands : public MainWindow {
+  protected:
+    void SetUp() override {
+        open(SM_ALL);
+        info = zo_get_info_ptr();
+        path = write_image(dir, "gel", 40, 30);
+        std::snprintf(info->img_path, sizeof info->img_path, "%s", path.c_str());
+        std::snprintf(info->img_name, sizeof info->img_name, "gel.tvx");
+        zo_load_image(win);
+        ASSERT_NE(info->img_ptr->icon, nullptr);
+        ndtest_clear_alerts();
+    }
+    void TearDown() override {
+        if (info->img_ptr && info->img_ptr->icon) zo_unload_image();
+        EXPECT_EQ(ndtest_pending(), 0);
+        MainWindow::TearDown();
+    }
+    std::set<std::string> files() const {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            names.insert(e.path().filename().string());
+        return names;
+    }
+    static std::string format(int n, const char* a, const char* b = "", const char* c = "") {
+        char text[2048];
+        std::snprintf(text, sizeof text, ui_msg(n), a, b, c);
+        return text;
+    }
+    bool open_now() const { return info->img_ptr && info->img_ptr->icon; }
+
+    TempDir dir;
+    ZO_INFO* info = nullptr;
+    std::string path;
+};
+
+TEST_F(FileCommands, DeleteAsksOnceAndOnlyYesDeletes) {
+    const std::string nuvelle = io_analysis_product(AP_NUVELLE);
+    struct Case {
+        const char* what;
+        bool others; // another program's analysis lies beside the image
+        int answer;
+    } cases[] = {
+        {"alone, No", false, MH_NO},
+        {"with another program's analysis, No", true, MH_NO},
+        {"with another program's analysis, Yes", true, MH_YES},
+        {"alone, Yes", false, MH_YES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!open_now()) {
+            write_image(dir, "gel", 40, 30);
+            std::snprintf(info->img_path, sizeof info->img_path, "%s", path.c_str());
+            std::snprintf(info->img_name, sizeof info->img_name, "gel.tvx");
+            zo_load_image(win);
+            ASSERT_TRUE(open_now());
+        }
+        write_file(dir.file("gel.cmt"), "comments");
+        write_file(dir.file("gel.zo"), "analysis");
+        if (c.others) write_file(dir.file("gel.rq"), "theirs");
+        const std::set<std::string> before = files();
+        ndtest_clear_alerts();
+        ndtest_answer_alert(c.answer);
+        ndtest_menu(win, ZO_CMD_DELETE_IMAGE);
+        ASSERT_EQ(ndtest_alerts().size(), 1u);
+        EXPECT_EQ(ndtest_alerts()[0].text,
+                  c.others ? format(UI_MSG_DELETE_OTHERS, "gel.tvx", "gel.tvx", nuvelle.c_str())
+                           : format(UI_MSG_DELETE_IMAGE, "gel.tvx"));
+        if (c.answer == MH_NO) {
+            EXPECT_EQ(files(), before);
+            EXPECT_TRUE(open_now());
+            EXPECT_EQ(std::string(info->img_path), path);
+        } else {
+            EXPECT_EQ(files(), std::set<std::string>{}) << "every file of the image goes";
+            EXPECT_FALSE(open_now());
+        }
+    }
+}
+
+TEST_F(FileCommands, SaveWritesOnlyAChangedImageAndClearsTheFlagsOnlyWhenWritten) {
+    const std::string tvi = read_file(dir.file("gel.tvi"));
+    // nothing changed: nothing written, nothing shown
+    ndtest_menu(win, ZO_CMD_SAVE);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("gel.zo")));
+    EXPECT_EQ(read_file(dir.file("gel.tvi")), tvi);
+    EXPECT_TRUE(ndtest_alerts().empty());
+    // a write that fails keeps the image marked changed
+    std::filesystem::create_directory(dir.file("gel.zo"));
+    info->img_edited = 1;
+    ndtest_answer_alert(MH_OK); // the file's own failure
+    ndtest_answer_alert(MH_OK); // the analysis was not saved
+    ndtest_menu(win, ZO_CMD_SAVE);
+    EXPECT_EQ(ndtest_alerts().size(), 2u);
+    EXPECT_EQ(info->img_edited, 1);
+    // written: the flags are cleared
+    std::filesystem::remove(dir.file("gel.zo"));
+    info->img_ptr->cm_changed = 1;
+    ndtest_clear_alerts();
+    ndtest_menu(win, ZO_CMD_SAVE);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("gel.zo")));
+    EXPECT_EQ(info->img_edited, 0);
+    EXPECT_EQ(info->img_ptr->cm_changed, 0);
+    EXPECT_TRUE(ndtest_alerts().empty());
+}
+
+TEST_F(FileCommands, SaveAsOpensTheCopyAndExportKeepsTheOpenImage) {
+    const std::string original = read_file(path);
+    ndtest_answer_files({dir.file("copy.tvx")});
+    ndtest_menu(win, ZO_CMD_SAVE_AS);
+    ASSERT_TRUE(open_now());
+    EXPECT_EQ(std::string(info->img_path), dir.file("copy.tvx"));
+    EXPECT_EQ(read_file(dir.file("copy.tvx")), original);
+    EXPECT_EQ(read_file(path), original);
+    // an export cancelled in its dialog writes nothing and keeps the copy open
+    const std::set<std::string> before = files();
+    ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 3); });
+    ndtest_menu(win, ZO_CMD_EXPORT_IMAGE);
+    EXPECT_EQ(files(), before);
+    EXPECT_TRUE(open_now());
+    EXPECT_EQ(std::string(info->img_path), dir.file("copy.tvx"));
+    EXPECT_TRUE(ndtest_alerts().empty());
+}
+
+} // namespace

@@ -1,0 +1,372 @@
+// The Image menu's commands on the open image, through the menu: the
+// question before the file is changed in place (naming other programs'
+// analyses, skipped in a run that overwrites), the analysis files gone
+// afterwards, the image reopened with the pixel size the user had turned
+// or combined as the pixels were; Add border, Equalize, Resolution and
+// Calibrate; each batch step handed on as the command ended.
+
+#include "core/info/zo_init.h"
+#include "core/io_name.h"
+#include "core/kx_ini.h"
+#include "core/mh_alert.h"
+#include "core/sl_code.h"
+#include "core/ui_msg.h"
+#include "core/zo_argv.h"
+#include "core/zo_msg.h"
+#include "display/ih_image.h"
+#include "imagefiles/io_cont.h"
+#include "imagefiles/io_head.h"
+#include "imagefiles/io_rdinf.h"
+#include "imagefiles/io_wrinf.h"
+#include "mainwin/tesk_plan.h"
+#include "mainwin/ui/tesk_ops.h"
+#include "mainwin/ui/zo_cmd.h"
+#include "mainwin/ui/zo_image.h"
+#include "mainwin/ui/zo_mode.h"
+#include "platform/toolkit/ndres.h"
+#include "platform/toolkit/ndtest.h"
+#include "platform/toolkit/ndtkit.h"
+#include "platform/toolkit/ndvgm.h"
+#include "tests/mainwin/ui/image_fixture.h"
+#include "tests/mainwin/ui/mainwin_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+uint8_t pattern(int x, int y) {
+    return (uint8_t)((x * 37 + y * 101) % 256);
+}
+
+// Tvx: a native image file read back.
+struct Tvx {
+    int bytes = 0, w = 0, h = 0;
+    std::string data;
+    explicit Tvx(const std::string& path) : data(read_file(path)) {
+        if (data.size() < 12) return;
+        auto u = [&](size_t at, int n) {
+            uint32_t v = 0;
+            for (int i = n - 1; i >= 0; i--)
+                v = (v << 8) | (uint8_t)data[at + i];
+            return v;
+        };
+        bytes = (int)u(2, 2);
+        w = (int)u(4, 4);
+        h = (int)u(8, 4);
+    }
+    uint32_t at(int x, int y) const {
+        size_t i = 12 + ((size_t)y * w + x) * bytes;
+        return bytes == 2 ? (uint8_t)data[i] | ((uint32_t)(uint8_t)data[i + 1] << 8)
+                          : (uint8_t)data[i];
+    }
+};
+
+IMG_INFO header_of(const std::string& path) {
+    IMG_INFO got{};
+    ANALYSIS_ITEM** list = nullptr;
+    int n = io_read_inf(path.c_str(), &list);
+    for (int i = 0; i < n; i++)
+        if (list[i] && list[i]->analysis_type == AT_IMG_INFO && list[i]->analysis_ptr)
+            got = *(IMG_INFO*)list[i]->analysis_ptr;
+    if (n > 0) io_free_item_list(list, n);
+    return got;
+}
+
+std::string field(ND_WIDGET w) {
+    char t[256];
+    ndtkit_widget_text(w, t, sizeof t);
+    return t;
+}
+
+class ImageCommands : public MainWindow {
+  protected:
+    void SetUp() override {
+        open(SM_ALL);
+        info = zo_get_info_ptr();
+        trace_dir = install->file("SLOG");
+        SlogIni(trace_dir.c_str());
+        ndtest_clear_alerts();
+    }
+    void TearDown() override {
+        S_tesk_mode = TESK_MODE_NONE;
+        if (open_now()) zo_unload_image();
+        EXPECT_EQ(ndtest_pending(), 0);
+        MainWindow::TearDown();
+    }
+    // show: gel.tvx of w x h 8-bit pixels, pixel size 0.085 x 0.120 mm
+    // (x_value, y_value x 10^-3), with its .zo, opened.
+    void show(int w, int h, int x_value = 85, int y_value = 120) {
+        if (open_now()) zo_unload_image();
+        path = write_image(dir, "gel", w, h, false, pattern);
+        IMG_INFO ii = header_of(path);
+        ii.x_resolution = x_value;
+        ii.y_resolution = y_value;
+        ii.x_scale = ii.y_scale = -3;
+        ANALYSIS_ITEM item{AT_IMG_INFO, &ii, nullptr};
+        ANALYSIS_ITEM* list[] = {&item};
+        ASSERT_EQ(io_write_inf(path.c_str(), list, 1), 0);
+        std::snprintf(info->img_path, sizeof info->img_path, "%s", path.c_str());
+        std::snprintf(info->img_name, sizeof info->img_name, "gel.tvx");
+        zo_load_image(win);
+        ASSERT_TRUE(open_now());
+        write_file(dir.file("gel.zo"), "analysis");
+        write_file(trace_dir + "/slglog.txt", "");
+        ndtest_clear_alerts();
+    }
+    bool open_now() const { return info->img_ptr && info->img_ptr->icon; }
+    // dispatched: the batch steps handed on since show, by tag.
+    std::vector<std::string> dispatched() const {
+        std::vector<std::string> tags;
+        std::istringstream lines(install->trace());
+        std::string line;
+        while (std::getline(lines, line)) {
+            size_t at = line.find("tesk_dispatch");
+            size_t open = line.find('<', at), close = line.find('>', open);
+            if (at != std::string::npos && open != std::string::npos && close != std::string::npos)
+                tags.push_back(line.substr(open + 1, close - open - 1));
+        }
+        return tags;
+    }
+    static std::string format(int n, const char* a, const char* b = "", const char* c = "") {
+        char text[2048];
+        std::snprintf(text, sizeof text, ui_msg(n), a, b, c);
+        return text;
+    }
+
+    TempDir dir;
+    ZO_INFO* info = nullptr;
+    std::string path, trace_dir;
+};
+
+TEST_F(ImageCommands, TheImageChangesOnlyAfterTheQuestionUnlessARunOverwrites) {
+    const std::string nuvelle = io_analysis_product(AP_NUVELLE);
+    zo_analysis_set(ZO_BANDS, nullptr); // the 1-D plan is the run's
+    ASSERT_NE(S_tesk_ptr, nullptr);
+    struct Case {
+        const char* what;
+        bool others;      // another program's analysis lies beside the image
+        int run_save;     // the run's ucDataSave, -1 without a run
+        int answer;       // to the question, 0 when none is asked
+        std::string text; // the question
+    } cases[] = {
+        {"alone, No", false, -1, MH_NO, format(UI_MSG_PROCESS_IMAGE, "gel.tvx")},
+        {"with another program's analysis, Yes", true, -1, MH_YES,
+         format(UI_MSG_PROCESS_OTHERS, "gel.tvx", "gel.tvx", nuvelle.c_str())},
+        {"a run that overwrites", false, 0, 0, ""},
+        {"a run that keeps work, No", false, 2, MH_NO, format(UI_MSG_PROCESS_IMAGE, "gel.tvx")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        show(7, 5);
+        if (c.others) write_file(dir.file("gel.rq"), "theirs");
+        S_tesk_mode = c.run_save < 0 ? TESK_MODE_NONE : TESK_MODE_1D;
+        if (c.run_save >= 0) S_tesk_ptr->ucDataSave = (uint8_t)c.run_save;
+        const std::string before = read_file(path);
+        if (c.answer) ndtest_answer_alert(c.answer);
+        ndtest_menu(win, ZO_CMD_INVERT);
+        std::vector<std::string> texts;
+        for (const NdShownAlert& a : ndtest_alerts())
+            texts.push_back(a.text);
+        EXPECT_EQ(texts,
+                  c.text.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.text});
+        EXPECT_TRUE(open_now());
+        bool changed = c.answer != MH_NO;
+        EXPECT_EQ(read_file(path) != before, changed);
+        EXPECT_EQ(std::filesystem::exists(dir.file("gel.zo")), !changed);
+        EXPECT_EQ(std::filesystem::exists(dir.file("gel.rq")), c.others && !changed);
+        EXPECT_EQ(dispatched(),
+                  changed ? std::vector<std::string>{"Img Proc"} : std::vector<std::string>{});
+        if (changed) {
+            EXPECT_EQ(Tvx(path).at(0, 0), 255u - pattern(0, 0));
+        }
+        std::filesystem::remove(dir.file("gel.rq"));
+    }
+}
+
+TEST_F(ImageCommands, TheReopenedImageKeepsThePixelSizeTurnedOrCombinedAsThePixels) {
+    struct Case {
+        int id;
+        int w, h;                                // the image's size before
+        int out_w, out_h;                        // after
+        int x_value, y_value;                    // the reopened pixel size, x 10^-3 mm
+        int32_t flag;                            // added to the .tvi
+        std::function<uint32_t(const Tvx&)> got; // one pixel of the result
+        uint32_t want;
+    } cases[] = {
+        {ZO_CMD_INVERT, 7, 5, 7, 5, 85, 120, IMG_INVERTED, [](const Tvx& t) { return t.at(2, 3); },
+         255u - pattern(2, 3)},
+        {ZO_CMD_ROTATE_CW, 7, 5, 5, 7, 120, 85, IMG_ROTATED,
+         [](const Tvx& t) { return t.at(5 - 1 - 3, 2); }, pattern(2, 3)},
+        {ZO_CMD_ROTATE_CCW, 7, 5, 5, 7, 120, 85, IMG_ROTATED,
+         [](const Tvx& t) { return t.at(3, 7 - 1 - 2); }, pattern(2, 3)},
+        {ZO_CMD_FLIP_TOP, 7, 5, 7, 5, 85, 120, IMG_FLIPPED, [](const Tvx& t) { return t.at(2, 1); },
+         pattern(2, 3)},
+        {ZO_CMD_FLIP_SIDE, 7, 5, 7, 5, 85, 120, IMG_FLIPPED,
+         [](const Tvx& t) { return t.at(4, 3); }, pattern(2, 3)},
+        {ZO_CMD_THRESHOLD, 7, 5, 7, 5, 85, 120, IMG_BINARY_FILTERED,
+         [](const Tvx& t) { return t.at(6, 0) + t.at(2, 3); }, 255u}, // 222 and 121
+        {ZO_CMD_MEDIAN, 7, 5, 7, 5, 85, 120, IMG_MEDIAN_FILTERED,
+         [](const Tvx& t) { return t.at(0, 3); }, pattern(0, 3)},
+        {ZO_CMD_COMBINE_2_AVG, 7, 5, 3, 2, 170, 240, IMG_AVERAGED_2X2,
+         [](const Tvx& t) { return t.at(1, 1); },
+         (uint32_t)(pattern(2, 2) + pattern(3, 2) + pattern(2, 3) + pattern(3, 3)) >> 2},
+        {ZO_CMD_COMBINE_4_SUM, 9, 5, 2, 1, 340, 480, IMG_SUMMED_4X4,
+         [](const Tvx& t) { return t.bytes; }, 2u},
+        // an image smaller than the block: refused, nothing changes
+        {ZO_CMD_COMBINE_4_AVG, 3, 3, 3, 3, 85, 120, 0, [](const Tvx& t) { return t.at(1, 1); },
+         pattern(1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        show(c.w, c.h);
+        const int32_t flags = header_of(path).flags;
+        ndtest_answer_alert(MH_YES);
+        if (!c.flag) ndtest_answer_alert(MH_OK);
+        ndtest_menu(win, c.id);
+        std::vector<NdShownAlert> shown = ndtest_alerts();
+        ASSERT_EQ(shown.size(), c.flag ? 1u : 2u);
+        if (!c.flag) {
+            EXPECT_EQ(shown[1].text, ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+        }
+        ASSERT_TRUE(open_now());
+        Tvx t(path);
+        EXPECT_EQ(t.w, c.out_w);
+        EXPECT_EQ(t.h, c.out_h);
+        EXPECT_EQ(c.got(t), c.want);
+        const IMG_INFO* now = info->img_info;
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->width, c.out_w);
+        EXPECT_EQ(now->x_resolution, c.x_value);
+        EXPECT_EQ(now->y_resolution, c.y_value);
+        EXPECT_EQ(now->x_scale, -3);
+        EXPECT_EQ(now->y_scale, -3);
+        const IMG_INFO file = header_of(path);
+        EXPECT_EQ(file.flags, flags | c.flag);
+        // the image's file says the same
+        EXPECT_EQ(file.x_resolution, c.x_value);
+        EXPECT_EQ(file.y_resolution, c.y_value);
+        EXPECT_EQ(dispatched(), std::vector<std::string>{"Img Proc"});
+    }
+}
+
+TEST_F(ImageCommands, AddBorderAlwaysAsksAndGrowsTheImageWithItsSmallestValue) {
+    zo_analysis_set(ZO_BANDS, nullptr);
+    S_tesk_mode = TESK_MODE_1D;
+    S_tesk_ptr->ucDataSave = 0; // even a run that overwrites
+    show(40, 30);
+    ndtest_answer_alert(MH_YES);
+    ndtest_answer_modal([](ND_WIDGET w) {
+        ndtest_press_child(w, 7); // right off
+        ndtest_press_child(w, 8); // bottom off
+        ndtest_press_child(w, 1);
+    });
+    ndtest_menu(win, ZO_CMD_ADD_BORDER);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, format(UI_MSG_PROCESS_IMAGE, "gel.tvx"));
+    ASSERT_TRUE(open_now());
+    Tvx t(path);
+    EXPECT_EQ(t.w, 44); // 10 % of 40 on the left
+    EXPECT_EQ(t.h, 34); // and on top
+    EXPECT_EQ(t.at(43, 0), 0u);
+    EXPECT_EQ(t.at(0, 33), 0u);
+    EXPECT_EQ(t.at(4, 4), pattern(0, 0));
+    EXPECT_EQ(t.at(43, 33), pattern(39, 29));
+    EXPECT_EQ(info->img_info->width, 44);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("gel.zo")));
+    EXPECT_TRUE(header_of(path).flags & IMG_BORDERED);
+}
+
+TEST_F(ImageCommands, EqualizeRewritesTheImageWithThePickedLightBox) {
+    // No: nothing changes, the step goes on
+    show(40, 30);
+    const std::string before = read_file(path);
+    ndtest_answer_alert(MH_NO);
+    ndtest_menu(win, ZO_CMD_EQUALIZE);
+    EXPECT_EQ(read_file(path), before);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("gel.zo")));
+    EXPECT_EQ(dispatched(), std::vector<std::string>{"Equalize"});
+    // Yes with a light box of 100 but 200 at (5, 5): that pixel halves
+    std::string light = write_image(dir, "light", 40, 30, false,
+                                    [](int x, int y) { return x == 5 && y == 5 ? 200 : 100; });
+    write_file(trace_dir + "/slglog.txt", "");
+    ndtest_clear_alerts();
+    ndtest_answer_alert(MH_YES);
+    ndtest_answer_files({light});
+    ndtest_menu(win, ZO_CMD_EQUALIZE);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, zo_msg(ZO_MSG_EQUALIZE_ASK));
+    EXPECT_EQ(ndtest_pickers().back().title, "Select an equalizing image...");
+    ASSERT_TRUE(open_now());
+    Tvx t(path);
+    EXPECT_EQ(t.at(5, 5), pattern(5, 5) / 2u);
+    EXPECT_EQ(t.at(6, 5), pattern(6, 5));
+    EXPECT_TRUE(header_of(path).flags & IMG_EQUALIZED);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("gel.zo")));
+    EXPECT_EQ(std::string(info->equal_file), light);
+    EXPECT_EQ(dispatched(), std::vector<std::string>{"Equalize"});
+}
+
+TEST_F(ImageCommands, ResolutionSetsThePixelSizeOnlyWhenConfirmed) {
+    struct Case {
+        const char* what;
+        int x_value;            // the pixel width before, x 10^-3 mm
+        const char* shown;      // the X field as the dialog opens
+        const char* typed;      // X and Y typed, or null to cancel
+        int32_t x_after, scale; // the pixel width after
+    } cases[] = {
+        {"300 dpi", 85, "299", "300", 84666, -6},
+        {"cancelled", 85, "299", nullptr, 85, -3},
+        // 0 dpi given: the dialog offers its starting value
+        {"no pixel size", 0, "300", "254", 100000, -6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        show(40, 30, c.x_value, 85);
+        info->img_edited = 0;
+        std::string shown;
+        ndtest_answer_modal([&](ND_WIDGET w) {
+            shown = field(ndres_child(w, 0));
+            if (!c.typed) {
+                ndtest_press_child(w, 3);
+                return;
+            }
+            ndtest_type(ndres_child(w, 0), c.typed);
+            ndtest_type(ndres_child(w, 1), c.typed);
+            ndtest_press_child(w, 2);
+        });
+        ndtest_menu(win, ZO_CMD_RESOLUTION);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(info->img_info->x_resolution, c.x_after);
+        EXPECT_EQ(info->img_info->x_scale, c.scale);
+        EXPECT_EQ(info->img_edited, c.typed ? 1 : 0);
+    }
+    // without an image only the default resolution changes
+    zo_unload_image();
+    ndtest_answer_modal([](ND_WIDGET w) {
+        ndtest_type(ndres_child(w, 0), "150");
+        ndtest_press_child(w, 2);
+    });
+    ndtest_menu(win, ZO_CMD_RESOLUTION);
+    int is_int = 0, d = 0;
+    char text[KX_INI_TEXT_SIZE];
+    kx_get_inientry(INI_DEFAULTRESOLUTION, &is_int, &d, text);
+    EXPECT_EQ(d, 150);
+}
+
+TEST_F(ImageCommands, CalibrateOpensTheRegionsPanelAndHandsTheStepOn) {
+    show(40, 30);
+    ndtest_menu(win, ZO_CMD_CALIBRATE);
+    EXPECT_NE(ndtest_find_window("im_calib", "im_calib_win"), nullptr);
+    EXPECT_EQ(zo_get_state(), 16);
+    EXPECT_EQ(dispatched(), std::vector<std::string>{"Calibrate"});
+    zo_close_all_panels();
+}
+
+} // namespace
