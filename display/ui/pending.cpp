@@ -6,28 +6,7 @@
 #include "display/ui/ui_hist.h"
 #include "display/ui/ui_illed.h"
 #include "display/ui/ui_plot.h"
-#include "display/ui/ui_tools.h"
 #include "display/ui/zo_paint.h"
-
-// Stands in for the tools window: no tool mode is ever on.
-int ui_tools_active() {
-    return 0;
-}
-int ui_tools_printing() {
-    return 0;
-}
-int ui_tools_annotating() {
-    return 0;
-}
-void ui_tools_track_mouse(IH_IMAGE*, ZO_INFO*, ND_WIDGET, ND_WIDGET, int, ND_POINT*) {}
-void ui_tools_pixel_readout(ND_PIXMAP, IH_IMAGE*, ND_WIDGET, ND_POINT*) {}
-void ui_tools_deactivate() {}
-void ui_tools_activate(ND_WIDGET, ND_WIDGET, int, UI_TOOLS_BOX_FN, IH_IMAGE*, const char*) {
-    SLOG("ui_tools_activate", SLOG_WARNING, "not built yet");
-}
-void ui_tools_HMhist_activate(ND_WIDGET, ND_WIDGET, int, const char*) {
-    SLOG("ui_tools_HMhist_activate", SLOG_WARNING, "not built yet");
-}
 
 // Stands in for the annotation editor: there is no current object to
 // delete.
@@ -36,6 +15,8 @@ void ui_illus_activate(ND_WIDGET, ND_WIDGET, IH_IMAGE*) {
     SLOG("ui_illus_activate", SLOG_WARNING, "not built yet");
 }
 void ui_illus_deactivate() {}
+void ui_illus_mouse(ND_PIXMAP, IH_IMAGE*, ND_WIDGET, ND_WIDGET, ND_POINT*) {}
+void ui_illus_track_point(IH_IMAGE*, ND_POINT*) {}
 
 // Stand in for the plot and histogram windows: nothing opens.
 void ui_prof_activate(ND_WIDGET, const char*, ND_POINT, ND_POINT, const char*) {

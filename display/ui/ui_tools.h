@@ -36,3 +36,14 @@ void ui_tools_activate(ND_WIDGET owner, ND_WIDGET view, int mode, UI_TOOLS_BOX_F
                        IH_IMAGE* image, const char* folder);
 // ui_tools_HMhist_activate: opens the histology histogram.
 void ui_tools_HMhist_activate(ND_WIDGET owner, ND_WIDGET view, int mode, const char* folder);
+// ui_tools_reset: clears every tool mode and sets the box and the last
+// drag point to (-1, -1); the tools window and the callback are kept.
+void ui_tools_reset();
+
+// The tools window's callbacks: the window (Escape closes it; on its close
+// the callback is told the reset box once and forgotten), child 3 (Cancel:
+// the callback is told the reset box, the tools close) and child 4 (Done:
+// the tools close without telling the callback).
+int S_ui_tools_winNfy(ND_WIDGET window, int message);
+int S_ui_tools_PBut3Nfy(ND_WIDGET button, int message);
+int S_ui_tools_PBut4Nfy(ND_WIDGET button, int message);
