@@ -14,8 +14,12 @@ struct ZO_INFO;
 int ui_tools_active();
 int ui_tools_printing();
 int ui_tools_annotating();
-// ui_tools_track_mouse: the tool modes' handling of a press or move at
-// point (image pixels).
+// ui_tools_track_mouse: a primary press at point (image pixels) while a
+// tool mode is on. With the palette open the press goes to the annotation
+// editor; otherwise the drag that follows is the tool's line or box, and
+// its window opens on the native file info->img_path (Crop tells the box
+// to the callback and stays on). A drag shorter than 5 pixels ends the
+// tool without a window; a secondary press is ignored.
 void ui_tools_track_mouse(IH_IMAGE* img, ZO_INFO* info, ND_WIDGET area, ND_WIDGET readout,
                           int shift, ND_POINT* point);
 // ui_tools_pixel_readout: clamps point into the image (1 to size - 2) and
@@ -23,6 +27,9 @@ void ui_tools_track_mouse(IH_IMAGE* img, ZO_INFO* info, ND_WIDGET area, ND_WIDGE
 void ui_tools_pixel_readout(ND_PIXMAP displayed, IH_IMAGE* img, ND_WIDGET readout, ND_POINT* point);
 // ui_tools_deactivate: closes the tools window and clears every tool mode.
 void ui_tools_deactivate();
+// ui_tools_reset: clears every tool mode and forgets the box, leaving the
+// windows as they are.
+void ui_tools_reset();
 
 // UI_TOOLS_BOX_FN: told the box of each finished Crop drag (image pixels),
 // and (-1, -1), (-1, -1) when the tools window closes.
@@ -36,9 +43,6 @@ void ui_tools_activate(ND_WIDGET owner, ND_WIDGET view, int mode, UI_TOOLS_BOX_F
                        IH_IMAGE* image, const char* folder);
 // ui_tools_HMhist_activate: opens the histology histogram.
 void ui_tools_HMhist_activate(ND_WIDGET owner, ND_WIDGET view, int mode, const char* folder);
-// ui_tools_reset: clears every tool mode and sets the box and the last
-// drag point to (-1, -1); the tools window and the callback are kept.
-void ui_tools_reset();
 
 // The tools window's callbacks: the window (Escape closes it; on its close
 // the callback is told the reset box once and forgotten), child 3 (Cancel:
