@@ -13,6 +13,7 @@
 #include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_mainwin.h"
+#include "mainwin/ui/zo_mode.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtkit.h"
@@ -145,6 +146,15 @@ TEST_F(ToolsPanel, OneDragEndsTheToolHoweverLong) {
         EXPECT_EQ(s_boxes[0].a.x, -1);
         EXPECT_EQ(s_boxes[0].b.y, -1);
     }
+}
+
+TEST_F(ToolsPanel, ASecondaryPressLeavesTheToolOn) {
+    info->zo_state = EDITING; // where the other buttons reach the tools too
+    start(SLICE);
+    ndtest_drag(area, {at(10, 10), at(40, 40)}, 2);
+    EXPECT_EQ(ui_tools_active(), 1);
+    EXPECT_NE(tools(), nullptr);
+    EXPECT_TRUE(s_boxes.empty());
 }
 
 TEST_F(ToolsPanel, TheRubberBandIsRemovedAgainExceptPrintImagesBox) {
