@@ -15,6 +15,10 @@ enum UI_MSG_ID : int {
     UI_MSG_SAVING = 184,            // status line while an image is saved; %s the image
     UI_MSG_IMAGE_WRITE_FAILED =
         243, // a file (an image's information file, an export) could not be written
+    // 251 .. 254: the surface plot's view names; 255 its title (%ld rows,
+    // %ld columns, %ld highest value, %s the view's name)
+    UI_MSG_VIEW_NAME = 251,
+    UI_MSG_PLOT_TITLE = 255,
     UI_MSG_NOTHING_TO_WRITE = 256, // an analysis file was asked for with no items; %s the file
     UI_MSG_CANNOT_CREATE = 258,    // an analysis or comment file cannot be written; %s the file
     UI_MSG_WRITE_FAILED = 259,     // writing an analysis or comment file failed; %s the file

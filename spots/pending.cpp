@@ -4,6 +4,7 @@
 
 #include "core/sl_code.h"
 #include "spots/fish.h"
+#include "spots/hm.h"
 #include "spots/lda.h"
 #include "spots/zo_nsf.h"
 
@@ -31,4 +32,26 @@ int fish_tailend(int, int index, int32_t* dx, int32_t* dy) {
     if (dx) *dx = 0;
     if (dy) *dy = 0;
     return 0;
+}
+
+// Stands in for the histology quantification: nothing was quantified, so
+// the histology histogram opens empty.
+int hm_bits() {
+    return 0;
+}
+int hm_cutoff() {
+    return 0;
+}
+void hm_histarray(uint32_t out[256]) {
+    for (int i = 0; i < 256; i++)
+        out[i] = 0;
+}
+void hm_histmetrics(long* total, long* white, double* total_area, double* white_area) {
+    if (total) *total = 0;
+    if (white) *white = 0;
+    if (total_area) *total_area = 0.0;
+    if (white_area) *white_area = 0.0;
+}
+void hm_imagename(char* out, size_t size) {
+    if (out && size) out[0] = 0;
 }

@@ -3,9 +3,7 @@
 // when its module arrives; what remains here is the list of what is left.
 
 #include "core/sl_code.h"
-#include "display/ui/ui_hist.h"
 #include "display/ui/ui_illed.h"
-#include "display/ui/ui_plot.h"
 #include "display/ui/zo_paint.h"
 
 // Stands in for the annotation editor: there is no current object to
@@ -17,14 +15,3 @@ void ui_illus_activate(ND_WIDGET, ND_WIDGET, IH_IMAGE*) {
 void ui_illus_deactivate() {}
 void ui_illus_mouse(ND_PIXMAP, IH_IMAGE*, ND_WIDGET, ND_WIDGET, ND_POINT*) {}
 void ui_illus_track_point(IH_IMAGE*, ND_POINT*) {}
-
-// Stand in for the plot and histogram windows: nothing opens.
-void ui_prof_activate(ND_WIDGET, const char*, ND_POINT, ND_POINT, const char*) {
-    SLOG("ui_prof_activate", SLOG_WARNING, "not built yet");
-}
-void ui_plot_activate(ND_WIDGET, const char*, ND_POINT, ND_POINT, const char*) {
-    SLOG("ui_plot_activate", SLOG_WARNING, "not built yet");
-}
-void ui_hist_activate(ND_WIDGET, int, const char*, ND_POINT, ND_POINT, const char*) {
-    SLOG("ui_hist_activate", SLOG_WARNING, "not built yet");
-}

@@ -236,6 +236,12 @@ void nd_mark_passed(ND_WIDGET h, int msg) {
         }
 }
 
+bool nd_delivering(ND_WIDGET h, int msg) {
+    for (const auto& d : s_stack)
+        if (d.w == h && d.msg == msg) return true;
+    return false;
+}
+
 int nd_class_default(NdWidget* w, int msg) {
     ND_WIDGET h = w->self;
     switch (w->cls) {
@@ -260,6 +266,8 @@ int nd_class_default(NdWidget* w, int msg) {
         return ndtkit_chart_default(h, msg);
     case ND_CLASS_SHEET:
         return ndtkit_sheet_default(h, msg);
+    case ND_CLASS_CANVAS:
+        return ndvgm_canvas_default(h, msg);
     default:
         nd_mark_passed(h, msg);
         return 0;
@@ -489,6 +497,22 @@ static NdClass class_of(const std::string& tag) {
     return ND_CLASS_GROUP;
 }
 
+namespace {
+// NdCombo: an option menu, which tells its callback (173) that the pop-up
+// is about to open, so that its entries can be enabled for the moment.
+class NdCombo : public QComboBox {
+  public:
+    NdCombo(ND_WIDGET w, QWidget* parent) : QComboBox(parent), nd(w) {}
+    ND_WIDGET nd;
+    void showPopup() override {
+        QPointer<QComboBox> self(this);
+        nd_deliver(nd, NDMSG_OPTION_OPENING);
+        // the callback may have closed the window
+        if (self && nd_widget(nd)) QComboBox::showPopup();
+    }
+};
+} // namespace
+
 static QString qtext(const NdResNode& n, const char* key = "text") {
     return QString::fromUtf8(n.attr(key));
 }
@@ -647,7 +671,7 @@ static NdWidget* build_control(NdWidget* parent, QWidget* container, QLayout* la
         break;
     }
     case ND_CLASS_OPTION: {
-        auto* c = new QComboBox(container);
+        auto* c = new NdCombo(w->self, container);
         for (const NdResNode& k : n.kids)
             if (k.tag == "item") c->addItem(QString::fromUtf8(k.attr("text", k.text.c_str())));
         c->setCurrentIndex(n.attr_int("index", c->count() ? 0 : -1));

@@ -9,6 +9,7 @@
 // without antialiasing, so drawing one twice restores every pixel.
 
 #include "platform/toolkit/nd_internal.h"
+#include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
 
@@ -368,6 +369,7 @@ void nd_update_port(ND_WIDGET h) {
     if (!w || !w->needs_paint) return;
     QImage& img = nd_port_image(w);
     w->needs_paint = false;
+    w->texts_drawn.clear();
     img.fill(w->bg == ND_COLOR_NONE || w->bg == ND_COLOR_XOR ? QColor(Qt::white)
                                                              : nd_qcolor(w->bg));
     nd_deliver(h, NDMSG_PAINT);
@@ -516,7 +518,11 @@ void ndvgm_draw_polygon(ND_WIDGET handle, int count, const ND_POINT* points, int
     for (int i = 0; i < count; i++)
         poly.setPoint(i, points[i].x, points[i].y);
     QPainter* p = port->painter;
-    if ((mode & 6) && port->bg != ND_COLOR_NONE) {
+    if (mode == 4) {
+        p->drawPolyline(poly);
+        return;
+    }
+    if ((mode == 5 || (mode & 6)) && port->bg != ND_COLOR_NONE) {
         // the inside takes the background colour, the outline the foreground
         if (port->bg == ND_COLOR_XOR) {
             p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -543,7 +549,14 @@ void ndvgm_draw_text(ND_WIDGET handle, const ND_RECT* r, int flags, const char* 
     p->setFont(nd_font_or_default(port->font)->font);
     int align = (flags & 4) ? Qt::AlignHCenter : (flags & 2) ? Qt::AlignRight : Qt::AlignLeft;
     align |= (flags & 64) ? Qt::AlignVCenter : Qt::AlignTop;
-    p->drawText(QRect(r->x, r->y, r->w, r->h), align | Qt::TextDontClip, QString::fromUtf8(text));
+    // QRectF, so that an empty rectangle aligns the text on its point
+    p->drawText(QRectF(r->x, r->y, r->w, r->h), align | Qt::TextDontClip, QString::fromUtf8(text));
+    if (ndtest_enabled()) port->texts_drawn.push_back({text, r->x, r->y, flags});
+}
+
+int ndvgm_canvas_default(ND_WIDGET canvas, int message) {
+    nd_mark_passed(canvas, message);
+    return 0;
 }
 
 void ndvgm_port_clear(ND_WIDGET handle) {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "platform/toolkit/nd_handle.h"
+#include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtypes.h"
 
 #include <QAbstractScrollArea>
@@ -125,6 +126,8 @@ struct NdWidget {
     ND_FONT font = nullptr;     // as set; a font gone since counts as the default
     NdFont* own_font = nullptr; // the control's font as ndtkit_label_get_font gave it (owned)
     bool needs_paint = true;    // the program must repaint the backing (109)
+    // texts drawn since the last repaint began, kept for the test driver
+    std::vector<NdDrawnText> texts_drawn;
 
     // pointer and scrolled area
     ND_POINT pointer{0, 0}; // last pointer position, window coordinates
@@ -201,6 +204,8 @@ int nd_deliver(ND_WIDGET h, int msg, bool* passed = nullptr);
 int nd_class_default(NdWidget* w, int msg);
 // nd_mark_passed: the running delivery of (h, msg) reached its default.
 void nd_mark_passed(ND_WIDGET h, int msg);
+// nd_delivering: true while (h, msg) is being delivered.
+bool nd_delivering(ND_WIDGET h, int msg);
 // nd_destroy_now: delivers 1 to the window's tree, ends its modal run,
 // disposes of its Qt widgets; the records are freed later.
 void nd_destroy_now(NdWidget* window);

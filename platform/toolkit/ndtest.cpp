@@ -131,8 +131,41 @@ void ndtest_choose(ND_WIDGET h, int index) {
         ndtest_fail("choose: no entry %d in option menu \"%s\"", index, w->name.c_str());
         return;
     }
+    ND_WIDGET handle = w->self;
+    nd_deliver(handle, NDMSG_OPTION_OPENING);
+    if (!nd_widget(handle)) return;
+    if (!ndtkit_option_is_enabled(handle, index)) {
+        ndtest_fail("choose: entry %d of option menu \"%s\" is not enabled", index,
+                    w->name.c_str());
+        return;
+    }
     c->setCurrentIndex(index);
     emit c->activated(index);
+}
+
+void ndtest_open_option(ND_WIDGET h) {
+    NdWidget* w = drivable(h, "open_option");
+    if (!w) return;
+    auto* c = qobject_cast<QComboBox*>(w->qw.data());
+    if (!c) {
+        ndtest_fail("open_option: widget \"%s\" is not an option menu", w->name.c_str());
+        return;
+    }
+    QPointer<QComboBox> guard(c);
+    c->showPopup();
+    if (guard) guard->hidePopup();
+}
+
+std::vector<NdDrawnText> ndtest_canvas_texts(ND_WIDGET h) {
+    NdWidget* w = nd_widget(h);
+    if (!w || w->cls != ND_CLASS_CANVAS) {
+        ndtest_fail("canvas_texts: not a canvas");
+        return {};
+    }
+    w->needs_paint = true;
+    nd_update_port(h);
+    w = nd_widget(h);
+    return w ? w->texts_drawn : std::vector<NdDrawnText>{};
 }
 
 void ndtest_slide(ND_WIDGET h, int value) {

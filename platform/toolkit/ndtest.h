@@ -25,8 +25,14 @@ int ndtest_window_blocked(ND_WIDGET window);
 void ndtest_press(ND_WIDGET button);                  // click a button
 void ndtest_press_child(ND_WIDGET parent, int index); // click child index
 void ndtest_type(ND_WIDGET text, const char* s);      // replace a field's text
-void ndtest_choose(ND_WIDGET option, int index);      // choose an option entry
-void ndtest_slide(ND_WIDGET slider, int value);       // move a slider
+// ndtest_choose: chooses an option entry as a click in the opened pop-up
+// does: 173 first, then the choice (172); an entry that is not enabled
+// once the pop-up opened is refused (a driver failure).
+void ndtest_choose(ND_WIDGET option, int index);
+// ndtest_open_option: opens the option menu's pop-up (173 reaches its
+// callback first) and closes it again without a choice.
+void ndtest_open_option(ND_WIDGET option);
+void ndtest_slide(ND_WIDGET slider, int value); // move a slider
 // ndtest_drag_thumb: drags the thumb of the scrolled area's vertical (1) or
 // horizontal (0) scroll bar to value and lets it go, the events of each
 // step delivered.
@@ -151,6 +157,17 @@ struct NdChartShown {
 // ndtest_chart_pixels does) and tells what it shows; 1 on success, 0 (a
 // driver failure) for a widget that is not a chart.
 int ndtest_chart_shown(ND_WIDGET chart, NdChartShown* out);
+// NdDrawnText: a text drawn on a canvas (ndvgm_draw_text): the text, the
+// rectangle's corner and the flags.
+struct NdDrawnText {
+    std::string text;
+    int32_t x, y;
+    int flags;
+};
+// ndtest_canvas_texts: repaints the canvas now (109 through its callback)
+// and gives back the texts that paint drew, in order (a driver failure and
+// none for a widget that is not a canvas).
+std::vector<NdDrawnText> ndtest_canvas_texts(ND_WIDGET canvas);
 // ndtest_widget_colors: the background and text colours a button-like
 // widget (button, option menu) is painted with (ndvgm_set_background and
 // ndvgm_set_foreground, or the style's).

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QStandardItemModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -292,6 +293,17 @@ int ndtkit_option_count(ND_WIDGET widget) {
 void ndtkit_option_append(ND_WIDGET widget, const char* text) {
     NdWidget* w = nd_widget(widget);
     if (QComboBox* c = combo(w)) c->addItem(QString::fromUtf8(text ? text : ""));
+}
+void ndtkit_option_enable(ND_WIDGET widget, int index, int on) {
+    NdWidget* w = nd_widget(widget);
+    auto* m = combo(w) ? qobject_cast<QStandardItemModel*>(combo(w)->model()) : nullptr;
+    if (QStandardItem* item = m && index >= 0 ? m->item(index) : nullptr) item->setEnabled(on != 0);
+}
+int ndtkit_option_is_enabled(ND_WIDGET widget, int index) {
+    NdWidget* w = nd_widget(widget);
+    auto* m = combo(w) ? qobject_cast<QStandardItemModel*>(combo(w)->model()) : nullptr;
+    QStandardItem* item = m && index >= 0 ? m->item(index) : nullptr;
+    return item && item->isEnabled() ? 1 : 0;
 }
 void ndtkit_option_clear(ND_WIDGET widget) {
     NdWidget* w = nd_widget(widget);

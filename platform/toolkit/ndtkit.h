@@ -72,6 +72,13 @@ void ndtkit_option_set_index(ND_WIDGET w, int index);
 int ndtkit_option_count(ND_WIDGET w);
 void ndtkit_option_append(ND_WIDGET w, const char* text);
 void ndtkit_option_clear(ND_WIDGET w);
+// ndtkit_option_enable: entry index can be chosen (on 1) or is shown
+// greyed and cannot be (0). Every entry starts enabled. An option menu
+// delivers 173 just before its pop-up opens, so its callback can set each
+// entry for the state of the moment. ndtkit_option_is_enabled: 1 when the
+// entry can be chosen, 0 when not or when there is no such entry.
+void ndtkit_option_enable(ND_WIDGET w, int index, int on);
+int ndtkit_option_is_enabled(ND_WIDGET w, int index);
 // ndtkit_option_menu: the pop-up menu of an option menu, a widget of its own
 // with its own callback (made on the first call, kept with the option menu;
 // null for any other widget). Its items are the option menu's entries, and

@@ -59,6 +59,7 @@ enum {
     NDMSG_MENU_OPEN = 158,
     NDMSG_CLOSE = 171,
     NDMSG_OPTION = 172,
+    NDMSG_OPTION_OPENING = 173, // an option menu's pop-up is about to open
     NDMSG_PAINTED = 175,
     NDMSG_MENUBAR = 194,
     NDMSG_VALIDATE = 210,

@@ -485,12 +485,16 @@ const char* ndvgm_widget_name(ND_WIDGET widget) {
     NdWidget* w = nd_widget(widget);
     return w ? w->name.c_str() : "";
 }
+// user_record: the widget's record, also while its own 1 is delivered.
+static NdWidget* user_record(ND_WIDGET widget) {
+    if (NdWidget* w = nd_widget(widget)) return w;
+    return nd_delivering(widget, NDMSG_DESTROY) ? nd_record(widget) : nullptr;
+}
 void ndvgm_set_user(ND_WIDGET widget, void* data) {
-    NdWidget* w = nd_widget(widget);
-    if (w) w->user = data;
+    if (NdWidget* w = user_record(widget)) w->user = data;
 }
 void* ndvgm_get_user(ND_WIDGET widget) {
-    NdWidget* w = nd_widget(widget);
+    NdWidget* w = user_record(widget);
     return w ? w->user : nullptr;
 }
 

@@ -119,6 +119,10 @@ void ndvgm_set_background(ND_WIDGET widget, ND_COLOR color);
 void ndvgm_set_foreground(ND_WIDGET widget, ND_COLOR color);
 const char* ndvgm_widget_module(ND_WIDGET widget);
 const char* ndvgm_widget_name(ND_WIDGET widget);
+// ndvgm_set_user / ndvgm_get_user: the widget's user word. While the
+// widget's own message 1 is delivered (its window going, by a close or with
+// its owner) the word can still be read and cleared, so that what the
+// program kept there is freed then.
 void ndvgm_set_user(ND_WIDGET widget, void* data);
 void* ndvgm_get_user(ND_WIDGET widget);
 
@@ -275,11 +279,23 @@ void ndvgm_draw_oval(ND_WIDGET port, const ND_RECT* rect); // inscribed ellipse
 void ndvgm_draw_arc(ND_WIDGET port, const ND_RECT* rect, double a1, double a2);
 // ndvgm_draw_polygon: mode bit 1 closes the outline; bits 2 and 4 (6) fill
 // it in the port's background colour (nothing inside when the background
-// is no colour), the outline staying in the foreground.
+// is no colour), the outline staying in the foreground. Two modes differ
+// from those bits: 4 is an open polyline like 0, and 5 fills the closed
+// outline in the background colour and then draws it in the foreground,
+// so a shape drawn later in mode 5 hides what it covers (a drawing made
+// from back to front shows only its front).
 void ndvgm_draw_polygon(ND_WIDGET port, int count, const ND_POINT* points, int mode);
 // ndvgm_draw_text: text in rect (never clipped to it); flags: 1 left/top,
-// 4 centred horizontally, 64 centred vertically (68 centres both).
+// 2 right-aligned, 4 centred horizontally, 64 centred vertically (68
+// centres both). With an empty rectangle (w = h = 0) the text starts at its
+// point (1), ends at it (2) or is centred on it (68).
 void ndvgm_draw_text(ND_WIDGET port, const ND_RECT* rect, int flags, const char* text);
+// ndvgm_canvas_default: the plain canvas's default handler. A canvas
+// delivers 109 when its content must be painted (its port already filled
+// in its background colour), 111 when resized, and the pointer and key
+// messages of every widget; the default handling of each is to do nothing
+// more.
+int ndvgm_canvas_default(ND_WIDGET canvas, int message);
 // ndvgm_port_clear: fills the whole port in its background colour (white
 // when none).
 void ndvgm_port_clear(ND_WIDGET port);

@@ -19,6 +19,8 @@ per case, fields separated by blanks:
         the surface-plot box X1,Y1 - X2,Y2 clamped like a line, turned by
         numpy.rot90 to VIEW: its size and the range of its values over all
         rows and columns but the last, and its first pixel
+    surface ...
+        the same for the boxes the plot windows' tests open
     hist FILE X1 Y1 X2 Y2 MIN MAX TOTAL WIDTH COUNT B0 .. B(COUNT-1)
         the histogram of the box X1,Y1 - X2,Y2 (clamped like a line)
 
@@ -94,6 +96,7 @@ def main():
         "h16.tvx": np.concatenate([[1000, 1100], rng.integers(1000, 1101, 238)]).reshape(12, 20).astype(np.uint16),
         "rot8.tvx": rng.integers(0, 256, (5, 7)).astype(np.uint8),
         "rot16.tvx": rng.integers(0, 65536, (4, 6)).astype(np.uint16),
+        "surf.tvx": rng.integers(0, 256, (48, 64)).astype(np.uint8),
     }
     for name, a in images.items():
         write_tvx(f"{out}/{name}", a)
@@ -101,7 +104,8 @@ def main():
     lines = {
         "prof8.tvx": [(40, 10, 10, 10), (5, 5, 5, 25), (5, 25, 5, 5), (0, 0, 30, 40), (30, 40, 0, 0),
                       (2, 40, 33, 3), (33, 3, 2, 40), (10, 5, 60, 50), (-5, -3, 20, -1),
-                      (5, 5, 6, 5), (5, 5, 5, 5), (7, 7, 9, 8)],
+                      (5, 5, 6, 5), (5, 5, 5, 5), (7, 7, 9, 8), (3, 3, 8, 3), (9, 9, 6, 9),
+                      (4, 4, 10, 12)],
         "prof16.tvx": [(0, 0, 30, 40), (40, 10, 10, 10), (3, 30, 40, 2)],
         "thin.tvx": [(0, 2, 3, 12)],
     }
@@ -117,7 +121,9 @@ def main():
     rot = {0: 0, 1: 1, 2: 2, 3: -1}
     frames = [("prof8.tvx", (3, 4, 12, 9)), ("prof16.tvx", (40, 30, 2, 5)), ("prof8.tvx", (5, 7, 30, 7)),
               ("prof16.tvx", (9, 2, 9, 20)), ("thin.tvx", (0, 3, 4, 15)), ("prof8.tvx", (-4, 40, 60, 99)), ("prof8.tvx", (5, 5, 5, 5))]
-    for name, (x1, y1, x2, y2) in frames:
+    # the surface-plot windows' boxes, answered like frames as "surface"
+    plots = [("surf.tvx", (0, 0, 59, 39)), ("prof8.tvx", (3, 4, 40, 4))]
+    for kind, name, (x1, y1, x2, y2) in [("frame", *f) for f in frames] + [("surface", *p) for p in plots]:
         a = images[name]
         h, w = a.shape
         c = (clamp(x1, w), clamp(y1, h), clamp(x2, w), clamp(y2, h))
@@ -126,7 +132,7 @@ def main():
             r = np.rot90(box, rot[view])
             ny, nx = r.shape
             v = np.concatenate([r[:ny - 1, :nx - 1].ravel(), r[:1, :1].ravel()])
-            print("frame", name, x1, y1, x2, y2, view, *c, nx, ny, int(v.min()), int(v.max()))
+            print(kind, name, x1, y1, x2, y2, view, *c, nx, ny, int(v.min()), int(v.max()))
     boxes = [("ramp.tvx", (0, 0, 15, 15)), ("ramp.tvx", (15, 15, 0, 0)), ("ramp.tvx", (3, 2, 9, 11)),
              ("flat.tvx", (1, 1, 10, 7)), ("h16.tvx", (0, 0, 19, 11)), ("h16.tvx", (-3, -3, 100, 100)),
              ("thin.tvx", (0, 0, 5, 19))]

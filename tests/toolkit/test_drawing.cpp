@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -226,3 +228,84 @@ TEST(Fonts, CharacterExtentsAndAdvance) {
 }
 
 } // namespace
+
+TEST_F(Drawing, OpenAndHidingPolygonModes) {
+    // a square whose closing edge (left side) tells open from closed
+    ND_POINT sq[] = {{20, 20}, {80, 20}, {80, 70}, {20, 70}};
+    struct Case {
+        int mode;
+        ND_COLOR left_edge, inside; // pixels at (20, 45) and (50, 45)
+    };
+    const Case cases[] = {
+        {0, 0xFFFFFF, 0x00FF00}, // open outline
+        {4, 0xFFFFFF, 0x00FF00}, // open outline, whatever its fill bit says
+        {1, 0xFF0000, 0x00FF00}, // closed outline
+        {5, 0xFF0000, 0x0000FF}, // closed, hiding what lies inside
+        {7, 0xFF0000, 0x0000FF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(ndvgm_draw_begin(canvas, nullptr));
+        ndvgm_port_set_colors(canvas, ndvgm_color_white(), ND_COLOR_NONE);
+        ND_RECT all{0, 0, 120, 100};
+        ndvgm_fill_rect(canvas, &all);
+        ndvgm_port_set_colors(canvas, ndvgm_color_green(), ND_COLOR_NONE);
+        ND_RECT behind{40, 30, 20, 30};
+        ndvgm_fill_rect(canvas, &behind);
+        ndvgm_port_set_colors(canvas, ndvgm_color_red(), ndvgm_color_blue());
+        ndvgm_draw_polygon(canvas, 4, sq, c.mode);
+        EXPECT_EQ(ndvgm_port_pixel(canvas, 20, 45), c.left_edge);
+        EXPECT_EQ(ndvgm_port_pixel(canvas, 50, 45), c.inside);
+        EXPECT_EQ(ndvgm_port_pixel(canvas, 50, 20), ndvgm_color_red());
+        ndvgm_draw_end(canvas);
+    }
+}
+
+namespace {
+
+// A canvas callback that labels its paint, as a plot labels its axes.
+int labelled_canvas(ND_WIDGET canvas, int message) {
+    const int r = ndvgm_canvas_default(canvas, message);
+    if (message != NDMSG_PAINT || !ndvgm_draw_begin(canvas, nullptr)) return r;
+    ndvgm_port_set_colors(canvas, ndvgm_color_black(), ndvgm_color_white());
+    ND_RECT at{100, 10, 0, 0};
+    ndvgm_draw_text(canvas, &at, 2, "MMM");
+    at = {10, 50, 0, 0};
+    ndvgm_draw_text(canvas, &at, 1, "MMM");
+    ndvgm_draw_end(canvas);
+    return r;
+}
+
+// ink_columns: the first and last column of dark pixels in rows y0..y1.
+std::pair<int, int> ink_columns(ND_WIDGET port, int y0, int y1) {
+    int lo = 1000, hi = -1;
+    for (int y = y0; y <= y1; y++)
+        for (int x = 0; x < 120; x++)
+            if ((ndvgm_port_pixel(port, x, y) & 0xFF) < 128) {
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+    return {lo, hi};
+}
+
+} // namespace
+
+TEST_F(Drawing, CanvasPaintReachesItsCallbackAndTheDriverReadsItsTexts) {
+    ndres_set_callback(canvas, labelled_canvas);
+    std::vector<NdDrawnText> texts = ndtest_canvas_texts(canvas);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, "MMM");
+    EXPECT_EQ(texts[0].x, 100);
+    EXPECT_EQ(texts[0].flags, 2);
+    EXPECT_EQ(texts[1].y, 50);
+    // flag 2 ends the text at its point, flag 1 starts it there
+    auto right = ink_columns(canvas, 10, 30);
+    auto left = ink_columns(canvas, 50, 70);
+    EXPECT_LE(right.second, 100);
+    EXPECT_GE(right.second, 96);
+    EXPECT_LT(right.first, 90);
+    EXPECT_GE(left.first, 10);
+    EXPECT_LE(left.first, 13);
+    // a repaint starts the list afresh
+    EXPECT_EQ(ndtest_canvas_texts(canvas).size(), 2u);
+}

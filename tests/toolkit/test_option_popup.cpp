@@ -141,3 +141,43 @@ TEST_F(OptionPopup, DefaultPaintingShowsTheItemLabel) {
 }
 
 } // namespace
+
+namespace {
+
+// What the option menu's callback saw, and the entry it disables when the
+// pop-up is about to open.
+std::vector<int> s_opening_seen;
+int s_opening_disable = -1;
+int option_callback(ND_WIDGET w, int message) {
+    s_opening_seen.push_back(message);
+    if (message == NDMSG_OPTION_OPENING)
+        for (int i = 0; i < ndtkit_option_count(w); i++)
+            ndtkit_option_enable(w, i, i != s_opening_disable);
+    return ndtkit_option_default(w, message);
+}
+
+} // namespace
+
+TEST_F(OptionPopup, OpeningAsksTheCallbackToEnableEachEntry) {
+    s_opening_seen.clear();
+    ndres_set_callback(option, option_callback);
+    EXPECT_EQ(ndtkit_option_is_enabled(option, 0), 1); // every entry starts enabled
+    EXPECT_EQ(ndtkit_option_is_enabled(option, 2), 0); // no such entry
+    s_opening_disable = 1;
+    ndtest_open_option(option);
+    ASSERT_FALSE(s_opening_seen.empty());
+    EXPECT_EQ(s_opening_seen.front(), NDMSG_OPTION_OPENING);
+    EXPECT_EQ(ndtkit_option_is_enabled(option, 0), 1);
+    EXPECT_EQ(ndtkit_option_is_enabled(option, 1), 0);
+
+    // a choice opens the pop-up first, so each entry is enabled anew
+    s_opening_seen.clear();
+    ndtest_choose(option, 0);
+    EXPECT_EQ(s_opening_seen, (std::vector<int>{NDMSG_OPTION_OPENING, NDMSG_OPTION}));
+    EXPECT_EQ(ndtkit_option_get_index(option), 0);
+    s_opening_disable = 0;
+    s_opening_seen.clear();
+    ndtest_choose(option, 1);
+    EXPECT_EQ(s_opening_seen, (std::vector<int>{NDMSG_OPTION_OPENING, NDMSG_OPTION}));
+    EXPECT_EQ(ndtkit_option_get_index(option), 1);
+}
