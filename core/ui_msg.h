@@ -28,6 +28,7 @@ enum UI_MSG_ID : int {
     UI_MSG_REPLACE_WITH_OTHERS =
         268, // replace an image that other programs analysed? %s the image, %s their product lines
     UI_MSG_REPLACE_FILE = 270,   // a chosen file exists: replace it? %s the file
+    UI_MSG_ANNOT_DEL_ALL = 309,  // delete every annotation of the image? (Yes/No)
     UI_MSG_PATH_IS_FILE = 320,   // a folder was asked for and a file chosen; %s the path
     UI_MSG_JPEG_FAILED = 324,    // a JPEG file could not be imported
     UI_MSG_JPEG_IMPORTING = 325, // status while a JPEG converts; %s the current image's name

@@ -55,6 +55,9 @@ struct PrintAnswer {
 std::deque<PrintAnswer> s_print_answers;
 std::vector<NdShownAlert> s_alerts;
 std::deque<std::function<void()>> s_loop_steps;
+bool s_warped = false;
+ND_WIDGET s_warp_widget = nullptr;
+ND_POINT s_warp_point{0, 0};
 } // namespace
 
 void ndtest_enable(void (*failure)(const char*)) {
@@ -135,8 +138,7 @@ void ndtest_choose(ND_WIDGET h, int index) {
     nd_deliver(handle, NDMSG_OPTION_OPENING);
     if (!nd_widget(handle)) return;
     if (!ndtkit_option_is_enabled(handle, index)) {
-        ndtest_fail("choose: entry %d of option menu \"%s\" is not enabled", index,
-                    w->name.c_str());
+        ndtest_fail("choose: entry %d of option menu \"%s\" is disabled", index, w->name.c_str());
         return;
     }
     c->setCurrentIndex(index);
@@ -292,6 +294,23 @@ void ndtest_drag(ND_WIDGET w, const std::vector<ND_POINT>& points, int button, i
         send_mouse(w, QEvent::MouseMove, p, button, modifiers);
     }
     send_mouse(w, QEvent::MouseButtonRelease, points.back(), button, modifiers);
+}
+
+void ndtest_note_warp(ND_WIDGET widget, ND_POINT point) {
+    s_warped = true;
+    s_warp_widget = widget;
+    s_warp_point = point;
+}
+
+int ndtest_pointer_warped(ND_WIDGET* widget, ND_POINT* point) {
+    if (widget) *widget = s_warped ? s_warp_widget : nullptr;
+    if (point) *point = s_warped ? s_warp_point : ND_POINT{0, 0};
+    return s_warped ? 1 : 0;
+}
+
+void ndtest_clear_warp() {
+    s_warped = false;
+    s_warp_widget = nullptr;
 }
 
 int ndtest_take_drag_point(ND_POINT* p) {

@@ -82,6 +82,12 @@ std::string ndtest_text_area(ND_WIDGET text);
 // fixed-pitch font, so that columns padded with blanks line up.
 int ndtest_text_fixed_pitch(ND_WIDGET text);
 
+// ndtest_pointer_warped: the last target of ndvgm_pointer_warp (widget and
+// point) since the driver was enabled or ndtest_clear_warp; 0 when there is
+// none.
+int ndtest_pointer_warped(ND_WIDGET* widget, ND_POINT* point);
+void ndtest_clear_warp();
+
 // Answers for the next modals, used in order.
 void ndtest_answer_alert(int answer);
 void ndtest_answer_modal(std::function<void(ND_WIDGET window)> steps);
@@ -197,5 +203,6 @@ int ndtest_take_files(const NDGW_FILE_REQUEST& request, std::vector<std::string>
 int ndtest_take_dir(std::string& folder, int* picked);
 int ndtest_take_print(int* go, int* kind, int* copies = nullptr, int* orient = nullptr);
 int ndtest_take_loop_steps(std::function<void()>& steps);
+void ndtest_note_warp(ND_WIDGET widget, ND_POINT point);
 // Scripted drag points for ndvgm_drag_continue; 0 when none are left.
 int ndtest_take_drag_point(ND_POINT* p);

@@ -538,6 +538,20 @@ void ndvgm_pointer_pos(ND_WIDGET widget, ND_POINT* out) {
     *out = {p.x(), p.y()};
 }
 
+void ndvgm_pointer_warp(ND_WIDGET widget, int32_t x, int32_t y) {
+    NdWidget* w = nd_widget(widget);
+    if (!w) return;
+    // the driver keeps the pointer itself: warping it is what the next
+    // ndvgm_pointer_pos gives back
+    if (ndtest_enabled()) {
+        w->pointer = {x, y};
+        ndtest_note_warp(widget, {x, y});
+        return;
+    }
+    QWidget* q = nd_port_widget(w) ? nd_port_widget(w) : w->qw.data();
+    if (q) QCursor::setPos(q->mapToGlobal(QPoint(x, y)));
+}
+
 // ---------------------------------------------------------------------------
 // Pointer shapes
 

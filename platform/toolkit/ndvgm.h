@@ -158,6 +158,9 @@ int ndvgm_event_is_key(int key, int which);
 int ndvgm_clipboard_put(const char* text);
 // ndvgm_pointer_pos: the pointer in the widget's window coordinates.
 void ndvgm_pointer_pos(ND_WIDGET widget, ND_POINT* out);
+// ndvgm_pointer_warp: moves the pointer onto (x, y) of the widget's window
+// coordinates (for a scrolled area, of its visible part).
+void ndvgm_pointer_warp(ND_WIDGET widget, int32_t x, int32_t y);
 
 // Pointer shapes. Standard shapes by number: 3 busy (wait), 24 crosshair;
 // any other number gives the arrow. A widget shows its own pointer until a

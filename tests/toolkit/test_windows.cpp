@@ -221,6 +221,50 @@ TEST_F(Windows, TextOptionSliderAndMenuMessages) {
     EXPECT_EQ(ndvgm_menu_selected_id(ndvgm_window_menubar(s_win)), 110);
 }
 
+TEST_F(Windows, AnOptionMenuEnablesItsEntriesBeforeItsPopUpOpens) {
+    static std::vector<int> got;
+    got.clear();
+    ND_WIDGET option = ndres_child(s_win, 4);
+    // the callback allows only the first entry while the pop-up is open
+    ndres_set_callback(option, [](ND_WIDGET w, int msg) {
+        got.push_back(msg);
+        if (msg == NDMSG_OPTION_OPENING) ndtkit_option_enable(w, 1, 0);
+        return ndtkit_option_default(w, msg);
+    });
+    EXPECT_EQ(ndtkit_option_is_enabled(option, 1), 1);
+    ndtest_choose(option, 0);
+    EXPECT_EQ(got, (std::vector<int>{NDMSG_OPTION_OPENING, NDMSG_OPTION}));
+    EXPECT_EQ(ndtkit_option_is_enabled(option, 1), 0);
+    EXPECT_EQ(ndtkit_option_is_enabled(option, 0), 1);
+    EXPECT_EQ(ndtkit_option_is_enabled(option, 2), 0); // no such entry
+    got.clear();
+    EXPECT_NONFATAL_FAILURE(ndtest_choose(option, 1), "disabled");
+    EXPECT_EQ(ndtkit_option_get_index(option), 0);
+    EXPECT_EQ(got, (std::vector<int>{NDMSG_OPTION_OPENING}));
+    ndtkit_option_enable(option, 1, 1);
+    EXPECT_EQ(ndtkit_option_is_enabled(option, 1), 1);
+}
+
+TEST_F(Windows, APointerWarpIsWhereThePointerIsAfterwards) {
+    ND_WIDGET area = ndres_child(s_win, 6);
+    ndtest_clear_warp();
+    ND_WIDGET to = nullptr;
+    ND_POINT p{-1, -1};
+    EXPECT_EQ(ndtest_pointer_warped(&to, &p), 0);
+    ndvgm_pointer_warp(area, 17, 23);
+    ASSERT_EQ(ndtest_pointer_warped(&to, &p), 1);
+    EXPECT_EQ(to, area);
+    EXPECT_EQ(p.x, 17);
+    EXPECT_EQ(p.y, 23);
+    ND_POINT now;
+    ndvgm_pointer_pos(area, &now);
+    EXPECT_EQ(now.x, 17);
+    EXPECT_EQ(now.y, 23);
+    ndvgm_pointer_warp(nullptr, 1, 1); // nothing to warp over: the last target stays
+    ASSERT_EQ(ndtest_pointer_warped(&to, &p), 1);
+    EXPECT_EQ(to, area);
+}
+
 TEST_F(Windows, AlertsAndPickersAnswerFromTheQueue) {
     ndtest_answer_alert(NDGW_YES);
     ND_ALERT a = ndgw_alert_new(NDGW_ALERT_YES_NO);
