@@ -1,8 +1,12 @@
 // The tools panel, driven on the program's main window with a real image
 // opened: the window of each mode, one drag per tool (too short closes the
-// panel, a click is a drag of no length), the rubber band removed again,
-// Crop telling its callback every box and the reset box at the close, the
-// 32-bit pointer clamped at the image edge, and the cursor read-out.
+// panel without a window, long enough opens the profile, surface plot or
+// histogram, a click is a drag of no length), a secondary press ignored,
+// the rubber band removed again, Crop telling its callback every box and
+// the reset box at the close, the 32-bit pointer clamped at the image
+// edge, the cursor read-out, the palette closed by Slice, the histology
+// histogram, and a slice dragged over a numpy-written image charting
+// numpy's samples.
 
 #include "display/ui/ui_tools.h"
 
@@ -19,11 +23,13 @@
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
 #include "tests/display/draw_record.h"
+#include "tests/display/plot_oracle.h"
 #include "tests/mainwin/ui/image_fixture.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,8 +59,7 @@ class ToolsPanel : public MainWindow {
         s_boxes.clear();
         info = zo_get_info_ptr();
         area = zo_get_image_area();
-        std::string path = write_image(dir, "gel", IW, IH);
-        ndtest_answer_files({path});
+        ndtest_answer_files({image()});
         ndtest_menu(win, ZO_CMD_OPEN);
         img = info->img_ptr;
         ASSERT_NE(img->icon, nullptr);
@@ -63,6 +68,8 @@ class ToolsPanel : public MainWindow {
         ND_POINT o{0, 0};
         ndtkit_sarea_set_origin(area, &o);
     }
+    // image: the image to open, written into dir.
+    virtual std::string image() { return write_image(dir, "gel", IW, IH); }
     void TearDown() override {
         ui_tools_deactivate();
         if (info->img_ptr && info->img_ptr->icon) zo_unload_image();
@@ -124,13 +131,15 @@ TEST_F(ToolsPanel, OneDragEndsTheToolHoweverLong) {
     struct {
         int mode;
         ND_POINT a, b;
+        const char* opens; // the module of the window the drag opens, or ""
     } rows[] = {
-        {SLICE, {10, 10}, {14, 14}},      // too short both ways
-        {SLICE, {10, 10}, {15, 10}},      // long enough across
-        {SLICE, {10, 10}, {10, 10}},      // a click
-        {HISTOGRAM, {10, 10}, {110, 14}}, // too short one way
-        {HISTOGRAM, {10, 10}, {15, 15}},  {SURFACE, {40, 40}, {36, 80}},
-        {SURFACE, {40, 40}, {35, 35}}, // drawn up and left
+        {SLICE, {10, 10}, {14, 14}, ""},            // too short both ways
+        {SLICE, {10, 10}, {15, 10}, "ui_prof"},     // long enough across
+        {SLICE, {10, 10}, {10, 10}, ""},            // a click
+        {HISTOGRAM, {10, 10}, {110, 14}, ""},       // too short one way
+        {HISTOGRAM, {10, 10}, {15, 15}, "ui_hist"}, // just long enough
+        {SURFACE, {40, 40}, {36, 80}, ""},          // too short across
+        {SURFACE, {40, 40}, {35, 35}, "ui_plot"},   // drawn up and left
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::to_string(r.mode) + ": (" + std::to_string(r.b.x) + ", " +
@@ -138,6 +147,12 @@ TEST_F(ToolsPanel, OneDragEndsTheToolHoweverLong) {
         s_boxes.clear();
         start(r.mode);
         drag(r.a, r.b);
+        for (const char* m : {"ui_prof", "ui_plot", "ui_hist"}) {
+            const std::string name = std::string(m) + "_win";
+            EXPECT_EQ(ndtest_count_windows(m, name.c_str()), std::string(m) == r.opens) << m;
+            while (ND_WIDGET w = ndtest_find_window(m, name.c_str()))
+                ndvgm_window_destroy(w);
+        }
         EXPECT_EQ(tools(), nullptr);
         EXPECT_EQ(ui_tools_active(), 0);
         EXPECT_EQ(ndvgm_get_cursor_shape(area), ND_CURSOR_OWN);
@@ -300,14 +315,74 @@ TEST_F(ToolsPanel, APressAtTheLeftEdgeShowsNothingAndIsTakenAtOne) {
     EXPECT_EQ(readout(), want);
 }
 
-TEST_F(ToolsPanel, IllustratorRoutesPressesAndSliceEndsIt) {
+TEST_F(ToolsPanel, SliceClosesAnOpenPalette) {
     start(ANNOTATE);
     EXPECT_EQ(ui_tools_annotating(), 1);
     EXPECT_EQ(ui_tools_active(), 1);
     EXPECT_EQ(tools(), nullptr); // the palette is its window
+    EXPECT_NE(ndtest_find_window("ui_illus", "ui_illus_win"), nullptr);
     start(SLICE);
+    EXPECT_EQ(ndtest_find_window("ui_illus", "ui_illus_win"), nullptr);
     EXPECT_EQ(ui_tools_annotating(), 0);
     EXPECT_EQ(ui_tools_active(), 1);
+    EXPECT_NE(tools(), nullptr);
+}
+
+TEST_F(ToolsPanel, TheHistologyHistogramOpensWithoutATool) {
+    ui_tools_HMhist_activate(win, area, 6, nullptr);
+    ND_WIDGET hist = ndtest_find_window("ui_hist", "ui_hist_win");
+    EXPECT_NE(hist, nullptr);
+    EXPECT_EQ(tools(), nullptr);
+    EXPECT_EQ(ui_tools_active(), 0);
+    if (hist) ndvgm_window_destroy(hist);
+}
+
+// SliceEndToEnd: the numpy-written 8-bit image of the plot oracle, opened
+// in the main window.
+class SliceEndToEnd : public ToolsPanel {
+  protected:
+    std::string image() override {
+        EXPECT_EQ(PlotOracle::get().status, 0);
+        std::string path = dir.file("prof8.tvx");
+        std::filesystem::copy_file(PlotOracle::get().dir.file("prof8.tvx"), path);
+        IMG_INFO ii{};
+        ii.width = ii.original_width = 48;
+        ii.height = ii.original_height = 44;
+        ii.bytes = 1;
+        ii.x_resolution = ii.y_resolution = 85;
+        ii.x_scale = ii.y_scale = -3;
+        ii.max_value = 255;
+        ANALYSIS_ITEM item{AT_IMG_INFO, &ii, nullptr};
+        ANALYSIS_ITEM* list[] = {&item};
+        EXPECT_EQ(io_write_inf(path.c_str(), list, 1), 0);
+        return path;
+    }
+};
+
+TEST_F(SliceEndToEnd, ASliceDragOpensAProfileEqualToNumpysSamples) {
+    std::vector<std::string> want;
+    for (const auto& c : PlotOracle::get().of("profile"))
+        if (c[1] == "prof8.tvx" && c[2] == "2" && c[3] == "40" && c[4] == "33" && c[5] == "3")
+            want = c;
+    ASSERT_FALSE(want.empty());
+    const int n = std::stoi(want.at(10));
+    ASSERT_GE(n, 2);
+    start(SLICE);
+    ndtest_drag(area, {at(2, 40), at(20, 20), at(33, 3)});
+    EXPECT_EQ(tools(), nullptr);
+    ND_WIDGET w = ndtest_find_window("ui_prof", "ui_prof_win");
+    ASSERT_NE(w, nullptr);
+    ND_WIDGET chart = ndres_child(w, 1);
+    char title[96] = "";
+    ndtkit_chart_get_title(chart, title, sizeof title);
+    EXPECT_STREQ(title, "(2,40) to (33,3)");
+    ASSERT_EQ(ndtkit_chart_get_point_count(chart), n);
+    ASSERT_EQ(ndtkit_chart_get_series_count(chart), 2);
+    ASSERT_EQ(ndtkit_chart_get_label(chart), ND_CHART_S32);
+    const auto* v = static_cast<const int32_t*>(ndtkit_chart_get_values(chart));
+    for (int j = 0; j < n; j++)
+        EXPECT_EQ(v[2 * j + 1], std::stoi(want.at(11 + j))) << "sample " << j;
+    ndvgm_window_destroy(w);
 }
 
 } // namespace
