@@ -14,8 +14,12 @@ struct ZO_INFO;
 int ui_tools_active();
 int ui_tools_printing();
 int ui_tools_annotating();
-// ui_tools_track_mouse: the tool modes' handling of a press or move at
-// point (image pixels).
+// ui_tools_track_mouse: a primary press at point (image pixels) while a
+// tool mode is on. With the palette open the press goes to the annotation
+// editor; otherwise the drag that follows is the tool's line or box, and
+// its window opens on the native file info->img_path (Crop tells the box
+// to the callback and stays on). A drag shorter than 5 pixels ends the
+// tool without a window; a secondary press is ignored.
 void ui_tools_track_mouse(IH_IMAGE* img, ZO_INFO* info, ND_WIDGET area, ND_WIDGET readout,
                           int shift, ND_POINT* point);
 // ui_tools_pixel_readout: clamps point into the image (1 to size - 2) and
@@ -39,3 +43,11 @@ void ui_tools_activate(ND_WIDGET owner, ND_WIDGET view, int mode, UI_TOOLS_BOX_F
                        IH_IMAGE* image, const char* folder);
 // ui_tools_HMhist_activate: opens the histology histogram.
 void ui_tools_HMhist_activate(ND_WIDGET owner, ND_WIDGET view, int mode, const char* folder);
+
+// The tools window's callbacks: the window (Escape closes it; on its close
+// the callback is told the reset box once and forgotten), child 3 (Cancel:
+// the callback is told the reset box, the tools close) and child 4 (Done:
+// the tools close without telling the callback).
+int S_ui_tools_winNfy(ND_WIDGET window, int message);
+int S_ui_tools_PBut3Nfy(ND_WIDGET button, int message);
+int S_ui_tools_PBut4Nfy(ND_WIDGET button, int message);
