@@ -3,10 +3,6 @@
 // when its module arrives; what remains here is the list of what is left.
 
 #include "core/sl_code.h"
-#include "mainwin/ui/ad_bnd.h"
-#include "mainwin/ui/bd_axe.h"
-#include "mainwin/ui/bd_cpy.h"
-#include "mainwin/ui/bd_mrk.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_cmd.h"
@@ -45,40 +41,6 @@ void tesk_cancel() {
 // Stands in for pausing and resuming the step engine: no run can start yet.
 void tesk_control(int bPause) {
     SLOG("tesk_control", SLOG_WARNING, "not built yet, pause %d", bPause);
-}
-
-// Stands in for the Add Bands panel: it is never open, so nothing is
-// quantified on adding.
-int zo_add_band_quant_on() {
-    SLOG("zo_add_band_quant_on", SLOG_WARNING, "not built yet, 0");
-    return 0;
-}
-
-// Stands in for the Mark Axes panel: it does not open and sets no state.
-void zo_mark_axes_activate(ND_WIDGET, ZO_INFO*) {
-    SLOG("zo_mark_axes_activate", SLOG_WARNING, "not built yet, no panel");
-}
-void zo_mark_axes_step(int step) {
-    SLOG("zo_mark_axes_step", SLOG_WARNING, "not built yet, step %d", step);
-}
-void zo_mark_axes_deactivate() {
-    SLOG("zo_mark_axes_deactivate", SLOG_DETAIL4, "not built yet, nothing open");
-}
-
-// Stands in for the Mark Bounds panel: it does not open and sets no state.
-void zo_mark_bounds_activate(ND_WIDGET, ZO_INFO*) {
-    SLOG("zo_mark_bounds_activate", SLOG_WARNING, "not built yet, no panel");
-}
-void zo_mark_bounds_deactivate() {
-    SLOG("zo_mark_bounds_deactivate", SLOG_DETAIL4, "not built yet, nothing open");
-}
-
-// Stands in for the Copy Bounds panel: it does not open and sets no state.
-void zo_copy_bounds_activate(ND_WIDGET, ZO_INFO*) {
-    SLOG("zo_copy_bounds_activate", SLOG_WARNING, "not built yet, no panel");
-}
-void zo_copy_bounds_deactivate() {
-    SLOG("zo_copy_bounds_deactivate", SLOG_DETAIL4, "not built yet, nothing open");
 }
 
 // Stands in for the acquisition commands: nothing is done.

@@ -24,6 +24,10 @@
 #include "display/ui/zo_paint.h"
 #include "lanes/ui/ln_panels.h"
 #include "lanes/ui/wb_dtool.h"
+#include "mainwin/ui/ad_blt.h"
+#include "mainwin/ui/ad_bnd.h"
+#include "mainwin/ui/ad_col.h"
+#include "mainwin/ui/ad_spt.h"
 #include "mainwin/ui/bd_axe.h"
 #include "mainwin/ui/bd_cpy.h"
 #include "mainwin/ui/bd_mrk.h"
@@ -312,10 +316,10 @@ using PANEL_CLOSE = void (*)();
 const PANEL_CLOSE kPanelClose[] = {
     ui_rep_close_helpwin,        // the help window the report windows hold
     ui_tools_deactivate,         // the tools window
-    nullptr,                     // "ad_bnd" add bands
-    nullptr,                     // "ad_blt" add cells
-    nullptr,                     // "ad_col" add colonies
-    nullptr,                     // "ad_spt" add spots
+    zo_add_band_deactivate,      // "ad_bnd" add bands
+    zo_add_blot_deactivate,      // "ad_blt" add cells
+    zo_add_colony_deactivate,    // "ad_col" add colonies
+    zo_add_spot_deactivate,      // "ad_spt" add spots
     zo_mark_axes_deactivate,     // "bd_axe" mark axes
     zo_copy_bounds_deactivate,   // "bd_cpy" copy bounds
     zo_mark_bounds_deactivate,   // "bd_mrk" mark bounds

@@ -4,6 +4,7 @@
 
 #include "core/sl_code.h"
 #include "spots/ui/zo_colony_mouse.h"
+#include "spots/ui/zo_spot_mark.h"
 #include "spots/ui/zo_spot_mouse.h"
 #include "spots/ui/zo_spot_std.h"
 
@@ -22,4 +23,19 @@ void zo_spot_std_done(ZO_INFO*) {
 }
 void zo_spot_std_cancel(ZO_INFO*) {
     SLOG("zo_spot_std_cancel", SLOG_WARNING, "not built yet, nothing dropped");
+}
+
+// Stands in for the 2-D spot shaped by hand: no marking or copy can start
+// yet, so there is nothing to cancel or copy.
+void zo_spot_mark_axes_cancel() {
+    SLOG("zo_spot_mark_axes_cancel", SLOG_WARNING, "not built yet, nothing marked");
+}
+void zo_spot_mark_bounds_cancel() {
+    SLOG("zo_spot_mark_bounds_cancel", SLOG_WARNING, "not built yet, nothing marked");
+}
+void zo_spot_copy_bounds_cancel() {
+    SLOG("zo_spot_copy_bounds_cancel", SLOG_WARNING, "not built yet, nothing copied");
+}
+void zo_spot_copy_bounds_done() {
+    SLOG("zo_spot_copy_bounds_done", SLOG_WARNING, "not built yet, nothing copied");
 }

@@ -1,0 +1,12 @@
+// ad_col.h - the Add Colonies panel ("ad_col"): while colonies are added
+// by clicks in a plate, it shows the instructions and a Done button.
+#pragma once
+
+#include "platform/toolkit/ndtypes.h"
+
+// zo_add_colony_activate: opens the panel (an instance still open is
+// closed first). Sets no state: the Add command enters ADDING after the
+// call.
+void zo_add_colony_activate(ND_WIDGET main_window);
+// zo_add_colony_deactivate: closes the panel when it is open (state 0).
+void zo_add_colony_deactivate();

@@ -1,0 +1,18 @@
+// ad_spt.h - the Add Spots panel ("ad_spt"): while 2-D spots are added by
+// clicks, it shows the instructions, a Done button and a toggle that has
+// every spot added by a click quantified at once.
+#pragma once
+
+#include "platform/toolkit/ndtypes.h"
+
+// zo_add_spot_activate: opens the panel (an instance still open is closed
+// first), its toggle as Done last stored it in add_spot_choice (as the
+// resource has it while that is -1). Sets no state: the Add command enters
+// ADDING after the call.
+void zo_add_spot_activate(ND_WIDGET main_window);
+// zo_add_spot_deactivate: closes the panel when it is open (state 0, the
+// toggle's preference unchanged).
+void zo_add_spot_deactivate();
+// zo_add_spot_quant_on: 1 while the panel is open with its quantify toggle
+// on; 0 when the toggle is off or the panel is closed.
+int zo_add_spot_quant_on();
