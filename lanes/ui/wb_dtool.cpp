@@ -491,13 +491,13 @@ int S_dtool_StripNfy(ND_WIDGET view, int message) {
         return r;
     }
     case NDMSG_PRESS: {
-        if (!s_tool.use_file) {
-            if (s_fit_w == 0) fit_strip(view);
-            ND_POINT p{};
-            ndvgm_pointer_pos(view, &p);
-            add_or_select(dtool_position_at(&s_strip_y, px(p.y)), view);
-        }
-        return ndtkit_sarea_default(view, message);
+        if (s_tool.use_file) return ndtkit_sarea_default(view, message);
+        if (s_fit_w == 0) fit_strip(view);
+        ND_POINT p{};
+        ndvgm_pointer_pos(view, &p);
+        add_or_select(dtool_position_at(&s_strip_y, px(p.y)), view);
+        // taken here: passed on, the press would reach the area a second time
+        return 0;
     }
     default:
         return ndtkit_sarea_default(view, message);

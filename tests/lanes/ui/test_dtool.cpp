@@ -312,7 +312,7 @@ TEST_F(DensitometryTool, ADraggedHandleAndTheAngleSlider) {
     });
 }
 
-TEST_F(DensitometryTool, TheReportIsSavedAndTheWindowPrinted) {
+TEST_F(DensitometryTool, TheReportAndChartDataAreSavedAndTheWindowPrinted) {
     const std::string txt = install->file("report.txt");
     run([&](ND_WIDGET w) {
         ndtest_answer_files({txt});
@@ -336,9 +336,55 @@ TEST_F(DensitometryTool, TheReportIsSavedAndTheWindowPrinted) {
                 "gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage '" + ps + "' >/dev/null 2>&1";
             EXPECT_EQ(std::system(cmd.c_str()), 0);
         }
+        // the chart data, read back by Python's csv: position, relative
+        // position, profile, background
+        const std::string csv = install->file("chart.csv");
+        ndtest_answer_files({csv});
+        ndtest_choose(ndres_child(w, DTOOL_SAVE), 1);
+        const std::string cmd = "python3 -c \"import csv,sys\n"
+                                "for r in csv.reader(open(sys.argv[1])):\n"
+                                " print(r[0], r[2], r[3], int(abs(float(r[1]) - int(r[0]) / 100) "
+                                "< 6e-4))\" '" +
+                                csv + "'";
+        std::FILE* py = popen(cmd.c_str(), "r");
+        ASSERT_NE(py, nullptr);
+        std::vector<int32_t> read;
+        for (int a, b, c, ok; std::fscanf(py, "%d %d %d %d", &a, &b, &c, &ok) == 4;) {
+            read.insert(read.end(), {a, b, c});
+            EXPECT_EQ(ok, 1) << a;
+        }
+        pclose(py);
+        ND_WIDGET chart = ndres_child(w, DTOOL_CHART);
+        const int32_t* v = (const int32_t*)ndtkit_chart_get_values(chart);
+        ASSERT_EQ(read.size(), 300u);
+        EXPECT_EQ(read, std::vector<int32_t>(v, v + 300));
         // the children hidden for the window's print are back
         EXPECT_TRUE(ndvgm_is_visible(ndres_child(w, DTOOL_STRIP)));
         ndtest_press(ndres_child(w, DTOOL_OK));
+    });
+}
+
+TEST_F(DensitometryTool, TheLaneStripSelectsAndAddsByRow) {
+    run([&](ND_WIDGET w) {
+        ND_WIDGET strip = ndres_child(w, DTOOL_STRIP);
+        ndtkit_sarea_repaint(strip, 1);
+        SAREA_SCROLL sc{};
+        ndtkit_sarea_get_scroll(strip, &sc);
+        ASSERT_GT(sc.document.h, 1);
+        auto row = [&](int p) {
+            return ND_POINT{sc.document.w / 2,
+                            1 + (int)std::lround(p * (sc.document.h - 1) / 99.0)};
+        };
+        ndtest_click(strip, row(50));
+        EXPECT_TRUE(ndvgm_is_sensitive(ndres_child(w, DTOOL_DELETE)));
+        ndtest_click(strip, row(50));
+        EXPECT_FALSE(ndvgm_is_sensitive(ndres_child(w, DTOOL_DELETE)));
+        ndtest_press(ndres_child(w, DTOOL_ADD));
+        ndtest_click(strip, row(35), 2); // any button adds on the strip
+        const std::vector<std::string> rows = band_rows(report(w));
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_NEAR(std::stod(cell(rows[1], 4)), 0.35, 0.015);
+        ndtest_press(ndres_child(w, DTOOL_CANCEL));
     });
 }
 
