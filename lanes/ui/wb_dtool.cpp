@@ -599,12 +599,12 @@ int S_dtool_UseFileNfy(ND_WIDGET toggle, int message) {
 int S_dtool_FileNfy(ND_WIDGET button, int message) {
     if (message != NDMSG_ACTIVATE) return ndtkit_button_default(button, message);
     char path[1024] = "";
-    if (!io_win32_singlefile(path, sizeof path, "Quantification boundaries file ...", ".", nullptr,
-                             "All Files (*.*)|*.*", nullptr, 1, 1))
+    if (!io_win32_singlefile(path, sizeof path, "Quantification boundaries file ...", ".", "",
+                             "All Files (*.*)", "", 1, 1))
         return 0;
     if (std::strlen(path) >= DT_BOUNDS_PATH_SIZE) {
-        // a cut path would name another file
-        mh_alert(MH_ALERT_INFO, "%s", DT_BOUNDS_INVALID);
+        // refused whole: a cut path would name another file
+        mh_alert(MH_ALERT_INFO, "The path of the boundaries file is too long:\n%s", path);
         return 0;
     }
     if (!s_tool.use_file) {

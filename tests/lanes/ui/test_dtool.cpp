@@ -250,6 +250,17 @@ TEST_F(DensitometryTool, TheBoundariesToggleFollowsTheFileAndFallsBackOnABadOne)
         char label[300] = "";
         ndtkit_widget_text(ndres_child(w, DTOOL_USE_FILE), label, sizeof label);
         EXPECT_STREQ(label, "Use bad.txt");
+        // a path longer than the record holds is refused, not cut
+        std::string deep = install->path();
+        while (deep.size() < DT_BOUNDS_PATH_SIZE)
+            deep += "/" + std::string(60, 'd');
+        std::filesystem::create_directories(deep);
+        write_file(deep + "/good.txt", read_file(good));
+        ndtest_answer_files({deep + "/good.txt"});
+        ndtest_answer_alert(MH_OK);
+        ndtest_press(ndres_child(w, DTOOL_FILE));
+        EXPECT_EQ(ndtest_alerts().size(), 2u);
+        EXPECT_EQ(std::string(info.bounds_path), bad);
         // File... then the toggle: the file's bands, kept on Cancel
         ndtest_answer_files({good});
         ndtest_press(ndres_child(w, DTOOL_FILE));
