@@ -32,7 +32,8 @@
 namespace {
 
 // The gel: 8 bits, 40 x 130 pixels, one lane down column 20 from row 10 to
-// row 109 (profile positions 0..99) with bands at positions 20, 50 and 80.
+// row 109 (profile positions 0..99), 17 columns wide, with bands at
+// positions 20, 50 and 80 over its middle 9 columns.
 constexpr int W = 40, H = 130, TOP = 10, BOTTOM = 109;
 
 std::string gel_bytes() {
@@ -47,7 +48,7 @@ std::string gel_bytes() {
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++) {
             double v = 20 + 0.2 * y;
-            if (x >= 12 && x <= 28)
+            if (x >= 16 && x <= 24)
                 for (int c : {20, 50, 80})
                     v += 150 * std::exp(-std::pow((y - TOP - c) / 3.0, 2));
             b.push_back((char)(uint8_t)std::lround(std::min(v, 255.0)));
@@ -397,6 +398,38 @@ TEST_F(DensitometryTool, TheLaneStripSelectsAndAddsByRow) {
         EXPECT_NEAR(std::stod(cell(rows[1], 4)), 0.35, 0.015);
         ndtest_press(ndres_child(w, DTOOL_CANCEL));
     });
+}
+
+TEST_F(DensitometryTool, TheLaneWidthIsClampedAndReloadsTheProfile) {
+    struct Typed {
+        const char* text;
+        const char* shown;
+    };
+    run([&](ND_WIDGET w) {
+        ND_WIDGET field = ndres_child(w, DTOOL_WIDTH), chart = ndres_child(w, DTOOL_CHART);
+        const int rows = (int)band_rows(report(w)).size();
+        std::vector<int32_t> last;
+        for (const Typed t :
+             {Typed{"5", "10"}, Typed{"250", "100"}, Typed{"x", "100"}, Typed{"40", "40"}}) {
+            SCOPED_TRACE(t.text);
+            ndtest_type(field, t.text);
+            ndtest_key(field, NDKEY_ENTER);
+            char shown[16] = "";
+            ndtkit_text_get(field, shown, sizeof shown);
+            EXPECT_STREQ(shown, t.shown);
+            const int32_t* v = (const int32_t*)ndtkit_chart_get_values(chart);
+            ASSERT_EQ(ndtkit_chart_get_point_count(chart), 100);
+            const std::vector<int32_t> now(v, v + 300);
+            // a narrower lane averages fewer columns of the bands' edges
+            if (!last.empty() && std::strcmp(t.shown, "100") != 0) {
+                EXPECT_NE(now, last);
+            }
+            last = now;
+            EXPECT_EQ((int)band_rows(report(w)).size(), rows); // peaks not searched again
+        }
+        ndtest_press(ndres_child(w, DTOOL_OK));
+    });
+    EXPECT_EQ(info.iLaneWidth, 40);
 }
 
 } // namespace
