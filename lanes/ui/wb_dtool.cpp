@@ -746,11 +746,13 @@ int wb_dtool_activate(DT_INFO* info, const char* print_folder) {
     while (lane && !(lane->f & LANE_SELECTED))
         lane = lane->next_lane;
     if (!lane || lane->num_data_values == 0) {
+        dtool_restore_extrap(&s_tool, info);
         SLOG("wb_dtool_activate", SLOG_EXIT, "no selected lane with a profile");
         return 0;
     }
     LANE* copy = ln_clone_lane(lane);
     if (!copy) {
+        dtool_restore_extrap(&s_tool, info);
         mh_alert(MH_ALERT_INFO, "%s", ui_msg(1));
         return 0;
     }
@@ -761,6 +763,7 @@ int wb_dtool_activate(DT_INFO* info, const char* print_folder) {
     if (!window) {
         ln_free_lane(copy);
         s_tool.lane = nullptr;
+        dtool_restore_extrap(&s_tool, info);
         mh_alert(MH_ALERT_ERROR, "%s", ndres_last_error());
         return 0;
     }

@@ -158,7 +158,8 @@ TEST_F(DensitometryTool, OpensOnTheSelectedLaneAndWritesBackOnlyOnOk) {
         const char* how;
         int result;
     };
-    for (const Ending e : {Ending{"ok", 1}, Ending{"cancel", 0}, Ending{"escape", 0}}) {
+    for (const Ending e :
+         {Ending{"ok", 1}, Ending{"cancel", 0}, Ending{"escape", 0}, Ending{"close box", 0}}) {
         SCOPED_TRACE(e.how);
         info.bLowestPts = info.bBandSize = 0;
         info.iLaneWidth = 60;
@@ -184,6 +185,7 @@ TEST_F(DensitometryTool, OpensOnTheSelectedLaneAndWritesBackOnlyOnOk) {
             }
             if (!std::strcmp(e.how, "cancel")) ndtest_press(ndres_child(w, DTOOL_CANCEL));
             if (!std::strcmp(e.how, "escape")) ndtest_key(w, NDKEY_ESCAPE);
+            if (!std::strcmp(e.how, "close box")) ndtest_close(w);
         });
         EXPECT_EQ(r, e.result);
         EXPECT_EQ(info.bLowestPts, e.result);
