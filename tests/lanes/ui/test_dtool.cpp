@@ -434,4 +434,57 @@ TEST_F(DensitometryTool, TheLaneWidthIsClampedAndReloadsTheProfile) {
     EXPECT_EQ(info.iLaneWidth, 40);
 }
 
+// case_json: the lane copy's profile and background and the bands' shown
+// bounds, as the reference script reads them.
+std::string case_json(const DT_TOOL& t, const DT_INFO& info) {
+    const LANE* l = t.lane;
+    std::ostringstream o;
+    auto list = [&](const int32_t* v) {
+        o << "[";
+        for (int i = 0; i < l->num_data_values; i++)
+            o << (i ? "," : "") << (v ? v[i] : 0);
+        o << "]";
+    };
+    o << "{\"profile\":";
+    list(l->data_values);
+    o << ",\"baseline\":";
+    list(l->baseline_values);
+    o << ",\"left\":" << l->left_width << ",\"right\":" << l->right_width
+      << ",\"y_res\":" << info.y_res << ",\"y_scale\":" << info.y_scale
+      << ",\"lookup\":null,\"bands\":[";
+    for (int i = 0; i < t.count; i++) {
+        int p = 0, s = 0, e = 0;
+        dtool_band_bounds(&t, i, &p, &s, &e);
+        o << (i ? "," : "") << "[" << s << "," << p << "," << e << "]";
+    }
+    o << "]}";
+    return o.str();
+}
+
+// From the gel to the saved report: a bound moved in the window, the report
+// saved, and its volumes read back by the independent reference.
+TEST_F(DensitometryTool, ASavedReportAfterADragAgreesWithTheReference) {
+    const std::string txt = install->file("denstmty.txt"), json = install->file("case.json");
+    run([&](ND_WIDGET w) {
+        DT_TOOL t{};
+        dtool_init(&t, dtool_get_lane());
+        ASSERT_EQ(build_band_array(&t, dtool_get_lane()), 1);
+        int peak = 0, start = 0, end = 0;
+        ASSERT_EQ(dtool_band_bounds(&t, 0, &peak, &start, &end), 1);
+        ndtest_click(ndres_child(w, DTOOL_CHART), chart_point(w, peak));
+        ndtest_drag(ndres_child(w, DTOOL_CHART), {chart_point(w, start), chart_point(w, 5)});
+        dtool_move_bound(&t, 5, 0, 1); // what the drag did
+        write_file(json, case_json(t, info));
+        dtool_free_bands(&t);
+        ndtest_answer_files({txt});
+        ndtest_choose(ndres_child(w, DTOOL_SAVE), 2);
+        ndtest_press(ndres_child(w, DTOOL_OK));
+    });
+    const std::string cmd = "/usr/bin/python3 " TARVEX_SOURCE_DIR
+                            "/tests/lanes/dtool_reference.py '" +
+                            json + "' '" + txt + "' >/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << read_file(txt);
+    EXPECT_NE(read_file(txt).find("     1 "), std::string::npos);
+}
+
 } // namespace
