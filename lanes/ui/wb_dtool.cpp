@@ -13,6 +13,7 @@
 #include "core/ui_msg.h"
 #include "core/zo_panel.h"
 #include "display/ih_cmap.h"
+#include "display/ih_drw.h"
 #include "display/ui/ui_print.h"
 #include "display/ui/zo_dib.h"
 #include "imagefiles/io_tvx.h"
@@ -298,7 +299,7 @@ void sarea_annotate(ND_WIDGET strip, const DT_INFO* info, const LANE* lane, int 
         const int x = kx_scale_to_pixel(&s_strip_x, ln_center_x(peak + y0, lane));
         const int y = kx_scale_to_pixel(&s_strip_y, peak);
         if (!ndvgm_draw_begin(strip, nullptr)) continue;
-        ND_COLOR pen = ndvgm_color_by_index(s_info->band_color);
+        const ND_COLOR pen = ih_draw_color(s_info->band_color);
         ndvgm_port_set_colors(strip, pen, ndvgm_color_none());
         if (show_loc) kx_draw_line(strip, px(x - 5), px(y), px(x + 5), px(y));
         char label[64];
