@@ -236,8 +236,12 @@ TEST(ValuesFile, AcceptsStrictlyMonotonicSetsOfTwoToFiftyWellFormedLines) {
         set.step_width[49] = 7; // a stale value of an earlier file
         EXPECT_EQ(cal_readValues(tmp.file("v.std").c_str(), &set), c.valid);
         EXPECT_EQ(set.iNumValues, c.steps);
-        if (c.valid) EXPECT_EQ(set.bAscending, c.ascending);
-        if (c.steps < 50) EXPECT_EQ(set.step_width[49], 0);
+        if (c.valid) {
+            EXPECT_EQ(set.bAscending, c.ascending);
+        }
+        if (c.steps < 50) {
+            EXPECT_EQ(set.step_width[49], 0);
+        }
     }
     CalData set{};
     EXPECT_EQ(cal_readValues(tmp.file("missing.std").c_str(), &set), 0);
@@ -515,7 +519,9 @@ TEST_F(Scanner, BoxesAndMarksAreMappedIntoTheRotatedImage) {
         cal_auto_setBoxDisplay(k.rotation, a, b, c);
         const CAL_AUTO_STATE* st = cal_auto_state();
         EXPECT_EQ(st->annotate, k.annotate);
-        if (k.annotate) EXPECT_EQ(st->annotate_y, k.y);
+        if (k.annotate) {
+            EXPECT_EQ(st->annotate_y, k.y);
+        }
         const bool mirrored = k.rotation == 180;
         EXPECT_EQ(st->mid_left.x, mirrored ? c - before.mid_left.x : before.mid_left.x);
         EXPECT_EQ(st->mid_right.x, mirrored ? c - before.mid_right.x : before.mid_right.x);

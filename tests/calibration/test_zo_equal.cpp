@@ -223,7 +223,9 @@ TEST_F(Equalize, ARefusalLeavesTheImageAndItsInformationFileAsTheyWere) {
         EXPECT_EQ(r, 0);
         EXPECT_EQ(files(dir), names) << "a file made or lost";
         EXPECT_EQ(read_file(path), image);
-        if (!c.without_tvi) EXPECT_EQ(read_file(tvi_of(path)), info);
+        if (!c.without_tvi) {
+            EXPECT_EQ(read_file(tvi_of(path)), info);
+        }
         if (c.alert.empty()) {
             EXPECT_TRUE(ndtest_alerts().empty());
         } else {

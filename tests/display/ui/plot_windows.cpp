@@ -238,7 +238,9 @@ TEST_F(PlotWindows, SurfacePlotLabelsFollowTheView) {
         ndtest_choose(ndres_child(w, 1), v);
         const long nx = at(11), ny = at(12), vmin = at(13), vmax = at(14);
         // the 60 x 40 box: width and height swap in the quarter turns
-        if (f[1] == "surf.tvx") EXPECT_EQ(nx, v % 2 ? 40 : 60);
+        if (f[1] == "surf.tvx") {
+            EXPECT_EQ(nx, v % 2 ? 40 : 60);
+        }
         const long bottom = f[1] == "surf.tvx" ? 0 : vmin;
         const std::vector<std::string> t = texts(ndres_child(w, 2));
         ASSERT_EQ(t.size(), 10u);
@@ -260,7 +262,9 @@ TEST_F(PlotWindows, SurfacePlotLabelsFollowTheView) {
         // labels ending at their point stay on the canvas (a digit is wider
         // than 6 pixels in the plot's font)
         for (const NdDrawnText& d : ndtest_canvas_texts(ndres_child(w, 2)))
-            if (d.flags == 2) EXPECT_GE(d.x, 6 * (int)d.text.size()) << d.text;
+            if (d.flags == 2) {
+                EXPECT_GE(d.x, 6 * (int)d.text.size()) << d.text;
+            }
         // the front rows hide the ones behind: the plot is not one dark mass
         std::vector<ND_COLOR> px;
         int pw = 0, ph = 0;

@@ -199,7 +199,9 @@ TEST_F(ToolsPanel, TheRubberBandIsRemovedAgainExceptPrintImagesBox) {
         std::vector<ND_POINT> ends = {{20, 12}, {20, 12}, {30, 40}, {30, 40}, {50, 60}, {50, 60}};
         for (size_t i = 0; i < marks.size(); i++)
             EXPECT_EQ(marks[i].v[2], ends[i].x) << i;
-        if (r.op == IH_OP_BOX) EXPECT_TRUE(rec.of(IH_OP_LINE).empty());
+        if (r.op == IH_OP_BOX) {
+            EXPECT_TRUE(rec.of(IH_OP_LINE).empty());
+        }
     }
     EXPECT_EQ(ui_tools_printing(), 1); // Print Image stays on with its box
 }

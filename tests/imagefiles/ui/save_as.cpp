@@ -375,7 +375,9 @@ TEST_F(Export, TheChosenFileIsReplacedOnlyByAWholeExport) {
         if (c.move_fails) want.push_back(text("ui_msg", UI_MSG_IMAGE_WRITE_FAILED));
         EXPECT_EQ(alert_texts(), want);
         EXPECT_EQ(read_file(chosen) == "the user's file", !c.replaced);
-        if (c.replaced) EXPECT_EQ(read_file(chosen).rfind(std::string("II*\0", 4), 0), 0u);
+        if (c.replaced) {
+            EXPECT_EQ(read_file(chosen).rfind(std::string("II*\0", 4), 0), 0u);
+        }
         EXPECT_TRUE(contents(temp.path()).empty());
         for (const auto& [name, bytes] : contents(dir.path()))
             EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;

@@ -31,8 +31,8 @@ TEST_F(Marking, AxesAreRefusedWithTheirMessageOrSetTheBandsShape) {
     struct {
         const char* what;
         int32_t p[8];
-        int message; // 0: taken
-        int32_t width, left, right, height;
+        int message;                                        // 0: taken
+        int32_t width = 0, left = 0, right = 0, height = 0; // when taken
     } rows[] = {
         {"not around the band", {210, 140, 230, 140, 215, 130, 225, 160}, ZO_MSG_AXES_NOT_AROUND},
         {"first axis vertical", {190, 145, 190, 155, 205, 140, 195, 160}, ZO_MSG_AXIS1_VERTICAL},

@@ -595,6 +595,8 @@ TEST_F(Editing, ABandNearbyKeepsItsRowFromANewOne) {
         ASSERT_NE(got, nullptr);
         EXPECT_EQ(count_bands(), before + (r.made ? 1 : 0));
         EXPECT_EQ(got == top, !r.made);
-        if (r.made) ASSERT_EQ(zo_band_delete(info, got), 1);
+        if (r.made) {
+            ASSERT_EQ(zo_band_delete(info, got), 1);
+        }
     }
 }

@@ -219,8 +219,9 @@ class GelRoad : public MainWindow {
         for (size_t i = 0; i < got.size(); i++) {
             EXPECT_NEAR(got[i].ii / (drawn[i].volume * scale), 1.0, 0.15) << "band " << i;
             for (size_t j = 0; j < got.size(); j++)
-                if (drawn[i].volume > drawn[j].volume * 1.15)
+                if (drawn[i].volume > drawn[j].volume * 1.15) {
                     EXPECT_GT(got[i].ii, got[j].ii) << i << " over " << j;
+                }
         }
         // reopening, with Yes to the save question, brings them back
         ASSERT_EQ(info->img_edited, 1);
