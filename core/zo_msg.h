@@ -13,7 +13,11 @@ enum ZO_MSG_ID : int {
     ZO_MSG_FINDING_BANDS = 14,         // status line while bands are found
     ZO_MSG_NO_BANDS = 15,              // band finding found no band
     ZO_MSG_REDEFINE_LANES = 16,        // bands exist: define new lanes and lose them? (Yes/No)
+    ZO_MSG_TESK_LOSE_BANDS = 19,       // a batch run clears the bands found: go on? (Yes/No)
+    ZO_MSG_TESK_LOSE_SPOTS = 41,       // a batch run clears the spots found: go on? (Yes/No)
+    ZO_MSG_TESK_LOSE_COLONIES = 53,    // a batch run clears the colonies found: go on? (Yes/No)
     ZO_MSG_DELETE_LANES = 63,          // delete the selected lanes with their bands? (Yes/No)
+    ZO_MSG_TESK_LOSE_CELLS = 64,       // a batch run clears the blot grid: go on? (Yes/No)
     ZO_MSG_SAVING_AS = 68,             // status line while Save As copies; %s the image name
     ZO_MSG_NOT_IN_LANE = 72,           // a band is added (or edited) by a press outside every lane
     ZO_MSG_LANE_HAS_NO_BAND = 73,      // no band of the lane can take a standard value
