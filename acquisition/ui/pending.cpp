@@ -3,6 +3,7 @@
 // when its module arrives; what remains here is the list of what is left.
 
 #include "acquisition/ui/ui_acquire.h"
+#include "core/sl_code.h"
 
 // Stands in for the TWAIN source list: there are no sources, and no
 // acquisition dialogs to parent.
@@ -12,3 +13,10 @@ char** MakeTwainDevList(int* count) {
 }
 void ReleaseTwainDevList(char**, int) {}
 void acquire_set_parent_window(ND_WIDGET) {}
+
+// Stands in for the camera without a dialog: no camera delivers.
+int ui_acquire_cameraNG(IMG_INFO*, IMGINTINFO*, int32_t exposure, const char* root) {
+    SLOG("ui_acquire_cameraNG", SLOG_WARNING, "not built yet, %d ms <%s>: 0", (int)exposure,
+         root ? root : "");
+    return 0;
+}

@@ -13,3 +13,11 @@ void ReleaseTwainDevList(char** list, int count);
 // acquire_set_parent_window: the parent window of the acquisition
 // dialogs' TWAIN transfers.
 void acquire_set_parent_window(ND_WIDGET window);
+
+struct IMG_INFO;
+struct IMGINTINFO;
+
+// ui_acquire_cameraNG: takes a picture with the configured camera without
+// any dialog (exposure in ms), kept as the acquired image under the
+// temporary root; 1 when the camera delivered one, else 0.
+int ui_acquire_cameraNG(IMG_INFO* header, IMGINTINFO* lookup, int32_t exposure, const char* root);

@@ -3,7 +3,22 @@
 // when its module arrives; what remains here is the list of what is left.
 
 #include "core/sl_code.h"
+#include "spots/info/zo_colony.h"
 #include "spots/info/zo_spot.h"
+
+// Stand in for the plate definition: no drawing set can be made yet, so no
+// plate is defined (the batch run says so).
+int zo_colony_define_init(ZO_INFO* info, int first) {
+    SLOG("zo_colony_define_init", SLOG_WARNING, "not built yet, info %p first %d: 0", (void*)info,
+         first);
+    return 0;
+}
+void zo_colony_reinit(ZO_INFO* info) {
+    SLOG("zo_colony_reinit", SLOG_WARNING, "not built yet, info %p", (void*)info);
+}
+void zo_colony_assign_region(ZO_INFO* info) {
+    SLOG("zo_colony_assign_region", SLOG_WARNING, "not built yet, info %p", (void*)info);
+}
 
 // Stands in for the 2-D standards networks: they cannot be built yet, so
 // the standards stay without them, as on a record that never had standards

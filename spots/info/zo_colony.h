@@ -31,3 +31,14 @@ int colony_regions_find_done(const ZO_INFO* info);
 // zo_colony_region: the first plate of info's region list, or null when
 // num_colony_regions is not above 0 or the list is missing.
 SPOT_REGION* zo_colony_region(const ZO_INFO* info);
+
+// zo_colony_define_init: makes ready the drawing set of plates for a new
+// definition (first: the image has no plates yet). 1, or 0 when the set
+// cannot be made.
+int zo_colony_define_init(ZO_INFO* info, int first);
+// zo_colony_reinit: makes the colony records of a fresh image again (an
+// empty region list, no plates); zo_colony_destroy_all frees them first.
+void zo_colony_reinit(ZO_INFO* info);
+// zo_colony_assign_region: makes the first plate of the drawing set the
+// image's only plate.
+void zo_colony_assign_region(ZO_INFO* info);
