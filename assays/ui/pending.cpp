@@ -5,6 +5,8 @@
 #include "assays/ui/zo_blot_mouse.h"
 #include "assays/ui/zo_dasgrid.h"
 #include "assays/ui/zo_daspanel.h"
+#include "assays/ui/zo_elisa_bmp.h"
+#include "core/sl_code.h"
 #include "platform/toolkit/ndtkit.h"
 
 // Stands in for the blot mouse handling: moves and clicks are ignored.
@@ -38,4 +40,9 @@ int DasPanelReport(ND_WIDGET w, int message) {
 }
 int DasPanelReportBoth(ND_WIDGET w, int message) {
     return ndtkit_button_default(w, message);
+}
+
+// Stands in for the strip picture: no picture is written.
+void zo_elisa_writeBMP(ND_WIDGET, const char* name) {
+    SLOG("zo_elisa_writeBMP", SLOG_WARNING, "not built yet, <%s>", name ? name : "");
 }

@@ -15,6 +15,7 @@
 #include "mainwin/ui/refd_bnd.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/tesk_step.h"
+#include "mainwin/ui/teskhelp.h"
 #include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_menu.h"
 
@@ -22,12 +23,6 @@
 // the resource file; the dispatcher's own checks still apply.
 int zo_menu_config(ND_WIDGET, ZO_INFO*) {
     SLOG("zo_menu_config", SLOG_WARNING, "not built yet, 0");
-    return 0;
-}
-
-// Stands in for the op-list builder: a plan gives no ops.
-int tesk_load_ops(int uiWhich) {
-    SLOG("tesk_load_ops", SLOG_WARNING, "not built yet, uiWhich %d, 0 ops", uiWhich);
     return 0;
 }
 
@@ -52,6 +47,21 @@ void tesk_cancel() {
 void tesk_control(int bPause) {
     SLOG("tesk_control", SLOG_WARNING, "not built yet, pause %d", bPause);
 }
+
+// Stands in for the Tesk help panel: no window opens, so no text shows.
+void teskhelp_activate(int tesk_mode, int, int, int iNextOp, ND_WIDGET) {
+    SLOG("teskhelp_activate", SLOG_WARNING, "not built yet, mode %d, op %d", tesk_mode, iNextOp);
+}
+void teskhelp_step(int op) {
+    SLOG("teskhelp_step", SLOG_DETAIL4, "not built yet, op %d", op);
+}
+void teskhelp_deactivate() {
+    SLOG("teskhelp_deactivate", SLOG_DETAIL4, "not built yet");
+}
+ND_WIDGET teskhelp_get_win() {
+    return nullptr;
+}
+void teskhelp_forget() {}
 
 // Stands in for the acquisition commands: nothing is done.
 void zo_cmd_acquire(ND_WIDGET, int id, int) {

@@ -3,6 +3,7 @@
 // when its module arrives; what remains here is the list of what is left.
 
 #include "core/sl_code.h"
+#include "spots/info/zo_filt.h"
 #include "spots/info/zo_spot.h"
 
 // Stands in for the 2-D standards networks: they cannot be built yet, so
@@ -16,4 +17,10 @@ void zo_spot_std_networks(ZO_INFO* info) {
 // import gave it.
 void zo_nsf_setresolution(ZO_INFO* info) {
     SLOG("zo_nsf_setresolution", SLOG_WARNING, "not built yet, info %p", (void*)info);
+}
+
+// Stands in for the Tesk filter step: the objects stay as they are, as a
+// plan without automatic filtering leaves them.
+void Filt_Tesk(ZO_INFO* info, TESK_PLAN*, FILT_PREFS*, int b2d) {
+    SLOG("Filt_Tesk", SLOG_WARNING, "not built yet, info %p, 2-D %d", (void*)info, b2d);
 }
