@@ -5,6 +5,7 @@
 #include "assays/ui/zo_blot_mouse.h"
 #include "assays/ui/zo_dasgrid.h"
 #include "assays/ui/zo_daspanel.h"
+#include "assays/ui/zo_elisa_bmp.h"
 #include "assays/ui/zo_elisa_job.h"
 #include "core/sl_code.h"
 #include "platform/toolkit/ndtkit.h"
@@ -60,4 +61,9 @@ int zo_elisa_check_filedates() {
 }
 int zo_elisa_compositeini(int) {
     return 0;
+}
+
+// Stands in for the strip picture: no picture is written.
+void zo_elisa_writeBMP(ND_WIDGET, const char* name) {
+    SLOG("zo_elisa_writeBMP", SLOG_WARNING, "not built yet, <%s>", name ? name : "");
 }

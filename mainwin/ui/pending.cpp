@@ -25,12 +25,6 @@ int zo_menu_config(ND_WIDGET, ZO_INFO*) {
     return 0;
 }
 
-// Stands in for the op-list builder: a plan gives no ops.
-int tesk_load_ops(int uiWhich) {
-    SLOG("tesk_load_ops", SLOG_WARNING, "not built yet, uiWhich %d, 0 ops", uiWhich);
-    return 0;
-}
-
 // Stands in for the unattended run: it cannot run (it reports that it
 // ended early).
 int tesk_dispatchNG() {

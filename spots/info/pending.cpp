@@ -4,6 +4,7 @@
 
 #include "core/sl_code.h"
 #include "spots/info/zo_colony.h"
+#include "spots/info/zo_filt.h"
 #include "spots/info/zo_spot.h"
 
 // Stand in for the plate definition: no drawing set can be made yet, so no
@@ -31,4 +32,10 @@ void zo_spot_std_networks(ZO_INFO* info) {
 // import gave it.
 void zo_nsf_setresolution(ZO_INFO* info) {
     SLOG("zo_nsf_setresolution", SLOG_WARNING, "not built yet, info %p", (void*)info);
+}
+
+// Stands in for the Tesk filter step: the objects stay as they are, as a
+// plan without automatic filtering leaves them.
+void Filt_Tesk(ZO_INFO* info, TESK_PLAN*, FILT_PREFS*, int b2d) {
+    SLOG("Filt_Tesk", SLOG_WARNING, "not built yet, info %p, 2-D %d", (void*)info, b2d);
 }
