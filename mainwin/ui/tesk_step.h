@@ -27,3 +27,20 @@ int tesk_color();
 // s_iElisaDots: the number of dots of the current strip's layout; written
 // by the JPEG import of a strip run.
 extern int s_iElisaDots;
+
+struct ZO_INFO;
+
+// tesk_delay: waits between two images by ucDelay (low 8 bits): 3 one
+// step, 4 three, 5 six, 6 thirty steps of 10 s, each announced in the
+// status line; any other value does not wait. Blocks the GUI thread.
+void tesk_delay(int ucDelay);
+
+// tesk_polling: waits for the results file of a run another program picks
+// up (ini TeskPolling): up to 30 tries, 10 s before each, announced in the
+// status line. 0 when the file was found and removed; 1 when it never came
+// or could not be removed. Blocks the GUI thread.
+int tesk_polling();
+
+// tesk_clean: empties the analysis of the current analysis mode so that
+// the next image starts without one. Marks the image edited.
+void tesk_clean(ZO_INFO* info);
