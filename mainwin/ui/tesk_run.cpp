@@ -47,6 +47,8 @@
 
 namespace {
 
+TESK_REPORT_WRITER s_report_writer = zo_report_colonies;
+
 // join: folder and name with exactly one separator between them.
 std::string join(const char* folder, const std::string& name) {
     std::string path = folder ? folder : "";
@@ -116,8 +118,8 @@ void report(ZO_INFO* info, TESK_PLAN* plan, int arg, ImageRun* r) {
     zo_set_report_format(info->bCSVNoCol, info->iCSVColDelim, info->iCSVDecPt, info->bTextBandName);
     mh_status_message(zo_get_status_line(), 1, "%s", zo_msg(ZO_MSG_WRITING_COLONIES));
     char *text = nullptr, *xml = nullptr;
-    const int written = zo_report_colonies(info->loc_repdir, &text, &xml, info, 1, 0, 0,
-                                           plan->report_switch == 0 ? 1 : 0);
+    const int written = s_report_writer(info->loc_repdir, &text, &xml, info, 1, 0, 0,
+                                        plan->report_switch == 0 ? 1 : 0);
     const char* source = arg == 4 ? xml : text;
     const std::string dest = join(g_cTeskExportDir[0] ? g_cTeskExportDir : info->loc_repdir,
                                   std::string(plan->curr_name) + (arg == 4 ? ".xml" : ".csv"));
@@ -198,6 +200,12 @@ int between_images(const TESK_PLAN* plan) {
 }
 
 } // namespace
+
+TESK_REPORT_WRITER tesk_set_report_writer(TESK_REPORT_WRITER writer) {
+    TESK_REPORT_WRITER old = s_report_writer;
+    s_report_writer = writer ? writer : zo_report_colonies;
+    return old;
+}
 
 int tesk_dispatchNG() {
     ZO_INFO* info = zo_get_info_ptr();

@@ -13,8 +13,14 @@
 
 #include "core/info/zo_init.h"
 #include "core/info/zo_prefs.h"
+#include "core/kx_mem.h"
+#include "core/mh_alert.h"
+#include "core/zo_argv.h"
 #include "mainwin/tesk_plan.h"
+#include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/zo_main.h"
+#include "mainwin/ui/zo_mode.h"
+#include "platform/toolkit/ndcore.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +30,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -180,6 +187,93 @@ TEST_F(TeskRun, WithoutARootNameTheImageOfTheCommandLineIsTheOnlyOne) {
         << report();
     expect_saved("dish07");
     EXPECT_FALSE(fs::exists(images() + "plate01.zo"));
+}
+
+// The report step in this process, with a writer that stands for the
+// colony report: the CSV (3) or XML (4) file it leaves is copied as
+// curr_name + ".csv" or ".xml" into the export folder, else the report
+// folder, replacing an older copy; its temporary files go; any other
+// argument writes nothing.
+std::vector<std::string> s_written; // the temporary files the writer made
+int TestWriter(const char* folder, char** text_name, char** xml_name, ZO_INFO* info, int, int, int,
+               int) {
+    const std::string base = std::string(folder) + "/tmp" + std::to_string(s_written.size());
+    const std::string image = info->img_name;
+    char** names[2] = {text_name, xml_name};
+    const char* ext[2] = {".txt", ".xmltmp"};
+    for (int k = 0; k < 2; k++) {
+        std::string path = base + ext[k];
+        write_file(path, (k ? "<report image='" : "report of ") + image + (k ? "'/>" : "\n"));
+        *names[k] = (char*)kx_alloc_msg(257);
+        ndcore_strlcpy(*names[k], path.c_str(), 257);
+        s_written.push_back(path);
+    }
+    return 0;
+}
+
+TEST(TeskRunReport, TheReportOfEachImageIsCopiedUnderItsNameAndItsTemporaryFilesGo) {
+    struct {
+        int arg;
+        const char* export_dir; // relative to the installation, "" none
+        const char* dest_dir;   // where the copies go
+        const char* ext;
+    } rows[] = {
+        {3, "exports", "exports/", ".csv"}, // joined with one separator
+        {3, "exports/", "exports/", ".csv"},
+        {4, "", "reports/", ".xml"},
+        {1, "exports", "", ""}, // writes nothing
+    };
+    for (auto& r : rows) {
+        TestInstall inst("SingleMode=colony");
+        ASSERT_TRUE(inst.enter());
+        const std::string images = inst.path() + "/images/";
+        make_plates(images, {"plate01", "plate02"});
+        fs::create_directories(inst.path() + "/reports");
+        fs::create_directories(inst.path() + "/exports");
+        const std::string old_copy = inst.path() + "/" + r.dest_dir + "plate02" + r.ext;
+        if (r.ext[0]) write_file(old_copy, "an older report");
+
+        g_SingleMode = SM_COLONY;
+        ZO_INFO* info = zo_get_info_ptr();
+        zo_info_defaults(info);
+        zo_info_init(info);
+        TESK_PLAN* plan = S_tesk_ptr = &info->tesk_plans[3];
+        std::memset(plan, 0, sizeof *plan);
+        std::strcpy(plan->root_name, "plate");
+        plan->bUsingRoot = 1;
+        plan->iNumImages = 2;
+        plan->ucDelay = 2;
+        std::strcpy(info->loc_images, images.c_str());
+        std::strcpy(info->loc_repdir, (inst.path() + "/reports").c_str());
+        std::strcpy(g_cTeskExportDir,
+                    r.export_dir[0] ? (inst.path() + "/" + r.export_dir).c_str() : "");
+        tesk_clear_ops();
+        S_ops[0] = TESK_OP_OPEN;
+        S_ops[1] = TESK_OP_REPORT;
+        S_op_args[1] = r.arg;
+        S_max_op = 2;
+        mh_set_suppress(1, 0);
+        s_written.clear();
+        TESK_REPORT_WRITER old = tesk_set_report_writer(TestWriter);
+        EXPECT_EQ(tesk_dispatchNG(), 0) << r.arg;
+        tesk_set_report_writer(old);
+        mh_set_suppress(0, 0);
+        g_cTeskExportDir[0] = 0;
+
+        for (const std::string& t : s_written)
+            EXPECT_FALSE(fs::exists(t)) << t;
+        if (!r.ext[0]) {
+            EXPECT_TRUE(s_written.empty());
+            EXPECT_TRUE(fs::is_empty(inst.path() + "/exports"));
+            continue;
+        }
+        for (const char* n : {"plate01", "plate02"}) {
+            const std::string copy = inst.path() + "/" + r.dest_dir + n + r.ext;
+            const std::string want = r.arg == 4 ? std::string("<report image='") + n + ".tvx'/>"
+                                                : std::string("report of ") + n + ".tvx\n";
+            EXPECT_EQ(read_file(copy), want) << copy;
+        }
+    }
 }
 
 } // namespace
