@@ -33,21 +33,6 @@ int tesk_dispatchNG() {
     return 1;
 }
 
-// Stands in for the step engine's next step: no run can start yet.
-void tesk_dispatch(const char* last_op) {
-    SLOG("tesk_dispatch", SLOG_WARNING, "not built yet, after <%s>", last_op ? last_op : "");
-}
-
-// Stands in for ending a run: no run can start yet.
-void tesk_cancel() {
-    SLOG("tesk_cancel", SLOG_WARNING, "not built yet");
-}
-
-// Stands in for pausing and resuming the step engine: no run can start yet.
-void tesk_control(int bPause) {
-    SLOG("tesk_control", SLOG_WARNING, "not built yet, pause %d", bPause);
-}
-
 // Stands in for the Tesk help panel: no window opens, so no text shows.
 void teskhelp_activate(int tesk_mode, int, int, int iNextOp, ND_WIDGET) {
     SLOG("teskhelp_activate", SLOG_WARNING, "not built yet, mode %d, op %d", tesk_mode, iNextOp);
