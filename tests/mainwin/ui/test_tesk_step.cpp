@@ -600,3 +600,89 @@ TEST_F(TeskEngine, CleanColoniesSpotsAndBlots) {
 }
 
 } // namespace
+
+namespace {
+
+// One op alone, in a run, by op code, argument and analysis mode: the
+// command it sends and the help text it asks for first.
+TEST_F(TeskEngine, EachOpsCommandAndHelp) {
+    open(SM_ALL);
+    SlogIni(install->file("SLOG").c_str());
+    load_image(40, 30, 1);
+    ZO_INFO* info = zo_get_info_ptr();
+    plan = S_tesk_ptr;
+    ASSERT_NE(plan, nullptr);
+    enum { NONE = -1 };
+    const struct {
+        int op, arg, mode;
+        std::function<void(TESK_PLAN*)> more;
+        int id, help;
+        const char* nested; // the tag of a step the op takes itself
+    } rows[] = {
+        {TESK_OP_OPEN, -1, ZO_BANDS, {}, 101, TESK_OP_OPEN, nullptr},
+        {TESK_OP_CAMERA, -1, ZO_BANDS, {}, 1014, TESK_OP_CAMERA, nullptr},
+        {TESK_OP_CAMERA, -1, ZO_BANDS, [](TESK_PLAN* p) { p->bAutoAcquire = 1; }, 1014, NONE,
+         nullptr},
+        {TESK_OP_TWAIN, -1, ZO_BLOTS, {}, 1012, TESK_OP_TWAIN, nullptr},
+        {TESK_OP_CALSCAN, -1, ZO_BANDS, {}, 1013, TESK_OP_CALSCAN, nullptr},
+        {TESK_OP_TIFF, -1, ZO_BANDS, {}, 1001, TESK_OP_TIFF, nullptr},
+        {TESK_OP_JPEG, 2, ZO_COLONIES, {}, 1003, TESK_OP_JPEG, nullptr},
+        {TESK_OP_RAZERIR, -1, ZO_BLOTS, {}, 1003, TESK_OP_RAZERIR, nullptr},
+        {TESK_OP_NSF_FOLDER, -1, ZO_SPOTS, {}, 1003, TESK_OP_NSF_FOLDER, nullptr},
+        {TESK_OP_FUJI, -1, ZO_BANDS, {}, 1002, TESK_OP_FUJI, nullptr},
+        {TESK_OP_BITMAP, 1, ZO_COLONIES, {}, 1004, TESK_OP_BITMAP, nullptr},
+        {TESK_OP_UNUSED_1, -1, ZO_BANDS, {}, NONE, NONE, nullptr},
+        {TESK_OP_COMBINE, 1, ZO_SPOTS, {}, 1129, NONE, nullptr},
+        {TESK_OP_COMBINE, 4, ZO_SPOTS, {}, 1132, NONE, nullptr},
+        {TESK_OP_COMBINE, 5, ZO_SPOTS, {}, NONE, NONE, nullptr},
+        {TESK_OP_PRINT_IMAGE, -1, ZO_BANDS, {}, 107, NONE, nullptr},
+        {TESK_OP_ROTATE, 1, ZO_COLONIES, {}, 1031, NONE, nullptr},
+        {TESK_OP_ROTATE, 3, ZO_COLONIES, {}, 1032, NONE, nullptr},
+        {TESK_OP_FLIP, 2, ZO_COLONIES, {}, 1041, NONE, nullptr},
+        {TESK_OP_FLIP, 1, ZO_COLONIES, {}, 1042, NONE, nullptr},
+        {TESK_OP_INVERT, -1, ZO_COLONIES, {}, 124, NONE, nullptr},
+        {TESK_OP_COMMENTS, 2, ZO_COLONIES, {}, 129, TESK_OP_COMMENTS, nullptr},
+        {TESK_OP_DEFINE, 1, ZO_BANDS, {}, 133, TESK_OP_DEFINE, nullptr},
+        {TESK_OP_DEFINE, 0, ZO_COLONIES, [](TESK_PLAN* p) { p->bDefineAuto = 1; }, 133, NONE,
+         nullptr},
+        {TESK_OP_DETECT, -1, ZO_BANDS, [](TESK_PLAN* p) { p->Detect = 2; }, 1071, TESK_OP_DETECT,
+         nullptr},
+        {TESK_OP_DETECT, 1, ZO_SPOTS, [](TESK_PLAN* p) { p->Detect = 1; }, 1071, NONE, nullptr},
+        {TESK_OP_DETECT, -1, ZO_BLOTS, [](TESK_PLAN* p) { p->Detect = 2; }, NONE, TESK_OP_DETECT,
+         nullptr},
+        {TESK_OP_EDIT, -1, ZO_SPOTS, {}, 14, TESK_OP_EDIT, nullptr},
+        {TESK_OP_STANDARDS, -1, ZO_BANDS, {}, NONE, TESK_OP_STANDARDS, nullptr},
+        {TESK_OP_STANDARDS, -1, ZO_COLONIES, {}, NONE, TESK_OP_STANDARDS, nullptr},
+        {TESK_OP_FILTER, 2, ZO_COLONIES, {}, 1370, TESK_OP_FILTER, nullptr},
+        {TESK_OP_FILTER, 1, ZO_COLONIES, {}, NONE, NONE, "<auto filter>"},
+        {TESK_OP_FILTER, 0, ZO_SPOTS, {}, NONE, NONE, "<no filter>"},
+        {TESK_OP_EDIT_FILT, -1, ZO_COLONIES, {}, 2014, TESK_OP_EDIT_FILT, nullptr},
+    };
+    for (auto& r : rows) {
+        std::string what = std::string(tesk_op_name(r.op)) + " " + std::to_string(r.arg);
+        std::memset(plan, 0, sizeof *plan);
+        plan->iNumImages = 3;
+        plan->iCurrImage = 1;
+        if (r.more) r.more(plan);
+        info->analysis_mode = r.mode;
+        tesk_clear_ops();
+        S_ops[0] = r.op;
+        S_op_args[0] = r.arg;
+        S_max_op = 1;
+        tesk_control(0);
+        S_tesk_mode = TESK_MODE_2D;
+        s_sent.clear();
+        write_file(install->file("SLOG/slglog.txt"), "");
+        tesk_dispatch("Start");
+        EXPECT_EQ(ids(), r.id == NONE ? std::vector<int>{} : std::vector<int>{r.id}) << what;
+        EXPECT_EQ(helps(), r.help == NONE ? std::vector<int>{} : std::vector<int>{r.help}) << what;
+        if (r.nested) {
+            EXPECT_NE(install->trace().find(r.nested), std::string::npos) << what;
+        }
+        EXPECT_EQ(s_bTeskPause, r.op == TESK_OP_EDIT_FILT) << what << ": the filtered edit resumes";
+        EXPECT_EQ(S_tesk_mode, TESK_MODE_2D) << what;
+        EXPECT_EQ(s_iTeskDispatchLevel, -1) << what;
+    }
+}
+
+} // namespace
