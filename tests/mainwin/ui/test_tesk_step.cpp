@@ -11,6 +11,7 @@
 #include "core/kx_mem.h"
 #include "core/mh_alert.h"
 #include "core/sl_code.h"
+#include "core/ui_lang.h"
 #include "core/zo_argv.h"
 #include "lanes/ln_lane.h"
 #include "lanes/sp_make.h"
@@ -683,6 +684,46 @@ TEST_F(TeskEngine, EachOpsCommandAndHelp) {
         EXPECT_EQ(S_tesk_mode, TESK_MODE_2D) << what;
         EXPECT_EQ(s_iTeskDispatchLevel, -1) << what;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The progress text of a strip or NSF run in the installation's language;
+// an unknown language keeps the English text of the run's kind. (Alerts go
+// to the out-log here.)
+TEST(TeskCancel, ProgressTextInTheLanguage) {
+    const struct {
+        const char* language;
+        int how;
+        const char* want;
+    } rows[] = {
+        {"spanish", 8, "Análisis rápido cancelado al procesar 3 de 10 imágenes"},
+        {"spanish", 9, "Análisis rápido cancelado al procesar 3 de 10 imágenes"},
+        {"klingon", 8, "TeskResult Blot canceled while processing 3 of 10 images"},
+        {"klingon", 9, "TeskResult NSF 2-D canceled while processing 3 of 10 images"},
+        {"english", 9, "TeskResult NSF 2-D canceled while processing 3 of 10 images"},
+    };
+    TESK_PLAN p{};
+    S_tesk_ptr = &p;
+    mh_set_outlog(keep_line);
+    mh_set_suppress(1, 1);
+    for (auto r : rows) {
+        TestInstall inst(std::string("GUILanguage=") + r.language);
+        ASSERT_EQ(inst.enter(), 1);
+        ui_lang_init();
+        p.How_obtain = (uint8_t)r.how;
+        p.iCurrImage = 3;
+        p.iNumImages = 10;
+        S_tesk_mode = TESK_MODE_BLOT;
+        s_outlog.clear();
+        tesk_cancel();
+        EXPECT_EQ(s_outlog, std::vector<std::string>{r.want}) << r.language << " " << r.how;
+    }
+    mh_set_suppress(0, 0);
+    mh_set_outlog(nullptr);
+    S_tesk_ptr = nullptr;
 }
 
 } // namespace
