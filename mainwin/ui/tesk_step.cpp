@@ -621,6 +621,10 @@ void tesk_clean(ZO_INFO* info) {
         // nothing may point into what went
         info->curr_band = info->mark_band = info->axes_band = info->copy_band = nullptr;
         info->curr_lane = info->edit_lane = nullptr;
+        info->ref_std_list = nullptr;
+        kx_free(info->saved_lane_bands);
+        info->saved_lane_bands = nullptr;
+        info->saved_lane_nbands = 0;
         info->num_sel_bands = 0;
         break;
     }

@@ -540,6 +540,10 @@ TEST_F(TeskEngine, CleanBandsOfThreeLanes) {
     m.value = 100;
     std_add_marker(info->band_stdp[0], &m);
     info->curr_band = band;
+    info->ref_std_list = info->band_stdp[0];
+    info->saved_lane_bands = (SPOT**)kx_alloc_msg(2 * sizeof(SPOT*));
+    info->saved_lane_bands[0] = band;
+    info->saved_lane_nbands = 1;
     info->img_edited = 0;
 
     tesk_clean(info);
@@ -557,6 +561,8 @@ TEST_F(TeskEngine, CleanBandsOfThreeLanes) {
     ASSERT_NE(info->band_stdp[0], nullptr);
     EXPECT_EQ(info->band_stdp[0]->num_points, 0);
     EXPECT_EQ(info->curr_band, nullptr);
+    EXPECT_EQ(info->ref_std_list, nullptr) << "it named the list that went";
+    EXPECT_EQ(info->saved_lane_bands, nullptr);
     tesk_clean(info); // again on what the first made
     EXPECT_EQ(info->bands->next, nullptr);
 }
