@@ -2,7 +2,6 @@
 // with the least behaviour that keeps their callers sound. Each is deleted
 // when its module arrives; what remains here is the list of what is left.
 
-#include "core/info/zo_init.h"
 #include "core/sl_code.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/ed_cmt.h"
@@ -24,21 +23,6 @@
 int zo_menu_config(ND_WIDGET, ZO_INFO*) {
     SLOG("zo_menu_config", SLOG_WARNING, "not built yet, 0");
     return 0;
-}
-
-// Stands in for the step engine's next step: no run can start yet.
-void tesk_dispatch(const char* last_op) {
-    SLOG("tesk_dispatch", SLOG_WARNING, "not built yet, after <%s>", last_op ? last_op : "");
-}
-
-// Stands in for ending a run: no run can start yet.
-void tesk_cancel() {
-    SLOG("tesk_cancel", SLOG_WARNING, "not built yet");
-}
-
-// Stands in for pausing and resuming the step engine: no run can start yet.
-void tesk_control(int bPause) {
-    SLOG("tesk_control", SLOG_WARNING, "not built yet, pause %d", bPause);
 }
 
 // Stands in for the acquisition commands: nothing is done.
@@ -109,18 +93,4 @@ void zo_refd_band_activate(ND_WIDGET, ZO_INFO*) {
 int zo_refd_col_detectauto(ZO_INFO*, int, int) {
     SLOG("zo_refd_col_detectauto", SLOG_WARNING, "not built yet, 0");
     return 0;
-}
-
-// Stand in for the step engine's waits and cleaning: no wait, the polled
-// file never comes, and the analysis stays (marked edited).
-void tesk_delay(int ucDelay) {
-    SLOG("tesk_delay", SLOG_WARNING, "not built yet, %d", ucDelay);
-}
-int tesk_polling() {
-    SLOG("tesk_polling", SLOG_WARNING, "not built yet, time-out");
-    return 1;
-}
-void tesk_clean(ZO_INFO* info) {
-    SLOG("tesk_clean", SLOG_WARNING, "not built yet");
-    if (info) info->img_edited = 1;
 }
