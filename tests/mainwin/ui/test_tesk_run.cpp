@@ -18,6 +18,7 @@
 #include "core/zo_argv.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/tesk_ops.h"
+#include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_main.h"
 #include "mainwin/ui/zo_mode.h"
 #include "platform/toolkit/ndcore.h"
@@ -187,6 +188,61 @@ TEST_F(TeskRun, WithoutARootNameTheImageOfTheCommandLineIsTheOnlyOne) {
         << report();
     expect_saved("dish07");
     EXPECT_FALSE(fs::exists(images() + "plate01.zo"));
+}
+
+TEST_F(TeskRun, ABadDelayEndsTheRunWithTheEnginesTexts) {
+    write_plan([](TESK_PLAN* p) { p->ucDelay = 0; }); // nobody waits in this run
+    make_plates(images(), {"plate01", "plate02", "plate03"});
+    EXPECT_EQ(tesk(), ZO_EXIT_RUN_FAILED) << report();
+    EXPECT_EQ(out_log(), "Opening 'plate01'\n"
+                         "Plate not made on 'plate01'\n"
+                         "Tesk Results canceled due to Delay error.\n"
+                         "TeskResult Colony Count canceled while processing 1 of 3 images\n")
+        << report();
+    expect_saved("plate01");
+    EXPECT_FALSE(fs::exists(images() + "plate02.zo"));
+}
+
+// The waits between images in this process, the engine's sleep counted.
+std::vector<int> s_slept;
+void CountSleep(int ms) {
+    s_slept.push_back(ms);
+}
+
+TEST(TeskRunWaits, TenSecondsAfterEveryImageTheLastIncludedAndNoneForOneImage) {
+    struct {
+        uint32_t images;
+        size_t sleeps;
+    } rows[] = {{3, 3}, {1, 0}};
+    for (auto& r : rows) {
+        TestInstall inst("SingleMode=colony");
+        ASSERT_TRUE(inst.enter());
+        const std::string images = inst.path() + "/images/";
+        make_plates(images, {"plate01", "plate02", "plate03"});
+        g_SingleMode = SM_COLONY;
+        ZO_INFO* info = zo_get_info_ptr();
+        zo_info_defaults(info);
+        zo_info_init(info);
+        TESK_PLAN* plan = S_tesk_ptr = &info->tesk_plans[3];
+        std::memset(plan, 0, sizeof *plan);
+        std::strcpy(plan->root_name, "plate");
+        plan->bUsingRoot = 1;
+        plan->iNumImages = r.images;
+        plan->ucDelay = 3;
+        std::strcpy(info->loc_images, images.c_str());
+        tesk_clear_ops();
+        S_ops[0] = TESK_OP_OPEN;
+        S_max_op = 1;
+        mh_set_suppress(1, 0);
+        s_slept.clear();
+        TESK_SLEEPER old = tesk_set_sleeper(CountSleep);
+        EXPECT_EQ(tesk_dispatchNG(), 0);
+        tesk_set_sleeper(old);
+        mh_set_suppress(0, 0);
+        EXPECT_EQ(s_slept.size(), r.sleeps) << r.images;
+        for (int ms : s_slept)
+            EXPECT_EQ(ms, 10000);
+    }
 }
 
 // The report step in this process, with a writer that stands for the
