@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -203,17 +205,41 @@ TEST_F(TeskRun, ABadDelayEndsTheRunWithTheEnginesTexts) {
     EXPECT_FALSE(fs::exists(images() + "plate02.zo"));
 }
 
-// The waits between images in this process, the engine's sleep counted.
+// The waits between images in this process, the engine's sleep counted
+// and the alert texts (in the out-log of a real run) collected.
 std::vector<int> s_slept;
 void CountSleep(int ms) {
     s_slept.push_back(ms);
 }
+std::string s_logged;
+void KeepLine(const char*, const char* format, ...) {
+    char line[1024];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(line, sizeof line, format, ap);
+    va_end(ap);
+    if (std::strstr(line, "canceled")) s_logged += std::string(line) + "\n";
+}
 
-TEST(TeskRunWaits, TenSecondsAfterEveryImageTheLastIncludedAndNoneForOneImage) {
+TEST(TeskRunWaits, AfterEveryImageTheLastIncludedAsThePlanSays) {
     struct {
+        uint8_t delay;
         uint32_t images;
-        size_t sleeps;
-    } rows[] = {{3, 3}, {1, 0}};
+        size_t sleeps; // of 10 s each
+        int result;
+        const char* logged;
+    } rows[] = {
+        {3, 3, 3, 0, ""},
+        {3, 1, 0, 0, ""},
+        {6, 2, 60, 0, ""},
+        // the polled file never comes: 30 tries after the first image
+        {1, 2, 30, 1,
+         "Tesk Results canceled due to Polling time-out.\n"
+         "TeskResult Colony Count canceled while processing 1 of 2 images\n"},
+        {7, 2, 0, 1,
+         "Tesk Results canceled due to Delay error.\n"
+         "TeskResult Colony Count canceled while processing 1 of 2 images\n"},
+    };
     for (auto& r : rows) {
         TestInstall inst("SingleMode=colony");
         ASSERT_TRUE(inst.enter());
@@ -227,21 +253,29 @@ TEST(TeskRunWaits, TenSecondsAfterEveryImageTheLastIncludedAndNoneForOneImage) {
         std::memset(plan, 0, sizeof *plan);
         std::strcpy(plan->root_name, "plate");
         plan->bUsingRoot = 1;
+        plan->How_obtain = 1;
         plan->iNumImages = r.images;
-        plan->ucDelay = 3;
+        plan->ucDelay = r.delay;
         std::strcpy(info->loc_images, images.c_str());
+        std::strcpy(g_cTeskPollingFile, inst.file("results.txt").c_str());
         tesk_clear_ops();
         S_ops[0] = TESK_OP_OPEN;
         S_max_op = 1;
-        mh_set_suppress(1, 0);
+        mh_set_suppress(1, 1);
+        MH_OUTLOG old_log = mh_set_outlog(KeepLine);
         s_slept.clear();
+        s_logged.clear();
         TESK_SLEEPER old = tesk_set_sleeper(CountSleep);
-        EXPECT_EQ(tesk_dispatchNG(), 0);
+        EXPECT_EQ(tesk_dispatchNG(), r.result) << (int)r.delay;
         tesk_set_sleeper(old);
+        mh_set_outlog(old_log);
         mh_set_suppress(0, 0);
-        EXPECT_EQ(s_slept.size(), r.sleeps) << r.images;
+        g_cTeskPollingFile[0] = 0;
+        EXPECT_EQ(s_slept.size(), r.sleeps) << (int)r.delay;
         for (int ms : s_slept)
             EXPECT_EQ(ms, 10000);
+        EXPECT_EQ(s_logged, r.logged) << (int)r.delay;
+        EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
     }
 }
 
