@@ -12,7 +12,6 @@
 #include "mainwin/ui/fd_col.h"
 #include "mainwin/ui/fd_grd.h"
 #include "mainwin/ui/fd_spt.h"
-#include "mainwin/ui/refd_bnd.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_cmd.h"
@@ -115,15 +114,5 @@ void zo_colony_edit_filter_setup(ZO_INFO*) {
 }
 int zo_edit_comments_activate(ND_WIDGET, int) {
     SLOG("zo_edit_comments_activate", SLOG_WARNING, "not built yet, cancelled");
-    return 0;
-}
-
-// Stand in for the re-find panel and the automatic colony re-find: nothing
-// is found again.
-void zo_refd_band_activate(ND_WIDGET, ZO_INFO*) {
-    SLOG("zo_refd_band_activate", SLOG_WARNING, "not built yet");
-}
-int zo_refd_col_detectauto(ZO_INFO*, int, int) {
-    SLOG("zo_refd_col_detectauto", SLOG_WARNING, "not built yet, 0");
     return 0;
 }
