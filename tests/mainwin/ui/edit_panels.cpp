@@ -5,8 +5,10 @@
 // by Escape where the panel takes part in the run, and Done handing the
 // run its step); the spot toggle kept by Done only; the colony panel's
 // instruction, title and status line by its flags, and any key closing
-// it; the comment panel's OK kept disabled while a required comment is
-// empty, and OK the only way a comment is stored.
+// it; the filter set-up taking an earlier set-up's marks off every colony
+// of the index, also those that no longer pass; the comment panel's OK
+// kept disabled while a required comment is empty, and OK the only way a
+// comment is stored.
 
 #include "core/info/zo_init.h"
 #include "core/sl_code.h"
@@ -17,6 +19,9 @@
 #include "mainwin/ui/ed_spt.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_mode.h"
+#include "spots/col_filter.h"
+#include "spots/sp_bin.h"
+#include "spots/sp_filt.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtkit.h"
@@ -227,6 +232,41 @@ TEST_F(EditPanels, TheColonyPanelShowsWhatItsFlagsChooseAndAnyKeyClosesIt) {
             EXPECT_EQ(traced("tesk_cancel"), 0);
         }
     }
+}
+
+TEST_F(EditPanels, TheFilterSetUpTakesEveryEarlierMarkOff) {
+    // colonies of an earlier set-up, all filtered out now, so that none
+    // passes this one
+    const bool had_index = info->colonies != nullptr;
+    if (!had_index) ASSERT_EQ(spb_bin_create(&info->colonies, 400, 300), SPB_DONE);
+    std::vector<SPOT*> made;
+    for (int i = 0; i < 6; i++) {
+        SPOT* s = sp_make_spot();
+        s->x = 30 + 50 * i;
+        s->y = 40 + 30 * i;
+        s->flags = COL_REPORTED | (i == 0 ? FILT_HAND_PICKED : 0);
+        s->flags2 = COL_PASSES | FILT_FILTERED;
+        s->colony_number = i + 1;
+        ASSERT_EQ(spb_add_spot(info->colonies, s), SPB_DONE);
+        made.push_back(s);
+    }
+    info->filt_prefs[3].bUseCount = 1;
+    info->filt_prefs[3].count = 3;
+    zo_colony_edit_filter_setup(info);
+    for (int i = 0; i < 6; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(made[i]->flags, i == 0 ? (uint32_t)FILT_HAND_PICKED : 0u);
+        EXPECT_EQ(made[i]->flags2, (uint32_t)FILT_FILTERED);
+        EXPECT_EQ(made[i]->colony_number, 0);
+    }
+    zo_colony_edit_filter_setup(nullptr); // no record: nothing
+    if (!had_index)
+        spb_bin_destroy(&info->colonies);
+    else
+        for (SPOT* s : made) {
+            spb_remove_spot(info->colonies, s);
+            sp_free_spot(s);
+        }
 }
 
 TEST_F(EditPanels, ARequiredCommentKeepsOkDisabledWhileTheTextIsEmpty) {
