@@ -61,7 +61,8 @@ int S_ed_col_winNfy(ND_WIDGET w, int message) {
         return ndvgm_window_default(w, message);
     }
     int r = ndvgm_window_default(w, message);
-    if (message == NDMSG_KEY) ndvgm_window_destroy(w);
+    // Enter has pressed Done already, which closed the panel
+    if (message == NDMSG_KEY && ndvgm_window_is_alive(w)) ndvgm_window_destroy(w);
     return r;
 }
 

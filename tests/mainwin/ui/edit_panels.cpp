@@ -208,7 +208,9 @@ TEST_F(EditPanels, TheColonyPanelShowsWhatItsFlagsChooseAndAnyKeyClosesIt) {
         {1, 0, 0, FILTERED, "Edit Filtered Colonies",
          "0 colonies. 0 pass filters (0 manually added)."},
     };
-    const int keys[][2] = {{NDKEY_CHAR, 'q'}, {NDKEY_ESCAPE, 0}, {NDKEY_DOWN, 0}, {NDKEY_F1, 0}};
+    // Enter presses the default button, Done, which hands the run its step
+    const int keys[][2] = {
+        {NDKEY_CHAR, 'q'}, {NDKEY_ESCAPE, 0}, {NDKEY_DOWN, 0}, {NDKEY_F1, 0}, {NDKEY_ENTER, 0}};
     for (auto& r : rows) {
         for (auto& key : keys) {
             SCOPED_TRACE(std::string(r.title) + ", key " + std::to_string(key[0]));
@@ -228,7 +230,7 @@ TEST_F(EditPanels, TheColonyPanelShowsWhatItsFlagsChooseAndAnyKeyClosesIt) {
             ndtest_key(w, key[0], key[1]);
             EXPECT_FALSE(ndvgm_window_is_alive(w));
             EXPECT_EQ(info->zo_state, SELECTING);
-            EXPECT_EQ(traced("tesk_dispatch"), 0);
+            EXPECT_EQ(traced("tesk_dispatch"), key[0] == NDKEY_ENTER);
             EXPECT_EQ(traced("tesk_cancel"), 0);
         }
     }
