@@ -4,10 +4,6 @@
 
 #include "core/sl_code.h"
 #include "mainwin/tesk_plan.h"
-#include "mainwin/ui/ed_cmt.h"
-#include "mainwin/ui/ed_col.h"
-#include "mainwin/ui/ed_grd.h"
-#include "mainwin/ui/ed_spt.h"
 #include "mainwin/ui/fd_bg.h"
 #include "mainwin/ui/fd_col.h"
 #include "mainwin/ui/fd_grd.h"
@@ -92,27 +88,5 @@ int zo_check_col_defineauto(ZO_INFO*, TESK_PLAN*) {
 }
 int zo_col_defineauto(ZO_INFO*, TESK_PLAN*, int) {
     SLOG("zo_col_defineauto", SLOG_WARNING, "not built yet, 0");
-    return 0;
-}
-void zo_edit_spot_activate(ND_WIDGET, ZO_INFO*, int) {
-    SLOG("zo_edit_spot_activate", SLOG_WARNING, "not built yet");
-}
-int zo_edit_spot_quant_on() {
-    return 0;
-}
-void zo_edit_spot_deactivate() {}
-void zo_edit_grid_activate(ND_WIDGET, ZO_INFO*, int) {
-    SLOG("zo_edit_grid_activate", SLOG_WARNING, "not built yet");
-}
-void zo_edit_grid_deactivate() {}
-void zo_edit_colony_activate(ND_WIDGET, ZO_INFO*, int, int, int) {
-    SLOG("zo_edit_colony_activate", SLOG_WARNING, "not built yet");
-}
-void zo_edit_colony_deactivate() {}
-void zo_colony_edit_filter_setup(ZO_INFO*) {
-    SLOG("zo_colony_edit_filter_setup", SLOG_WARNING, "not built yet");
-}
-int zo_edit_comments_activate(ND_WIDGET, int) {
-    SLOG("zo_edit_comments_activate", SLOG_WARNING, "not built yet, cancelled");
     return 0;
 }
