@@ -4,6 +4,7 @@
 
 #include "core/sl_code.h"
 #include "spots/ui/zo_colony_mouse.h"
+#include "spots/ui/zo_spot_find.h"
 #include "spots/ui/zo_spot_mark.h"
 #include "spots/ui/zo_spot_mouse.h"
 #include "spots/ui/zo_spot_std.h"
@@ -38,4 +39,11 @@ void zo_spot_copy_bounds_cancel() {
 }
 void zo_spot_copy_bounds_done() {
     SLOG("zo_spot_copy_bounds_done", SLOG_WARNING, "not built yet, nothing copied");
+}
+
+// Stands in for the 2-D spot finder: nothing is found, and the find fails
+// (the spots-found flag is left as it was).
+int zo_spot_finder(ZO_INFO*, int quantify) {
+    SLOG("zo_spot_finder", SLOG_WARNING, "not built yet, quantify %d, -1", quantify);
+    return -1;
 }
