@@ -3,6 +3,7 @@
 // when its module arrives; what remains here is the list of what is left.
 
 #include "core/sl_code.h"
+#include "spots/info/zo_colony.h"
 #include "spots/info/zo_spot.h"
 
 // Stands in for the 2-D standards networks: they cannot be built yet, so
@@ -16,4 +17,12 @@ void zo_spot_std_networks(ZO_INFO* info) {
 // import gave it.
 void zo_nsf_setresolution(ZO_INFO* info) {
     SLOG("zo_nsf_setresolution", SLOG_WARNING, "not built yet, info %p", (void*)info);
+}
+
+// Stands in for the colony counts: no colony is counted.
+int zo_colony_counts(SPB_BIN*, int* passing, int* manual) {
+    SLOG("zo_colony_counts", SLOG_WARNING, "not built yet, 0");
+    if (passing) *passing = 0;
+    if (manual) *manual = 0;
+    return 0;
 }

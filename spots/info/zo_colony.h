@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct ZO_INFO;
+struct SPB_BIN;
 
 // REGION_HDR (the header of the colony region list) is in lanes/sp_make.h.
 
@@ -31,3 +32,9 @@ int colony_regions_find_done(const ZO_INFO* info);
 // zo_colony_region: the first plate of info's region list, or null when
 // num_colony_regions is not above 0 or the list is missing.
 SPOT_REGION* zo_colony_region(const ZO_INFO* info);
+
+// zo_colony_counts: the number of colonies in the colony index colonies;
+// *passing those not filtered out (bit 0x200 of flags2 clear), *manual
+// those added by hand (bit 0x10000 of flags). A null index gives 0 with
+// both outputs 0.
+int zo_colony_counts(SPB_BIN* colonies, int* passing, int* manual);
