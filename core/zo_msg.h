@@ -13,6 +13,7 @@ enum ZO_MSG_ID : int {
     ZO_MSG_FINDING_BANDS = 14,         // status line while bands are found
     ZO_MSG_NO_BANDS = 15,              // band finding found no band
     ZO_MSG_REDEFINE_LANES = 16,        // bands exist: define new lanes and lose them? (Yes/No)
+    ZO_MSG_REGION_TOO_SMALL = 23,      // a plate or region drawn too small (no conversion)
     ZO_MSG_DELETE_LANES = 63,          // delete the selected lanes with their bands? (Yes/No)
     ZO_MSG_SAVING_AS = 68,             // status line while Save As copies; %s the image name
     ZO_MSG_NOT_IN_LANE = 72,           // a band is added (or edited) by a press outside every lane
@@ -66,6 +67,7 @@ enum ZO_MSG_ID : int {
     ZO_MSG_DEST_IS_CURRENT = 162,    // a destination is the current image; %s the path
     ZO_MSG_JPEG_NOT_EXPORTED = 177,  // an export's JPEG file could not be written
     ZO_MSG_NOT_EXPORTED = 178,       // an image could not be exported (unreadable, no format)
+    ZO_MSG_PLATE_TOO_BIG = 180,      // the automatic plate is not smaller than the image
     ZO_MSG_SEL_EMBRYOS = 190,        // selection label: embryos
     ZO_MSG_SEL_PLATES = 191,         // selection label: plates
     ZO_MSG_NOT_SAVED_STAYS = 205,    // %s could not be saved, the program stays open

@@ -27,7 +27,7 @@
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_mode.h"
 #include "mainwin/ui/zo_panels.h"
-#include "reports/info/zo_rep_col.h"
+#include "reports/info/zo_report.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"

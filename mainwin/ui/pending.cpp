@@ -4,10 +4,6 @@
 
 #include "core/sl_code.h"
 #include "mainwin/tesk_plan.h"
-#include "mainwin/ui/fd_bg.h"
-#include "mainwin/ui/fd_col.h"
-#include "mainwin/ui/fd_grd.h"
-#include "mainwin/ui/fd_spt.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_cmd.h"
@@ -61,32 +57,4 @@ void zo_cmd_tesk_result(ND_WIDGET, int id, int) {
 // Stands in for the mode, selection and analysis commands: nothing is done.
 void zo_cmd_mode(ND_WIDGET, int id, int) {
     SLOG("zo_cmd_mode", SLOG_WARNING, "not built yet, id %d", id);
-}
-
-// Stand in for the define, find and edit panels of spots, colonies and
-// blots: no panel opens; an answering function gives the answer that makes
-// its caller do nothing.
-void zo_fd_grid_activate(ND_WIDGET) {
-    SLOG("zo_fd_grid_activate", SLOG_WARNING, "not built yet");
-}
-void zo_fd_grid_step(int) {}
-void zo_fd_grid_deactivate() {}
-void zo_fd_bg_activate(ND_WIDGET) {
-    SLOG("zo_fd_bg_activate", SLOG_WARNING, "not built yet");
-}
-void zo_fd_bg_step(int) {}
-void zo_fd_bg_deactivate() {}
-void zo_fd_spot_activate(ND_WIDGET, int) {
-    SLOG("zo_fd_spot_activate", SLOG_WARNING, "not built yet");
-}
-void zo_fd_spot_step(int) {}
-void zo_fd_spot_ready(int) {}
-void zo_fd_spot_deactivate() {}
-int zo_check_col_defineauto(ZO_INFO*, TESK_PLAN*) {
-    SLOG("zo_check_col_defineauto", SLOG_WARNING, "not built yet, 0");
-    return 0;
-}
-int zo_col_defineauto(ZO_INFO*, TESK_PLAN*, int) {
-    SLOG("zo_col_defineauto", SLOG_WARNING, "not built yet, 0");
-    return 0;
 }

@@ -19,8 +19,7 @@ void zo_nsf_setresolution(ZO_INFO* info) {
     SLOG("zo_nsf_setresolution", SLOG_WARNING, "not built yet, info %p", (void*)info);
 }
 
-// Stands in for the colony counts: the index is not walked yet, so it
-// counts no colony.
+// Stands in for the colony counts: no colony is counted.
 int zo_colony_counts(SPB_BIN*, int* passing, int* manual) {
     SLOG("zo_colony_counts", SLOG_WARNING, "not built yet, 0");
     if (passing) *passing = 0;

@@ -40,3 +40,15 @@ int colony_regions_find_done(const ZO_INFO* info) {
     SLOG("colony_regions_find_done", SLOG_EXIT, "%d", n);
     return n;
 }
+
+SPOT_REGION* zo_colony_region(const ZO_INFO* info) {
+    if (!info || info->num_colony_regions <= 0) {
+        SLOG("zo_colony_region", SLOG_EXIT, "no regions, NULL");
+        return nullptr;
+    }
+    if (!info->regions) {
+        SLOG("zo_colony_region", SLOG_EXIT, "list head NULL, big trouble");
+        return nullptr;
+    }
+    return info->regions->next;
+}

@@ -10,6 +10,7 @@
 
 struct SPB_BIN;
 struct ZO_INFO;
+struct SPB_BIN;
 
 // REGION_HDR (the header of the colony region list) is in lanes/sp_make.h.
 
@@ -29,11 +30,12 @@ void zo_colony_destroy_all(ZO_INFO* info);
 // when there are none or info is null.
 int colony_regions_find_done(const ZO_INFO* info);
 
-// zo_colony_counts: the number of colonies of the colony index bin; in
-// *passing those not filtered out, in *manual those picked by hand (either
-// pointer may be null). A null bin gives 0 with both counts 0.
-int zo_colony_counts(SPB_BIN* bin, int* passing, int* manual);
-
 // zo_colony_region: the first plate of info's region list, or null when
 // num_colony_regions is not above 0 or the list is missing.
 SPOT_REGION* zo_colony_region(const ZO_INFO* info);
+
+// zo_colony_counts: the number of colonies in the colony index colonies;
+// *passing those not filtered out (bit 0x200 of flags2 clear), *manual
+// those added by hand (bit 0x10000 of flags). A null index gives 0 with
+// both outputs 0.
+int zo_colony_counts(SPB_BIN* colonies, int* passing, int* manual);

@@ -5,6 +5,7 @@
 #include "core/sl_code.h"
 #include "spots/ui/zo_colony_find.h"
 #include "spots/ui/zo_colony_mouse.h"
+#include "spots/ui/zo_spot_find.h"
 #include "spots/ui/zo_spot_mark.h"
 #include "spots/ui/zo_spot_mouse.h"
 #include "spots/ui/zo_spot_std.h"
@@ -45,5 +46,12 @@ void zo_spot_copy_bounds_done() {
 // negative code of a failed find).
 int zo_colony_refind(ZO_INFO*, int, int, int, int, int, int) {
     SLOG("zo_colony_refind", SLOG_WARNING, "not built yet, -1");
+    return -1;
+}
+
+// Stands in for the 2-D spot finder: nothing is found, and the find fails
+// (the spots-found flag is left as it was).
+int zo_spot_finder(ZO_INFO*, int quantify) {
+    SLOG("zo_spot_finder", SLOG_WARNING, "not built yet, quantify %d, -1", quantify);
     return -1;
 }
