@@ -3,6 +3,7 @@
 // when its module arrives; what remains here is the list of what is left.
 
 #include "core/sl_code.h"
+#include "spots/info/zo_colony.h"
 #include "spots/info/zo_spot.h"
 
 // Stands in for the 2-D standards networks: they cannot be built yet, so
@@ -16,4 +17,29 @@ void zo_spot_std_networks(ZO_INFO* info) {
 // import gave it.
 void zo_nsf_setresolution(ZO_INFO* info) {
     SLOG("zo_nsf_setresolution", SLOG_WARNING, "not built yet, info %p", (void*)info);
+}
+
+// Stands in for remaking the 2-D records: nothing was made, so the record
+// stays without a 2-D analysis, as spot_destroy left it.
+void zo_spot_reinit(ZO_INFO* info) {
+    SLOG("zo_spot_reinit", SLOG_WARNING, "not built yet, info %p", (void*)info);
+}
+
+// Stands in for the NSF spot region: no region is made.
+void zo_nsf_defineregion(ZO_INFO* info) {
+    SLOG("zo_nsf_defineregion", SLOG_WARNING, "not built yet, info %p: no region", (void*)info);
+}
+
+// Stands in for the colony records: nothing is remade or assigned; the
+// plate definition needs no working records yet, so making them succeeds.
+void zo_colony_reinit(ZO_INFO* info) {
+    SLOG("zo_colony_reinit", SLOG_WARNING, "not built yet, info %p", (void*)info);
+}
+int zo_colony_define_init(ZO_INFO* info, int first) {
+    SLOG("zo_colony_define_init", SLOG_WARNING, "not built yet, info %p first %d, 1", (void*)info,
+         first);
+    return 1;
+}
+void zo_colony_assign_region(ZO_INFO* info) {
+    SLOG("zo_colony_assign_region", SLOG_WARNING, "not built yet, info %p", (void*)info);
 }
