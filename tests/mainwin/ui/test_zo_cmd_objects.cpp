@@ -48,7 +48,8 @@ struct ROW {
     std::vector<int> answers{};         // queued for the questions, in order
     bool lane_panel = false;            // the lane count panel opens and is cancelled
     std::vector<int> asked{};           // the questions, in order
-    std::vector<std::string> reached{}; // the operations traced
+    std::vector<std::string> reached{}; // the operations traced, in their order; "?" the
+                                        // first question
     int state = SELECTING;              // the state afterwards
     int kept = -1;                      // bands, spots found, plates or grid left; -1 unchecked
 };
@@ -179,6 +180,8 @@ const std::vector<ROW>& rows() {
     {.what = "spots Define in a run that overwrites", .mode = ZO_SPOTS, .id = ZO_CMD_DEFINE, .found = 1,
      .run = RUN_OVERWRITES, .reached = {"spot_destroy", "zo_spot_reinit", "zo_fd_spot_activate"},
      .state = DEFINING_REGION},
+    {.what = "spots Define in a run that asks, No", .mode = ZO_SPOTS, .id = ZO_CMD_DEFINE, .found = 1,
+     .run = RUN_ASKS, .answers = {N}, .asked = {39}, .kept = 1},
     {.what = "spots Define NSF, none found", .mode = ZO_SPOTS, .id = ZO_CMD_DEFINE, .install = NSF,
      .reached = {"zo_nsf_defineregion"}, .kept = 1},
     {.what = "spots Edit", .mode = ZO_SPOTS, .id = ZO_CMD_EDIT, .found = 1,
@@ -238,7 +241,7 @@ const std::vector<ROW>& rows() {
      .reached = {"zo_colony_select_all"}, .kept = 0},
     {.what = "colonies Define, two plates, Yes", .mode = ZO_COLONIES, .id = ZO_CMD_DEFINE, .found = 2,
      .answers = {Y}, .asked = {53},
-     .reached = {"zo_colony_define_init", "zo_col_block_activate", "zo_colony_destroy_all",
+     .reached = {"zo_colony_define_init", "zo_col_block_activate", "?", "zo_colony_destroy_all",
                  "zo_colony_reinit"},
      .state = DEFINING_REGION, .kept = 0},
     {.what = "colonies Define, two plates, No", .mode = ZO_COLONIES, .id = ZO_CMD_DEFINE, .found = 2,
@@ -346,17 +349,18 @@ class ObjectCommands : public BandWindow {
         S_tesk_ptr = saved_plan;
     }
     void clear_trace() { write_file(install->file("SLOG/slglog.txt"), ""); }
-    // traced: the trace since it was last cleared names the function (as a
-    // whole word).
-    bool traced(const std::string& name) const {
+    // traced_at: where the trace since it was last cleared first names the
+    // function (as a whole word); npos when it does not.
+    size_t traced_at(const std::string& name) const {
         const std::string t = install->trace();
         auto word = [](char c) { return std::isalnum((unsigned char)c) || c == '_'; };
         for (size_t at = t.find(name); at != std::string::npos; at = t.find(name, at + 1)) {
             const size_t end = at + name.size();
-            if ((at == 0 || !word(t[at - 1])) && (end >= t.size() || !word(t[end]))) return true;
+            if ((at == 0 || !word(t[at - 1])) && (end >= t.size() || !word(t[end]))) return at;
         }
-        return false;
+        return std::string::npos;
     }
+    bool traced(const std::string& name) const { return traced_at(name) != std::string::npos; }
 
     // prepare: the record as the row's preconditions have it.
     void prepare(const ROW& r) {
@@ -480,6 +484,12 @@ TEST_F(ObjectCommands, EachRowReachesItsOperationsStateAndQuestions) {
             const bool expected =
                 std::find(r.reached.begin(), r.reached.end(), name) != r.reached.end();
             EXPECT_EQ(traced(name), expected) << name;
+        }
+        size_t last = 0;
+        for (const std::string& name : r.reached) {
+            const size_t at = traced_at(name == "?" ? "mh_alert" : name);
+            EXPECT_TRUE(at != std::string::npos && at >= last) << name << " out of order";
+            last = at;
         }
         EXPECT_EQ(zo_get_state(), r.state);
         if (r.kept >= 0) {
