@@ -14,7 +14,11 @@ enum ZO_MSG_ID : int {
     ZO_MSG_NO_BANDS = 15,              // band finding found no band
     ZO_MSG_REDEFINE_LANES = 16,        // bands exist: define new lanes and lose them? (Yes/No)
     ZO_MSG_REGION_TOO_SMALL = 23,      // a plate or region drawn too small (no conversion)
+    ZO_MSG_REDEFINE_SPOTS = 39,        // spots exist: define a new region and lose them? (Yes/No)
+    ZO_MSG_REFIND_SPOTS = 41,          // quantified spots would be replaced by a new find (Yes/No)
+    ZO_MSG_REDEFINE_PLATES = 53,       // plates with colonies exist: delete them? (Yes/No)
     ZO_MSG_DELETE_LANES = 63,          // delete the selected lanes with their bands? (Yes/No)
+    ZO_MSG_REDEFINE_GRID = 64,         // a blot grid exists: define a new one and lose it? (Yes/No)
     ZO_MSG_SAVING_AS = 68,             // status line while Save As copies; %s the image name
     ZO_MSG_NOT_IN_LANE = 72,           // a band is added (or edited) by a press outside every lane
     ZO_MSG_LANE_HAS_NO_BAND = 73,      // no band of the lane can take a standard value
@@ -70,6 +74,9 @@ enum ZO_MSG_ID : int {
     ZO_MSG_PLATE_TOO_BIG = 180,      // the automatic plate is not smaller than the image
     ZO_MSG_SEL_EMBRYOS = 190,        // selection label: embryos
     ZO_MSG_SEL_PLATES = 191,         // selection label: plates
+    ZO_MSG_REFIND_BLOTS = 192,       // a blot grid exists; cells are not found again (Yes/No)
+    ZO_MSG_REFIND_COLONIES = 193,    // colonies of the selected plates would be replaced (Yes/No)
+    ZO_MSG_DELETE_PLATES = 198,      // delete the selected plates with their colonies? (Yes/No)
     ZO_MSG_NOT_SAVED_STAYS = 205,    // %s could not be saved, the program stays open
     ZO_MSG_KEPT_UNREADABLE = 206,    // a save set aside the analysis that failed to read; %s where
     ZO_MSG_LANES_NOT_FOUND = 207,    // a block's lanes could not be made; %s the image

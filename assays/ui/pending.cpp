@@ -2,9 +2,11 @@
 // with the least behaviour that keeps their callers sound. Each is deleted
 // when its module arrives; what remains here is the list of what is left.
 
+#include "assays/ui/zo_blot_cmd.h"
 #include "assays/ui/zo_blot_mouse.h"
 #include "assays/ui/zo_dasgrid.h"
 #include "assays/ui/zo_daspanel.h"
+#include "core/sl_code.h"
 #include "platform/toolkit/ndtkit.h"
 
 // Stands in for the blot mouse handling: moves and clicks are ignored.
@@ -38,4 +40,37 @@ int DasPanelReport(ND_WIDGET w, int message) {
 }
 int DasPanelReportBoth(ND_WIDGET w, int message) {
     return ndtkit_button_default(w, message);
+}
+
+// Stands in for the blot object commands and the grid panels: nothing is
+// selected, deleted or named, the grid information panel answers as if
+// cancelled, no strip grid can be made and no composite is being built.
+void zo_blot_select_all(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_blot_select_all", SLOG_WARNING, "not built yet");
+}
+void zo_blot_clear_all(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_blot_clear_all", SLOG_WARNING, "not built yet");
+}
+void zo_delecte_selected_blots(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_delecte_selected_blots", SLOG_WARNING, "not built yet");
+}
+void zo_name_cell(ND_WIDGET, ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_name_cell", SLOG_WARNING, "not built yet");
+}
+int zo_fd_grid_info_activate(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_fd_grid_info_activate", SLOG_WARNING, "not built yet, cancelled");
+    return 0;
+}
+int zo_elisa_define_grid_control(ND_WIDGET, int in_tesk, ZO_INFO*) {
+    SLOG("zo_elisa_define_grid_control", SLOG_WARNING, "not built yet, in_tesk %d, 0", in_tesk);
+    return 0;
+}
+ZO_INFO* zo_elisa_composite_info() {
+    return nullptr;
+}
+ZO_IMG_STATE* zo_elisa_composite_state() {
+    return nullptr;
+}
+void zo_elisa_compositefini(const char* tag, ZO_INFO*, ZO_INFO*, ZO_IMG_STATE*) {
+    SLOG("zo_elisa_compositefini", SLOG_WARNING, "not built yet (%s)", tag ? tag : "");
 }

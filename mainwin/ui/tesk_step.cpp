@@ -10,6 +10,7 @@
 #include "mainwin/ui/zo_mode.h"
 
 int s_iElisaDots = 0;
+int s_bDASTeskSpecialDone = 0;
 
 int tesk_color() {
     if (S_tesk_mode == TESK_MODE_NONE || !S_tesk_ptr) return 0;

@@ -27,3 +27,8 @@ int tesk_color();
 // s_iElisaDots: the number of dots of the current strip's layout; written
 // by the JPEG import of a strip run.
 extern int s_iElisaDots;
+
+// s_bDASTeskSpecialDone: set when a strip run's step found every image
+// already done and ended the run; the open composite is then finished by
+// the strip grid's Define.
+extern int s_bDASTeskSpecialDone;

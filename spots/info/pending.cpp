@@ -26,3 +26,30 @@ int zo_colony_counts(SPB_BIN*, int* passing, int* manual) {
     if (manual) *manual = 0;
     return 0;
 }
+
+// Stands in for remaking the 2-D records: nothing was made, so the record
+// stays without a 2-D analysis, as spot_destroy left it.
+void zo_spot_reinit(ZO_INFO* info) {
+    SLOG("zo_spot_reinit", SLOG_WARNING, "not built yet, info %p", (void*)info);
+}
+
+// Stands in for the NSF spot region: no region is made.
+void zo_nsf_defineregion(ZO_INFO* info) {
+    SLOG("zo_nsf_defineregion", SLOG_WARNING, "not built yet, info %p: no region", (void*)info);
+}
+
+// Stands in for the colony records: nothing is remade or assigned.
+void zo_colony_reinit(ZO_INFO* info) {
+    SLOG("zo_colony_reinit", SLOG_WARNING, "not built yet, info %p", (void*)info);
+}
+// Stands in for making the colony records before plates are drawn: they
+// cannot be made yet, so colony Define does nothing (no panel could take
+// the state it would set). Weak, so that a test may play them made.
+__attribute__((weak)) int zo_colony_define_init(ZO_INFO* info, int first) {
+    SLOG("zo_colony_define_init", SLOG_WARNING, "not built yet, info %p first %d, 0", (void*)info,
+         first);
+    return 0;
+}
+void zo_colony_assign_region(ZO_INFO* info) {
+    SLOG("zo_colony_assign_region", SLOG_WARNING, "not built yet, info %p", (void*)info);
+}

@@ -1,5 +1,6 @@
 // zo_colony.cpp - the colony region list of the information record: freeing
-// its plates and dropping the colony part at an unload.
+// its plates, dropping the colony part at an unload, and counting the
+// plates found and selected.
 
 #include "spots/info/zo_colony.h"
 
@@ -51,4 +52,13 @@ SPOT_REGION* zo_colony_region(const ZO_INFO* info) {
         return nullptr;
     }
     return info->regions->next;
+}
+
+int colony_regions_selected(const ZO_INFO* info) {
+    int n = 0;
+    if (info && info->regions && info->num_colony_regions > 0)
+        for (const SPOT_REGION* r = info->regions->next; r; r = r->next)
+            n += (r->f & 1u) != 0;
+    SLOG("colony_regions_selected", SLOG_EXIT, "%d", n);
+    return n;
 }

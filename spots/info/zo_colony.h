@@ -30,6 +30,20 @@ void zo_colony_destroy_all(ZO_INFO* info);
 // when there are none or info is null.
 int colony_regions_find_done(const ZO_INFO* info);
 
+// colony_regions_selected: the number of selected plates (flag bit value 1)
+// of info's region list; 0 when there are none or info is null.
+int colony_regions_selected(const ZO_INFO* info);
+
+// zo_colony_reinit: makes the empty colony records again after
+// zo_colony_destroy_all.
+void zo_colony_reinit(ZO_INFO* info);
+// zo_colony_define_init: makes the working records a plate definition
+// needs (first 1 when no plate exists yet); 0 when they could not be made.
+int zo_colony_define_init(ZO_INFO* info, int first);
+// zo_colony_assign_region: makes the plate the batch plan defines the
+// record's plate.
+void zo_colony_assign_region(ZO_INFO* info);
+
 // zo_colony_region: the first plate of info's region list, or null when
 // num_colony_regions is not above 0 or the list is missing.
 SPOT_REGION* zo_colony_region(const ZO_INFO* info);

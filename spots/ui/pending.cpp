@@ -6,6 +6,9 @@
 #include "spots/ui/zo_colony_find.h"
 #include "spots/ui/zo_colony_mouse.h"
 #include "spots/ui/zo_spot_find.h"
+#include "spots/ui/zo_colony_cmd.h"
+#include "spots/ui/zo_colony_mouse.h"
+#include "spots/ui/zo_spot_cmd.h"
 #include "spots/ui/zo_spot_mark.h"
 #include "spots/ui/zo_spot_mouse.h"
 #include "spots/ui/zo_spot_std.h"
@@ -54,4 +57,64 @@ int zo_colony_refind(ZO_INFO*, int, int, int, int, int, int) {
 int zo_spot_finder(ZO_INFO*, int quantify) {
     SLOG("zo_spot_finder", SLOG_WARNING, "not built yet, quantify %d, -1", quantify);
     return -1;
+}
+
+// Stands in for the 2-D object commands: nothing is selected, deleted,
+// named, quantified or found, and no panel opens.
+void zo_spot_select_all(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_spot_select_all", SLOG_WARNING, "not built yet");
+}
+void zo_spot_clear_all(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_spot_clear_all", SLOG_WARNING, "not built yet");
+}
+void zo_spot_delete(ZO_INFO*) {
+    SLOG("zo_spot_delete", SLOG_WARNING, "not built yet");
+}
+void zo_spot_name(ND_WIDGET, ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_spot_name", SLOG_WARNING, "not built yet");
+}
+void zo_spot_quantify(ZO_INFO*, int selected) {
+    SLOG("zo_spot_quantify", SLOG_WARNING, "not built yet, selected %d", selected);
+}
+void zo_vis_spot_activate(ND_WIDGET, ZO_INFO*, int kind, int in_tesk, int zebra) {
+    SLOG("zo_vis_spot_activate", SLOG_WARNING, "not built yet, kind %d in_tesk %d zebra %d", kind,
+         in_tesk, zebra);
+}
+void vis_spots_noGUI(ZO_INFO*, TESK_PLAN*) {
+    SLOG("vis_spots_noGUI", SLOG_WARNING, "not built yet");
+}
+void zo_spot_mark_axes(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_spot_mark_axes", SLOG_WARNING, "not built yet");
+}
+void zo_spot_mark_bounds(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_spot_mark_bounds", SLOG_WARNING, "not built yet");
+}
+void zo_spot_copy_bounds(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_spot_copy_bounds", SLOG_WARNING, "not built yet");
+}
+
+// Stands in for the colony object commands and the plate panels: nothing
+// is selected, deleted or named, no panel opens, and the region
+// information panel answers as if cancelled.
+void zo_colony_select_all(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_colony_select_all", SLOG_WARNING, "not built yet");
+}
+void zo_colony_clear_all(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_colony_clear_all", SLOG_WARNING, "not built yet");
+}
+void zo_colony_do_delete(ZO_INFO*) {
+    SLOG("zo_colony_do_delete", SLOG_WARNING, "not built yet");
+}
+void zo_name_colony(ND_WIDGET, ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_name_colony", SLOG_WARNING, "not built yet");
+}
+void zo_col_block_activate(ND_WIDGET, int kind) {
+    SLOG("zo_col_block_activate", SLOG_WARNING, "not built yet, kind %d", kind);
+}
+int zo_fd_region_info_activate(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_fd_region_info_activate", SLOG_WARNING, "not built yet, cancelled");
+    return REGIONS_CANCELLED;
+}
+void zo_plate_load_layout(ZO_INFO*) {
+    SLOG("zo_plate_load_layout", SLOG_WARNING, "not built yet");
 }
