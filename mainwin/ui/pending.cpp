@@ -8,6 +8,7 @@
 #include "mainwin/ui/ed_col.h"
 #include "mainwin/ui/ed_grd.h"
 #include "mainwin/ui/ed_spt.h"
+#include "mainwin/ui/enh_disp.h"
 #include "mainwin/ui/fd_bg.h"
 #include "mainwin/ui/fd_col.h"
 #include "mainwin/ui/fd_grd.h"
@@ -15,6 +16,8 @@
 #include "mainwin/ui/refd_bnd.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/tesk_step.h"
+#include "mainwin/ui/vw_blt.h"
+#include "mainwin/ui/vw_bnd.h"
 #include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_menu.h"
 
@@ -125,5 +128,19 @@ void zo_refd_band_activate(ND_WIDGET, ZO_INFO*) {
 }
 int zo_refd_col_detectauto(ZO_INFO*, int, int) {
     SLOG("zo_refd_col_detectauto", SLOG_WARNING, "not built yet, 0");
+    return 0;
+}
+
+// Stand in for the display enhancement and view option panels: no panel
+// opens and no setting changes.
+void zo_enh_disp_activate() {
+    SLOG("zo_enh_disp_activate", SLOG_WARNING, "not built yet");
+}
+int zo_view_band_activate(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_view_band_activate", SLOG_WARNING, "not built yet");
+    return 0;
+}
+int zo_view_blot_activate(ND_WIDGET, ZO_INFO*, int strip) {
+    SLOG("zo_view_blot_activate", SLOG_WARNING, "not built yet, strip %d", strip);
     return 0;
 }

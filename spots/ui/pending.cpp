@@ -3,6 +3,8 @@
 // when its module arrives; what remains here is the list of what is left.
 
 #include "core/sl_code.h"
+#include "spots/ui/vw_col.h"
+#include "spots/ui/vw_spt.h"
 #include "spots/ui/zo_colony_mouse.h"
 #include "spots/ui/zo_spot_mark.h"
 #include "spots/ui/zo_spot_mouse.h"
@@ -38,4 +40,13 @@ void zo_spot_copy_bounds_cancel() {
 }
 void zo_spot_copy_bounds_done() {
     SLOG("zo_spot_copy_bounds_done", SLOG_WARNING, "not built yet, nothing copied");
+}
+
+// Stand in for the 2-D and colony result-view panels: no panel opens and
+// no setting changes.
+void zo_view_spot_activate(ND_WIDGET, ZO_INFO*, int nsf) {
+    SLOG("zo_view_spot_activate", SLOG_WARNING, "not built yet, nsf %d", nsf);
+}
+void zo_view_col_activate(ND_WIDGET, ZO_INFO*, int nsf) {
+    SLOG("zo_view_col_activate", SLOG_WARNING, "not built yet, nsf %d", nsf);
 }
