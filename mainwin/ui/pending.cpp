@@ -8,7 +8,6 @@
 #include "mainwin/ui/ed_col.h"
 #include "mainwin/ui/ed_grd.h"
 #include "mainwin/ui/ed_spt.h"
-#include "mainwin/ui/enh_disp.h"
 #include "mainwin/ui/fd_bg.h"
 #include "mainwin/ui/fd_col.h"
 #include "mainwin/ui/fd_grd.h"
@@ -131,11 +130,8 @@ int zo_refd_col_detectauto(ZO_INFO*, int, int) {
     return 0;
 }
 
-// Stand in for the display enhancement and view option panels: no panel
-// opens and no setting changes.
-void zo_enh_disp_activate() {
-    SLOG("zo_enh_disp_activate", SLOG_WARNING, "not built yet");
-}
+// Stand in for the view option panels: no panel opens and no setting
+// changes.
 int zo_view_band_activate(ND_WIDGET, ZO_INFO*) {
     SLOG("zo_view_band_activate", SLOG_WARNING, "not built yet");
     return 0;
