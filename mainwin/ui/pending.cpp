@@ -15,8 +15,6 @@
 #include "mainwin/ui/refd_bnd.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/tesk_step.h"
-#include "mainwin/ui/vw_blt.h"
-#include "mainwin/ui/vw_bnd.h"
 #include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_menu.h"
 
@@ -127,16 +125,5 @@ void zo_refd_band_activate(ND_WIDGET, ZO_INFO*) {
 }
 int zo_refd_col_detectauto(ZO_INFO*, int, int) {
     SLOG("zo_refd_col_detectauto", SLOG_WARNING, "not built yet, 0");
-    return 0;
-}
-
-// Stand in for the view option panels: no panel opens and no setting
-// changes.
-int zo_view_band_activate(ND_WIDGET, ZO_INFO*) {
-    SLOG("zo_view_band_activate", SLOG_WARNING, "not built yet");
-    return 0;
-}
-int zo_view_blot_activate(ND_WIDGET, ZO_INFO*, int strip) {
-    SLOG("zo_view_blot_activate", SLOG_WARNING, "not built yet, strip %d", strip);
     return 0;
 }

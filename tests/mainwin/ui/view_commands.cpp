@@ -12,7 +12,9 @@
 #include "core/zo_argv.h"
 #include "display/ui/ui_tools.h"
 #include "mainwin/ui/zo_cmd.h"
+#include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
+#include "platform/toolkit/ndvgm.h"
 #include "platform/win/win_shell.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +125,33 @@ TEST_F(ViewCommands, ViewOptionsOpenThePanelOfTheMode) {
         }
     }
     g_bNSF = 0;
+    // the band and blot panels, the blot panel with its strip switches in
+    // an ELISA installation
+    struct {
+        int mode, elisa;
+        const char* module;
+        bool strip;
+    } panels[] = {{ZO_BANDS, 1, "vw_bnd", false},
+                  {ZO_BLOTS, 0, "vw_blt", false},
+                  {ZO_BLOTS, 1, "vw_blt", true}};
+    for (auto& p : panels) {
+        for (int id : {ZO_CMD_PREFERENCES, ZO_CMD_VIEW_OPTIONS}) {
+            SCOPED_TRACE(std::string(p.module) + " by " + std::to_string(id));
+            info->analysis_mode = p.mode;
+            g_bElisa = p.elisa;
+            const std::string name = std::string(p.module) + "_win";
+            ndtest_answer_modal([&](ND_WIDGET w) {
+                EXPECT_EQ(ndtest_find_window(p.module, name.c_str()), w);
+                if (p.mode == ZO_BLOTS) {
+                    EXPECT_EQ(ndvgm_is_visible(ndres_child(w, 4)) != 0, p.strip);
+                }
+                ndtest_press_child(w, 3);
+            });
+            mainNfySelMenuBar(win, id);
+            EXPECT_EQ(ndtest_count_windows(p.module, name.c_str()), 0);
+        }
+    }
+    g_bElisa = 0;
 }
 
 TEST_F(ViewCommands, HelpDocumentsGoToTheDesktopUnderTheHelpFolder) {
