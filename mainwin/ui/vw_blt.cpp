@@ -2,9 +2,9 @@
 // module "vw_blt", placed left of the band panel's place. Toggles: grid
 // row and column labels, cell position labels, cell names, annotations,
 // strip dots; child 4 the strip prompt. Colour menus: grid, grid labels
-// (the normalisation colour, in which the grid's labels and normalisation
-// cells are drawn), standards, the selection. Outside the strip mode the
-// two strip switches are hidden and keep their values.
+// (the record's second grid colour, color_norm, which the grid painter
+// also gives the normalisation cells), standards, the selection. Outside
+// the strip mode the two strip switches are hidden and keep their values.
 
 #include "mainwin/ui/vw_blt.h"
 

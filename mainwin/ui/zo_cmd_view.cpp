@@ -27,7 +27,6 @@
 #include "spots/ui/vw_spt.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
