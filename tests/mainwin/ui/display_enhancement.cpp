@@ -12,7 +12,11 @@
 #include "display/ih_cmap.h"
 #include "display/ih_image.h"
 #include "display/info/zo_dib_bits.h"
+#include "core/info/zo_prefs.h"
 #include "mainwin/ui/enh_disp.h"
+#include "mainwin/ui/zo_cmd.h"
+#include "mainwin/ui/zo_main.h"
+#include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_image.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
@@ -181,6 +185,54 @@ TEST_F(DisplayEnhancement, OkStoresMapLevelAndWidth) {
     EXPECT_EQ(info->cmap_level, 35);
     EXPECT_EQ(info->cmap_width, 70);
     EXPECT_EQ(shown(), (SETTING{CMAP_DARK_3_33, 35, 70}));
+    expect_palette_of_setting();
+}
+
+// The 1-D installation's road: the command opens the panel, OK keeps a
+// map, closing the window writes it to the preferences file, and the next
+// start reads it back and shows the image with it.
+class DisplayEnhancementRoad : public DisplayEnhancement {
+  protected:
+    void SetUp() override {} // the test opens its own window
+};
+
+TEST_F(DisplayEnhancementRoad, TheChosenMapIsThereAtTheNextStart) {
+    open(SM_1D);
+    info = zo_get_info_ptr();
+    const std::string path = write_image(dir, "gel", 32, 24);
+    auto show = [&] {
+        std::snprintf(info->img_path, sizeof info->img_path, "%s", path.c_str());
+        std::snprintf(info->img_name, sizeof info->img_name, "gel.tvx");
+        zo_load_image(win);
+        ASSERT_TRUE(info->img_ptr && info->img_ptr->icon);
+    };
+    show();
+    run([](ND_WIDGET w) {
+        ndtest_choose(ndres_child(w, MAP), CMAP_WHITE_BLUE);
+        ndtest_slide(ndres_child(w, LEVEL), 40);
+        ndtest_press_child(w, OK);
+    });
+    ndtest_answer_modal([](ND_WIDGET w) {
+        ndtest_choose(ndres_child(w, MAP), CMAP_HEAT); // shown, not kept
+        ndtest_key(w, NDKEY_ESCAPE);
+    });
+    mainNfySelMenuBar(win, ZO_CMD_DISPLAY_ENH);
+    ndtest_close(win);
+    ASSERT_FALSE(ndvgm_window_is_alive(win));
+
+    // the next start: defaults, then the preferences file
+    zo_info_defaults(info);
+    ASSERT_EQ(shown(), (SETTING{0, 50, 100}));
+    char prefs[ZO_PATH_SIZE];
+    zo_prefs_path(prefs, sizeof prefs);
+    zo_read_and_prep_prefs(prefs, info);
+    EXPECT_EQ(info->cmap_id, CMAP_WHITE_BLUE);
+    EXPECT_EQ(info->cmap_level, 40);
+    EXPECT_EQ(info->cmap_width, 100);
+    EXPECT_EQ(shown(), (SETTING{CMAP_WHITE_BLUE, 40, 100}));
+    win = zo_main_activate(SM_1D);
+    ASSERT_NE(win, nullptr);
+    show();
     expect_palette_of_setting();
 }
 
