@@ -11,5 +11,6 @@ struct ZO_INFO;
 // where the strip-dot and strip-prompt switches are shown (hidden
 // otherwise, keeping their values). OK stores the toggles and colours,
 // Cancel and Escape leave the settings as they were; the image is
-// repainted either way. Returns the modal result (1 OK, 0 otherwise).
+// repainted either way. Returns the modal result (1 OK, 0 otherwise; -1
+// when the window could not be loaded, with nothing changed).
 int zo_view_blot_activate(ND_WIDGET parent, ZO_INFO* info, int strip);

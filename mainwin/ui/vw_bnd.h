@@ -9,5 +9,6 @@ struct ZO_INFO;
 // zo_view_band_activate: runs the panel modally over parent on info's
 // display settings: OK stores the toggles and colours, Cancel and Escape
 // leave the settings as they were; the image is repainted either way.
-// Returns the modal result (1 OK, 0 otherwise); callers may ignore it.
+// Returns the modal result (1 OK, 0 otherwise; -1 when the window could
+// not be loaded, with nothing changed); callers may ignore it.
 int zo_view_band_activate(ND_WIDGET parent, ZO_INFO* info);
