@@ -38,3 +38,23 @@ void eztw_dib_unlock(WIN_HGLOBAL dib) {
     SLOG("eztw_dib_unlock", SLOG_ENTRY, "%p", (void*)dib);
     win_global_free(dib);
 }
+
+// Stand in for acquisition through the scanner library: no source can be
+// used yet, so nothing is acquired and nothing is remembered.
+void tik_set_source(const char* name) {
+    SLOG("tik_set_source", SLOG_WARNING, "not built yet, <%s>", name ? name : "");
+}
+const char* TikMakeFileName() {
+    SLOG("TikMakeFileName", SLOG_WARNING, "not built yet, no name");
+    return "";
+}
+int tik_device_acquire(const char*, const char* source, const char*, int, int, int) {
+    SLOG("tik_device_acquire", SLOG_WARNING, "not built yet, <%s>: 0", source ? source : "");
+    return 0;
+}
+void tik_set_tvi_camera_attribs(int, int, int, int) {
+    SLOG("tik_set_tvi_camera_attribs", SLOG_WARNING, "not built yet");
+}
+void tik_set_tvi_color_attrib(int) {
+    SLOG("tik_set_tvi_color_attrib", SLOG_WARNING, "not built yet");
+}

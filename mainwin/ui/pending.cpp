@@ -44,11 +44,6 @@ void tesk_control(int bPause) {
     SLOG("tesk_control", SLOG_WARNING, "not built yet, pause %d", bPause);
 }
 
-// Stands in for the acquisition commands: nothing is done.
-void zo_cmd_acquire(ND_WIDGET, int id, int) {
-    SLOG("zo_cmd_acquire", SLOG_WARNING, "not built yet, id %d", id);
-}
-
 // Stands in for the Tesk result commands: nothing is done.
 void zo_cmd_tesk_result(ND_WIDGET, int id, int) {
     SLOG("zo_cmd_tesk_result", SLOG_WARNING, "not built yet, id %d", id);

@@ -3,12 +3,13 @@
 // when its module arrives; what remains here is the list of what is left.
 
 #include "core/sl_code.h"
+#include "spots/ui/vw_col.h"
+#include "spots/ui/vw_spt.h"
+#include "spots/ui/zo_colony_cmd.h"
 #include "spots/ui/zo_colony_find.h"
 #include "spots/ui/zo_colony_mouse.h"
-#include "spots/ui/zo_spot_find.h"
-#include "spots/ui/zo_colony_cmd.h"
-#include "spots/ui/zo_colony_mouse.h"
 #include "spots/ui/zo_spot_cmd.h"
+#include "spots/ui/zo_spot_find.h"
 #include "spots/ui/zo_spot_mark.h"
 #include "spots/ui/zo_spot_mouse.h"
 #include "spots/ui/zo_spot_std.h"
@@ -117,4 +118,13 @@ int zo_fd_region_info_activate(ND_WIDGET, ZO_INFO*) {
 }
 void zo_plate_load_layout(ZO_INFO*) {
     SLOG("zo_plate_load_layout", SLOG_WARNING, "not built yet");
+}
+
+// Stand in for the 2-D and colony result-view panels: no panel opens and
+// no setting changes.
+void zo_view_spot_activate(ND_WIDGET, ZO_INFO*, int nsf) {
+    SLOG("zo_view_spot_activate", SLOG_WARNING, "not built yet, nsf %d", nsf);
+}
+void zo_view_col_activate(ND_WIDGET, ZO_INFO*, int nsf) {
+    SLOG("zo_view_col_activate", SLOG_WARNING, "not built yet, nsf %d", nsf);
 }
