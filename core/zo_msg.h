@@ -13,6 +13,7 @@ enum ZO_MSG_ID : int {
     ZO_MSG_FINDING_BANDS = 14,         // status line while bands are found
     ZO_MSG_NO_BANDS = 15,              // band finding found no band
     ZO_MSG_REDEFINE_LANES = 16,        // bands exist: define new lanes and lose them? (Yes/No)
+    ZO_MSG_MAY_LOSE_BANDS = 19,        // selected lanes hold quantified bands: go on? (Yes/No)
     ZO_MSG_DELETE_LANES = 63,          // delete the selected lanes with their bands? (Yes/No)
     ZO_MSG_SAVING_AS = 68,             // status line while Save As copies; %s the image name
     ZO_MSG_NOT_IN_LANE = 72,           // a band is added (or edited) by a press outside every lane

@@ -63,11 +63,6 @@ void zo_cmd_tesk_result(ND_WIDGET, int id, int) {
     SLOG("zo_cmd_tesk_result", SLOG_WARNING, "not built yet, id %d", id);
 }
 
-// Stands in for the mode, selection and analysis commands: nothing is done.
-void zo_cmd_mode(ND_WIDGET, int id, int) {
-    SLOG("zo_cmd_mode", SLOG_WARNING, "not built yet, id %d", id);
-}
-
 // Stand in for the define, find and edit panels of spots, colonies and
 // blots: no panel opens; an answering function gives the answer that makes
 // its caller do nothing.

@@ -3,6 +3,7 @@
 // when its module arrives; what remains here is the list of what is left.
 
 #include "core/sl_code.h"
+#include "spots/info/zo_colony.h"
 #include "spots/info/zo_spot.h"
 
 // Stands in for the 2-D standards networks: they cannot be built yet, so
@@ -16,4 +17,11 @@ void zo_spot_std_networks(ZO_INFO* info) {
 // import gave it.
 void zo_nsf_setresolution(ZO_INFO* info) {
     SLOG("zo_nsf_setresolution", SLOG_WARNING, "not built yet, info %p", (void*)info);
+}
+
+// Stands in for the plate count: no plate is counted as selected, so no
+// command that needs one selected plate runs.
+int colony_regions_selected(ZO_INFO* info) {
+    SLOG("colony_regions_selected", SLOG_WARNING, "not built yet, info %p: 0", (void*)info);
+    return 0;
 }

@@ -31,3 +31,7 @@ int colony_regions_find_done(const ZO_INFO* info);
 // zo_colony_region: the first plate of info's region list, or null when
 // num_colony_regions is not above 0 or the list is missing.
 SPOT_REGION* zo_colony_region(const ZO_INFO* info);
+
+// colony_regions_selected: the number of selected plates of info (also
+// stored in num_sel_regions); 0 when there are none.
+int colony_regions_selected(ZO_INFO* info);
