@@ -4,10 +4,3 @@
 
 #include "core/sl_code.h"
 #include "spots/info/zo_colony.h"
-
-// Stands in for the colony region lookup: no plate, so the colony header
-// prints counts and areas of 0.
-SPOT_REGION* zo_colony_region(const ZO_INFO*) {
-    SLOG("zo_colony_region", SLOG_WARNING, "not built yet, no region");
-    return nullptr;
-}

@@ -40,3 +40,8 @@ int colony_regions_find_done(const ZO_INFO* info) {
     SLOG("colony_regions_find_done", SLOG_EXIT, "%d", n);
     return n;
 }
+
+SPOT_REGION* zo_colony_region(const ZO_INFO* info) {
+    if (!info || !info->regions || info->num_colony_regions <= 0) return nullptr;
+    return info->regions->next;
+}
