@@ -12,12 +12,18 @@
 #include "assays/bl_coord.h"
 #include "assays/ui/zo_login.h"
 #include "core/info/zo_init.h"
+#include "core/kx_mem.h"
 #include "core/mh_alert.h"
 #include "core/sl_code.h"
 #include "core/zo_argv.h"
 #include "core/zo_msg.h"
 #include "imagefiles/io_head.h"
 #include "lanes/dtool_calc.h"
+#include "lanes/ln_lane.h"
+#include "lanes/ln_prof.h"
+#include "lanes/sp_make.h"
+#include "lanes/ui/ln_panels.h"
+#include "lanes/ui/wb_dtool.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/zo_cmd.h"
@@ -26,13 +32,17 @@
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtkit.h"
+#include "platform/toolkit/ndvgm.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -70,10 +80,10 @@ const char* const kCallees[] = {
 
 class ModeCommands : public MainWindow {
   protected:
-    void start(int single_mode, int elisa = 0) {
+    void start(int single_mode, int elisa = 0, int w = 40, int h = 30) {
         open(single_mode, elisa);
         info = zo_get_info_ptr();
-        load_image(40, 30, 1);
+        load_image(w, h, 1);
         SlogIni(install->file("SLOG").c_str());
         ndtest_clear_alerts();
     }
@@ -690,6 +700,370 @@ TEST_F(ModeCommands, EachCommandReachesItsOperationOnlyWithItsObjects) {
         EXPECT_EQ(info->zo_state, SELECTING);
         if (r.then) r.then();
         S_tesk_mode = TESK_MODE_NONE;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A colony installation: its selection buttons are those of the colony
+// group, and its second selection is the plates.
+
+TEST_F(ModeCommands, AColonyInstallationSelectsPlates) {
+    start(SM_COLONY);
+    ASSERT_EQ(info->analysis_mode, ZO_COLONIES);
+    mainNfySelMenuBar(win, ZO_CMD_SEL_STANDARDS);
+    EXPECT_EQ(info->selection_mode, ZO_SEL_PLATES);
+    EXPECT_EQ(selection_buttons(ZO_MAIN_COLONY_SEL, 2), (std::vector<int>{0, 1}));
+    mainNfySelMenuBar(win, ZO_CMD_SEL_OBJECTS);
+    EXPECT_EQ(info->selection_mode, ZO_SEL_OBJECTS);
+    EXPECT_EQ(selection_buttons(ZO_MAIN_COLONY_SEL, 2), (std::vector<int>{1, 0}));
+}
+
+// ---------------------------------------------------------------------------
+// The layout database behind its password.
+
+int s_login_answer = LOGIN_CANCELLED;
+int s_login_create = -1;
+int Login(ND_WIDGET, int, int create) {
+    s_login_create = create;
+    return s_login_answer;
+}
+std::vector<int> s_chained;
+void Chained(ND_WIDGET, int id, int) {
+    s_chained.push_back(id);
+}
+
+TEST_F(ModeCommands, TheLayoutDatabaseOnlyBehindTheRightPassword) {
+    start(SM_BLOT, 1);
+    zo_cmd_mode_set_login(Login);
+    struct Case {
+        const char* what;
+        int id, answer;
+        std::set<std::string> reached;
+        std::vector<std::string> asked;
+        std::vector<int> chained; // the commands sent on
+    } cases[] = {
+        {"wrong password",
+         ZO_CMD_CREATE_LAYOUT_DB,
+         LOGIN_WRONG,
+         {},
+         {"That password is not correct"},
+         {}},
+        {"cancelled", ZO_CMD_CREATE_LAYOUT_DB, LOGIN_CANCELLED, {}, {}, {}},
+        {"aliases, wrong password",
+         ZO_CMD_ADD_ALIASES,
+         LOGIN_WRONG,
+         {},
+         {"That password is not correct"},
+         {}},
+        {"aliases", ZO_CMD_ADD_ALIASES, LOGIN_ACCEPTED, {"zo_ElisaDB_aliases"}, {}, {}},
+        {"rebuilt, then the program ends",
+         ZO_CMD_CREATE_LAYOUT_DB,
+         LOGIN_ACCEPTED,
+         {"zo_ElisaDB_create"},
+         {},
+         {ZO_CMD_EXIT}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_login_answer = c.answer;
+        s_login_create = -1;
+        s_chained.clear();
+        clear_trace();
+        ndtest_clear_alerts();
+        if (c.answer == LOGIN_WRONG) ndtest_answer_alert(MH_OK);
+        // the handler itself, so that a chained command is only recorded
+        zo_cmd_set_hook(Chained);
+        zo_cmd_mode(win, c.id, 0);
+        zo_cmd_set_hook(nullptr);
+        EXPECT_EQ(s_login_create, c.id == ZO_CMD_CREATE_LAYOUT_DB);
+        EXPECT_EQ(called(), c.reached);
+        EXPECT_EQ(asked(), c.asked);
+        EXPECT_EQ(s_chained, c.chained);
+        EXPECT_TRUE(ndvgm_window_is_alive(win));
+    }
+    zo_cmd_mode_set_login(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The densitometry tool's settings: from the record, and back.
+
+TEST(DensitometrySettings, EachFieldComesFromItsRecordFieldAndOnlyOkGivesTheToolsBack) {
+    auto rec = std::make_unique<ZO_INFO>();
+    IMG_INFO ii{};
+    ii.min_value = 3;
+    ii.max_value = 4000;
+    ii.y_resolution = 85;
+    ii.y_scale = -3;
+    IMGINTINFO lookup{};
+    STDLIST* list = nullptr;
+    LANE head{};
+    rec->img_info = &ii;
+    rec->img_int_info = &lookup;
+    rec->band_stdp = &list;
+    rec->lanes = &head;
+    rec->decimals = 4;
+    rec->band_thick = 7;
+    rec->band_dark = 12;
+    rec->color_bands = 2;
+    std::strcpy(rec->img_name, "gel.tvx");
+    std::strcpy(rec->img_path, "/data/gel.tvx");
+    rec->dtool_value = 1;
+    std::strcpy(rec->dtool_dir, "/data/bounds.txt");
+    rec->iBackAngle = 25;
+    rec->iLaneWidth = 70;
+    rec->DTOOL_bLowestPts = 1;
+    rec->DTOOL_bBandSize = 0;
+    ND_WIDGET view = (ND_WIDGET)&head; // only carried
+    DT_INFO dt{};
+    std::memset(&dt, 0x5A, sizeof dt);
+    zo_dtool_fill(rec.get(), view, &dt);
+    struct Field {
+        const char* name;
+        long long got, want;
+    } fields[] = {
+        {"precision", dt.precision, 4},
+        {"band_thick", dt.band_thick, 7},
+        {"band_thick2", dt.band_thick2, 7},
+        {"band_dark", dt.band_dark, 12},
+        {"min_value", dt.min_value, 3},
+        {"max_value", dt.max_value, 4000},
+        {"std_list", (long long)(intptr_t)dt.std_list, (long long)(intptr_t)&list},
+        {"img_int_info", (long long)(intptr_t)dt.img_int_info, (long long)(intptr_t)&lookup},
+        {"y_res", dt.y_res, 85},
+        {"y_scale", dt.y_scale, -3},
+        {"band_color", dt.band_color, 2},
+        {"lanes", (long long)(intptr_t)dt.lanes, (long long)(intptr_t)&head},
+        {"img_view", (long long)(intptr_t)dt.img_view, (long long)(intptr_t)view},
+        {"bUseBounds", dt.bUseBounds, 1},
+        {"iBackAngle", dt.iBackAngle, 25},
+        {"iLaneWidth", dt.iLaneWidth, 70},
+        {"bLowestPts", dt.bLowestPts, 1},
+        {"bBandSize", dt.bBandSize, 0},
+    };
+    for (const Field& f : fields)
+        EXPECT_EQ(f.got, f.want) << f.name;
+    EXPECT_STREQ(dt.img_name, "gel.tvx");
+    EXPECT_STREQ(dt.img_path, "/data/gel.tvx");
+    EXPECT_STREQ(dt.size_title, "Mw");
+    EXPECT_STREQ(dt.bounds_path, "/data/bounds.txt");
+
+    // what the tool changed, given back after OK and after Cancel
+    struct Ending {
+        int ok;
+        int angle, width, lowest, size; // the record afterwards
+    } endings[] = {{1, 40, 50, 0, 1}, {0, 25, 70, 1, 0}};
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.ok ? "OK" : "Cancel");
+        auto after = std::make_unique<ZO_INFO>(*rec);
+        DT_INFO changed = dt;
+        changed.iBackAngle = 40;
+        changed.iLaneWidth = 50;
+        changed.bLowestPts = 0;
+        changed.bBandSize = 1;
+        changed.bUseBounds = 0;
+        std::strcpy(changed.bounds_path, "/other/b.txt");
+        zo_dtool_store(after.get(), &changed, e.ok);
+        EXPECT_EQ(after->iBackAngle, e.angle);
+        EXPECT_EQ(after->iLaneWidth, e.width);
+        EXPECT_EQ(after->DTOOL_bLowestPts, e.lowest);
+        EXPECT_EQ(after->DTOOL_bBandSize, e.size);
+        // the boundaries switch and file follow the tool on every ending
+        EXPECT_EQ(after->dtool_value, 0);
+        EXPECT_STREQ(after->dtool_dir, "/other/b.txt");
+    }
+    // a file name filling the tool's whole field comes back whole
+    std::string longest(DT_BOUNDS_PATH_SIZE - 1, 'p');
+    std::strcpy(dt.bounds_path, longest.c_str());
+    zo_dtool_store(rec.get(), &dt, 0);
+    EXPECT_EQ(std::string(rec->dtool_dir), longest);
+}
+
+// ---------------------------------------------------------------------------
+// The lane tools on a small gel: two lanes with profiles, the first
+// selected and holding a quantified band.
+
+constexpr int GW = 40, GH = 130, TOP = 10, BOTTOM = 109;
+
+std::string gel_bytes() {
+    std::string b = "II";
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; i++)
+            b.push_back((char)((v >> (8 * i)) & 0xFF));
+    };
+    put(1, 2);
+    put(GW, 4);
+    put(GH, 4);
+    for (int y = 0; y < GH; y++)
+        for (int x = 0; x < GW; x++) {
+            double v = 20 + 0.2 * y;
+            for (int centre : {10, 30})
+                if (std::abs(x - centre) <= 4)
+                    for (int c : {20, 50, 80})
+                        v += 150 * std::exp(-std::pow((y - TOP - c) / 3.0, 2));
+            b.push_back((char)(uint8_t)std::lround(std::min(v, 255.0)));
+        }
+    return b;
+}
+
+class GelCommands : public ModeCommands {
+  protected:
+    void SetUp() override {
+        start(SM_ALL, 0, GW, GH);
+        gel = install->file("gel.tvx");
+        write_file(gel, gel_bytes());
+        std::snprintf(info->img_path, sizeof info->img_path, "%s", gel.c_str());
+        std::snprintf(info->img_name, sizeof info->img_name, "gel.tvx");
+        info->img_info->bytes = 1;
+        info->img_info->max_value = 255;
+        info->img_info->y_resolution = 85;
+        info->img_info->y_scale = -3;
+        first = add_lane(10, "alpha", true);
+        second = add_lane(30, "beta", false);
+        SPOT* s = sp_make_spot();
+        ASSERT_NE(s, nullptr);
+        s->x = 10;
+        s->y = TOP + 50;
+        s->width = 9;
+        s->height = 5;
+        s->flags = SPOT_STATE_FOUND;
+        s->ii = 5.0; // quantified
+        info->bands->next = s;
+        info->analysis_mode = ZO_BANDS;
+        info->selection_mode = ZO_SEL_LANES;
+        info->find_bands_done = 1;
+        info->num_sel_lanes = 1;
+        clear_trace();
+    }
+    void TearDown() override {
+        zo_close_all_panels();
+        zo_set_state(SELECTING);
+        EXPECT_EQ(zo_info_init(info), 1); // the analysis freed
+        ModeCommands::TearDown();
+    }
+    LANE* add_lane(int x, const char* name, bool selected) {
+        LANE* l = ln_make_lane();
+        EXPECT_NE(l, nullptr);
+        l->center_coords = (LN_POINT*)kx_alloc_msg(2 * (long)sizeof(LN_POINT));
+        l->center_coords[0] = {x, TOP};
+        l->center_coords[1] = {x, BOTTOM};
+        l->num_center_points = 2;
+        l->left_width = l->right_width = 4;
+        l->max_angle = 30;
+        std::snprintf(l->lane_name, sizeof l->lane_name, "%s", name);
+        if (selected) l->f |= LANE_SELECTED;
+        EXPECT_EQ(ln_load_data_values(gel.c_str(), &l, 1, 100), 1);
+        ln_auto_baselines(&l, 1);
+        ln_baseline_values(l);
+        LANE* tail = info->lanes;
+        while (tail->next_lane)
+            tail = tail->next_lane;
+        tail->next_lane = l;
+        l->lane_number = tail == info->lanes ? 1 : tail->lane_number + 1;
+        if (info->lane_hdr) info->lane_hdr->num_lanes++;
+        return l;
+    }
+
+    std::string gel;
+    LANE* first = nullptr;
+    LANE* second = nullptr;
+};
+
+TEST_F(GelCommands, LaneProfileShowsTheSelectedLanes) {
+    mainNfySelMenuBar(win, ZO_CMD_LANE_PROFILE);
+    ND_WIDGET w = zo_lane_profile_window();
+    ASSERT_NE(w, nullptr);
+    NdChartShown shown;
+    ASSERT_EQ(ndtest_chart_shown(ndres_child(w, LN_PRF_CHART), &shown), 1);
+    auto has = [&](const char* t) {
+        return std::find(shown.texts.begin(), shown.texts.end(), t) != shown.texts.end();
+    };
+    EXPECT_TRUE(has("alpha"));
+    EXPECT_FALSE(has("beta"));
+    EXPECT_EQ(info->busy, 0);
+}
+
+TEST_F(GelCommands, LaneBoundsAskFirstWhenQuantifiedBandsCouldBeLost) {
+    const std::string lose = zo_msg(ZO_MSG_MAY_LOSE_BANDS);
+    struct Case {
+        const char* what;
+        double ii; // the band's volume
+        int answer;
+        std::vector<std::string> asked;
+        bool begins;
+    } cases[] = {
+        {"No leaves the lane", 5.0, MH_NO, {lose}, false},
+        {"Yes begins the correction", 5.0, MH_YES, {lose}, true},
+        {"nothing quantified: no question", 0.0, 0, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        info->bands->next->ii = c.ii;
+        ndtest_clear_alerts();
+        if (c.answer) ndtest_answer_alert(c.answer);
+        mainNfySelMenuBar(win, ZO_CMD_LANE_BOUNDS);
+        EXPECT_EQ(asked(), c.asked);
+        EXPECT_EQ(info->edit_lane, c.begins ? first : nullptr);
+        EXPECT_EQ(info->zo_state, c.begins ? MODIFYING_LANES : SELECTING);
+        EXPECT_EQ(zo_lane_bounds_window() != nullptr, c.begins);
+        EXPECT_EQ(first->center_coords[0].x, 10);
+        EXPECT_EQ(first->left_width, 4);
+        if (c.begins) ndtest_press(ndres_child(zo_lane_bounds_window(), LN_BD_CANCEL));
+        EXPECT_EQ(info->zo_state, SELECTING);
+    }
+}
+
+TEST_F(GelCommands, BackgroundChangesTheAngleOfTheSelectedLane) {
+    const std::vector<int64_t> before(first->baseline_values,
+                                      first->baseline_values + first->num_data_values);
+    ndtest_answer_modal([](ND_WIDGET w) {
+        ndtest_slide(ndres_child(ndres_child(w, LN_BG_CONTROLS), LN_BG_ANGLE), 12);
+        ndtest_press(ndres_child(ndres_child(w, LN_BG_CONTROLS), LN_BG_OK));
+    });
+    mainNfySelMenuBar(win, ZO_CMD_BACKGROUND);
+    EXPECT_EQ(first->max_angle, 12);
+    EXPECT_EQ(second->max_angle, 30);
+    EXPECT_NE(std::vector<int64_t>(first->baseline_values,
+                                   first->baseline_values + first->num_data_values),
+              before);
+}
+
+TEST_F(GelCommands, TheDensitometryToolTakesAndGivesBackTheRecordsSettings) {
+    const std::string bounds = install->file("bounds.txt");
+    write_file(bounds, "0.1, 0.2, a\n");
+    struct Case {
+        const char* what;
+        bool ok;
+        int width, lowest, size; // the record afterwards
+    } cases[] = {{"Cancel", false, 60, 0, 0}, {"OK", true, 50, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        info->iLaneWidth = 60;
+        info->DTOOL_bLowestPts = info->DTOOL_bBandSize = 0;
+        info->dtool_value = 0;
+        info->dtool_dir[0] = 0;
+        ndtest_answer_modal([&](ND_WIDGET w) {
+            ASSERT_NE(dtool_get_lane(), nullptr);
+            EXPECT_STREQ(dtool_get_lane()->lane_name, "alpha");
+            char text[32] = "";
+            ndtkit_widget_text(ndres_child(w, DTOOL_WIDTH), text, sizeof text);
+            EXPECT_STREQ(text, "60");
+            ndtest_press(ndres_child(ndres_child(w, DTOOL_KIND), 1));
+            ndtest_press(ndres_child(ndres_child(w, DTOOL_LABELS), 1));
+            ndtest_type(ndres_child(w, DTOOL_WIDTH), "50");
+            ndtest_answer_files({bounds});
+            ndtest_press(ndres_child(w, DTOOL_FILE));
+            ndtest_press(ndres_child(w, DTOOL_USE_FILE));
+            ndtest_press(ndres_child(w, c.ok ? DTOOL_OK : DTOOL_CANCEL));
+        });
+        mainNfySelMenuBar(win, ZO_CMD_DENSITOMETRY);
+        EXPECT_EQ(ndtest_pending(), 0);
+        EXPECT_EQ(info->iLaneWidth, c.width);
+        EXPECT_EQ(info->DTOOL_bLowestPts, c.lowest);
+        EXPECT_EQ(info->DTOOL_bBandSize, c.size);
+        EXPECT_EQ(info->dtool_value, 1);
+        EXPECT_EQ(std::string(info->dtool_dir), bounds);
+        EXPECT_EQ(dtool_get_lane(), nullptr);
+        EXPECT_EQ(first->num_data_values, BOTTOM - TOP + 1); // the image's lane untouched
     }
 }
 
