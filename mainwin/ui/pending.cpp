@@ -4,15 +4,10 @@
 
 #include "core/sl_code.h"
 #include "mainwin/tesk_plan.h"
-#include "mainwin/ui/ed_cmt.h"
-#include "mainwin/ui/ed_col.h"
-#include "mainwin/ui/ed_grd.h"
-#include "mainwin/ui/ed_spt.h"
 #include "mainwin/ui/fd_bg.h"
 #include "mainwin/ui/fd_col.h"
 #include "mainwin/ui/fd_grd.h"
 #include "mainwin/ui/fd_spt.h"
-#include "mainwin/ui/refd_bnd.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_cmd.h"
@@ -88,37 +83,5 @@ int zo_check_col_defineauto(ZO_INFO*, TESK_PLAN*) {
 }
 int zo_col_defineauto(ZO_INFO*, TESK_PLAN*, int) {
     SLOG("zo_col_defineauto", SLOG_WARNING, "not built yet, 0");
-    return 0;
-}
-void zo_edit_spot_activate(ND_WIDGET, ZO_INFO*, int) {
-    SLOG("zo_edit_spot_activate", SLOG_WARNING, "not built yet");
-}
-int zo_edit_spot_quant_on() {
-    return 0;
-}
-void zo_edit_spot_deactivate() {}
-void zo_edit_grid_activate(ND_WIDGET, ZO_INFO*, int) {
-    SLOG("zo_edit_grid_activate", SLOG_WARNING, "not built yet");
-}
-void zo_edit_grid_deactivate() {}
-void zo_edit_colony_activate(ND_WIDGET, ZO_INFO*, int, int, int) {
-    SLOG("zo_edit_colony_activate", SLOG_WARNING, "not built yet");
-}
-void zo_edit_colony_deactivate() {}
-void zo_colony_edit_filter_setup(ZO_INFO*) {
-    SLOG("zo_colony_edit_filter_setup", SLOG_WARNING, "not built yet");
-}
-int zo_edit_comments_activate(ND_WIDGET, int) {
-    SLOG("zo_edit_comments_activate", SLOG_WARNING, "not built yet, cancelled");
-    return 0;
-}
-
-// Stand in for the re-find panel and the automatic colony re-find: nothing
-// is found again.
-void zo_refd_band_activate(ND_WIDGET, ZO_INFO*) {
-    SLOG("zo_refd_band_activate", SLOG_WARNING, "not built yet");
-}
-int zo_refd_col_detectauto(ZO_INFO*, int, int) {
-    SLOG("zo_refd_col_detectauto", SLOG_WARNING, "not built yet, 0");
     return 0;
 }

@@ -19,6 +19,15 @@ void zo_nsf_setresolution(ZO_INFO* info) {
     SLOG("zo_nsf_setresolution", SLOG_WARNING, "not built yet, info %p", (void*)info);
 }
 
+// Stands in for the colony counts: the index is not walked yet, so it
+// counts no colony.
+int zo_colony_counts(SPB_BIN*, int* passing, int* manual) {
+    SLOG("zo_colony_counts", SLOG_WARNING, "not built yet, 0");
+    if (passing) *passing = 0;
+    if (manual) *manual = 0;
+    return 0;
+}
+
 // Stands in for the plate count: no plate is counted as selected, so no
 // command that needs one selected plate runs.
 int colony_regions_selected(ZO_INFO* info) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+struct SPB_BIN;
 struct ZO_INFO;
 
 // REGION_HDR (the header of the colony region list) is in lanes/sp_make.h.
@@ -27,6 +28,11 @@ void zo_colony_destroy_all(ZO_INFO* info);
 // (when num_colony_regions > 0) whose find is done (flag bit value 2); 0
 // when there are none or info is null.
 int colony_regions_find_done(const ZO_INFO* info);
+
+// zo_colony_counts: the number of colonies of the colony index bin; in
+// *passing those not filtered out, in *manual those picked by hand (either
+// pointer may be null). A null bin gives 0 with both counts 0.
+int zo_colony_counts(SPB_BIN* bin, int* passing, int* manual);
 
 // zo_colony_region: the first plate of info's region list, or null when
 // num_colony_regions is not above 0 or the list is missing.

@@ -3,6 +3,7 @@
 // when its module arrives; what remains here is the list of what is left.
 
 #include "core/sl_code.h"
+#include "spots/ui/zo_colony_find.h"
 #include "spots/ui/zo_colony_mouse.h"
 #include "spots/ui/zo_filter.h"
 #include "spots/ui/zo_histmetrics.h"
@@ -41,6 +42,13 @@ void zo_spot_copy_bounds_cancel() {
 }
 void zo_spot_copy_bounds_done() {
     SLOG("zo_spot_copy_bounds_done", SLOG_WARNING, "not built yet, nothing copied");
+}
+
+// Stands in for finding colonies again: nothing can be found yet (the
+// negative code of a failed find).
+int zo_colony_refind(ZO_INFO*, int, int, int, int, int, int) {
+    SLOG("zo_colony_refind", SLOG_WARNING, "not built yet, -1");
+    return -1;
 }
 
 // Stand in for the plate commands, the filter panel and the histology

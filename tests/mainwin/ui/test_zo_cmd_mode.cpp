@@ -103,6 +103,8 @@ class ModeCommands : public MainWindow {
         if (info->spot_region_hdr) info->spot_region_hdr->num_spots = 0;
         info->find_bands_done = 0;
         info->num_sel_bands = info->num_sel_lanes = 0;
+        for (TESK_PLAN& plan : info->tesk_plans)
+            plan.Comments = 0;
         g_bElisa = 0;
     }
     // grid: a defined 3 x 4 blot grid, cell `selected` selected (-1 none).
@@ -289,12 +291,26 @@ TEST_F(ModeCommands, EachCommandReachesItsOperationOnlyWithItsObjects) {
         {"comments outside a run",
          ZO_BANDS,
          ZO_SEL_OBJECTS,
-         nullptr,
+         [] { ndtest_answer_modal_result(0); },
          ZO_CMD_COMMENTS,
          {},
          {"zo_edit_comments_activate", "tesk_dispatch"},
          {},
-         {"tesk_dispatch|<Comments>"},
+         {"zo_edit_comments_activate|required 0", "tesk_dispatch|<Comments>"},
+         nullptr},
+        {"comments required by the run's plan",
+         ZO_BANDS,
+         ZO_SEL_OBJECTS,
+         [&] {
+             ndtest_answer_modal_result(0);
+             S_tesk_mode = TESK_MODE_1D;
+             S_tesk_ptr->Comments = 2;
+         },
+         ZO_CMD_COMMENTS,
+         {},
+         {"zo_edit_comments_activate", "tesk_dispatch"},
+         {},
+         {"zo_edit_comments_activate|required 1", "tesk_dispatch|<Comments>"},
          nullptr},
         // the lane tools need bands found (and selected lanes for the profile)
         {"lane profile without bands",
