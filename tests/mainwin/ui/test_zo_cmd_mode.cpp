@@ -74,6 +74,7 @@ const char* const kCallees[] = {
     "zo_lane_bkgd_activate",
     "zo_band_lane_bounds",
     "wb_dtool_activate",
+    "im_calibrate_activate",
     "zo_inval_img",
     "tesk_dispatch",
 };
@@ -311,6 +312,17 @@ TEST_F(ModeCommands, EachCommandReachesItsOperationOnlyWithItsObjects) {
          {"zo_edit_comments_activate", "tesk_dispatch"},
          {},
          {"zo_edit_comments_activate|required 1", "tesk_dispatch|<Comments>"},
+         nullptr},
+        // calibration: the step handed on whatever was answered
+        {"calibrate answered No still hands the step on",
+         ZO_BLOTS,
+         ZO_SEL_OBJECTS,
+         [&] { grid(-1); },
+         ZO_CMD_CALIBRATE,
+         {MH_NO},
+         {"tesk_dispatch"},
+         {zo_msg(128)},
+         {"tesk_dispatch|<Calibrate>"},
          nullptr},
         // the lane tools need bands found (and selected lanes for the profile)
         {"lane profile without bands",
