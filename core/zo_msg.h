@@ -13,6 +13,7 @@ enum ZO_MSG_ID : int {
     ZO_MSG_FINDING_BANDS = 14,         // status line while bands are found
     ZO_MSG_NO_BANDS = 15,              // band finding found no band
     ZO_MSG_REDEFINE_LANES = 16,        // bands exist: define new lanes and lose them? (Yes/No)
+    ZO_MSG_MAY_LOSE_BANDS = 19,        // selected lanes hold quantified bands: go on? (Yes/No)
     ZO_MSG_REGION_TOO_SMALL = 23,      // a plate or region drawn too small (no conversion)
     ZO_MSG_REDEFINE_SPOTS = 39,        // spots exist: define a new region and lose them? (Yes/No)
     ZO_MSG_REFIND_SPOTS = 41,          // quantified spots would be replaced by a new find (Yes/No)

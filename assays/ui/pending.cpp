@@ -4,8 +4,10 @@
 
 #include "assays/ui/zo_blot_cmd.h"
 #include "assays/ui/zo_blot_mouse.h"
+#include "assays/ui/zo_blot_norm.h"
 #include "assays/ui/zo_dasgrid.h"
 #include "assays/ui/zo_daspanel.h"
+#include "assays/ui/zo_login.h"
 #include "core/sl_code.h"
 #include "platform/toolkit/ndtkit.h"
 
@@ -73,4 +75,31 @@ ZO_IMG_STATE* zo_elisa_composite_state() {
 }
 void zo_elisa_compositefini(const char* tag, ZO_INFO*, ZO_INFO*, ZO_IMG_STATE*) {
     SLOG("zo_elisa_compositefini", SLOG_WARNING, "not built yet (%s)", tag ? tag : "");
+}
+
+// Stand in for the blot normalisation, the cell names, the positive
+// cut-off panel and the password panel: nothing changes, nothing is read,
+// the panels answer cancelled.
+void zo_blot_norm_cell(ZO_INFO*, int cell) {
+    SLOG("zo_blot_norm_cell", SLOG_WARNING, "not built yet, cell %d", cell);
+}
+void zo_blot_norm_row(ZO_INFO*, int cell) {
+    SLOG("zo_blot_norm_row", SLOG_WARNING, "not built yet, cell %d", cell);
+}
+void zo_blot_norm_col(ZO_INFO*, int cell) {
+    SLOG("zo_blot_norm_col", SLOG_WARNING, "not built yet, cell %d", cell);
+}
+void zo_blot_norm_clear(ZO_INFO*) {
+    SLOG("zo_blot_norm_clear", SLOG_WARNING, "not built yet");
+}
+void zo_load_cell_names(ZO_INFO*) {
+    SLOG("zo_load_cell_names", SLOG_WARNING, "not built yet, nothing read");
+}
+int zo_das_positive_activate(ND_WIDGET, ZO_INFO*, int bInTesk) {
+    SLOG("zo_das_positive_activate", SLOG_WARNING, "not built yet, in run %d, cancelled", bInTesk);
+    return 0;
+}
+int zo_login_activate(ND_WIDGET, int, int bCreateLayoutDB) {
+    SLOG("zo_login_activate", SLOG_WARNING, "not built yet, create %d, cancelled", bCreateLayoutDB);
+    return LOGIN_CANCELLED;
 }

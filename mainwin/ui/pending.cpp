@@ -48,8 +48,3 @@ void tesk_control(int bPause) {
 void zo_cmd_tesk_result(ND_WIDGET, int id, int) {
     SLOG("zo_cmd_tesk_result", SLOG_WARNING, "not built yet, id %d", id);
 }
-
-// Stands in for the mode, selection and analysis commands: nothing is done.
-void zo_cmd_mode(ND_WIDGET, int id, int) {
-    SLOG("zo_cmd_mode", SLOG_WARNING, "not built yet, id %d", id);
-}

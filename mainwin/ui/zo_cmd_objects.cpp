@@ -64,10 +64,6 @@ namespace {
 // What the lane count panel chose.
 enum { LANES_CANCELLED = -1, LANES_FOUND = 0, LANES_SINGLE = 1, LANES_EVEN = 2 };
 
-// The question before finding bands again when quantified bands of the
-// selected lanes would be lost.
-constexpr int BANDS_COULD_BE_LOST_TEXT = 19;
-
 int in_run() {
     return S_tesk_mode != TESK_MODE_NONE;
 }
@@ -160,7 +156,7 @@ void add_bands(ND_WIDGET widget, ZO_INFO* info) {
 
 void find_bands(ND_WIDGET widget, ZO_INFO* info) {
     if (!in_run()) {
-        if (zo_could_lose(info, ZO_BANDS) && refused(zo_msg(BANDS_COULD_BE_LOST_TEXT))) return;
+        if (zo_could_lose(info, ZO_BANDS) && refused(zo_msg(ZO_MSG_MAY_LOSE_BANDS))) return;
         zo_refd_band_activate(widget, info);
         return;
     }

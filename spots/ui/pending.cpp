@@ -10,6 +10,9 @@
 #include "spots/ui/zo_colony_mouse.h"
 #include "spots/ui/zo_spot_cmd.h"
 #include "spots/ui/zo_spot_find.h"
+#include "spots/ui/zo_filter.h"
+#include "spots/ui/zo_histmetrics.h"
+#include "spots/ui/zo_plate.h"
 #include "spots/ui/zo_spot_mark.h"
 #include "spots/ui/zo_spot_mouse.h"
 #include "spots/ui/zo_spot_std.h"
@@ -127,4 +130,29 @@ void zo_view_spot_activate(ND_WIDGET, ZO_INFO*, int nsf) {
 }
 void zo_view_col_activate(ND_WIDGET, ZO_INFO*, int nsf) {
     SLOG("zo_view_col_activate", SLOG_WARNING, "not built yet, nsf %d", nsf);
+}
+
+// Stand in for the plate commands, the filter panel and the histology
+// metrics: no panel opens, no file is written, no plate is named, deleted
+// or found; the metrics panel answers cancelled.
+int zo_plate_save_layout(ZO_INFO*) {
+    SLOG("zo_plate_save_layout", SLOG_WARNING, "not built yet, cancelled");
+    return 0;
+}
+void zo_name_plate(ND_WIDGET, ND_WIDGET, ZO_INFO*, int bDestinationWell) {
+    SLOG("zo_name_plate", SLOG_WARNING, "not built yet, well %d", bDestinationWell);
+}
+int zo_fish_destination_wells(ZO_INFO*) {
+    SLOG("zo_fish_destination_wells", SLOG_WARNING, "not built yet, 0 wells");
+    return 0;
+}
+void zo_filter_activate(ND_WIDGET, int bSpots, int bInTesk, ZO_INFO*) {
+    SLOG("zo_filter_activate", SLOG_WARNING, "not built yet, spots %d, in run %d", bSpots, bInTesk);
+}
+int zo_histmetrics_activate(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_histmetrics_activate", SLOG_WARNING, "not built yet, cancelled");
+    return 0;
+}
+void zo_histology_metrics(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_histology_metrics", SLOG_WARNING, "not built yet");
 }
