@@ -41,6 +41,7 @@
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndvgm.h"
 #include "spots/info/zo_colony.h"
+#include "spots/ui/zo_colony_cmd.h"
 #include "spots/ui/zo_filter.h"
 #include "spots/ui/zo_histmetrics.h"
 #include "spots/ui/zo_plate.h"
