@@ -57,6 +57,7 @@ struct ROW {
     int install = 0;
     std::vector<int> answers{};         // queued for the questions, in order
     bool lane_panel = false;            // the lane count panel opens and is cancelled
+    bool refind = false;                // the re-find panel opens and is closed at once
     std::vector<int> asked{};           // the questions, in order
     std::vector<std::string> reached{}; // the operations traced, in their order; "?" the
                                         // first question
@@ -163,12 +164,13 @@ const std::vector<ROW>& rows() {
     {.what = "bands Modify standards, objects", .mode = ZO_BANDS, .sel = ZO_SEL_OBJECTS,
      .id = ZO_CMD_MODIFY_STDS, .found = 1, .count = 1, .kept = 1},
     // bands: Find
-    {.what = "bands Find", .mode = ZO_BANDS, .id = ZO_CMD_FIND, .found = 1,
+    {.what = "bands Find", .mode = ZO_BANDS, .id = ZO_CMD_FIND, .found = 1, .refind = true,
      .reached = {"zo_refd_band_activate"}, .kept = 1},
     {.what = "bands Find losing quantities, No", .mode = ZO_BANDS, .id = ZO_CMD_FIND, .found = 1, .extra = 1,
      .answers = {N}, .asked = {19}, .kept = 1},
     {.what = "bands Find in a run", .mode = ZO_BANDS, .id = ZO_CMD_FIND, .found = 1, .extra = 1,
-     .run = RUN_ASKS, .reached = {"tesk_control", "zo_refd_band_activate", "tesk_dispatch"}, .kept = 1},
+     .run = RUN_ASKS, .refind = true,
+     .reached = {"tesk_control", "zo_refd_band_activate", "tesk_dispatch"}, .kept = 1},
     {.what = "bands Find, none found", .mode = ZO_BANDS, .id = ZO_CMD_FIND, .kept = 0},
     // bands: the marks need one selected band
     {.what = "bands Mark axes", .mode = ZO_BANDS, .id = ZO_CMD_MARK_AXES, .found = 1, .count = 1,
@@ -288,7 +290,9 @@ const std::vector<ROW>& rows() {
     {.what = "colonies Find losing colonies, No", .mode = ZO_COLONIES, .id = ZO_CMD_FIND, .found = 1,
      .count = 1, .extra = 3, .answers = {N}, .asked = {193}, .kept = 1},
     {.what = "colonies Find in a run detecting alone", .mode = ZO_COLONIES, .id = ZO_CMD_FIND, .found = 1,
-     .extra = 3, .run = RUN_OVERWRITES, .detect = 1, .reached = {"zo_refd_col_detectauto"}, .kept = 1},
+     .extra = 3, .run = RUN_OVERWRITES, .detect = 1,
+     // colonies cannot be found yet: the failed detection ends the run
+     .reached = {"zo_refd_col_detectauto", "tesk_cancel"}, .kept = 1},
     {.what = "colonies Find in a run with the panel", .mode = ZO_COLONIES, .id = ZO_CMD_FIND, .found = 1,
      .run = RUN_OVERWRITES, .detect = 2, .reached = {"zo_vis_spot_activate"}, .kept = 1},
     {.what = "colonies Name", .mode = ZO_COLONIES, .id = ZO_CMD_NAME, .found = 2, .count = 1,
@@ -477,6 +481,7 @@ TEST_F(ObjectCommands, EachRowReachesItsOperationsStateAndQuestions) {
         if (HasFatalFailure()) return;
         for (int a : r.answers)
             ndtest_answer_alert(a);
+        if (r.refind) ndtest_answer_modal_result(0);
         if (r.lane_panel) {
             ndtest_answer_modal([](ND_WIDGET w) { ndtest_press(ndres_child(w, LN_INFO_CANCEL)); });
         }
