@@ -22,3 +22,7 @@ int tik_inmemory_bytes();
 // tik_inmemory_image: the in-memory image's pixel rows (top first, no
 // padding), or null when there is none. The kit keeps them.
 unsigned char* tik_inmemory_image();
+
+// tik_source_selected: non-zero once a default TWAIN source has been
+// chosen in this run.
+int tik_source_selected();

@@ -28,6 +28,13 @@ void zo_colony_destroy_all(ZO_INFO* info);
 // when there are none or info is null.
 int colony_regions_find_done(const ZO_INFO* info);
 
+// colony_regions_selected: the number of selected plates (flag bit value
+// 1) of info's region list; num_colonies_selected: the number of selected
+// colonies over all plates (their num_sel_spots summed). Both 0 when
+// num_colony_regions is not above 0 or info is null.
+int colony_regions_selected(const ZO_INFO* info);
+int num_colonies_selected(const ZO_INFO* info);
+
 // zo_colony_region: the first plate of info's region list, or null when
 // num_colony_regions is not above 0 or the list is missing.
 SPOT_REGION* zo_colony_region(const ZO_INFO* info);
