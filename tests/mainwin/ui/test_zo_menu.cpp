@@ -11,6 +11,7 @@
 #include "core/zo_argv.h"
 #include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_main.h"
+#include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_mode.h"
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndvgm.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -646,6 +648,28 @@ const STATE_ROW kStates[] = {
       {1073, 0},
       {1076, 0},
       {135, 0}}},
+    // a colony installation names its plans in use with their keys
+    {"colony plans",
+     SM_COLONY,
+     [](Menus* m, ZO_INFO* info) {
+         m->image();
+         modes(info, ZO_COLONIES, ZO_SEL_OBJECTS);
+         info->tesk_plans[0].bInUse = 1;
+         std::snprintf(info->tesk_plans[0].stdset_name2, 31, "Gel");
+         info->tesk_plans[1].bInUse = 1;
+         info->tesk_plans[3].bInUse = 1;
+         info->tesk_plans[3].How_obtain = 1;
+     },
+     {{10, 1, "Gel F7!"}, {11, 1, "F8!"}, {12, 0, "Blot!"}, {13, 1, ""}, {1062, 1, "Plates"}}},
+    // the 2-D installation's mode item follows the state; others stay
+    {"2-D, panel open",
+     SM_2D,
+     [](Menus* m, ZO_INFO* info) {
+         m->image();
+         modes(info, ZO_SPOTS, ZO_SEL_OBJECTS);
+         zo_set_state(1);
+     },
+     {{1052, 0}, {1051, 1}, {1053, 1}, {11, 0}}},
 };
 
 class StateMenus : public Menus, public ::testing::WithParamInterface<STATE_ROW> {};
@@ -709,6 +733,19 @@ TEST_F(Menus, PhotoPrinterEntryLabelsOrHidesPrintPhoto) {
             EXPECT_EQ(items[120].enabled, 1);
         }
     }
+}
+
+// In a strip installation the DAS panel shows while a blot run can start.
+TEST_F(Menus, DasPanelFollowsTheBlotRun) {
+    start(SM_BLOT, 1);
+    ASSERT_NE(S_daspanel_ptr, nullptr);
+    ndvgm_window_show(win);
+    modes(info, ZO_BLOTS, ZO_SEL_OBJECTS);
+    expect_items(shown(), {{12, 1}});
+    EXPECT_TRUE(ndvgm_is_visible(S_daspanel_ptr));
+    zo_set_state(1);
+    expect_items(shown(), {{12, 0}});
+    EXPECT_FALSE(ndvgm_is_visible(S_daspanel_ptr));
 }
 
 TEST_F(Menus, ElisaMenusDropTheirItemsOnce) {
