@@ -27,6 +27,24 @@ int p11ReadDevicesIni(int* auto_calibrate, int* camera_is_color) {
     return 0;
 }
 
+// Stands in for the device information: no scanner and no camera are
+// configured.
+int p11DevInfoGetCount(int kind) {
+    SLOG("p11DevInfoGetCount", SLOG_WARNING, "not built yet, kind %d: 0", kind);
+    return 0;
+}
+char* p11DevInfoGetShortName(int kind, char* out, long size) {
+    SLOG("p11DevInfoGetShortName", SLOG_WARNING, "not built yet, kind %d: \"\"", kind);
+    if (out && size > 0) out[0] = 0;
+    return out;
+}
+
+// Stands in for the TWAIN source choice: none is ever chosen.
+int tik_source_selected() {
+    SLOG("tik_source_selected", SLOG_WARNING, "not built yet, 0");
+    return 0;
+}
+
 // Stands in for the parent window of TWAIN transfers: there are none.
 int tik_set_parent_window(ND_WIDGET, const char* title) {
     SLOG("tik_set_parent_window", SLOG_WARNING, "not built yet, title <%s>", title ? title : "");

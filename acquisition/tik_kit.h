@@ -39,3 +39,6 @@ int tik_device_acquire(const char* app, const char* source, const char* root, in
 // settings written into the header of the next acquired image.
 void tik_set_tvi_camera_attribs(int exposure, int auto_exposure, int short_exposure, int colour);
 void tik_set_tvi_color_attrib(int colour);
+// tik_source_selected: non-zero once a default TWAIN source has been
+// chosen in this run.
+int tik_source_selected();

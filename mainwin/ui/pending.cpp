@@ -7,14 +7,6 @@
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_cmd.h"
-#include "mainwin/ui/zo_menu.h"
-
-// Stands in for the menu configuration: the menu bar keeps every item of
-// the resource file; the dispatcher's own checks still apply.
-int zo_menu_config(ND_WIDGET, ZO_INFO*) {
-    SLOG("zo_menu_config", SLOG_WARNING, "not built yet, 0");
-    return 0;
-}
 
 // Stands in for the op-list builder: a plan gives no ops.
 int tesk_load_ops(int uiWhich) {

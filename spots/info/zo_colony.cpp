@@ -33,6 +33,14 @@ void zo_colony_destroy_all(ZO_INFO* info) {
     SLOG("zo_colony_destroy_all", SLOG_EXIT, "done");
 }
 
+int num_colonies_selected(const ZO_INFO* info) {
+    int n = 0;
+    if (info && info->regions && info->num_colony_regions > 0)
+        for (const SPOT_REGION* r = info->regions->next; r; r = r->next)
+            n += r->num_sel_spots > 0 ? r->num_sel_spots : 0;
+    return n;
+}
+
 int colony_regions_find_done(const ZO_INFO* info) {
     int n = 0;
     if (info && info->regions && info->num_colony_regions > 0)

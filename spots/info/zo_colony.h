@@ -43,6 +43,10 @@ int zo_colony_define_init(ZO_INFO* info, int first);
 // zo_colony_assign_region: makes the plate the batch plan defines the
 // record's plate.
 void zo_colony_assign_region(ZO_INFO* info);
+// num_colonies_selected: the number of selected colonies over all plates
+// (their num_sel_spots summed); 0 when num_colony_regions is not above 0 or
+// info is null.
+int num_colonies_selected(const ZO_INFO* info);
 
 // zo_colony_region: the first plate of info's region list, or null when
 // num_colony_regions is not above 0 or the list is missing.
