@@ -177,11 +177,6 @@ const SPOT* selected_spot(const ZO_INFO* info) {
     return found;
 }
 
-// The first plate of the colony region list, or null when there is none.
-const SPOT_REGION* first_plate(const ZO_INFO* info) {
-    return info->num_colony_regions > 0 && info->regions ? info->regions->next : nullptr;
-}
-
 // The analysis mode has results to report.
 int mode_has_results(const ZO_INFO* info) {
     switch (info->analysis_mode) {
@@ -573,7 +568,7 @@ void zo_menu_analysis_menu(ND_MENU menu, ZO_INFO* info) {
         filter_on = info->spot_region_hdr && info->spot_region_hdr->num_spots > 0;
         break;
     case ZO_COLONIES: {
-        const SPOT_REGION* first = first_plate(info);
+        const SPOT_REGION* first = zo_colony_region(info);
         filter_on = first && first->num_spots > 0;
         break;
     }
