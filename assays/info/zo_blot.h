@@ -13,5 +13,5 @@ void zo_blot_destroy(ZO_INFO* info);
 // cells, the header's rows, columns, manual background, normalisation and
 // its three references reset and its first flag cleared, and a fresh
 // standards holder with no list. The grid-point block is made when
-// missing. 1; 0 when a block cannot be allocated (that field stays null).
-int zo_blot_reinit(ZO_INFO* info);
+// missing; a block that cannot be allocated is traced and stays null.
+void zo_blot_reinit(ZO_INFO* info);
