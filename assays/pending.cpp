@@ -48,6 +48,10 @@ void zo_razerir_imagepath(const char* caller, int index, char* path, size_t path
     if (name && name_size) name[0] = 0;
     if (dots) *dots = 0;
 }
+int zo_razerir_numimages() {
+    SLOG("zo_razerir_numimages", SLOG_WARNING, "not built yet, 0");
+    return 0;
+}
 void zo_XML_single() {
     SLOG("zo_XML_single", SLOG_WARNING, "not built yet");
 }

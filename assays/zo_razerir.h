@@ -24,6 +24,11 @@ void zo_razerir_tvxpath(char* out, size_t size);
 void zo_razerir_imagepath(const char* caller, int index, char* path, size_t path_size, char* name,
                           size_t name_size, int* dots);
 
+// zo_razerir_numimages: the number of strip images of the RazeRir job
+// (its assays in use, lowered to the ini's TeskImages when that is above
+// 0 and smaller); 0 without a job.
+int zo_razerir_numimages();
+
 // zo_XML_single: sets up one unknown patient with one assay, for a strip
 // image opened without a RazeRir job.
 void zo_XML_single();

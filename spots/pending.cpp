@@ -18,6 +18,10 @@ void zo_nsf_imagepath(const char* caller, int index, char* path, size_t path_siz
 void zo_nsf_date(char* out, size_t size) {
     if (out && size) out[0] = 0;
 }
+int zo_nsf_num_images() {
+    SLOG("zo_nsf_num_images", SLOG_WARNING, "not built yet, 0");
+    return 0;
+}
 
 // Stands in for the discriminant analysis of NSF installations: nothing is
 // prepared.

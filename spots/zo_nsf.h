@@ -8,5 +8,8 @@
 // image the job assigns to it; both empty for a bad index.
 void zo_nsf_imagepath(const char* caller, int index, char* path, size_t path_size, char* image,
                       size_t image_size);
+// zo_nsf_num_images: the number of JPEG images found in the NSF folder
+// (0 before a folder was read).
+int zo_nsf_num_images();
 // zo_nsf_date: today's local date as "%4d%02d%02d" into out.
 void zo_nsf_date(char* out, size_t size);

@@ -12,11 +12,8 @@ void zo_blot_create_grid(ZO_INFO*, int bElisa, const char* reason) {
          reason ? reason : "");
 }
 
-// Stands in for the grid header and point resets and the standard cells:
-// the header, the points and the cell flags stay as they are.
-void zo_blot_reinit(ZO_INFO* info) {
-    SLOG("zo_blot_reinit", SLOG_WARNING, "not built yet, info %p", (void*)info);
-}
+// Stands in for the grid point reset and the standard cells: the points
+// and the cell flags stay as they are.
 void zo_blot_grid_reset(ZO_INFO* info, int all) {
     SLOG("zo_blot_grid_reset", SLOG_WARNING, "not built yet, info %p all %d", (void*)info, all);
 }

@@ -15,8 +15,12 @@ void zo_blot_destroy(ZO_INFO* info);
 // columns and corners (bElisa: a strip row), resets the blot standards and
 // quantifies every cell; reason names the caller in the trace.
 void zo_blot_create_grid(ZO_INFO* info, int bElisa, const char* reason);
-// zo_blot_reinit: resets the grid header: no rows or columns, no manual
-// background rectangle, no normalisation.
+// zo_blot_reinit: empties the grid of the image: no grid defined, nothing
+// selected, no clicked corner and no dragged background rectangle, no
+// cells, the header's rows, columns, manual background, normalisation and
+// its three references reset and its first flag cleared, and a fresh
+// standards holder with no list. The grid-point block is made when
+// missing; a block that cannot be allocated is traced and stays null.
 void zo_blot_reinit(ZO_INFO* info);
 // zo_blot_grid_reset: forgets the clicked grid points (all 1: every one)
 // before a new grid is clicked.

@@ -8,6 +8,7 @@
 #include "assays/ui/zo_dasgrid.h"
 #include "assays/ui/zo_daspanel.h"
 #include "assays/ui/zo_login.h"
+#include "assays/ui/zo_elisa_bmp.h"
 #include "core/sl_code.h"
 #include "platform/toolkit/ndtkit.h"
 
@@ -102,4 +103,9 @@ int zo_das_positive_activate(ND_WIDGET, ZO_INFO*, int bInTesk) {
 int zo_login_activate(ND_WIDGET, int, int bCreateLayoutDB) {
     SLOG("zo_login_activate", SLOG_WARNING, "not built yet, create %d, cancelled", bCreateLayoutDB);
     return LOGIN_CANCELLED;
+}
+
+// Stands in for the strip picture: no picture is written.
+void zo_elisa_writeBMP(ND_WIDGET, const char* name) {
+    SLOG("zo_elisa_writeBMP", SLOG_WARNING, "not built yet, <%s>", name ? name : "");
 }

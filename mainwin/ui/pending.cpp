@@ -6,13 +6,8 @@
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/tesk_step.h"
+#include "mainwin/ui/teskhelp.h"
 #include "mainwin/ui/zo_cmd.h"
-
-// Stands in for the op-list builder: a plan gives no ops.
-int tesk_load_ops(int uiWhich) {
-    SLOG("tesk_load_ops", SLOG_WARNING, "not built yet, uiWhich %d, 0 ops", uiWhich);
-    return 0;
-}
 
 // Stands in for the unattended run: it cannot run (it reports that it
 // ended early).
@@ -21,20 +16,20 @@ int tesk_dispatchNG() {
     return 1;
 }
 
-// Stands in for the step engine's next step: no run can start yet.
-void tesk_dispatch(const char* last_op) {
-    SLOG("tesk_dispatch", SLOG_WARNING, "not built yet, after <%s>", last_op ? last_op : "");
+// Stands in for the Tesk help panel: no window opens, so no text shows.
+void teskhelp_activate(int tesk_mode, int, int, int iNextOp, ND_WIDGET) {
+    SLOG("teskhelp_activate", SLOG_WARNING, "not built yet, mode %d, op %d", tesk_mode, iNextOp);
 }
-
-// Stands in for ending a run: no run can start yet.
-void tesk_cancel() {
-    SLOG("tesk_cancel", SLOG_WARNING, "not built yet");
+void teskhelp_step(int op) {
+    SLOG("teskhelp_step", SLOG_DETAIL4, "not built yet, op %d", op);
 }
-
-// Stands in for pausing and resuming the step engine: no run can start yet.
-void tesk_control(int bPause) {
-    SLOG("tesk_control", SLOG_WARNING, "not built yet, pause %d", bPause);
+void teskhelp_deactivate() {
+    SLOG("teskhelp_deactivate", SLOG_DETAIL4, "not built yet");
 }
+ND_WIDGET teskhelp_get_win() {
+    return nullptr;
+}
+void teskhelp_forget() {}
 
 // Stands in for the Tesk result commands: nothing is done.
 void zo_cmd_tesk_result(ND_WIDGET, int id, int) {

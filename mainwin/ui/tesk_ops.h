@@ -3,6 +3,7 @@
 // unattended run that follows it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // S_tesk_mode: the TESK_MODE of the run that goes on; TESK_MODE_NONE (0)
@@ -24,8 +25,61 @@ int tesk_obtain_op(int how_obtain);
 // and, with a root name, bUsingRoot and the first image's name.
 int tesk_auto_ops(int uiWhich);
 
-// tesk_load_ops: builds the op list of the current plan; the number of ops.
+// The op list of the run: TESK_MAX_OPS op codes (TESK_OP, -1 an empty
+// slot) with one argument each (-1 none); S_op_args[i] belongs to
+// S_ops[i]. S_max_op: ops in the list (0..TESK_MAX_OPS). S_curr_op: the
+// next op to run (0 the first; S_max_op: the image's ops are done;
+// S_max_op + 1: the rest of the image is skipped). The step engine and the
+// unattended run walk it; only the builders below and the engine change it.
+enum { TESK_MAX_OPS = 20 };
+extern int32_t S_ops[TESK_MAX_OPS];
+extern int32_t S_op_args[TESK_MAX_OPS];
+extern int32_t S_max_op;
+extern int32_t S_curr_op;
+
+// tesk_op_name: the name of op code op for the traces ("Already", "Open",
+// "Tvx CCD", ...); "Unknown" outside 0..24.
+const char* tesk_op_name(int op);
+
+// tesk_clear_ops: empties the op list: every slot and argument -1,
+// S_curr_op and S_max_op 0.
+void tesk_clear_ops();
+
+// LoadTeskStructs: makes the plan and the filter set of a Tesk-result menu
+// id current (S_tesk_ptr, S_filt_ptr): 10 the 1-D ones, 11 the 2-D ones,
+// 12 the blot ones, any other id the colony ones.
+void LoadTeskStructs(int uiWhich);
+
+// tesk_image_name: the name of image number n of a root-name run: root
+// followed by n with at least two digits ("plate01", "plate10",
+// "plate123"), cut to size. Returns out.
+char* tesk_image_name(const char* root, unsigned n, char* out, size_t size);
+
+// tesk_load_ops: resumes a paused engine and builds the op list for menu
+// id uiWhich by the installation: strips (ELISA in a blot installation):
+// RazeRir, Define, Report; NSF (in a 2-D installation): NSF Folder,
+// Combine, Define, Detect and the plan's optional ops; a colony
+// installation: the colony plan's own list (its first op from How_obtain,
+// the optional Combine, Rotate, Flip, Invert, Comments, then Define and
+// Detect always, the optional Edit, Filter, Edit Filt, Report); any other:
+// Already, Define, Detect (not for the blot plan, and it stores Detect 2
+// in the plan), Edit, Filter 2 (the colony plan) or Standards, Report 1.
+// The strip, NSF and colony builders also set the plan's image index and
+// count and the fields their runs need. Ends with S_max_op = the count and
+// S_curr_op 0; returns the count (0 when there is no plan).
 int tesk_load_ops(int uiWhich);
+
+// tesk_load_dasreport: prepares a run that opens the composite strip
+// image at path and reports it (ops Open and Report 1): resumes the
+// engine, puts path into g_cAutoImage and the plan's curr_name, one image
+// from index 0. Returns 2, the number of ops; 0 when path does not fit.
+int tesk_load_dasreport(const char* path);
+
+// tesk_restart: the strip panel's Manual and Previous buttons: rebuilds
+// the blot plan's op list, sets S_tesk_mode to 1 and the plan's image
+// index to index. Returns 1.
+int tesk_restart(const char* caller, int index);
+
 // tesk_dispatchNG: runs the whole unattended run without a window. 0 when
 // every image was done; non-zero when the run ended early (an image not
 // found or not opened, a polling time-out, a bad delay).

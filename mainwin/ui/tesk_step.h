@@ -1,22 +1,63 @@
-// tesk_step.h - the Tesk step engine as the commands see it: handing on to
-// the next op of a batch run, ending a run, and the colour channel a run
-// prescribes for colour images.
+// tesk_step.h - the Tesk step engine: walks a run's op list (tesk_ops.h)
+// over the images of the run, one op at a time, by sending each op's menu
+// command to the command dispatcher; the command, or the panel it opens,
+// calls tesk_dispatch again when its work is done. Also the control
+// operations the commands and panels that take part in runs use: advance,
+// cancel, wait, pause, the strip grid's restart, the colour channel, the
+// waits between images and the cleaning of the analysis before the next
+// image.
 #pragma once
 
-// tesk_dispatch: the command or panel whose op a batch run ran has
-// finished: runs the next op. Nothing happens when no run goes on.
-// last_op names what finished ("Open", "TIFF", ...) for the trace only.
+#include <cstdint>
+
+struct ZO_INFO;
+
+// s_iTeskDispatchLevel: the depth of nested tesk_dispatch calls; -1 when
+// none runs, never below -1. s_bTeskPause: while set, tesk_dispatch runs
+// nothing. s_bDASTeskSpecialDone: set by a step that found every image of
+// the run done (the run ended there); cleared by every step.
+extern int32_t s_iTeskDispatchLevel;
+extern int32_t s_bTeskPause;
+extern int32_t s_bDASTeskSpecialDone;
+
+// tesk_dispatch: runs the next op of the run: a command through the
+// dispatcher (after the op's help text), or, after the report of an image,
+// prepares the next image (its name and index) and waits between images as
+// the plan's ucDelay says (0 until the next call; 1 polling for the results
+// file; 2 none; 3 to 6 10 s to 5 min; any other value cancels the run).
+// With ucDelay 2 to 6 and images the run obtains itself (a first op other
+// than Already) the first op of the next image is queued on the event
+// loop, so the run goes on by itself. The run ends after the last image.
+// Nothing happens when no run goes on (the help panel is closed) or while
+// the engine is paused. last_op names what finished ("Start", "Open",
+// "Band Edit done", ...); it is only traced.
 void tesk_dispatch(const char* last_op);
 
-// tesk_cancel: ends the batch run that goes on (a command that replaces the
-// image failed or was cancelled, or the user refused a step). Nothing
-// happens when no run goes on.
+// tesk_advance: skips the rest of the current image: the next step goes on
+// with the next image (or ends the run after the last one). caller is
+// traced.
+void tesk_advance(const char* caller);
+
+// tesk_cancel: ends the run that goes on with an information alert naming
+// the kind of run ("TeskResult 1-D canceled", ... with the progress "while
+// processing n of m images" where the run has gone past its first image),
+// empties the op list and closes the help panel; in strip and NSF
+// installations hides the DAS panel. Outside a run only the panels are
+// closed.
 void tesk_cancel();
+
+// tesk_wait: the run waits for its next call to start the current image
+// again from its first op; the help panel closes.
+void tesk_wait();
 
 // tesk_control: pauses (bPause 1) or resumes (0) the step engine: while it
 // is paused tesk_dispatch runs nothing; a new op list resumes it too.
 // Panels that run the engine's commands themselves pause it around them.
 void tesk_control(int bPause);
+
+// tesk_dasgrid_restart: the manual strip grid is done: the run goes on
+// with the op after the grid (op 2) as a blot run.
+void tesk_dasgrid_restart();
 
 // tesk_color: the colour channel the current batch plan prescribes for
 // colour images: 0 outside a run; in a run by the plan's color_choice,
@@ -24,11 +65,32 @@ void tesk_control(int bPause);
 // (all combined), anything else 0 (the user is asked).
 int tesk_color();
 
+// tesk_delay: waits between two images by ucDelay (low 8 bits): 3 one
+// step, 4 three, 5 six, 6 thirty steps of 10 s, each announced in the
+// status line; any other value does not wait. Blocks the GUI thread.
+void tesk_delay(int ucDelay);
+
+// tesk_polling: waits for the results file of a run another program picks
+// up (ini TeskPolling): up to 30 tries, 10 s before each, announced in the
+// status line. 0 when the file was found and removed; 1 when it never came
+// or could not be removed. Blocks the GUI thread.
+int tesk_polling();
+
+// tesk_clean: empties the analysis of the current analysis mode so that
+// the next image starts without one: bands and lanes (with a fresh empty
+// standards list for the first tier), the 2-D spots with their region,
+// index and standards, the colonies and their index, or the blot grid.
+// Marks the image edited. A block that cannot be made is traced and left
+// null.
+void tesk_clean(ZO_INFO* info);
+
+// TESK_SLEEPER: the one wait of the engine (milliseconds). tesk_set_sleeper
+// replaces it (null puts the real sleep back) and returns the previous one;
+// tests count the waits without waiting.
+using TESK_SLEEPER = void (*)(int milliseconds);
+TESK_SLEEPER tesk_set_sleeper(TESK_SLEEPER sleeper);
+
 // s_iElisaDots: the number of dots of the current strip's layout; written
 // by the JPEG import of a strip run.
 extern int s_iElisaDots;
 
-// s_bDASTeskSpecialDone: set when a strip run's step found every image
-// already done and ended the run; the open composite is then finished by
-// the strip grid's Define.
-extern int s_bDASTeskSpecialDone;

@@ -428,6 +428,12 @@ void ndvgm_sleep(int milliseconds) {
     if (milliseconds > 0) QThread::msleep((unsigned long)milliseconds);
 }
 
+int ndvgm_post(void (*fn)(void* data), void* data) {
+    if (!fn || !QApplication::instance()) return 0;
+    QTimer::singleShot(0, qApp, [fn, data] { fn(data); });
+    return 1;
+}
+
 void ndvgm_screen_rect(ND_RECT* out) {
     if (!out) return;
     *out = {0, 0, 1280, 1024};

@@ -107,6 +107,10 @@ void ndvgm_flush();
 // to date).
 void ndvgm_scroll_sync(ND_WIDGET view);
 void ndvgm_sleep(int milliseconds);
+// ndvgm_post: queues fn(data) on the event loop: it runs once, after the
+// calls that run now have returned, never inside them. 1 when queued; 0
+// when there is no application to run it (fn is not called).
+int ndvgm_post(void (*fn)(void* data), void* data);
 // ndvgm_screen_rect: the available screen area.
 void ndvgm_screen_rect(ND_RECT* out);
 // ndvgm_send_message: delivers message to the widget's callback at once;

@@ -4,6 +4,7 @@
 
 #include "core/sl_code.h"
 #include "spots/info/zo_colony.h"
+#include "spots/info/zo_filt.h"
 #include "spots/info/zo_spot.h"
 
 // Stands in for the 2-D standards networks: they cannot be built yet, so
@@ -52,4 +53,10 @@ __attribute__((weak)) int zo_colony_define_init(ZO_INFO* info, int first) {
 }
 void zo_colony_assign_region(ZO_INFO* info) {
     SLOG("zo_colony_assign_region", SLOG_WARNING, "not built yet, info %p", (void*)info);
+}
+
+// Stands in for the Tesk filter step: the objects stay as they are, as a
+// plan without automatic filtering leaves them.
+void Filt_Tesk(ZO_INFO* info, TESK_PLAN*, FILT_PREFS*, int b2d) {
+    SLOG("Filt_Tesk", SLOG_WARNING, "not built yet, info %p, 2-D %d", (void*)info, b2d);
 }

@@ -434,9 +434,12 @@ TEST_F(ImageWindow, FileCommandsTellTheBatchRunHowTheyEnded) {
          {"cancel"},
          -1},
     };
-    S_tesk_mode = TESK_MODE_1D;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
+        // each command in a run whose engine has nothing to run; a cancel
+        // ends that run with its alert
+        S_tesk_mode = TESK_MODE_1D;
+        S_curr_op = S_max_op = 0;
         if (!(info->img_ptr && info->img_ptr->icon)) show("gel12", 40, 30);
         info->analysis_mode = r.analysis_mode;
         info->img_edited = r.changed;
@@ -446,6 +449,8 @@ TEST_F(ImageWindow, FileCommandsTellTheBatchRunHowTheyEnded) {
                                           : std::vector<std::string>{dir.file(f)});
         for (int a : r.alerts)
             ndtest_answer_alert(a);
+        if (std::find(r.expect.begin(), r.expect.end(), "cancel") != r.expect.end())
+            ndtest_answer_alert(MH_OK);
         write_file(trace_dir + "/slglog.txt", "");
         ndtest_menu(win, r.id);
         EXPECT_EQ(tesk_calls(install->trace()), r.expect);
