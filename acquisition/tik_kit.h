@@ -22,3 +22,23 @@ int tik_inmemory_bytes();
 // tik_inmemory_image: the in-memory image's pixel rows (top first, no
 // padding), or null when there is none. The kit keeps them.
 unsigned char* tik_inmemory_image();
+
+// The device steps of an acquisition (TWAIN over the scanner library):
+// tik_set_source: remembers name as the default source of this run.
+void tik_set_source(const char* name);
+// TikMakeFileName: the root of the temporary native image files that the
+// next acquisition writes (without extension); "" when none can be made.
+const char* TikMakeFileName();
+// tik_device_acquire: acquires from source into root + ".tvx" and ".tvi"
+// (app names the program to the source; interp_mode the interpretation of
+// the new lookup; colour the channel of a colour source; show_ui 1 shows
+// the source's own dialog). 1 when an image was acquired, 0 otherwise.
+int tik_device_acquire(const char* app, const char* source, const char* root, int interp_mode,
+                       int colour, int show_ui);
+// tik_set_tvi_camera_attribs, tik_set_tvi_color_attrib: the device
+// settings written into the header of the next acquired image.
+void tik_set_tvi_camera_attribs(int exposure, int auto_exposure, int short_exposure, int colour);
+void tik_set_tvi_color_attrib(int colour);
+// tik_source_selected: non-zero once a default TWAIN source has been
+// chosen in this run.
+int tik_source_selected();

@@ -15,6 +15,13 @@ int zo_ElisaDB_init(const char* path) {
     return 0;
 }
 void zo_ElisaDB_fini() {}
+void zo_ElisaDB_create() {
+    SLOG("zo_ElisaDB_create", SLOG_WARNING, "not built yet, nothing built");
+}
+int zo_ElisaDB_aliases() {
+    SLOG("zo_ElisaDB_aliases", SLOG_WARNING, "not built yet, 0 aliases");
+    return 0;
+}
 
 // Stands in for the strip jobs: no strip was imported before, no job has
 // paths, and no patient is set up.

@@ -7,3 +7,8 @@
 int zo_ElisaDB_init(const char* path);
 // zo_ElisaDB_fini: writes back and closes the layout database.
 void zo_ElisaDB_fini();
+// zo_ElisaDB_create: rebuilds the layout database from its text sources.
+void zo_ElisaDB_create();
+// zo_ElisaDB_aliases: adds aliases from a CSV file the user chooses to the
+// layout database; the number added.
+int zo_ElisaDB_aliases();

@@ -3,6 +3,7 @@
 // when its module arrives; what remains here is the list of what is left.
 
 #include "acquisition/ui/ui_acquire.h"
+
 #include "core/sl_code.h"
 
 // Stands in for the TWAIN source list: there are no sources, and no
@@ -14,9 +15,28 @@ char** MakeTwainDevList(int* count) {
 void ReleaseTwainDevList(char**, int) {}
 void acquire_set_parent_window(ND_WIDGET) {}
 
-// Stands in for the camera without a dialog: no camera delivers.
-int ui_acquire_cameraNG(IMG_INFO*, IMGINTINFO*, int32_t exposure, const char* root) {
-    SLOG("ui_acquire_cameraNG", SLOG_WARNING, "not built yet, %d ms <%s>: 0", (int)exposure,
-         root ? root : "");
+// Stand in for the source chooser and the scanner and camera dialogs: no
+// source is chosen, and every dialog ends as cancelled.
+int ui_twainsel_activate(ND_WIDGET, int, int, int) {
+    SLOG("ui_twainsel_activate", SLOG_WARNING, "not built yet, none chosen");
+    return 0;
+}
+const char* ui_SelectedTWAINSource() {
+    SLOG("ui_SelectedTWAINSource", SLOG_WARNING, "not built yet, none");
+    return "";
+}
+int ChooseNewScannerERecord(ND_WIDGET, const char*, char*, int, int, int, int*, int*, char*,
+                            int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*,
+                            int32_t*) {
+    SLOG("ChooseNewScannerERecord", SLOG_WARNING, "not built yet, cancelled");
+    return 0;
+}
+int ChooseNewCameraERecord(ND_WIDGET, const char*, char*, char*, int, int, int32_t*, int32_t*,
+                           int32_t*, int*, int*, char*) {
+    SLOG("ChooseNewCameraERecord", SLOG_WARNING, "not built yet, no image");
+    return 0;
+}
+int ui_acquire_cameraNG(IMG_INFO*, IMGINTINFO*, int, const char*) {
+    SLOG("ui_acquire_cameraNG", SLOG_WARNING, "not built yet, no image");
     return 0;
 }

@@ -4,6 +4,11 @@
 
 #include "platform/toolkit/ndtypes.h"
 
+#include <cstdint>
+
+struct IMG_INFO;
+struct IMGINTINFO;
+
 // MakeTwainDevList: the names of the TWAIN sources (an array of count
 // texts), or null with *count 0 when there is none. Freed with
 // ReleaseTwainDevList.
@@ -14,10 +19,36 @@ void ReleaseTwainDevList(char** list, int count);
 // dialogs' TWAIN transfers.
 void acquire_set_parent_window(ND_WIDGET window);
 
-struct IMG_INFO;
-struct IMGINTINFO;
-
-// ui_acquire_cameraNG: takes a picture with the configured camera without
-// any dialog (exposure in ms), kept as the acquired image under the
-// temporary root; 1 when the camera delivered one, else 0.
-int ui_acquire_cameraNG(IMG_INFO* header, IMGINTINFO* lookup, int32_t exposure, const char* root);
+// ui_twainsel_activate: the source chooser over window (the calibrating
+// scanner and the system's own devices left out when asked; test sources
+// listed when asked). Non-zero when a source was chosen.
+int ui_twainsel_activate(ND_WIDGET window, int exclude_cal_scanner, int exclude_own_devices,
+                         int list_test_devices);
+// ui_SelectedTWAINSource: the name of the source chosen last ("" none).
+const char* ui_SelectedTWAINSource();
+// ChooseNewScannerERecord: the calibrating scanner's dialog over window;
+// scans into root + ".tvx"/".tvi". suggested (256 bytes) receives a name
+// for the new image; *calibrate and *auto_calibrated tell whether the scan
+// asked for and got its automatic calibration; text (256 bytes) is
+// scratch. The eight settings are read and written: brightness, dpi,
+// transmissive, rotate, rotation code, scan width, scan length, colour.
+// Non-zero when an image was scanned; 0 when the dialog was cancelled.
+int ChooseNewScannerERecord(ND_WIDGET window, const char* root, char* suggested, int unused_a,
+                            int unused_b, int unused_c, int* calibrate, int* auto_calibrated,
+                            char* text, int32_t* brightness, int32_t* dpi, int32_t* transmissive,
+                            int32_t* rotate, int32_t* rotation_code, int32_t* scan_width,
+                            int32_t* scan_length, int32_t* colour);
+// ChooseNewCameraERecord: the camera's dialog over window; takes an image
+// into root + ".tvx"/".tvi". suggested (256 bytes) receives a name for it;
+// folder (256 bytes) is the images folder, which the dialog may change;
+// dialog_word is the camera dialog's own word, kept by the caller; the
+// exposure, colour, equalise and calibrate settings are read and written;
+// text (256 bytes) is scratch. 1 when an image was taken.
+int ChooseNewCameraERecord(ND_WIDGET window, const char* root, char* suggested, char* folder,
+                           int interp_mode, int default_res, int32_t* dialog_word,
+                           int32_t* exposure, int32_t* colour, int* equalise, int* calibrate,
+                           char* text);
+// ui_acquire_cameraNG: takes an image from the camera without a dialog
+// (exposure in milliseconds) into root + ".tvx"/".tvi", filling header and
+// lookup (records of the caller's). 1 when an image was delivered.
+int ui_acquire_cameraNG(IMG_INFO* header, IMGINTINFO* lookup, int exposure, const char* root);

@@ -19,9 +19,9 @@ void zo_blot_destroy(ZO_INFO* info) {
     SLOG("zo_blot_destroy", SLOG_EXIT, "done");
 }
 
-int zo_blot_reinit(ZO_INFO* info) {
+void zo_blot_reinit(ZO_INFO* info) {
     SLOG("zo_blot_reinit", SLOG_ENTRY, "info %p", (void*)info);
-    if (!info) return 0;
+    if (!info) return;
     int ok = 1;
     info->define_grid_done = 0;
     info->num_sel_cells = info->num_sel_blot_stds = 0;
@@ -44,6 +44,5 @@ int zo_blot_reinit(ZO_INFO* info) {
     std_release_holder(&info->blot_cstdp);
     info->blot_cstdp = (STDLIST**)kx_alloc_msg(sizeof(STDLIST*));
     if (!info->blot_cstdp) ok = 0;
-    SLOG("zo_blot_reinit", SLOG_EXIT, "%d", ok);
-    return ok;
+    SLOG("zo_blot_reinit", SLOG_EXIT, "%s", ok ? "done" : "a block could not be made");
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct ZO_INFO;
+
 // g_bMustSaveCompositeReport: the composite report of a strip run must be
 // saved (set on the first image of a run).
 extern int32_t g_bMustSaveCompositeReport;
@@ -17,3 +19,7 @@ int DasPanelStopNfy(ND_WIDGET button, int message);
 int DasPanelManual(ND_WIDGET button, int message);
 int DasPanelReport(ND_WIDGET button, int message);
 int DasPanelReportBoth(ND_WIDGET button, int message);
+
+// zo_das_positive_activate: the modal positive cut-off panel owned by
+// window; bInTesk is 1 while a batch run goes on. Non-zero when confirmed.
+int zo_das_positive_activate(ND_WIDGET window, ZO_INFO* info, int bInTesk);

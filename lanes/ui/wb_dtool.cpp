@@ -288,8 +288,8 @@ void chart_annotate(ND_WIDGET chart, const LANE* lane, int precision, int show_l
 
 void sarea_annotate(ND_WIDGET strip, const DT_INFO* info, const LANE* lane, int precision,
                     int show_loc, int show_num, int show_size) {
-    (void)info;
-    if ((!show_loc && !show_num && !show_size) || s_tool.count == 0 || !lane ||
+    if (!info) info = s_info;
+    if ((!show_loc && !show_num && !show_size) || s_tool.count == 0 || !lane || !info ||
         lane->num_center_points < 1)
         return;
     const int y0 = lane->center_coords[0].y;
@@ -299,8 +299,9 @@ void sarea_annotate(ND_WIDGET strip, const DT_INFO* info, const LANE* lane, int 
         const int x = kx_scale_to_pixel(&s_strip_x, ln_center_x(peak + y0, lane));
         const int y = kx_scale_to_pixel(&s_strip_y, peak);
         if (!ndvgm_draw_begin(strip, nullptr)) continue;
-        const ND_COLOR pen = ih_draw_color(s_info->band_color);
-        ndvgm_port_set_colors(strip, pen, ndvgm_color_none());
+        // the labels are annotations: the annotation font, in the band colour
+        ih_ann_text_config(strip, ANN_HELVETICA, ANN_24, ANN_PLAIN);
+        ih_ann_color_config(strip, (DRAW_COLOR)info->band_color, DRAW_NONE, PEN_1, 0);
         if (show_loc) kx_draw_line(strip, px(x - 5), px(y), px(x + 5), px(y));
         char label[64];
         band_label(i, peak, show_num, show_size, precision, label, sizeof label);

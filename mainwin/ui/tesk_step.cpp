@@ -12,10 +12,10 @@
 // image's depth per image. The waits block the GUI thread (the status line
 // is repainted with each text) and go through one sleeper tests replace.
 //
-// Every call of tesk_dispatch writes one trace line under its own name
-// with the caller's tag as "<tag>", and every call of tesk_cancel one line
-// under its name; the engine's other traces go under "tesk_step". GUI
-// thread only.
+// Every call of tesk_dispatch writes one entry line under its own name
+// with the caller's tag as "<tag>" (and an exit line without one), and
+// every call of tesk_cancel one line under its name; the engine's other
+// traces go under "tesk_step". GUI thread only.
 
 #include "mainwin/ui/tesk_step.h"
 
@@ -379,6 +379,14 @@ TESK_SLEEPER tesk_set_sleeper(TESK_SLEEPER sleeper) {
 void tesk_dispatch(const char* last_op) {
     SLOG("tesk_dispatch", SLOG_ENTRY, "after <%s>, mode %d, op %d of %d, level %d",
          last_op ? last_op : "", S_tesk_mode, S_curr_op, S_max_op, s_iTeskDispatchLevel);
+    // the state each step leaves, on every way out (no tag: readers of the
+    // trace count the entries by their tags)
+    struct ExitTrace {
+        ~ExitTrace() {
+            SLOG("tesk_dispatch", SLOG_EXIT, "mode %d, op %d of %d, level %d", S_tesk_mode,
+                 S_curr_op, S_max_op, s_iTeskDispatchLevel);
+        }
+    } exit_trace;
     if (S_tesk_mode == TESK_MODE_NONE) {
         teskhelp_deactivate();
         return;

@@ -93,3 +93,4 @@ TESK_SLEEPER tesk_set_sleeper(TESK_SLEEPER sleeper);
 // s_iElisaDots: the number of dots of the current strip's layout; written
 // by the JPEG import of a strip run.
 extern int s_iElisaDots;
+

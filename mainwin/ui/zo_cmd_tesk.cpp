@@ -93,7 +93,7 @@ void zo_cmd_tesk_result(ND_WIDGET widget, int id, int) {
     switch (mode) {
     case ZO_BANDS:
         if (!keep_work(ask, zo_could_lose(info, ZO_BANDS) || info->find_bands_done,
-                       ZO_MSG_TESK_LOSE_BANDS))
+                       ZO_MSG_MAY_LOSE_BANDS))
             return;
         break;
     case ZO_SPOTS:
@@ -106,10 +106,10 @@ void zo_cmd_tesk_result(ND_WIDGET widget, int id, int) {
             }
             plan->iNumImages = (uint32_t)zo_nsf_num_images();
         }
-        if (!keep_work(ask, zo_could_lose(info, ZO_SPOTS), ZO_MSG_TESK_LOSE_SPOTS)) return;
+        if (!keep_work(ask, zo_could_lose(info, ZO_SPOTS), ZO_MSG_REFIND_SPOTS)) return;
         break;
     case ZO_COLONIES:
-        if (!keep_work(ask, zo_could_lose(info, ZO_COLONIES), ZO_MSG_TESK_LOSE_COLONIES)) return;
+        if (!keep_work(ask, zo_could_lose(info, ZO_COLONIES), ZO_MSG_REDEFINE_PLATES)) return;
         break;
     case ZO_BLOTS:
         if (g_bElisa) {
@@ -120,7 +120,7 @@ void zo_cmd_tesk_result(ND_WIDGET widget, int id, int) {
             plan->iNumImages = (uint32_t)zo_razerir_numimages();
             s_bCompositeOK = zo_elisa_compositeini((int)plan->iNumImages);
         }
-        if (!keep_work(ask, zo_could_lose(info, ZO_BLOTS), ZO_MSG_TESK_LOSE_CELLS)) return;
+        if (!keep_work(ask, zo_could_lose(info, ZO_BLOTS), ZO_MSG_REDEFINE_GRID)) return;
         break;
     default:
         break;

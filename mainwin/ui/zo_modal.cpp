@@ -42,6 +42,10 @@ int PButIgnoreNfy(ND_WIDGET button, int message) {
     return ndtkit_button_default(button, message);
 }
 
+int PButDefaultNfy(ND_WIDGET button, int message) {
+    return ndtkit_button_default(button, message);
+}
+
 int PButCloseNfy(ND_WIDGET button, int message) {
     if (message == NDMSG_ACTIVATE) {
         ndvgm_window_destroy(ndvgm_window_of(button));

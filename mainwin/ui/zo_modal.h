@@ -22,6 +22,10 @@ int PButCancelNfy(ND_WIDGET button, int message);
 // toggle's state is only read later; every other message goes to the
 // default push-button handler.
 int PButIgnoreNfy(ND_WIDGET button, int message);
+// PButDefaultNfy: every message, a press included, goes to the default
+// push-button handler, so a toggle changes its state on a press; its state
+// is read later.
+int PButDefaultNfy(ND_WIDGET button, int message);
 // PButCloseNfy: Close button of a modeless window: a press (150) destroys
 // the button's window, which then gets its close request as from the close
 // box (a panel's window callback treats it as a close by the user); every

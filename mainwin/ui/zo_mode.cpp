@@ -33,8 +33,11 @@
 #include "mainwin/ui/bd_mrk.h"
 #include "mainwin/ui/def_ln.h"
 #include "mainwin/ui/ed_bnd.h"
+#include "mainwin/ui/fd_bg.h"
 #include "mainwin/ui/fd_bnd.h"
+#include "mainwin/ui/fd_grd.h"
 #include "mainwin/ui/fd_ln.h"
+#include "mainwin/ui/fd_spt.h"
 #include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "platform/toolkit/ndres.h"
@@ -324,12 +327,12 @@ const PANEL_CLOSE kPanelClose[] = {
     zo_copy_bounds_deactivate,   // "bd_cpy" copy bounds
     zo_mark_bounds_deactivate,   // "bd_mrk" mark bounds
     zo_def_lane_deactivate,      // "def_ln" define lanes
-    nullptr,                     // "fd_bg" find background
+    zo_fd_bg_deactivate,         // "fd_bg" find background
     nullptr,                     // "fd_col" find colonies
-    nullptr,                     // "fd_grd" find grid
+    zo_fd_grid_deactivate,       // "fd_grd" find grid
     zo_fd_band_deactivate,       // "fd_bnd" find bands
     zo_fd_lane_deactivate,       // "fd_ln" find lanes
-    nullptr,                     // "fd_spt" find spots
+    zo_fd_spot_deactivate,       // "fd_spt" find spots
     zo_lane_bounds_deactivate,   // "ln_bd" lane bounds
     zo_lane_profile_deactivate,  // "ln_prf" lane profile
     zo_std_band_asgn_deactivate, // "std_bnd" band standards

@@ -145,7 +145,15 @@ int zo_panel_toggle(ZO_PANEL* panel, int child) {
 
 int zo_panel_modal(ND_WIDGET parent, const char* module, std::span<const ZO_PANEL_CHILD> children,
                    void (*initialise)(ND_WIDGET window), void (*read)(ND_WIDGET window)) {
-    SLOG("zo_panel_modal", SLOG_ENTRY, "<%s>, parent %p", module ? module : "", (void*)parent);
+    return zo_panel_modal_at(parent, module, children, initialise, read, ZO_PANEL_X, ZO_PANEL_Y);
+}
+
+int zo_panel_modal_at(ND_WIDGET parent, const char* module,
+                      std::span<const ZO_PANEL_CHILD> children,
+                      void (*initialise)(ND_WIDGET window), void (*read)(ND_WIDGET window),
+                      int x_percent, int y_percent) {
+    SLOG("zo_panel_modal", SLOG_ENTRY, "<%s>, parent %p, at (%d,%d)", module ? module : "",
+         (void*)parent, x_percent, y_percent);
     ND_WIDGET window = load("zo_panel_modal", module);
     if (!window) {
         SLOG("zo_panel_modal", SLOG_EXIT, "not loaded, 0");
@@ -157,7 +165,7 @@ int zo_panel_modal(ND_WIDGET parent, const char* module, std::span<const ZO_PANE
     ndvgm_window_set_auto_dispose(window, 1);
     WIN_Init(window);
     if (initialise) initialise(window);
-    zo_panel_place(window, ZO_PANEL_X, ZO_PANEL_Y, 0);
+    zo_panel_place(window, x_percent, y_percent, 0);
     int r = ndvgm_window_run_modal(window);
     // a window destroyed during the run has nothing left to read
     if (r == 1 && read && ndvgm_window_is_alive(window)) read(window);

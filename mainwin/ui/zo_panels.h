@@ -145,3 +145,9 @@ int zo_panel_toggle(ZO_PANEL* panel, int child);
 // reported as zo_panel_open does and gives 0 without calling either.
 int zo_panel_modal(ND_WIDGET parent, const char* module, std::span<const ZO_PANEL_CHILD> children,
                    void (*initialise)(ND_WIDGET window), void (*read)(ND_WIDGET window));
+// zo_panel_modal_at: zo_panel_modal with the window placed at
+// (x_percent, y_percent) instead.
+int zo_panel_modal_at(ND_WIDGET parent, const char* module,
+                      std::span<const ZO_PANEL_CHILD> children,
+                      void (*initialise)(ND_WIDGET window), void (*read)(ND_WIDGET window),
+                      int x_percent, int y_percent);

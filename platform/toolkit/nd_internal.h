@@ -35,6 +35,7 @@ struct NdChart;
 struct NdChartShown;
 class QEventLoop;
 class QMenuBar;
+class QMenu;
 class QAction;
 
 enum NdClass {
@@ -71,12 +72,26 @@ struct NdFill {
     ND_FILL self = nullptr;     // this fill's handle
 };
 
+// NdMenu: a menu bar, or one of its pull-downs and submenus. The bar keeps
+// the id table of every item below it and owns its pull-downs' records;
+// a pull-down keeps its cursor (the item index the positional operations
+// act on, -1 before the first) and its callback.
 struct NdMenu {
     QMenuBar* bar = nullptr;
     std::map<int, QAction*> items; // by command id
     int selected = 0;              // the id last chosen
     ND_MENU self = nullptr;        // this menu bar's handle
     ND_WIDGET window = nullptr;    // the window it belongs to
+    // a menu bar: its entries by resource position, the current one, and
+    // the records of all its pull-downs and submenus (owned)
+    std::vector<std::pair<int, NdMenu*>> entries;
+    int entry = 0;
+    std::vector<NdMenu*> pulls;
+    // a pull-down or submenu
+    QMenu* pull = nullptr;
+    NdMenu* root = nullptr; // its menu bar's record
+    int cursor = -1;
+    ND_MENU_CALLBACK callback = nullptr;
 };
 
 struct NdWidget {

@@ -18,6 +18,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QClipboard>
 #include <QItemSelectionModel>
@@ -337,6 +339,123 @@ void ndtest_menu(ND_WIDGET h, int id) {
         return;
     }
     it->second->trigger();
+}
+
+static NdMenu* window_menubar(ND_WIDGET h, const char* what) {
+    NdWidget* window = drivable(h, what);
+    if (!window) return nullptr;
+    NdMenu* m = window->window->menubar;
+    if (!m) ndtest_fail("%s: \"%s\" has no menu bar", what, window->window->name.c_str());
+    return m;
+}
+
+static std::vector<NDTEST_MENU_ITEM> menu_items(QMenu* q) {
+    std::vector<NDTEST_MENU_ITEM> out;
+    for (QAction* a : q->actions()) {
+        if (a->isSeparator()) continue;
+        NDTEST_MENU_ITEM it;
+        it.id = a->data().toInt();
+        it.label = a->text().section(QLatin1Char('\t'), 0, 0).toStdString();
+        it.enabled = a->isEnabled();
+        it.checked = a->isChecked();
+        it.visible = a->isVisible();
+        QString shown = a->text().section(QLatin1Char('\t'), 1);
+        it.shortcut = (shown.isEmpty() ? a->shortcut().toString() : shown).toStdString();
+        out.push_back(it);
+    }
+    return out;
+}
+
+// Opens the pull-downs of chain top down, as the user's pointer does, and
+// closes them again.
+static void open_chain(const std::vector<QMenu*>& chain) {
+    for (QMenu* q : chain)
+        q->popup(QPoint(0, 0));
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        (*it)->hide();
+}
+
+std::vector<NDTEST_MENU_ITEM> ndtest_open_menu(ND_WIDGET h, int pos) {
+    NdMenu* m = window_menubar(h, "open menu");
+    if (!m) return {};
+    for (auto& [p, rec] : m->entries)
+        if (p == pos) {
+            QMenu* q = rec->pull;
+            open_chain({q});
+            return menu_items(q);
+        }
+    ndtest_fail("open menu: the menu bar has no entry %d", pos);
+    return {};
+}
+
+std::vector<NDTEST_MENU_ITEM> ndtest_open_submenu(ND_WIDGET h, int id) {
+    NdMenu* m = window_menubar(h, "open submenu");
+    if (!m) return {};
+    auto it = m->items.find(id);
+    QMenu* sub = it == m->items.end() ? nullptr : it->second->menu();
+    if (!sub) {
+        ndtest_fail("open submenu: no submenu with id %d", id);
+        return {};
+    }
+    // the chain of pull-downs from the bar's entry down to the submenu
+    std::vector<QMenu*> chain{sub};
+    for (bool found = true; found;) {
+        found = false;
+        for (NdMenu* p : m->pulls)
+            if (p->pull->actions().contains(chain.front()->menuAction())) {
+                chain.insert(chain.begin(), p->pull);
+                found = true;
+                break;
+            }
+    }
+    open_chain(chain);
+    return menu_items(sub);
+}
+
+std::vector<std::string> ndtest_menubar_labels(ND_WIDGET h) {
+    NdMenu* m = window_menubar(h, "menu bar");
+    std::vector<std::string> out;
+    if (m)
+        for (QAction* a : m->bar->actions())
+            out.push_back(a->text().toStdString());
+    return out;
+}
+
+// Qt's own entry for keys that its shortcuts may take (as its test library
+// delivers them): 1 when a shortcut took the key.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
+                                               Qt::KeyboardModifiers mods, const QString& text,
+                                               bool autorep, ushort count);
+
+void ndtest_window_key(ND_WIDGET h, int key, int ch, int modifiers) {
+    NdWidget* w = drivable(h, "window key");
+    if (!w) return;
+    QWidget* top = w->window->qw.data();
+    top->activateWindow();
+    QApplication::processEvents();
+    if (QApplication::activeWindow() != top) {
+        ndtest_fail("window key: \"%s\" cannot become the active window", w->window->name.c_str());
+        return;
+    }
+    int qkey = 0;
+    QString text;
+    if (key == NDKEY_CHAR) {
+        qkey = QChar(ch).toUpper().unicode();
+        if (!(modifiers & NDMOD_CTRL)) text = QString(QChar(ch));
+    } else if (key >= NDKEY_F1 && key < NDKEY_F1 + 12) {
+        qkey = Qt::Key_F1 + (key - NDKEY_F1);
+    } else {
+        ndtest_key(h, key, ch, modifiers);
+        return;
+    }
+    Qt::KeyboardModifiers m;
+    if (modifiers & NDMOD_SHIFT) m |= Qt::ShiftModifier;
+    if (modifiers & NDMOD_CTRL) m |= Qt::ControlModifier;
+    if (modifiers & NDMOD_ALT) m |= Qt::AltModifier;
+    if (qt_sendShortcutOverrideEvent(top, 0, qkey, m, text, false, 1)) return;
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : top;
+    QKeyEvent ev(QEvent::KeyPress, qkey, m, text);
+    QApplication::sendEvent(target, &ev);
 }
 
 void ndtest_hover(ND_WIDGET h, int inside) {

@@ -51,6 +51,29 @@ void ndtest_drag(ND_WIDGET area, const std::vector<ND_POINT>& points, int button
 void ndtest_close(ND_WIDGET window);
 // ndtest_menu: chooses menu item id of the window's menu bar.
 void ndtest_menu(ND_WIDGET window, int id);
+// NDTEST_MENU_ITEM: what an item of a pull-down shows: its id (0 none),
+// label, whether it is enabled, checked and shown, and its shortcut text.
+struct NDTEST_MENU_ITEM {
+    int id;
+    std::string label;
+    int enabled, checked, visible;
+    std::string shortcut;
+};
+// ndtest_open_menu: opens entry pos of the window's menu bar as the user
+// does (158 reaches the pull-down's callback, then the window), closes it
+// again and gives its items in order, separators left out. A bar without
+// that entry is a driver failure (and no items).
+std::vector<NDTEST_MENU_ITEM> ndtest_open_menu(ND_WIDGET window, int pos);
+// ndtest_open_submenu: the same for the submenu of cascade item id, its
+// pull-down and the pull-downs above it opened first, top down.
+std::vector<NDTEST_MENU_ITEM> ndtest_open_submenu(ND_WIDGET window, int id);
+// ndtest_menubar_labels: the titles of the bar's entries, in order.
+std::vector<std::string> ndtest_menubar_labels(ND_WIDGET window);
+// ndtest_window_key: a key pressed while the window is the active window,
+// as the keyboard delivers it: the window's shortcuts take it first, else
+// it goes to the widget with the focus. key and ch as ndtest_key (a
+// character or a function key NDKEY_F1 + n - 1), modifiers NDMOD bits.
+void ndtest_window_key(ND_WIDGET window, int key, int ch = 0, int modifiers = 0);
 // ndtest_hover: the pointer comes over the widget (inside 1) or leaves it.
 void ndtest_hover(ND_WIDGET widget, int inside);
 // ndtest_at_main_loop: steps to run once ndvgm_main_loop has started, one

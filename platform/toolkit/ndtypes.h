@@ -125,6 +125,9 @@ struct NdPixmapRef;
 using ND_PIXMAP = NdPixmapRef*;
 struct NdMenuRef;
 using ND_MENU = NdMenuRef*;
+// ND_MENU_CALLBACK: the callback of a pull-down or submenu (158 before it
+// opens); returns what the default handler returned, or its own result.
+using ND_MENU_CALLBACK = int (*)(ND_MENU menu, int message);
 
 // Line styles for ndvgm_port_set_line_style.
 enum { ND_LINE_SOLID = 0, ND_LINE_DASHED = 1 };

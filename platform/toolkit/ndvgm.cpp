@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 static ND_WIDGET s_main = nullptr; // the main window's handle
@@ -701,22 +702,68 @@ static NdMenu* menu_of(ND_MENU h) {
 
 void nd_menu_free(NdMenu* m) {
     if (!m) return;
+    for (NdMenu* p : m->pulls) {
+        menus().remove(p->self);
+        delete p;
+    }
     menus().remove(m->self);
     delete m;
 }
 
+// A new record for pull-down q of the menu bar's record bar.
+static NdMenu* new_pull(NdMenu* bar, QMenu* q) {
+    auto* p = new NdMenu;
+    p->self = menus().add(p);
+    p->window = bar->window;
+    p->pull = q;
+    p->root = bar;
+    bar->pulls.push_back(p);
+    return p;
+}
+
+static NdMenu* pull_of(NdMenu* bar, QMenu* q) {
+    for (NdMenu* p : bar->pulls)
+        if (p->pull == q) return p;
+    return nullptr;
+}
+
+// A pull-down is about to open: its callback hears 158 with its cursor
+// before the first item, then the window hears 158.
+static void menu_opening(ND_WIDGET window, ND_MENU h) {
+    if (NdMenu* p = menu_of(h)) {
+        p->cursor = -1;
+        if (p->callback) p->callback(h, NDMSG_MENU_OPEN);
+    }
+    if (nd_widget(window)) nd_deliver(window, NDMSG_MENU_OPEN);
+}
+
+// Wires a command item: choosing it records its id (read when chosen, so
+// that a later ndvgm_menu_set_item_id counts) and delivers 194.
+static void wire_item(ND_WIDGET window, NdMenu* bar, QObject* link, QAction* a) {
+    ND_MENU mh = bar->self;
+    QObject::connect(a, &QAction::triggered, link, [window, mh, a] {
+        NdMenu* chosen = menu_of(mh);
+        if (!chosen) return;
+        chosen->selected = a->data().toInt();
+        nd_deliver(window, NDMSG_MENUBAR);
+    });
+}
+
 static void build_menu(ND_WIDGET window, NdMenu* m, QObject* link, QMenu* menu,
                        const NdResNode& node) {
-    ND_MENU mh = m->self;
     for (const NdResNode& k : node.kids) {
         if (k.tag == "separator") {
             menu->addSeparator();
         } else if (k.tag == "menu") {
             QMenu* sub = menu->addMenu(QString::fromUtf8(k.attr("label")));
             // a cascade item with an id is enabled and shown as one item
-            if (k.has("id")) m->items[k.attr_int("id", 0)] = sub->menuAction();
+            if (k.has("id")) {
+                m->items[k.attr_int("id", 0)] = sub->menuAction();
+                sub->menuAction()->setData(k.attr_int("id", 0));
+            }
+            ND_MENU sh = new_pull(m, sub)->self;
             QObject::connect(sub, &QMenu::aboutToShow, link,
-                             [window] { nd_deliver(window, NDMSG_MENU_OPEN); });
+                             [window, sh] { menu_opening(window, sh); });
             build_menu(window, m, link, sub, k);
         } else if (k.tag == "item") {
             int id = k.attr_int("id", 0);
@@ -724,13 +771,9 @@ static void build_menu(ND_WIDGET window, NdMenu* m, QObject* link, QMenu* menu,
             if (k.has("accel")) a->setShortcut(QKeySequence(QString::fromUtf8(k.attr("accel"))));
             a->setCheckable(k.attr_int("checkable", 0) != 0);
             if (k.attr_int("hidden", 0)) a->setVisible(false);
+            a->setData(id);
             m->items[id] = a;
-            QObject::connect(a, &QAction::triggered, link, [window, mh, id] {
-                NdMenu* chosen = menu_of(mh);
-                if (!chosen) return;
-                chosen->selected = id;
-                nd_deliver(window, NDMSG_MENUBAR);
-            });
+            wire_item(window, m, link, a);
         }
     }
 }
@@ -740,12 +783,17 @@ NdMenu* nd_build_menubar(NdWidget* window, const NdResNode& node) {
     m->self = menus().add(m);
     m->window = window->self;
     m->bar = new QMenuBar(window->qw);
+    int index = 0;
     for (const NdResNode& k : node.kids) {
         if (k.tag != "menu") continue;
+        ++index;
         QMenu* menu = m->bar->addMenu(QString::fromUtf8(k.attr("label")));
         ND_WIDGET wh = window->self;
+        NdMenu* p = new_pull(m, menu);
+        m->entries.push_back({k.attr_int("pos", index), p});
+        ND_MENU ph = p->self;
         QObject::connect(menu, &QMenu::aboutToShow, window->link,
-                         [wh] { nd_deliver(wh, NDMSG_MENU_OPEN); });
+                         [wh, ph] { menu_opening(wh, ph); });
         build_menu(wh, m, window->link, menu, k);
     }
     return m;
@@ -757,6 +805,7 @@ ND_MENU ndvgm_window_menubar(ND_WIDGET window) {
 }
 int ndvgm_menu_selected_id(ND_MENU menubar) {
     NdMenu* m = menu_of(menubar);
+    if (m && m->root) m = m->root;
     return m ? m->selected : 0;
 }
 
@@ -767,6 +816,7 @@ int ndvgm_menu_default(ND_WIDGET window, int message) {
 
 static QAction* item(ND_MENU menubar, int id) {
     NdMenu* m = menu_of(menubar);
+    if (m && m->root) m = m->root;
     if (!m) return nullptr;
     auto it = m->items.find(id);
     return it == m->items.end() ? nullptr : it->second;
@@ -790,4 +840,228 @@ void ndvgm_menu_set_check(ND_MENU m, int id, int on) {
 }
 void ndvgm_menu_set_visible(ND_MENU m, int id, int on) {
     if (QAction* a = item(m, id)) a->setVisible(on != 0);
+}
+
+int ndvgm_menu_default(ND_MENU, int) {
+    return 0;
+}
+
+// Pull-downs and their cursors. A pull-down's record is reached through its
+// handle; the item under the cursor is its Qt menu's action at that index.
+
+static NdMenu* pull_rec(ND_MENU h) {
+    NdMenu* m = menu_of(h);
+    return m && m->pull ? m : nullptr;
+}
+
+static QAction* cursor_action(ND_MENU h) {
+    NdMenu* m = pull_rec(h);
+    if (!m) return nullptr;
+    const QList<QAction*> acts = m->pull->actions();
+    return m->cursor >= 0 && m->cursor < acts.size() ? acts[m->cursor] : nullptr;
+}
+
+// Drops action a, and every item and pull-down below it, from the menu
+// bar's tables: their ids are no longer found, their handles go stale.
+static void forget_action(NdMenu* bar, QAction* a) {
+    for (auto it = bar->items.begin(); it != bar->items.end();)
+        it = it->second == a ? bar->items.erase(it) : std::next(it);
+    QMenu* sub = a->menu();
+    if (!sub) return;
+    for (QAction* k : sub->actions())
+        forget_action(bar, k);
+    for (auto it = bar->pulls.begin(); it != bar->pulls.end(); ++it) {
+        if ((*it)->pull != sub) continue;
+        menus().remove((*it)->self);
+        delete *it;
+        bar->pulls.erase(it);
+        break;
+    }
+}
+
+int ndvgm_menubar_goto(ND_MENU menubar, int pos) {
+    NdMenu* m = menu_of(menubar);
+    if (!m || m->root) return 0;
+    for (auto& [p, rec] : m->entries)
+        if (p == pos) {
+            m->entry = pos;
+            return 1;
+        }
+    m->entry = 0;
+    return 0;
+}
+
+static std::vector<std::pair<int, NdMenu*>>::iterator current_entry(NdMenu* m) {
+    return std::find_if(m->entries.begin(), m->entries.end(),
+                        [m](const auto& e) { return e.first == m->entry; });
+}
+
+ND_MENU ndvgm_menubar_pulldown(ND_MENU menubar) {
+    NdMenu* m = menu_of(menubar);
+    if (!m || m->root) return nullptr;
+    auto it = current_entry(m);
+    if (it == m->entries.end()) return nullptr;
+    it->second->cursor = -1;
+    return it->second->self;
+}
+
+void ndvgm_menubar_remove(ND_MENU menubar) {
+    NdMenu* m = menu_of(menubar);
+    if (!m || m->root) return;
+    auto it = current_entry(m);
+    if (it == m->entries.end()) return;
+    QMenu* q = it->second->pull;
+    m->entries.erase(it);
+    m->entry = 0;
+    QAction* a = q->menuAction();
+    forget_action(m, a);
+    m->bar->removeAction(a);
+    q->deleteLater();
+}
+
+void ndvgm_menubar_set_label(ND_MENU menubar, const char* label) {
+    NdMenu* m = menu_of(menubar);
+    if (!m || m->root || !label) return;
+    auto it = current_entry(m);
+    if (it != m->entries.end()) it->second->pull->setTitle(QString::fromUtf8(label));
+}
+
+void ndvgm_menu_set_callback(ND_MENU menu, ND_MENU_CALLBACK callback) {
+    if (NdMenu* m = pull_rec(menu)) m->callback = callback;
+}
+
+int ndvgm_menu_goto_id(ND_MENU menu, int id) {
+    NdMenu* m = pull_rec(menu);
+    if (!m) return 0;
+    const QList<QAction*> acts = m->pull->actions();
+    for (int i = 0; i < acts.size(); ++i)
+        if (!acts[i]->isSeparator() && acts[i]->data().toInt() == id) {
+            m->cursor = i;
+            return 1;
+        }
+    return 0;
+}
+
+int ndvgm_menu_first(ND_MENU menu) {
+    NdMenu* m = pull_rec(menu);
+    if (!m) return 0;
+    m->cursor = m->pull->actions().isEmpty() ? -1 : 0;
+    return m->cursor == 0;
+}
+
+int ndvgm_menu_next(ND_MENU menu) {
+    NdMenu* m = pull_rec(menu);
+    if (!m) return 0;
+    const int n = (int)m->pull->actions().size();
+    m->cursor = std::min(m->cursor + 1, n);
+    return m->cursor < n;
+}
+
+int ndvgm_menu_prev(ND_MENU menu) {
+    NdMenu* m = pull_rec(menu);
+    if (!m) return 0;
+    m->cursor = std::max(m->cursor - 1, -1);
+    return m->cursor >= 0;
+}
+
+int ndvgm_menu_delete(ND_MENU menu) {
+    NdMenu* m = pull_rec(menu);
+    QAction* a = cursor_action(menu);
+    if (!a) return 0;
+    forget_action(m->root, a);
+    m->pull->removeAction(a);
+    if (QMenu* sub = a->menu())
+        sub->deleteLater();
+    else
+        a->deleteLater();
+    --m->cursor;
+    return 1;
+}
+
+int ndvgm_menu_append(ND_MENU menu, const char* label, int id) {
+    NdMenu* m = pull_rec(menu);
+    if (!m || !label) return 0;
+    NdWidget* w = nd_widget(m->window);
+    if (!w) return 0;
+    QAction* a = m->pull->addAction(QString::fromUtf8(label));
+    a->setData(id);
+    m->root->items[id] = a;
+    wire_item(m->window, m->root, w->link, a);
+    return 1;
+}
+
+int ndvgm_menu_count(ND_MENU menu) {
+    NdMenu* m = pull_rec(menu);
+    return m ? (int)m->pull->actions().size() : 0;
+}
+
+ND_MENU ndvgm_menu_submenu(ND_MENU menu) {
+    NdMenu* m = pull_rec(menu);
+    QAction* a = cursor_action(menu);
+    if (!a || !a->menu()) return nullptr;
+    NdMenu* sub = pull_of(m->root, a->menu());
+    if (!sub) return nullptr;
+    sub->cursor = -1;
+    return sub->self;
+}
+
+// An item's text is its label, then a tab and the shortcut text shown.
+long ndvgm_menu_get_label(ND_MENU menu, char* out, long size) {
+    QAction* a = cursor_action(menu);
+    const QByteArray label = a ? a->text().section(QLatin1Char('\t'), 0, 0).toUtf8() : QByteArray();
+    if (out && size > 0) {
+        long n = std::min<long>(label.size(), size - 1);
+        // never cut a character in two
+        while (n > 0 && n < label.size() && (label[(int)n] & 0xC0) == 0x80)
+            --n;
+        std::memcpy(out, label.constData(), (size_t)n);
+        out[n] = 0;
+    }
+    return label.size();
+}
+
+static void set_text(QAction* a, const QString& label, const QString& accel) {
+    a->setText(accel.isEmpty() ? label : label + QLatin1Char('\t') + accel);
+}
+
+void ndvgm_menu_set_label(ND_MENU menu, const char* label) {
+    QAction* a = cursor_action(menu);
+    if (!a || !label) return;
+    set_text(a, QString::fromUtf8(label), a->text().section(QLatin1Char('\t'), 1));
+}
+
+void ndvgm_menu_set_item_id(ND_MENU menu, int id) {
+    NdMenu* m = pull_rec(menu);
+    QAction* a = cursor_action(menu);
+    if (!a) return;
+    int old = a->data().toInt();
+    auto it = m->root->items.find(old);
+    if (it != m->root->items.end() && it->second == a) m->root->items.erase(it);
+    a->setData(id);
+    m->root->items[id] = a;
+}
+
+void ndvgm_menu_set_accel(ND_MENU menu, int key, int modifiers, int ch) {
+    QAction* a = cursor_action(menu);
+    if (!a) return;
+    int qkey = 0;
+    if (key == ND_ACCEL_CHAR && ch > 0)
+        qkey = QChar(ch).toUpper().unicode();
+    else if (key >= ND_ACCEL_F1 && key < ND_ACCEL_F1 + 12)
+        qkey = Qt::Key_F1 + (key - ND_ACCEL_F1);
+    if (!qkey) {
+        a->setShortcut(QKeySequence());
+        return;
+    }
+    Qt::KeyboardModifiers m;
+    if (modifiers & NDMOD_SHIFT) m |= Qt::ShiftModifier;
+    if (modifiers & NDMOD_CTRL) m |= Qt::ControlModifier;
+    if (modifiers & NDMOD_ALT) m |= Qt::AltModifier;
+    a->setShortcut(QKeySequence(QKeyCombination(m, Qt::Key(qkey))));
+}
+
+void ndvgm_menu_set_accel_text(ND_MENU menu, const char* text) {
+    QAction* a = cursor_action(menu);
+    if (!a) return;
+    set_text(a, a->text().section(QLatin1Char('\t'), 0, 0), QString::fromUtf8(text ? text : ""));
 }

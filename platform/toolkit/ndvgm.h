@@ -356,7 +356,8 @@ void ndvgm_drag_end(ND_WIDGET w);
 // ---------------------------------------------------------------------------
 // Menu bars. Items carry the command ids of the resource file; choosing one
 // delivers 194 to the window, which reads the id with
-// ndvgm_menu_selected_id. Opening a menu delivers 158 to the window. An
+// ndvgm_menu_selected_id. Opening a menu delivers 158 to the window (after
+// the pull-down's own callback, below). An
 // item that carries a submenu may have an id too; the operations below
 // then enable, show or hide the whole submenu by it.
 
@@ -369,6 +370,63 @@ void ndvgm_menu_enable(ND_MENU menubar, int id, int on);
 int ndvgm_menu_is_enabled(ND_MENU menubar, int id);
 void ndvgm_menu_set_check(ND_MENU menubar, int id, int on);
 void ndvgm_menu_set_visible(ND_MENU menubar, int id, int on);
+// The operations above take a pull-down or submenu as well as the menu bar
+// (ids are looked up in the whole bar).
+
+// Pull-downs. The menu bar's entries are numbered by their resource
+// position (pos="n"); removing one does not renumber the others. Each
+// pull-down and submenu has a handle with a cursor, the item index the
+// positional operations act on: -1 (before the first item) when the
+// pull-down is fetched and when 158 reaches its callback. Separators count
+// as items. A pull-down's callback hears 158 just before it opens; the
+// window then hears 158 too.
+//
+// ndvgm_menubar_goto: makes entry pos the bar's current entry; 1, or 0 when
+// the bar has no such entry. ndvgm_menubar_pulldown: the current entry's
+// pull-down, null when none. ndvgm_menubar_remove: takes the current entry
+// off the bar with all its items (their ids are no longer found, their
+// handles go stale). ndvgm_menubar_set_label: the current entry's title.
+int ndvgm_menubar_goto(ND_MENU menubar, int pos);
+ND_MENU ndvgm_menubar_pulldown(ND_MENU menubar);
+void ndvgm_menubar_remove(ND_MENU menubar);
+void ndvgm_menubar_set_label(ND_MENU menubar, const char* label);
+// ndvgm_menu_default: a pull-down callback's default handler (nothing to
+// do); returns 0.
+int ndvgm_menu_default(ND_MENU menu, int message);
+void ndvgm_menu_set_callback(ND_MENU menu, ND_MENU_CALLBACK callback);
+// Cursor moves: goto_id onto the item of this pull-down with id; first onto
+// the first item; next and prev one item on or back. Each returns 1 when
+// the cursor is on an item, 0 when it found none or left the items (next
+// stops just past the last, prev just before the first).
+int ndvgm_menu_goto_id(ND_MENU menu, int id);
+int ndvgm_menu_first(ND_MENU menu);
+int ndvgm_menu_next(ND_MENU menu);
+int ndvgm_menu_prev(ND_MENU menu);
+// ndvgm_menu_delete: deletes the item under the cursor (a cascade item with
+// its submenu) and steps the cursor back one, so that ndvgm_menu_next
+// reaches the item that followed. 1, or 0 when the cursor is on no item
+// (a deletion counted past the end deletes nothing).
+int ndvgm_menu_delete(ND_MENU menu);
+// ndvgm_menu_append: a new command item at the end, label and id. 1 or 0.
+int ndvgm_menu_append(ND_MENU menu, const char* label, int id);
+int ndvgm_menu_count(ND_MENU menu);
+// ndvgm_menu_submenu: the submenu of the cascade item under the cursor
+// (its cursor before its first item); null when the item carries none.
+ND_MENU ndvgm_menu_submenu(ND_MENU menu);
+// Item under the cursor: its label (without the shortcut text) into out
+// (size bytes, never cutting a character), returning the label's full
+// length; a new label; a new command id.
+long ndvgm_menu_get_label(ND_MENU menu, char* out, long size);
+void ndvgm_menu_set_label(ND_MENU menu, const char* label);
+void ndvgm_menu_set_item_id(ND_MENU menu, int id);
+// ndvgm_menu_set_accel: the shortcut of the item under the cursor: key
+// ND_ACCEL_CHAR with NDMOD bits and a character (Ctrl+O: 2, 16, 'O'), or a
+// function key ND_ACCEL_F1 + n - 1 (F7: 57, 0, 0); any other key clears it.
+// The key reaches the item while its window is active and the item enabled
+// and shown. ndvgm_menu_set_accel_text: the shortcut text the item shows.
+enum { ND_ACCEL_CHAR = 2, ND_ACCEL_F1 = 51 };
+void ndvgm_menu_set_accel(ND_MENU menu, int key, int modifiers, int ch);
+void ndvgm_menu_set_accel_text(ND_MENU menu, const char* text);
 
 // ---------------------------------------------------------------------------
 // Images: a size (at most 32,767 each way), a depth of 8 or 16 bits, a

@@ -4,13 +4,15 @@
 
 #include "core/sl_code.h"
 #include "reports/info/zo_rep_colony.h"
+#include "reports/info/zo_report.h"
 #include "spots/info/zo_colony.h"
 
-// Stands in for the colony region lookup: no plate, so the colony header
-// prints counts and areas of 0.
-SPOT_REGION* zo_colony_region(const ZO_INFO*) {
-    SLOG("zo_colony_region", SLOG_WARNING, "not built yet, no region");
-    return nullptr;
+// Stands in for the colony list of the reports: nothing passes.
+int zo_process_colony_bin(ZO_INFO*, SPOT*** list, double* area_sum) {
+    SLOG("zo_process_colony_bin", SLOG_WARNING, "not built yet, 0");
+    if (list) *list = nullptr;
+    if (area_sum) *area_sum = 0.0;
+    return 0;
 }
 
 // Stands in for the colony report: nothing can be written yet.

@@ -5,6 +5,7 @@
 
 struct ND_FILE;
 struct ZO_INFO;
+struct SPOT;
 
 // Report modes of the header routines: the analysis modes 0 to 3, and the
 // image information header.
@@ -34,3 +35,9 @@ void zo_xml_header(ND_FILE* xml, int title_id, int mode, const ZO_INFO* info, lo
 // (null when no name could be made). 0, or -1 when the file cannot be
 // made or opened (the name block, when made, still goes to the caller).
 int zo_rep_img_info(char** name, const ZO_INFO* info);
+
+// zo_process_colony_bin: the number of colonies of the colony region that
+// pass the filters, with *list a new array of them in the report's order
+// (the caller frees it with kx_free) and *area_sum the area of every
+// colony; 0 with *list null when there is nothing to list.
+int zo_process_colony_bin(ZO_INFO* info, SPOT*** list, double* area_sum);

@@ -1,5 +1,6 @@
 // zo_colony.cpp - the colony region list of the information record: freeing
-// its plates and dropping the colony part at an unload.
+// its plates, dropping the colony part at an unload, and counting the
+// plates found and selected.
 
 #include "spots/info/zo_colony.h"
 
@@ -32,11 +33,40 @@ void zo_colony_destroy_all(ZO_INFO* info) {
     SLOG("zo_colony_destroy_all", SLOG_EXIT, "done");
 }
 
+int num_colonies_selected(const ZO_INFO* info) {
+    int n = 0;
+    if (info && info->regions && info->num_colony_regions > 0)
+        for (const SPOT_REGION* r = info->regions->next; r; r = r->next)
+            n += r->num_sel_spots > 0 ? r->num_sel_spots : 0;
+    return n;
+}
+
 int colony_regions_find_done(const ZO_INFO* info) {
     int n = 0;
     if (info && info->regions && info->num_colony_regions > 0)
         for (const SPOT_REGION* r = info->regions->next; r; r = r->next)
             n += (r->f & 2u) != 0;
     SLOG("colony_regions_find_done", SLOG_EXIT, "%d", n);
+    return n;
+}
+
+SPOT_REGION* zo_colony_region(const ZO_INFO* info) {
+    if (!info || info->num_colony_regions <= 0) {
+        SLOG("zo_colony_region", SLOG_EXIT, "no regions, NULL");
+        return nullptr;
+    }
+    if (!info->regions) {
+        SLOG("zo_colony_region", SLOG_EXIT, "list head NULL, big trouble");
+        return nullptr;
+    }
+    return info->regions->next;
+}
+
+int colony_regions_selected(const ZO_INFO* info) {
+    int n = 0;
+    if (info && info->regions && info->num_colony_regions > 0)
+        for (const SPOT_REGION* r = info->regions->next; r; r = r->next)
+            n += (r->f & 1u) != 0;
+    SLOG("colony_regions_selected", SLOG_EXIT, "%d", n);
     return n;
 }

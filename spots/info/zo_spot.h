@@ -10,6 +10,13 @@ struct ZO_INFO;
 // networks and the two lists of an assignment in progress. Null accepted.
 void spot_destroy(ZO_INFO* info);
 
+// zo_spot_reinit: makes the emptied 2-D part of info again (after
+// spot_destroy): an empty header, bins and lists, nothing found.
+void zo_spot_reinit(ZO_INFO* info);
+// zo_nsf_defineregion: the whole image less a 2-pixel border becomes the
+// spot-finding region.
+void zo_nsf_defineregion(ZO_INFO* info);
+
 // zo_spot_std_networks: rebuilds the molecular-weight and pI triangle
 // networks of the 2-D standards (mw_net, pi_net) from the mw and pi lists.
 void zo_spot_std_networks(ZO_INFO* info);

@@ -3,8 +3,17 @@
 // when its module arrives; what remains here is the list of what is left.
 
 #include "core/sl_code.h"
+#include "spots/ui/vw_col.h"
+#include "spots/ui/vw_spt.h"
+#include "spots/ui/zo_colony_cmd.h"
+#include "spots/ui/zo_colony_find.h"
 #include "spots/ui/zo_colony_mouse.h"
+#include "spots/ui/zo_filter.h"
+#include "spots/ui/zo_histmetrics.h"
 #include "spots/ui/zo_nsf_folder.h"
+#include "spots/ui/zo_plate.h"
+#include "spots/ui/zo_spot_cmd.h"
+#include "spots/ui/zo_spot_find.h"
 #include "spots/ui/zo_spot_mark.h"
 #include "spots/ui/zo_spot_mouse.h"
 #include "spots/ui/zo_spot_std.h"
@@ -46,4 +55,112 @@ void zo_spot_copy_bounds_done() {
 int zo_get_nsffolder(ND_WIDGET, ZO_INFO*) {
     SLOG("zo_get_nsffolder", SLOG_WARNING, "not built yet, cancelled");
     return 1;
+}
+
+// Stands in for finding colonies again: nothing can be found yet (the
+// negative code of a failed find).
+int zo_colony_refind(ZO_INFO*, int, int, int, int, int, int) {
+    SLOG("zo_colony_refind", SLOG_WARNING, "not built yet, -1");
+    return -1;
+}
+
+// Stands in for the 2-D spot finder: nothing is found, and the find fails
+// (the spots-found flag is left as it was).
+int zo_spot_finder(ZO_INFO*, int quantify) {
+    SLOG("zo_spot_finder", SLOG_WARNING, "not built yet, quantify %d, -1", quantify);
+    return -1;
+}
+
+// Stands in for the 2-D object commands: nothing is selected, deleted,
+// named, quantified or found, and no panel opens.
+void zo_spot_select_all(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_spot_select_all", SLOG_WARNING, "not built yet");
+}
+void zo_spot_clear_all(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_spot_clear_all", SLOG_WARNING, "not built yet");
+}
+void zo_spot_delete(ZO_INFO*) {
+    SLOG("zo_spot_delete", SLOG_WARNING, "not built yet");
+}
+void zo_spot_name(ND_WIDGET, ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_spot_name", SLOG_WARNING, "not built yet");
+}
+void zo_spot_quantify(ZO_INFO*, int selected) {
+    SLOG("zo_spot_quantify", SLOG_WARNING, "not built yet, selected %d", selected);
+}
+void zo_vis_spot_activate(ND_WIDGET, ZO_INFO*, int kind, int in_tesk, int zebra) {
+    SLOG("zo_vis_spot_activate", SLOG_WARNING, "not built yet, kind %d in_tesk %d zebra %d", kind,
+         in_tesk, zebra);
+}
+void vis_spots_noGUI(ZO_INFO*, TESK_PLAN*) {
+    SLOG("vis_spots_noGUI", SLOG_WARNING, "not built yet");
+}
+void zo_spot_mark_axes(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_spot_mark_axes", SLOG_WARNING, "not built yet");
+}
+void zo_spot_mark_bounds(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_spot_mark_bounds", SLOG_WARNING, "not built yet");
+}
+void zo_spot_copy_bounds(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_spot_copy_bounds", SLOG_WARNING, "not built yet");
+}
+
+// Stands in for the colony object commands and the plate panels: nothing
+// is selected, deleted or named, no panel opens, and the region
+// information panel answers as if cancelled.
+void zo_colony_select_all(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_colony_select_all", SLOG_WARNING, "not built yet");
+}
+void zo_colony_clear_all(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_colony_clear_all", SLOG_WARNING, "not built yet");
+}
+void zo_colony_do_delete(ZO_INFO*) {
+    SLOG("zo_colony_do_delete", SLOG_WARNING, "not built yet");
+}
+void zo_name_colony(ND_WIDGET, ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_name_colony", SLOG_WARNING, "not built yet");
+}
+void zo_col_block_activate(ND_WIDGET, int kind) {
+    SLOG("zo_col_block_activate", SLOG_WARNING, "not built yet, kind %d", kind);
+}
+int zo_fd_region_info_activate(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_fd_region_info_activate", SLOG_WARNING, "not built yet, cancelled");
+    return REGIONS_CANCELLED;
+}
+void zo_plate_load_layout(ZO_INFO*) {
+    SLOG("zo_plate_load_layout", SLOG_WARNING, "not built yet");
+}
+
+// Stand in for the 2-D and colony result-view panels: no panel opens and
+// no setting changes.
+void zo_view_spot_activate(ND_WIDGET, ZO_INFO*, int nsf) {
+    SLOG("zo_view_spot_activate", SLOG_WARNING, "not built yet, nsf %d", nsf);
+}
+void zo_view_col_activate(ND_WIDGET, ZO_INFO*, int nsf) {
+    SLOG("zo_view_col_activate", SLOG_WARNING, "not built yet, nsf %d", nsf);
+}
+
+// Stand in for the plate commands, the filter panel and the histology
+// metrics: no panel opens, no file is written, no plate is named, deleted
+// or found; the metrics panel answers cancelled.
+int zo_plate_save_layout(ZO_INFO*) {
+    SLOG("zo_plate_save_layout", SLOG_WARNING, "not built yet, cancelled");
+    return 0;
+}
+void zo_name_plate(ND_WIDGET, ND_WIDGET, ZO_INFO*, int bDestinationWell) {
+    SLOG("zo_name_plate", SLOG_WARNING, "not built yet, well %d", bDestinationWell);
+}
+int zo_fish_destination_wells(ZO_INFO*) {
+    SLOG("zo_fish_destination_wells", SLOG_WARNING, "not built yet, 0 wells");
+    return 0;
+}
+void zo_filter_activate(ND_WIDGET, int bSpots, int bInTesk, ZO_INFO*) {
+    SLOG("zo_filter_activate", SLOG_WARNING, "not built yet, spots %d, in run %d", bSpots, bInTesk);
+}
+int zo_histmetrics_activate(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_histmetrics_activate", SLOG_WARNING, "not built yet, cancelled");
+    return 0;
+}
+void zo_histology_metrics(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_histology_metrics", SLOG_WARNING, "not built yet");
 }

@@ -5,6 +5,16 @@
 // cancels on a close by the user, the copy on the Copy Bounds panel's OK.
 #pragma once
 
+#include "platform/toolkit/ndtypes.h"
+
+struct ZO_INFO;
+
+// The starts: the Mark Axes, Mark Bounds or Copy Bounds panel for the one
+// selected spot (for Copy Bounds, the selected spot is the template).
+void zo_spot_mark_axes(ND_WIDGET main_window, ZO_INFO* info);
+void zo_spot_mark_bounds(ND_WIDGET main_window, ZO_INFO* info);
+void zo_spot_copy_bounds(ND_WIDGET main_window, ZO_INFO* info);
+
 // The cancels: nothing marked, no spot in hand, the image repainted.
 void zo_spot_mark_axes_cancel();
 void zo_spot_mark_bounds_cancel();

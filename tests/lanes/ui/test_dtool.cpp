@@ -9,6 +9,8 @@
 #include "core/kx_mem.h"
 #include "core/mh_alert.h"
 #include "core/zo_argv.h"
+#include "calibration/ih_luval.h"
+#include "display/ih_drw.h"
 #include "lanes/dtool_calc.h"
 #include "lanes/ln_lane.h"
 #include "lanes/ln_prof.h"
@@ -24,6 +26,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -432,6 +435,79 @@ TEST_F(DensitometryTool, TheLaneWidthIsClampedAndReloadsTheProfile) {
         ndtest_press(ndres_child(w, DTOOL_OK));
     });
     EXPECT_EQ(info.iLaneWidth, 40);
+}
+
+// The pointer over the plot: the x read-out is the relative position
+// (not the default's position number), the y read-out the lookup's value
+// of the rounded value under the pointer; off the plot nothing is read.
+TEST_F(DensitometryTool, TheReadOutShowsTheRelativePositionAndTheLookedUpValue) {
+    IMGINTINFO lookup{};
+    int32_t dig[2] = {0, 255};
+    double od[2] = {0.0, 2.55};
+    lookup.interp_type = 1;
+    lookup.wedge_count = 2;
+    lookup.dig_values = dig;
+    lookup.wedge_values = od;
+    info.img_int_info = &lookup;
+    run([&](ND_WIDGET w) {
+        ND_WIDGET chart = ndres_child(w, DTOOL_CHART);
+        ND_RECT plot{};
+        ASSERT_EQ(ndtkit_chart_get_part(chart, ND_CHART_PART_PLOT, &plot), 1);
+        for (double at : {0.0, 0.25, 0.6, 1.0}) {
+            SCOPED_TRACE(at);
+            const ND_POINT p{plot.x + (int)std::lround(at * (plot.w - 1)), plot.y + plot.h / 2};
+            ndtest_move(chart, p);
+            NdChartShown shown;
+            ASSERT_EQ(ndtest_chart_shown(chart, &shown), 1);
+            ASSERT_GE(shown.texts.size(), 2u);
+            const std::string x = shown.texts[shown.texts.size() - 2];
+            const std::string y = shown.texts.back();
+            // one pixel of the plot is at most 1 / (w - 1) of the profile
+            EXPECT_NEAR(std::stod(x), at, 0.005 + 1.0 / (plot.w - 1)) << x;
+            EXPECT_EQ(x.size(), 4u) << x; // "%.2f" of a value in 0..1
+            ND_CHART_READOUT last{};
+            ASSERT_EQ(ndtkit_chart_get_readout(chart, &last), 1);
+            ASSERT_EQ(last.axis, 1);
+            char want[32];
+            std::snprintf(want, sizeof want, "%.2f",
+                          ih_lookup_val(&lookup, (uint32_t)std::floor(last.value + 0.5)));
+            EXPECT_EQ(y, want);
+        }
+        ndtest_press(ndres_child(w, DTOOL_CANCEL));
+    });
+    info.img_int_info = nullptr;
+}
+
+// The labels on the lane strip are annotations: drawn in the annotation
+// font (helvetica, the second size, plain) and the band colour.
+struct Recorded {
+    ND_WIDGET strip;
+    std::set<std::vector<int32_t>> fonts, colors;
+    int texts = 0;
+};
+void Record(const IH_DRAW_CALL* c, void* context) {
+    Recorded* r = (Recorded*)context;
+    if (c->widget != r->strip) return;
+    const std::vector<int32_t> v(c->v, c->v + c->nv);
+    if (c->op == IH_OP_FONT) r->fonts.insert(v);
+    if (c->op == IH_OP_COLOR) r->colors.insert(v);
+}
+
+TEST_F(DensitometryTool, TheStripLabelsAreDrawnInTheAnnotationFont) {
+    info.band_color = DRAW_BLUE;
+    run([&](ND_WIDGET w) {
+        Recorded r{ndres_child(w, DTOOL_STRIP), {}, {}, 0};
+        IH_DRAW_RECORDER was = ih_draw_set_recorder(Record, &r);
+        std::vector<ND_COLOR> pixels;
+        int pw = 0, ph = 0;
+        EXPECT_EQ(ndtest_widget_pixels(r.strip, &pixels, &pw, &ph), 1);
+        ih_draw_set_recorder(was, nullptr);
+        EXPECT_EQ(r.fonts, (std::set<std::vector<int32_t>>{{ANN_HELVETICA, ANN_24, ANN_PLAIN}}));
+        EXPECT_EQ(r.colors, (std::set<std::vector<int32_t>>{{DRAW_BLUE, DRAW_NONE, PEN_1, 0}}));
+        // the port draws its texts in that font
+        EXPECT_EQ(ndvgm_port_font(r.strip), ih_get_font(ANN_HELVETICA, ANN_24, ANN_PLAIN));
+        ndtest_press(ndres_child(w, DTOOL_CANCEL));
+    });
 }
 
 // case_json: the lane copy's profile and background and the bands' shown

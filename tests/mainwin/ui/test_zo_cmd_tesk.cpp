@@ -102,7 +102,7 @@ TEST_F(TeskResult, ModeQuestionsAndStart) {
         const auto& alerts = ndtest_alerts();
         EXPECT_EQ((int)alerts.size(), r.asked) << r.what;
         if (r.asked && !alerts.empty()) {
-            EXPECT_EQ(alerts[0].text, zo_msg(ZO_MSG_TESK_LOSE_BANDS)) << r.what;
+            EXPECT_EQ(alerts[0].text, zo_msg(ZO_MSG_MAY_LOSE_BANDS)) << r.what;
         }
         EXPECT_EQ(traced({"tesk_dispatch", "<Start>"}) > 0, r.started != 0) << r.what;
         EXPECT_EQ(traced({"tesk_cancel"}) > 0, r.cancelled != 0) << r.what;

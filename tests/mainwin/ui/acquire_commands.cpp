@@ -1,0 +1,374 @@
+// The acquisition commands over a fake device that leaves a numpy-written
+// native image under the temporary root: only the camera names its image
+// without a dialog; a scan is turned as numpy's rot90 turns the values;
+// in a colony, ELISA blot or NSF batch run the plan's source is used; the
+// scanner's settings come back into the record, and a calibrated scan
+// marks the image; a cancelled scanner dialog leaves the batch run alone;
+// a failed move is reported and keeps the acquired files; and with the
+// acquisition layer as it is, no command changes the open image.
+
+#include "tests/mainwin/ui/mainwin_fixture.h"
+
+#include "calibration/cal_scan.h"
+#include "core/info/zo_init.h"
+#include "core/sl_code.h"
+#include "core/zo_argv.h"
+#include "core/ui_msg.h"
+#include "core/zo_argv.h"
+#include "imagefiles/io_head.h"
+#include "mainwin/tesk_plan.h"
+#include "mainwin/ui/tesk_ops.h"
+#include "mainwin/ui/zo_cmd.h"
+#include "mainwin/ui/zo_cmd_acquire.h"
+#include "mainwin/ui/zo_image.h"
+#include "mainwin/ui/zo_mode.h"
+#include "platform/toolkit/ndtest.h"
+#include "tests/mainwin/ui/image_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string python(const std::string& args) {
+    std::string cmd = "/usr/bin/python3 " TARVEX_SOURCE_DIR
+                      "/tests/mainwin/data/acquired_image.py " +
+                      args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return "python3 did not start";
+    std::string out;
+    char chunk[512];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, p)) > 0)
+        out.append(chunk, got);
+    pclose(p);
+    return out;
+}
+
+// The fake device: what it is told to do, and what it was asked.
+struct FAKE {
+    std::string root;        // the temporary root it hands out
+    int result = 1;          // of the acquisition or dialog
+    std::string suggested;   // the name a dialog suggests
+    int auto_calibrated = 0; // the scanner's report
+    int32_t scan_to[8] = {}; // settings the scanner dialog leaves (when set_scan)
+    bool set_scan = false;
+    int32_t scan_seen[8] = {}; // settings the scanner dialog was given
+    std::string selected = "Fake Source";
+    std::vector<std::string> sources; // sources acquired from
+    int colour_attrib = -1;
+    int camera_attribs[4] = {-1, -1, -1, -1};
+    int32_t camera_exposure_to = 0; // exposure the camera dialog leaves (0: as given)
+};
+FAKE s_fake;
+
+// leave_image: a 12 x 8 image of numpy values at root, with its header.
+bool leave_image(const std::string& root) {
+    if (python("make '" + root + "' 12 8") != "ok\n") return false;
+    IMG_INFO ii{};
+    ii.width = ii.original_width = 12;
+    ii.height = ii.original_height = 8;
+    ii.bytes = 1;
+    ii.x_resolution = ii.y_resolution = 85;
+    ii.x_scale = ii.y_scale = -3;
+    ii.max_value = 255;
+    ANALYSIS_ITEM item{AT_IMG_INFO, &ii, nullptr};
+    ANALYSIS_ITEM* list[] = {&item};
+    return io_write_inf((root + ".tvx").c_str(), list, 1) == 0;
+}
+
+int fake_twainsel(ND_WIDGET, int, int, int) {
+    return s_fake.result;
+}
+const char* fake_selected() {
+    return s_fake.selected.c_str();
+}
+void fake_set_source(const char*) {}
+const char* fake_make_name() {
+    return s_fake.root.c_str();
+}
+int fake_acquire(const char*, const char* source, const char* root, int, int, int) {
+    s_fake.sources.push_back(source);
+    return s_fake.result == 1 && leave_image(root) ? 1 : 0;
+}
+int fake_scanner(ND_WIDGET, const char* root, char* suggested, int, int, int, int* calibrate,
+                 int* auto_ok, char*, int32_t* a, int32_t* b, int32_t* c, int32_t* d, int32_t* e,
+                 int32_t* f, int32_t* g, int32_t* h) {
+    int32_t* set[8] = {a, b, c, d, e, f, g, h};
+    for (int i = 0; i < 8; i++) {
+        s_fake.scan_seen[i] = *set[i];
+        if (s_fake.set_scan) *set[i] = s_fake.scan_to[i];
+    }
+    *calibrate = s_fake.auto_calibrated;
+    *auto_ok = s_fake.auto_calibrated;
+    std::snprintf(suggested, 256, "%s", s_fake.suggested.c_str());
+    return s_fake.result && leave_image(root) ? 1 : 0;
+}
+int fake_camera(ND_WIDGET, const char* root, char* suggested, char*, int, int, int32_t*,
+                int32_t* exposure, int32_t*, int*, int*, char*) {
+    std::snprintf(suggested, 256, "%s", s_fake.suggested.c_str());
+    if (s_fake.camera_exposure_to) *exposure = s_fake.camera_exposure_to;
+    return s_fake.result == 1 && leave_image(root) ? 1 : 0;
+}
+int fake_camera_auto(IMG_INFO* head, IMGINTINFO* lookup, int, const char* root) {
+    // its own records: never the open image's
+    EXPECT_NE(head, zo_get_info_ptr()->img_info);
+    EXPECT_NE(lookup, zo_get_info_ptr()->img_int_info);
+    return s_fake.result == 1 && leave_image(root) ? 1 : 0;
+}
+void fake_camera_attribs(int a, int b, int c, int d) {
+    int v[4] = {a, b, c, d};
+    for (int i = 0; i < 4; i++)
+        s_fake.camera_attribs[i] = v[i];
+}
+void fake_colour(int c) {
+    s_fake.colour_attrib = c;
+}
+
+const ZO_ACQUIRE_DEVICE kFake = {
+    fake_twainsel, fake_selected, fake_set_source,  fake_make_name,      fake_acquire,
+    fake_scanner,  fake_camera,   fake_camera_auto, fake_camera_attribs, fake_colour};
+
+class Acquire : public MainWindow {
+  protected:
+    void SetUp() override {
+        open(SM_ALL);
+        info = zo_get_info_ptr();
+        SlogIni(install->file("SLOG").c_str());
+        std::snprintf(info->loc_images, sizeof info->loc_images, "%s/", dir.path().c_str());
+        s_fake = FAKE{};
+        s_fake.root = tmp.file("acq");
+        zo_acquire_set_device(&kFake);
+        ndtest_clear_alerts();
+    }
+    void TearDown() override {
+        zo_acquire_set_device(nullptr);
+        S_tesk_mode = TESK_MODE_NONE;
+        g_bElisa = g_bNSF = 0;
+        cal_sets_forget();
+        if (open_now()) zo_unload_image();
+        EXPECT_EQ(ndtest_pending(), 0);
+        MainWindow::TearDown();
+    }
+    bool open_now() const { return info->img_ptr && info->img_ptr->icon; }
+    void clear_trace() { write_file(install->file("SLOG/slglog.txt"), ""); }
+    int traced(const std::string& name) const {
+        std::istringstream lines(install->trace());
+        std::string line;
+        int n = 0;
+        while (std::getline(lines, line))
+            n += line.find(name) != std::string::npos;
+        return n;
+    }
+    // show_old: an image opened the usual way, as the one a command replaces.
+    void show_old() {
+        const std::string path = write_image(dir, "old", 20, 10);
+        std::snprintf(info->img_path, sizeof info->img_path, "%s", path.c_str());
+        std::snprintf(info->img_name, sizeof info->img_name, "old.tvx");
+        zo_load_image(win);
+        ASSERT_TRUE(open_now());
+    }
+    bool temp_files_exist() const {
+        return fs::exists(s_fake.root + ".tvx") && fs::exists(s_fake.root + ".tvi");
+    }
+
+    TempDir dir, tmp;
+    ZO_INFO* info = nullptr;
+};
+
+TEST_F(Acquire, OnlyTheCameraNamesItsImageWithoutADialog) {
+    struct {
+        int id;
+        bool dialog;
+    } rows[] = {
+        {ZO_CMD_ACQUIRE_TWAIN, true},
+        {ZO_CMD_ACQUIRE_SCANNER, true},
+        {ZO_CMD_ACQUIRE_CAMERA, false},
+        {ZO_CMD_TWAIN_SOURCE, true},
+    };
+    int n = 0;
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.id);
+        const std::string name = "image" + std::to_string(n++);
+        s_fake.suggested = name;
+        const size_t pickers = ndtest_pickers().size();
+        if (r.dialog) ndtest_answer_files({dir.file(name + ".tvx")});
+        mainNfySelMenuBar(win, r.id);
+        EXPECT_EQ(ndtest_pickers().size(), pickers + (r.dialog ? 1 : 0));
+        ASSERT_TRUE(open_now());
+        EXPECT_EQ(std::string(info->img_path), dir.file(name + ".tvx"));
+        EXPECT_EQ(std::string(S_load_img_path), dir.file(name + ".tvx"));
+        EXPECT_EQ(std::string(info->img_name), name + ".tvx");
+        EXPECT_FALSE(fs::exists(s_fake.root + ".tvx")); // moved
+        EXPECT_EQ(python("check '" + s_fake.root + ".npy' '" + info->img_path + "' 0"), "ok\n");
+    }
+}
+
+TEST_F(Acquire, AScanIsTurnedAsNumpysRot90TurnsItsValues) {
+    struct {
+        int32_t rotate, code, k; // numpy's k: quarter turns counter-clockwise
+    } rows[] = {{1, 0, 0}, {1, 1, -1}, {1, 2, 2}, {1, 3, 1}, {1, 7, 0}, {0, 2, 0}};
+    int n = 0;
+    for (auto& r : rows) {
+        SCOPED_TRACE("rotate " + std::to_string(r.rotate) + " code " + std::to_string(r.code));
+        info->SCAN_Rotate = r.rotate;
+        info->SCAN_Rot_Deg = r.code;
+        const std::string dest = dir.file("scan" + std::to_string(n++) + ".tvx");
+        ndtest_answer_files({dest});
+        mainNfySelMenuBar(win, ZO_CMD_ACQUIRE_SCANNER);
+        ASSERT_TRUE(open_now());
+        EXPECT_EQ(std::string(info->img_path), dest);
+        EXPECT_EQ(python("check '" + s_fake.root + ".npy' '" + dest + "' " + std::to_string(r.k)),
+                  "ok\n");
+        EXPECT_EQ(info->img_info->width, r.k % 2 ? 8 : 12);
+    }
+}
+
+TEST_F(Acquire, ABatchRunOfColoniesElisaBlotsOrNsfUsesThePlansSource) {
+    struct {
+        int mode, elisa, nsf, run;
+        const char* want;
+    } rows[] = {
+        {ZO_COLONIES, 0, 0, TESK_MODE_COLONY, "Plan Source"},
+        {ZO_BLOTS, 1, 0, TESK_MODE_BLOT, "Plan Source"},
+        {ZO_SPOTS, 0, 1, TESK_MODE_2D, "Plan Source"},
+        {ZO_BLOTS, 0, 0, TESK_MODE_BLOT, "Fake Source"},
+        {ZO_BANDS, 0, 0, TESK_MODE_1D, "Fake Source"},
+        {ZO_COLONIES, 0, 0, TESK_MODE_NONE, "Fake Source"},
+    };
+    s_fake.result = 0; // nothing acquired: the run ends, the step is handed on
+    for (auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.mode) + " run " + std::to_string(r.run));
+        info->analysis_mode = r.mode;
+        g_bElisa = r.elisa;
+        g_bNSF = r.nsf;
+        S_tesk_mode = r.run;
+        S_tesk_ptr = &info->tesk_plans[0];
+        std::snprintf(S_tesk_ptr->twain_source, sizeof S_tesk_ptr->twain_source, "Plan Source");
+        s_fake.sources.clear();
+        clear_trace();
+        zo_cmd_acquire(win, ZO_CMD_ACQUIRE_TWAIN, 0);
+        EXPECT_EQ(s_fake.sources, std::vector<std::string>{r.want});
+        EXPECT_EQ(traced("tesk_cancel"), 1);
+        EXPECT_EQ(traced("<Acquire TWAIN>"), 1);
+    }
+    // no source: nothing happens at all
+    S_tesk_mode = TESK_MODE_NONE;
+    s_fake.selected = "";
+    s_fake.sources.clear();
+    clear_trace();
+    zo_cmd_acquire(win, ZO_CMD_ACQUIRE_TWAIN, 0);
+    EXPECT_TRUE(s_fake.sources.empty());
+    EXPECT_EQ(traced("tesk_cancel") + traced("tesk_dispatch"), 0);
+}
+
+TEST_F(Acquire, TheScannersSettingsComeBackAndACalibratedScanIsMarked) {
+    CalData* set = CurrentCalScanSet(1);
+    set->iNumValues = 3;
+    for (int i = 0; i < 3; i++) {
+        set->step_width[i] = 600;
+        set->step_od[i] = 0.1 + 0.5 * i;
+        set->step_dig[i] = 200 - 80 * i;
+    }
+    set->iTotalLength = 1800;
+    set->dig_max = 200;
+    set->dig_min = 40;
+    struct {
+        int app_flag, scanner_ok;
+        bool marked;
+    } rows[] = {{1, 1, true}, {0, 1, false}, {1, 0, false}};
+    int n = 0;
+    for (auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.app_flag) + "/" + std::to_string(r.scanner_ok));
+        if (open_now()) { // the marked scan before is not saved
+            info->img_edited = 0;
+            zo_unload_image();
+        }
+        SetAutoCalibrate(r.app_flag);
+        s_fake.auto_calibrated = r.scanner_ok;
+        s_fake.set_scan = true;
+        const int32_t to[8] = {5 + n, 600, 1, 0, 2, 19, 24, 3 + n};
+        std::copy(to, to + 8, s_fake.scan_to);
+        const int32_t before[8] = {info->SCAN_Bright, info->SCAN_DPI,     info->SCAN_Trans,
+                                   info->SCAN_Rotate, info->SCAN_Rot_Deg, info->SCAN_Width,
+                                   info->SCAN_Length, info->SCAN_Color};
+        ndtest_answer_files({dir.file("cal" + std::to_string(n++) + ".tvx")});
+        mainNfySelMenuBar(win, ZO_CMD_ACQUIRE_SCANNER);
+        ASSERT_TRUE(open_now());
+        EXPECT_TRUE(std::equal(before, before + 8, s_fake.scan_seen));
+        const int32_t after[8] = {info->SCAN_Bright, info->SCAN_DPI,     info->SCAN_Trans,
+                                  info->SCAN_Rotate, info->SCAN_Rot_Deg, info->SCAN_Width,
+                                  info->SCAN_Length, info->SCAN_Color};
+        EXPECT_TRUE(std::equal(to, to + 8, after));
+        EXPECT_EQ(s_fake.colour_attrib, to[7]);
+        const int32_t bits = 0x4000 | 0x400 | 0x800;
+        EXPECT_EQ(info->img_info->flags & bits, r.marked ? bits : 0);
+        EXPECT_EQ(info->img_edited, r.marked ? 1 : 0);
+        if (r.marked) {
+            EXPECT_EQ(info->img_int_info->wedge_count, 3);
+        }
+    }
+}
+
+TEST_F(Acquire, ACancelledScannerDialogLeavesTheRunAndTheImage) {
+    show_old();
+    S_tesk_mode = TESK_MODE_1D;
+    s_fake.result = 0;
+    clear_trace();
+    mainNfySelMenuBar(win, ZO_CMD_ACQUIRE_SCANNER);
+    EXPECT_EQ(traced("tesk_cancel") + traced("tesk_dispatch"), 0);
+    ASSERT_TRUE(open_now());
+    EXPECT_EQ(std::string(info->img_name), "old.tvx");
+}
+
+TEST_F(Acquire, AFailedMoveIsReportedAndKeepsTheAcquiredFiles) {
+    show_old();
+    S_tesk_mode = TESK_MODE_1D;
+    S_tesk_ptr = &info->tesk_plans[0];
+    S_tesk_ptr->bAutoAcquire = 0;
+    for (bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "automatic" : "dialog");
+        S_tesk_ptr->bAutoAcquire = automatic;
+        std::snprintf(S_tesk_ptr->curr_name, sizeof S_tesk_ptr->curr_name, "%s",
+                      "no/such/folder/cam");
+        s_fake.suggested = "no/such/folder/cam"; // the destination's folder is missing
+        clear_trace();
+        ndtest_clear_alerts();
+        ndtest_answer_alert(1);
+        mainNfySelMenuBar(win, ZO_CMD_ACQUIRE_CAMERA);
+        ASSERT_EQ(ndtest_alerts().size(), 1u);
+        EXPECT_EQ(ndtest_alerts()[0].text, ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+        EXPECT_FALSE(open_now());
+        EXPECT_TRUE(temp_files_exist());
+        EXPECT_GT(traced(s_fake.root + ".tvx"), 0);
+        EXPECT_EQ(traced("tesk_cancel"), 0);
+        EXPECT_EQ(traced("<Acquire Camera>"), 1);
+        fs::remove(s_fake.root + ".tvx");
+        fs::remove(s_fake.root + ".tvi");
+    }
+}
+
+TEST_F(Acquire, WithTheAcquisitionLayerAsItIsNothingChanges) {
+    zo_acquire_set_device(nullptr);
+    show_old();
+    const std::string path = info->img_path;
+    for (int id : {ZO_CMD_TWAIN_SOURCE, ZO_CMD_ACQUIRE_TWAIN, ZO_CMD_ACQUIRE_SCANNER,
+                   ZO_CMD_ACQUIRE_CAMERA}) {
+        SCOPED_TRACE(id);
+        mainNfySelMenuBar(win, id);
+        ASSERT_TRUE(open_now());
+        EXPECT_EQ(std::string(info->img_path), path);
+        EXPECT_EQ(info->img_edited, 0);
+    }
+    EXPECT_TRUE(ndtest_alerts().empty());
+}
+
+} // namespace

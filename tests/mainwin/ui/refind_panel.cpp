@@ -1,0 +1,319 @@
+// The band re-find panel on a one-lane gel with three bands: which finds
+// each way through the panel runs (read from the trace), the settings and
+// bands it leaves, the choice it stores; and the automatic colony re-find
+// while colonies cannot be found.
+
+#include "core/info/zo_init.h"
+#include "core/kx_mem.h"
+#include "core/zo_argv.h"
+#include "lanes/ln_lane.h"
+#include "lanes/ln_prof.h"
+#include "lanes/ln_util.h"
+#include "lanes/ui/zo_band_cmd.h"
+#include "mainwin/ui/refd_bnd.h"
+#include "mainwin/ui/zo_mainwin.h"
+#include "mainwin/ui/zo_mode.h"
+#include "platform/toolkit/ndres.h"
+#include "platform/toolkit/ndtest.h"
+#include "platform/toolkit/ndtkit.h"
+#include "platform/toolkit/ndvgm.h"
+#include "tests/mainwin/ui/mainwin_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum { OK = 0, CANCEL = 1, APPLY = 2, THICK = 3, DARK = 4, THICK_FIELD = 9, QUANTIFY = 11 };
+
+// The gel: 8 bits, 40 x 130 pixels, one lane down column 20 from row 10 to
+// row 109, bands 3 rows thick at positions 20, 50 and 80 of its profile.
+constexpr int W = 40, H = 130, TOP = 10, BOTTOM = 109;
+
+std::string gel_bytes() {
+    std::string b = "II";
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; i++)
+            b.push_back((char)((v >> (8 * i)) & 0xFF));
+    };
+    put(1, 2);
+    put(W, 4);
+    put(H, 4);
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            double v = 20 + 0.2 * y;
+            if (x >= 16 && x <= 24)
+                for (int c : {20, 50, 80})
+                    v += 150 * std::exp(-std::pow((y - TOP - c) / 3.0, 2));
+            b.push_back((char)(uint8_t)std::lround(std::min(v, 255.0)));
+        }
+    return b;
+}
+
+struct FIND {
+    int thick, dark, quantify;
+    bool operator==(const FIND&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const FIND& f) {
+    return os << "(" << f.thick << ", " << f.dark << ", " << f.quantify << ")";
+}
+
+class RefindPanel : public MainWindow {
+  protected:
+    void SetUp() override {
+        open(SM_ALL);
+        load_image(W, H, 1);
+        info = zo_get_info_ptr();
+        info->analysis_mode = ZO_BANDS;
+        const std::string gel = install->file("gel.tvx");
+        write_file(gel, gel_bytes());
+        lane = ln_make_lane();
+        ASSERT_NE(lane, nullptr);
+        lane->center_coords = (LN_POINT*)kx_alloc_msg(2 * (long)sizeof(LN_POINT));
+        lane->center_coords[0] = {20, TOP};
+        lane->center_coords[1] = {20, BOTTOM};
+        lane->num_center_points = 2;
+        lane->left_width = lane->right_width = 8;
+        lane->lane_number = 1;
+        std::strcpy(lane->lane_name, "1");
+        lane->max_angle = 30;
+        lane->f |= LANE_SELECTED;
+        ASSERT_EQ(ln_load_data_values(gel.c_str(), &lane, 1, 100), 1);
+        ln_auto_baselines(&lane, 1);
+        ln_baseline_values(lane);
+        LANE* tail = info->lanes;
+        while (tail->next_lane)
+            tail = tail->next_lane;
+        tail->next_lane = lane;
+        info->band_thick = 3;
+        info->band_dark = 10;
+        zo_band_do_find(info, 3, 10, 0, 0);
+        info->find_bands_done = 1;
+        opening = rows();
+        ASSERT_EQ(opening.size(), 3u);
+        clear_trace();
+        ndtest_clear_alerts();
+    }
+    void TearDown() override {
+        EXPECT_EQ(ndtest_pending(), 0);
+        EXPECT_EQ(ndtest_count_windows("refd_bnd", "refd_bnd_win"), 0);
+        EXPECT_EQ(zo_info_init(info), 1);
+        MainWindow::TearDown();
+    }
+
+    void clear_trace() { write_file(install->file("SLOG/slglog.txt"), ""); }
+    int traced(const std::string& name) const {
+        std::istringstream lines(install->trace());
+        int n = 0;
+        for (std::string line; std::getline(lines, line);)
+            n += line.find(name) != std::string::npos;
+        return n;
+    }
+    // finds: the finds run since the trace was cleared, in order.
+    std::vector<FIND> finds() const {
+        std::istringstream lines(install->trace());
+        std::vector<FIND> v;
+        for (std::string line; std::getline(lines, line);) {
+            const size_t at = line.find("zo_band_do_find");
+            if (at == std::string::npos) continue;
+            FIND f{};
+            int max = 0;
+            const size_t t = line.find("thick ", at);
+            if (t != std::string::npos &&
+                std::sscanf(line.c_str() + t, "thick %d, dark %d, max %d, quantify %d", &f.thick,
+                            &f.dark, &max, &f.quantify) == 4)
+                v.push_back(f);
+        }
+        return v;
+    }
+    std::vector<int> rows() const {
+        SPOT** in_lane = nullptr;
+        const int n = ln_fdinlane(info->bands, &in_lane, lane, nullptr, nullptr);
+        std::vector<int> v;
+        for (int i = 0; i < n; i++)
+            v.push_back(in_lane[i]->y);
+        kx_free(in_lane);
+        return v;
+    }
+    void run(std::function<void(ND_WIDGET)> steps) {
+        ndtest_answer_modal(std::move(steps));
+        zo_refd_band_activate(win, info);
+    }
+
+    ZO_INFO* info = nullptr;
+    LANE* lane = nullptr;
+    std::vector<int> opening;
+};
+
+TEST_F(RefindPanel, EachWayThroughThePanelFindsAndKeepsWhatItShould) {
+    auto slide = [](ND_WIDGET w, int thick, int dark) {
+        ndtest_slide(ndres_child(w, THICK), thick);
+        ndtest_slide(ndres_child(w, DARK), dark);
+    };
+    struct Row {
+        const char* how;
+        std::function<void(ND_WIDGET)> steps;
+        std::vector<FIND> finds;
+        int thick, dark;    // left in the record and stored
+        bool opening_bands; // the bands found at opening are back
+        int dispatched, cancelled;
+    } table[] = {
+        {"OK untouched",
+         [](ND_WIDGET w) { ndtest_press_child(w, OK); },
+         {{3, 10, 0}},
+         3,
+         10,
+         true,
+         1,
+         0},
+        {"Apply new settings, then Cancel",
+         [&](ND_WIDGET w) {
+             slide(w, 16, 100);
+             ndtest_press_child(w, APPLY);
+             ndtest_press_child(w, CANCEL);
+         },
+         {{16, 100, 0}, {3, 10, 0}},
+         3,
+         10,
+         true,
+         0,
+         1},
+        {"Apply the quantify toggle only, then Cancel",
+         [](ND_WIDGET w) {
+             ndtest_press_child(w, QUANTIFY);
+             ndtest_press_child(w, APPLY);
+             ndtest_press_child(w, CANCEL);
+         },
+         {{3, 10, 1}, {3, 10, 0}},
+         3,
+         10,
+         true,
+         0,
+         1},
+        {"Apply, then Escape keeps what Apply found",
+         [&](ND_WIDGET w) {
+             slide(w, 16, 100);
+             ndtest_press_child(w, APPLY);
+             ndtest_key(w, NDKEY_ESCAPE);
+         },
+         {{16, 100, 0}},
+         16,
+         100,
+         false,
+         0,
+         1},
+        {"Apply twice the same, then OK: one find",
+         [](ND_WIDGET w) {
+             ndtest_press_child(w, APPLY);
+             ndtest_press_child(w, APPLY);
+             ndtest_press_child(w, OK);
+         },
+         {{3, 10, 0}},
+         3,
+         10,
+         true,
+         1,
+         0},
+        {"Cancel untouched finds nothing",
+         [](ND_WIDGET w) { ndtest_press_child(w, CANCEL); },
+         {},
+         3,
+         10,
+         true,
+         0,
+         1},
+    };
+    for (const Row& r : table) {
+        SCOPED_TRACE(r.how);
+        info->band_thick = 3;
+        info->band_dark = 10;
+        zo_band_do_find(info, 3, 10, 0, 0);
+        clear_trace();
+        run(r.steps);
+        EXPECT_EQ(finds(), r.finds);
+        EXPECT_EQ(info->band_thick, r.thick);
+        EXPECT_EQ(info->band_dark, r.dark);
+        EXPECT_EQ(info->band_thick_saved, r.thick);
+        EXPECT_EQ(info->band_dark_saved, r.dark);
+        if (r.opening_bands)
+            EXPECT_EQ(rows(), opening);
+        else
+            EXPECT_NE(rows(), opening);
+        EXPECT_EQ(traced("<Bands refd_band OK>"), r.dispatched);
+        EXPECT_EQ(traced("tesk_cancel"), r.cancelled);
+    }
+}
+
+TEST_F(RefindPanel, TheSlidersShowTheirValuesAndStartFromTheRecord) {
+    info->band_thick = 4;
+    info->band_dark = 12;
+    run([](ND_WIDGET w) {
+        EXPECT_EQ(ndtkit_slider_get_value(ndres_child(w, THICK)), 4);
+        EXPECT_EQ(ndtkit_slider_get_value(ndres_child(w, DARK)), 12);
+        int lo = 0, hi = 0;
+        ndtkit_slider_get_range(ndres_child(w, THICK), &lo, &hi);
+        EXPECT_EQ(lo, 1);
+        EXPECT_EQ(hi, 16);
+        ndtkit_slider_get_range(ndres_child(w, DARK), &lo, &hi);
+        EXPECT_EQ(lo, 1);
+        EXPECT_EQ(hi, 100);
+        ndtest_slide(ndres_child(w, THICK), 9);
+        char text[16] = "";
+        ndtkit_text_get(ndres_child(w, THICK_FIELD), text, sizeof text);
+        EXPECT_STREQ(text, "9");
+        ndtest_key(w, NDKEY_ESCAPE);
+    });
+}
+
+// The stored quantify choice: never stored stays -1 through a Cancel, OK
+// stores the toggle, the next opening shows it, and a run without OK
+// stores it unchanged.
+TEST_F(RefindPanel, TheQuantifyChoiceIsStoredByOkOnly) {
+    ASSERT_EQ(info->find_bands_quantify, -1);
+    run([](ND_WIDGET w) {
+        EXPECT_EQ(ndtkit_toggle_get(ndres_child(w, QUANTIFY)), 0);
+        ndtest_press_child(w, QUANTIFY);
+        ndtest_press_child(w, CANCEL);
+    });
+    EXPECT_EQ(info->find_bands_quantify, -1);
+    run([](ND_WIDGET w) {
+        ndtest_press_child(w, QUANTIFY);
+        ndtest_press_child(w, OK);
+    });
+    EXPECT_EQ(info->find_bands_quantify, 1);
+    for (int key : {0, 1}) {
+        run([&](ND_WIDGET w) {
+            EXPECT_EQ(ndtkit_toggle_get(ndres_child(w, QUANTIFY)), 1);
+            ndtest_press_child(w, QUANTIFY);
+            if (key)
+                ndtest_key(w, NDKEY_ESCAPE);
+            else
+                ndtest_press_child(w, CANCEL);
+        });
+        EXPECT_EQ(info->find_bands_quantify, 1);
+    }
+}
+
+// While colonies cannot be found the automatic re-find cancels the run and
+// answers 0, with no alert and no next step.
+TEST_F(RefindPanel, TheColonyRefindThatFailsCancelsTheRun) {
+    for (int acknowledge : {0, 1}) {
+        clear_trace();
+        EXPECT_EQ(zo_refd_col_detectauto(info, acknowledge, 0), 0);
+        EXPECT_EQ(traced("tesk_cancel"), 1);
+        EXPECT_EQ(traced("tesk_dispatch"), 0);
+        EXPECT_TRUE(ndtest_alerts().empty());
+    }
+    EXPECT_EQ(zo_refd_col_detectauto(nullptr, 1, 0), 0);
+}
+
+} // namespace
