@@ -379,11 +379,11 @@ TESK_SLEEPER tesk_set_sleeper(TESK_SLEEPER sleeper) {
 void tesk_dispatch(const char* last_op) {
     SLOG("tesk_dispatch", SLOG_ENTRY, "after <%s>, mode %d, op %d of %d, level %d",
          last_op ? last_op : "", S_tesk_mode, S_curr_op, S_max_op, s_iTeskDispatchLevel);
-    // the state each step leaves, on every way out (no tag: readers of the
-    // trace count the entries by their tags)
+    // the state each step leaves, on every way out (under another name:
+    // readers of the trace count the calls by their entry lines)
     struct ExitTrace {
         ~ExitTrace() {
-            SLOG("tesk_dispatch", SLOG_EXIT, "mode %d, op %d of %d, level %d", S_tesk_mode,
+            SLOG("tesk_step", SLOG_EXIT, "dispatched: mode %d, op %d of %d, level %d", S_tesk_mode,
                  S_curr_op, S_max_op, s_iTeskDispatchLevel);
         }
     } exit_trace;
@@ -515,7 +515,7 @@ void tesk_wait() {
 }
 
 void tesk_control(int bPause) {
-    SLOG("tesk_step", SLOG_DETAIL4, "pause %d", bPause);
+    SLOG("tesk_control", SLOG_ENTRY, "pause %d", bPause);
     s_bTeskPause = bPause;
 }
 

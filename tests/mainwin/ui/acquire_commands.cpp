@@ -252,11 +252,14 @@ TEST_F(Acquire, ABatchRunOfColoniesElisaBlotsOrNsfUsesThePlansSource) {
         g_bNSF = r.nsf;
         S_tesk_mode = r.run;
         S_tesk_ptr = &info->tesk_plans[0];
+        S_curr_op = S_max_op = 0; // a run with no more ops
         std::snprintf(S_tesk_ptr->twain_source, sizeof S_tesk_ptr->twain_source, "Plan Source");
         s_fake.sources.clear();
         clear_trace();
+        if (r.run) ndtest_answer_alert(1); // the run's end is told
         zo_cmd_acquire(win, ZO_CMD_ACQUIRE_TWAIN, 0);
         EXPECT_EQ(s_fake.sources, std::vector<std::string>{r.want});
+        EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
         EXPECT_EQ(traced("tesk_cancel"), 1);
         EXPECT_EQ(traced("<Acquire TWAIN>"), 1);
     }

@@ -444,6 +444,7 @@ class ObjectCommands : public BandWindow {
                                               TESK_MODE_BLOT};
             S_tesk_mode = run_of_mode[r.mode];
             S_tesk_ptr = &plan;
+            S_curr_op = S_max_op = 0; // a run with no more ops
         }
     }
     int kept(int mode) const {
@@ -481,6 +482,10 @@ TEST_F(ObjectCommands, EachRowReachesItsOperationsStateAndQuestions) {
         if (HasFatalFailure()) return;
         for (int a : r.answers)
             ndtest_answer_alert(a);
+        // a run that a row cancels tells its end
+        const bool ends_run = r.run != NO_RUN && std::find(r.reached.begin(), r.reached.end(),
+                                                           "tesk_cancel") != r.reached.end();
+        if (ends_run) ndtest_answer_alert(1);
         if (r.refind) ndtest_answer_modal_result(0);
         if (r.lane_panel) {
             ndtest_answer_modal([](ND_WIDGET w) { ndtest_press(ndres_child(w, LN_INFO_CANCEL)); });
@@ -491,7 +496,7 @@ TEST_F(ObjectCommands, EachRowReachesItsOperationsStateAndQuestions) {
         EXPECT_EQ(ndtest_pending(), 0) << "answers left over";
         std::vector<std::string> asked, want;
         for (const NdShownAlert& a : ndtest_alerts())
-            asked.push_back(a.text);
+            if (!ends_run || a.text.rfind("TeskResult", 0) != 0) asked.push_back(a.text);
         for (int q : r.asked)
             want.push_back(q >= UI ? ui_msg(q - UI) : zo_msg(q));
         EXPECT_EQ(asked, want);
