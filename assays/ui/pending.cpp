@@ -9,6 +9,7 @@
 #include "assays/ui/zo_daspanel.h"
 #include "assays/ui/zo_login.h"
 #include "assays/ui/zo_elisa_bmp.h"
+#include "assays/ui/zo_elisa_job.h"
 #include "core/sl_code.h"
 #include "platform/toolkit/ndtkit.h"
 
@@ -43,6 +44,26 @@ int DasPanelReport(ND_WIDGET w, int message) {
 }
 int DasPanelReportBoth(ND_WIDGET w, int message) {
     return ndtkit_button_default(w, message);
+}
+
+// Stand in for the strip jobs of a batch run: no job can be chosen or
+// read yet, so a strip run does not start.
+int zo_get_razerir(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_get_razerir", SLOG_WARNING, "not built yet, cancelled");
+    return ELISA_CANCELLED;
+}
+int xml_parseRazeRir(const char* path) {
+    SLOG("xml_parseRazeRir", SLOG_WARNING, "not built yet, <%s> cancelled", path ? path : "");
+    return ELISA_CANCELLED;
+}
+void zo_elisa_error(int code) {
+    SLOG("zo_elisa_error", SLOG_WARNING, "not built yet, code %d", code);
+}
+int zo_elisa_check_filedates() {
+    return 0;
+}
+int zo_elisa_compositeini(int) {
+    return 0;
 }
 
 // Stands in for the blot object commands and the grid panels: nothing is

@@ -84,3 +84,13 @@ int tesk_restart(const char* caller, int index);
 // every image was done; non-zero when the run ended early (an image not
 // found or not opened, a polling time-out, a bad delay).
 int tesk_dispatchNG();
+
+struct ZO_INFO;
+// TESK_REPORT_WRITER: how the unattended run writes an image's colony
+// report (zo_report_colonies's contract). tesk_set_report_writer puts
+// another writer in its place (null: zo_report_colonies again) and returns
+// the previous one; tests check the copy of the report with it.
+using TESK_REPORT_WRITER = int (*)(const char* folder, char** text_name, char** xml_name,
+                                   ZO_INFO* info, int export_format, int table, int selected_only,
+                                   int individual);
+TESK_REPORT_WRITER tesk_set_report_writer(TESK_REPORT_WRITER writer);

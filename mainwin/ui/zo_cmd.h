@@ -148,8 +148,17 @@ void zo_cmd_acquire(ND_WIDGET widget, int id, int bOverwrite);
 // image processing, the calibration panel and resolution: 123-128, 140,
 // 1031, 1032, 1041, 1042, 1127, 1129-1132
 void zo_cmd_imgproc(ND_WIDGET widget, int id, int bOverwrite);
-// Tesk results: 10-13
+// Tesk results: 10-13. A command whose id is not of the analysis mode (in
+// any but a colony installation) does nothing. Otherwise the op list of
+// the id's plan is built; when the plan asks (ucDataSave 2) and results
+// would be lost (in 1-D also when bands were found), the user is asked and
+// No cancels the run; strip and NSF runs first read their job (a cancel
+// or a failure ends the command); the open image's analysis is cleared,
+// the help panel opens (not for strips) and the first op runs.
 void zo_cmd_tesk_result(ND_WIDGET widget, int id, int bOverwrite);
+// s_bCompositeOK: 1 when the strip run that started last set up its
+// composite grid, so each strip report adds its strip to it.
+extern int s_bCompositeOK;
 // objects of the analysis mode: 14, 112, 113, 133, 136-138, 1071-1076, 2014
 void zo_cmd_objects(ND_WIDGET widget, int id, int bOverwrite);
 // modes, selections and mode-specific analyses: 129, 153, 1051-1054,

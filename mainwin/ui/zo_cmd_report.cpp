@@ -25,6 +25,7 @@
 #include "core/zo_msg.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/tesk_ops.h"
+#include "mainwin/ui/teskhelp.h"
 #include "mainwin/ui/zo_main.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_mode.h"
@@ -100,10 +101,12 @@ bool write_report(ZO_INFO* info, int export_format, int table, int selected, REP
 void show_report(ND_WIDGET widget, ZO_INFO* info, int table, REPORT_PAIR* pair) {
     if (!has_name(pair->report)) return;
     zo_busy();
+    // the report window takes the help window of a batch run with it
     if (table)
-        ui_ssht_activate(widget, pair->report, info->img_path, nullptr, nullptr);
+        ui_ssht_activate(widget, pair->report, info->img_path, nullptr, teskhelp_get_win());
     else
-        ui_rep_activate(widget, pair->report, info->img_path, nullptr, nullptr);
+        ui_rep_activate(widget, pair->report, info->img_path, nullptr, teskhelp_get_win());
+    teskhelp_forget();
     pair->hand_over();
     zo_unbusy();
 }

@@ -314,6 +314,70 @@ void zo_load_image(ND_WIDGET main_window) {
          s_own_lock.empty() ? " (not locked by this run)" : "");
 }
 
+int zo_load_imageNG(int bHaveIcon) {
+    ZO_INFO* info = zo_get_info_ptr();
+    IH_IMAGE* img = info->img_ptr;
+    char name[ZO_PATH_SIZE];
+    zo_title_imagename(info->img_path, name, sizeof name);
+    SLOG("zo_load_imageNG", SLOG_ENTRY, "<%s>, icon %d", info->img_path, bHaveIcon);
+    OutLogLog("zo_load_imageNG", "Opening '%s'", name);
+    if (!img) {
+        OutLogLog("zo_load_imageNG", "Open '%s' failed", name);
+        SLOG("zo_load_imageNG", SLOG_EXIT, "no display record, 1");
+        return 1;
+    }
+    // another run's lock: the image is opened only when the plan may
+    // overwrite, and then that lock is left as it is
+    s_own_lock.clear();
+    const int bOverwrite = S_tesk_ptr ? S_tesk_ptr->bOverwrite : 0;
+    if (io_is_locked(info->img_path)) {
+        if (!bOverwrite) {
+            OutLogLog("zo_load_imageNG", "Image '%s' is locked", name);
+            SLOG("zo_load_imageNG", SLOG_EXIT, "locked, 1");
+            return 1;
+        }
+    } else if (io_lock_files(info->img_path) != 0) {
+        OutLogLog("zo_load_imageNG", "Failed to lock '%s'", name);
+        SLOG("zo_load_imageNG", SLOG_EXIT, "cannot lock, 1");
+        return 1;
+    } else {
+        s_own_lock = info->img_path;
+    }
+    if (io_load_image(img, info->img_info ? info->img_info->device : 0, info->img_path) != 0) {
+        release_image(&img->memory_image);
+        release_lock();
+        OutLogLog("zo_load_imageNG", "Failed to io_load '%s'", name);
+        SLOG("zo_load_imageNG", SLOG_EXIT, "cannot read, 1");
+        return 1;
+    }
+    // the rendering only where something shows it
+    if (bHaveIcon && img->memory_image) {
+        if (!img->icon) img->icon = ndvgm_pixmap_new();
+        ndvgm_pixmap_load(img->icon, img->memory_image);
+    } else {
+        ndres_pixmap_free(img->icon);
+        img->icon = nullptr;
+    }
+    if (!img->memory_image) {
+        release_lock();
+        OutLogLog("zo_load_imageNG", "Open '%s' failed", name);
+        SLOG("zo_load_imageNG", SLOG_EXIT, "no working image, 1");
+        return 1;
+    }
+    ndcore_strlcpy(img->img_name, info->img_path, sizeof img->img_name);
+    int bits = 0;
+    IO_SIZE size{0, 0};
+    if (io_query_image(info->img_path, &bits, &size)) {
+        img->file_width = size.width;
+        img->file_height = size.height;
+    }
+    zo_read_and_prepare_inf(info->img_path, img, info);
+    zo_read_and_prepare_app(info->img_path, img, info);
+    SLOG("zo_load_imageNG", SLOG_EXIT, "%dx%d%s, 0", img->width, img->height,
+         s_own_lock.empty() ? " (not locked by this run)" : "");
+    return 0;
+}
+
 void zo_unload_image() {
     ZO_INFO* info = zo_get_info_ptr();
     SLOG("zo_unload_image", SLOG_ENTRY, "<%s>", info->img_path);

@@ -52,6 +52,17 @@ int zo_bring_in_image(ND_WIDGET main_window, const char* tag, int (*make)(void* 
 // read, the user is told and nothing is loaded (no displayed image, the
 // lock this run made removed).
 void zo_load_image(ND_WIDGET main_window);
+// zo_load_imageNG: opens the image of the record's img_path without any
+// window, for the unattended run: "Opening '<name>'" goes to the out-log,
+// then, on failure, one of "Image '<name>' is locked" (another run's lock
+// and a plan that may not overwrite), "Failed to lock '<name>'", "Failed to
+// io_load '<name>'" or "Open '<name>' failed" (<name> the file name without
+// ".tvx"). A locked image opened because the plan may overwrite keeps the
+// other run's lock: this run neither makes nor removes one. With bHaveIcon
+// the image is rendered into the display record's pixmap, else the record
+// has none. The image-information and analysis files are read. 0 when the
+// image was opened; 1 when not (no lock of this run is left).
+int zo_load_imageNG(int bHaveIcon);
 // zo_unload_image: unloads the current image and resets the record,
 // removing the lock file only when this run made it.
 void zo_unload_image();
@@ -88,4 +99,3 @@ void zo_apply_zoom();
 void zo_rect_intersect(const ND_RECT* a, const ND_RECT* b, ND_RECT* out);
 // zo_strip_suffix: path without suffix (compared without case) into out.
 void zo_strip_suffix(const char* path, const char* suffix, char* out, size_t size);
-

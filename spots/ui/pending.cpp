@@ -8,11 +8,12 @@
 #include "spots/ui/zo_colony_cmd.h"
 #include "spots/ui/zo_colony_find.h"
 #include "spots/ui/zo_colony_mouse.h"
-#include "spots/ui/zo_spot_cmd.h"
-#include "spots/ui/zo_spot_find.h"
 #include "spots/ui/zo_filter.h"
 #include "spots/ui/zo_histmetrics.h"
+#include "spots/ui/zo_nsf_folder.h"
 #include "spots/ui/zo_plate.h"
+#include "spots/ui/zo_spot_cmd.h"
+#include "spots/ui/zo_spot_find.h"
 #include "spots/ui/zo_spot_mark.h"
 #include "spots/ui/zo_spot_mouse.h"
 #include "spots/ui/zo_spot_std.h"
@@ -47,6 +48,13 @@ void zo_spot_copy_bounds_cancel() {
 }
 void zo_spot_copy_bounds_done() {
     SLOG("zo_spot_copy_bounds_done", SLOG_WARNING, "not built yet, nothing copied");
+}
+
+// Stands in for the folder of an NSF batch run: no folder can be read yet,
+// so an NSF run does not start.
+int zo_get_nsffolder(ND_WIDGET, ZO_INFO*) {
+    SLOG("zo_get_nsffolder", SLOG_WARNING, "not built yet, cancelled");
+    return 1;
 }
 
 // Stands in for finding colonies again: nothing can be found yet (the

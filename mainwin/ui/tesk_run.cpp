@@ -1,0 +1,248 @@
+// tesk_run.cpp - the unattended Tesk run ("-tesk"): the colony plan's
+// series of images processed without any window. Each image is looked up
+// in the record's image folder, opened with its lock, given its automatic
+// plate, detected, filtered and reported as the op list says, saved and
+// unloaded; between images the run waits or polls as the plan says.
+// Alerts and status texts go to the out-log (start-up suppresses them).
+//
+// A run never touches what it did not open: an image that cannot be opened
+// (missing, locked by another run, unreadable) runs none of its ops and is
+// neither saved nor unloaded, so another run's analyses stay as they are.
+// Every failure leaves a line in the out-log and makes the result non-zero,
+// so the process can report that the series was not done. GUI thread
+// only; the waits block it.
+
+#include "mainwin/ui/tesk_ops.h"
+
+#include "acquisition/ui/ui_acquire.h"
+#include "core/info/zo_init.h"
+#include "core/io_del.h"
+#include "core/io_file.h"
+#include "core/io_name.h"
+#include "core/io_pick.h"
+#include "core/kx_mem.h"
+#include "core/mh_alert.h"
+#include "core/mh_stat.h"
+#include "core/sl_code.h"
+#include "core/ui_msg.h"
+#include "core/zo_argv.h"
+#include "core/zo_msg.h"
+#include "display/ih_image.h"
+#include "imagefiles/info/zo_store.h"
+#include "mainwin/tesk_plan.h"
+#include "mainwin/ui/fd_col.h"
+#include "mainwin/ui/refd_bnd.h"
+#include "mainwin/ui/tesk_step.h"
+#include "mainwin/ui/zo_image.h"
+#include "mainwin/ui/zo_main.h"
+#include "mainwin/ui/zo_mainwin.h"
+#include "mainwin/ui/zo_mode.h"
+#include "platform/toolkit/ndcore.h"
+#include "reports/info/zo_rep_colony.h"
+#include "reports/zo_rfmt.h"
+#include "spots/info/zo_colony.h"
+#include "spots/info/zo_filt.h"
+
+#include <string>
+
+namespace {
+
+TESK_REPORT_WRITER s_report_writer = zo_report_colonies;
+
+// join: folder and name with exactly one separator between them.
+std::string join(const char* folder, const std::string& name) {
+    std::string path = folder ? folder : "";
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+    return path + name;
+}
+
+// ImageRun: what happened to one image of the series.
+struct ImageRun {
+    bool opened = false;  // the image is loaded and must be saved and unloaded
+    bool stop = false;    // the rest of the image's ops are skipped
+    bool failed = false;  // something of it was not done
+    bool end_run = false; // the whole run ends after this image
+};
+
+// open_image: looks up curr_name (or the "-image" path of a run without a
+// root name) in the record's image folder and opens it.
+void open_image(ZO_INFO* info, TESK_PLAN* plan, ImageRun* r) {
+    const char* name = plan->bUsingRoot ? plan->curr_name : g_cAutoImage;
+    char path[ZO_PATH_SIZE];
+    if (!io_win32_singletvxNG(path, sizeof path, info->loc_images, name)) {
+        OutLogLog("tesk_dispatchNG", "Image '%s' does not exist. Cannot continue", plan->curr_name);
+        r->stop = r->failed = r->end_run = true;
+        return;
+    }
+    ndcore_strlcpy(info->img_path, path, sizeof info->img_path);
+    io_path_file(path, info->img_name, sizeof info->img_name);
+    char folder[ZO_FILE_SIZE];
+    if (io_path_dir(path, folder, sizeof folder))
+        ndcore_strlcpy(info->loc_images, folder, sizeof info->loc_images);
+    if (zo_load_imageNG(0) == 0) {
+        r->opened = true;
+        return;
+    }
+    // nothing of the image is ours: its ops, its save and its unload are skipped
+    info->img_path[0] = info->img_name[0] = 0;
+    r->stop = r->failed = true;
+}
+
+// define_plate: the automatic plate, made as the Define command of a run
+// makes it: plates found before go first.
+void define_plate(ZO_INFO* info, TESK_PLAN* plan, ImageRun* r) {
+    bool made = zo_colony_define_init(info, info->num_colony_regions == 0) != 0;
+    if (made) {
+        if (colony_regions_find_done(info) >= 1) {
+            zo_colony_destroy_all(info);
+            zo_colony_reinit(info);
+            info->img_edited = 1;
+        }
+        info->annot_off = 0;
+        made = zo_check_col_defineauto(info, plan) != 0;
+        if (made) {
+            zo_colony_assign_region(info);
+            made = zo_col_defineauto(info, plan, g_bZebra) != 0;
+        }
+    }
+    if (made) return;
+    OutLogLog("tesk_dispatchNG", "Plate not made on '%s'", plan->curr_name);
+    r->stop = r->failed = true;
+}
+
+// report: the colony report of the image, copied as curr_name + ".csv"
+// (argument 3) or ".xml" (4) into the export folder (else the report
+// folder), replacing a file of that name.
+void report(ZO_INFO* info, TESK_PLAN* plan, int arg, ImageRun* r) {
+    if (arg != 3 && arg != 4) return;
+    zo_set_report_format(info->bCSVNoCol, info->iCSVColDelim, info->iCSVDecPt, info->bTextBandName);
+    mh_status_message(zo_get_status_line(), 1, "%s", zo_msg(ZO_MSG_WRITING_COLONIES));
+    char *text = nullptr, *xml = nullptr;
+    const int written = s_report_writer(info->loc_repdir, &text, &xml, info, 1, 0, 0,
+                                        plan->report_switch == 0 ? 1 : 0);
+    const char* source = arg == 4 ? xml : text;
+    const std::string dest = join(g_cTeskExportDir[0] ? g_cTeskExportDir : info->loc_repdir,
+                                  std::string(plan->curr_name) + (arg == 4 ? ".xml" : ".csv"));
+    // the copy replaces an older report whole, or leaves it as it was
+    if (written != 0 || !source || !*source || io_fmgr_copy_file(source, dest.c_str()) != 0) {
+        mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+        SLOG("tesk_dispatchNG", SLOG_WARNING, "report <%s> not copied (%d)", dest.c_str(), written);
+        r->failed = true;
+    }
+    for (char* name : {text, xml}) {
+        if (name && *name && io_file_exists(name)) io_delete(name);
+        kx_free(name);
+    }
+}
+
+// run_op: one op of the list on the open image.
+void run_op(ZO_INFO* info, TESK_PLAN* plan, int op, int arg, ImageRun* r) {
+    SLOG("tesk_dispatchNG", SLOG_DETAIL4, "op %s (%d)", tesk_op_name(op), arg);
+    switch (op) {
+    case TESK_OP_OPEN:
+        open_image(info, plan, r);
+        break;
+    case TESK_OP_CAMERA: {
+        const std::string root = join(info->loc_images, "TestTeskNG");
+        const int got =
+            ui_acquire_cameraNG(info->img_info, info->img_int_info,
+                                info->img_info ? info->img_info->DEV_Light : 0, root.c_str());
+        SLOG("tesk_dispatchNG", SLOG_DETAIL4, "camera <%s>: %d", root.c_str(), got);
+        break;
+    }
+    case TESK_OP_DEFINE:
+        define_plate(info, plan, r);
+        break;
+    case TESK_OP_DETECT:
+        if (!zo_refd_col_detectauto(info, 0, g_bZebra)) {
+            OutLogLog("tesk_dispatchNG", "No colonies detected on '%s'", plan->curr_name);
+            r->stop = r->failed = true;
+        }
+        break;
+    case TESK_OP_FILTER:
+        if (arg == 1) Filt_Tesk(info, plan, S_filt_ptr, 0);
+        break;
+    case TESK_OP_REPORT:
+        report(info, plan, arg, r);
+        break;
+    default: // rotate, flip, invert and the ops of a user do nothing here
+        break;
+    }
+}
+
+// between_images: the wait or poll the plan asks for after an image; 0,
+// or 1 when the run ends (with the engine's texts in the out-log).
+int between_images(const TESK_PLAN* plan) {
+    const char* why = nullptr;
+    switch (plan->ucDelay) {
+    case 1:
+        if (tesk_polling() != 0) why = "Tesk Results canceled due to Polling time-out.";
+        break;
+    case 2:
+        break;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        tesk_delay(plan->ucDelay);
+        break;
+    default: // no user waits in this run
+        why = "Tesk Results canceled due to Delay error.";
+        break;
+    }
+    if (!why) return 0;
+    mh_alert(MH_ALERT_INFO, "%s", why);
+    // the engine's cancel text says how far the run got
+    S_tesk_mode = TESK_MODE_COLONY;
+    tesk_cancel();
+    S_tesk_mode = TESK_MODE_NONE;
+    return 1;
+}
+
+} // namespace
+
+TESK_REPORT_WRITER tesk_set_report_writer(TESK_REPORT_WRITER writer) {
+    TESK_REPORT_WRITER old = s_report_writer;
+    s_report_writer = writer ? writer : zo_report_colonies;
+    return old;
+}
+
+int tesk_dispatchNG() {
+    ZO_INFO* info = zo_get_info_ptr();
+    TESK_PLAN* plan = S_tesk_ptr;
+    SLOG("tesk_dispatchNG", SLOG_ENTRY, "%d ops", S_max_op);
+    if (!plan) return 1;
+    info->analysis_mode = ZO_COLONIES;
+    // without a root name the "-image" path is the only image
+    const uint32_t images = plan->bUsingRoot ? plan->iNumImages : 1;
+    int failed = 0;
+    for (uint32_t i = 1; i <= images; i++) {
+        plan->iCurrImage = i;
+        if (plan->bUsingRoot)
+            tesk_image_name(plan->root_name, i, plan->curr_name, sizeof plan->curr_name);
+        else
+            zo_title_imagename(g_cAutoImage, plan->curr_name, sizeof plan->curr_name);
+        ImageRun r;
+        for (int k = 0; k < S_max_op && !r.stop; k++)
+            run_op(info, plan, S_ops[k], S_op_args[k], &r);
+        if (r.opened) {
+            if (zo_prepare_and_write("tesk_dispatchNG", info->img_path, info->img_ptr, info,
+                                     nullptr) != 0) {
+                OutLogLog("tesk_dispatchNG", "Failed to save '%s'", plan->curr_name);
+                r.failed = true;
+            }
+            zo_unload_image();
+        }
+        failed |= r.failed;
+        SLOG("tesk_dispatchNG", SLOG_DETAIL4, "image %u <%s>: opened %d failed %d", i,
+             plan->curr_name, r.opened, r.failed);
+        if (r.end_run) break;
+        if (images == 1) break;
+        if (between_images(plan)) {
+            failed = 1;
+            break;
+        }
+    }
+    SLOG("tesk_dispatchNG", SLOG_EXIT, "%d", failed);
+    return failed;
+}

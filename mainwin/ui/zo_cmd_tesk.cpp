@@ -1,0 +1,138 @@
+// zo_cmd_tesk.cpp - the Tesk result commands (10 to 13, keys F7 to F10):
+// each starts a batch run with the plan of its analysis mode. The op list
+// is built from the plan, unsaved results are protected by a question when
+// the plan asks for it, the strip and NSF installations first read their
+// job, the analysis of the open image is cleared, the help panel opens and
+// the step engine runs the first op. The unattended run of the command
+// line does not come through here. GUI thread only.
+
+#include "mainwin/ui/zo_cmd.h"
+
+#include "assays/ui/zo_elisa_job.h"
+#include "assays/zo_razerir.h"
+#include "core/info/zo_init.h"
+#include "core/mh_alert.h"
+#include "core/sl_code.h"
+#include "core/zo_argv.h"
+#include "core/zo_msg.h"
+#include "mainwin/tesk_plan.h"
+#include "mainwin/ui/tesk_ops.h"
+#include "mainwin/ui/tesk_step.h"
+#include "mainwin/ui/teskhelp.h"
+#include "mainwin/ui/zo_image.h"
+#include "mainwin/ui/zo_mainwin.h"
+#include "mainwin/ui/zo_mode.h"
+#include "mainwin/ui/zo_svc.h"
+#include "platform/toolkit/ndtkit.h"
+#include "platform/toolkit/ndvgm.h"
+#include "spots/ui/zo_nsf_folder.h"
+#include "spots/zo_nsf.h"
+
+int s_bCompositeOK = 0;
+
+namespace {
+
+// the analysis mode each id belongs to outside a colony installation
+int mode_of(int id) {
+    switch (id) {
+    case ZO_CMD_TESK_1D:
+        return ZO_BANDS;
+    case ZO_CMD_TESK_2D:
+        return ZO_SPOTS;
+    case ZO_CMD_TESK_BLOT:
+        return ZO_BLOTS;
+    default:
+        return ZO_COLONIES;
+    }
+}
+
+// keep_work: 1 when the run may go on: nothing is asked, or the user said
+// Yes to text; on No the run ends as cancelled.
+bool keep_work(bool ask, bool would_lose, int text) {
+    if (!ask || !would_lose) return true;
+    if (mh_alert(MH_ALERT_YES_NO, "%s", zo_msg(text)) == 2) return true;
+    tesk_cancel();
+    return false;
+}
+
+// read_strip_job: the RazeRir job of a strip run: the file given with
+// "-xrazerir" when the stored preference does not ask for one, else the
+// user's choice; from then on the user is asked. 1 when it was read and
+// its files are current.
+bool read_strip_job(ND_WIDGET widget, ZO_INFO* info) {
+    const int from_command_line = !info->DASprompt && g_cXMLRazerir[0];
+    info->DASprompt = 1;
+    const int r =
+        from_command_line ? xml_parseRazeRir(g_cXMLRazerir) : zo_get_razerir(widget, info);
+    SLOG("zo_cmd_tesk_result", SLOG_DETAIL4, "job %s: %d",
+         from_command_line ? g_cXMLRazerir : "chosen", r);
+    if (r == ELISA_CANCELLED) return false;
+    if (r != ELISA_OK) {
+        zo_elisa_error(r);
+        return false;
+    }
+    return zo_elisa_check_filedates() != 0;
+}
+
+} // namespace
+
+void zo_cmd_tesk_result(ND_WIDGET widget, int id, int) {
+    ZO_INFO* info = zo_get_info_ptr();
+    const int mode = info->analysis_mode;
+    SLOG("zo_cmd_tesk_result", SLOG_ENTRY, "id %d, mode %d", id, mode);
+    if (g_SingleMode != SM_COLONY && mode_of(id) != mode) {
+        SLOG("zo_cmd_tesk_result", SLOG_EXIT, "id %d is not of mode %d", id, mode);
+        return;
+    }
+    tesk_clear_ops();
+    tesk_load_ops(id);
+    TESK_PLAN* plan = S_tesk_ptr;
+    if (!plan) return;
+    const bool ask = plan->ucDataSave == 2;
+
+    switch (mode) {
+    case ZO_BANDS:
+        if (!keep_work(ask, zo_could_lose(info, ZO_BANDS) || info->find_bands_done,
+                       ZO_MSG_MAY_LOSE_BANDS))
+            return;
+        break;
+    case ZO_SPOTS:
+        info->DASprompt = 1;
+        if (g_bNSF) {
+            const int r = zo_get_nsffolder(widget, info);
+            if (r != 0) {
+                SLOG("zo_cmd_tesk_result", SLOG_EXIT, "NSF folder not read, %d", r);
+                return;
+            }
+            plan->iNumImages = (uint32_t)zo_nsf_num_images();
+        }
+        if (!keep_work(ask, zo_could_lose(info, ZO_SPOTS), ZO_MSG_REFIND_SPOTS)) return;
+        break;
+    case ZO_COLONIES:
+        if (!keep_work(ask, zo_could_lose(info, ZO_COLONIES), ZO_MSG_REDEFINE_PLATES)) return;
+        break;
+    case ZO_BLOTS:
+        if (g_bElisa) {
+            if (!read_strip_job(widget, info)) {
+                SLOG("zo_cmd_tesk_result", SLOG_EXIT, "no strip job");
+                return;
+            }
+            plan->iNumImages = (uint32_t)zo_razerir_numimages();
+            s_bCompositeOK = zo_elisa_compositeini((int)plan->iNumImages);
+        }
+        if (!keep_work(ask, zo_could_lose(info, ZO_BLOTS), ZO_MSG_REDEFINE_GRID)) return;
+        break;
+    default:
+        break;
+    }
+
+    // the run starts on an empty analysis
+    tesk_clean(info);
+    info->img_edited = 1;
+    ndtkit_sarea_repaint(zo_get_image_area(), 1);
+    ndvgm_flush();
+    S_tesk_mode = tesk_mode_for_analysis(mode);
+    if (!g_bElisa) teskhelp_activate(S_tesk_mode, 1, 0, TESK_OP_DEFINE, zo_get_main_window());
+    SLOG("zo_cmd_tesk_result", SLOG_EXIT, "run of mode %d starts", S_tesk_mode);
+    tesk_dispatch("Start");
+}

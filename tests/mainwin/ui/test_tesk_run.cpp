@@ -1,0 +1,369 @@
+// The unattended run ("-tesk"): the built program started without any
+// display in a colony installation whose plan needs nobody (images opened
+// by a root name, plates defined automatically, 20 colonies reported,
+// "go on at once" between images), on native images made by the Python
+// fixture tools. Each case states the whole out-log, in order, and the
+// exit status; the analysis files are read back by the independent
+// container reader, and the files of an image another run holds are
+// compared byte for byte.
+//
+// While the plate definition of the colony analysis is not built, no
+// plate can be made: every image opened logs that, and the run ends with
+// status 2 after saving each image it opened.
+
+#include "core/info/zo_init.h"
+#include "core/info/zo_prefs.h"
+#include "core/kx_mem.h"
+#include "core/mh_alert.h"
+#include "core/zo_argv.h"
+#include "mainwin/tesk_plan.h"
+#include "mainwin/ui/tesk_ops.h"
+#include "mainwin/ui/tesk_step.h"
+#include "mainwin/ui/zo_main.h"
+#include "mainwin/ui/zo_mode.h"
+#include "platform/toolkit/ndcore.h"
+#include "tests/mainwin/ui/mainwin_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// run: the built program started in the installation with args, no
+// display at all; its exit status (86 for a sanitizer report).
+int run(const TestInstall& inst, const std::string& args) {
+    std::string cmd = "cd '" + inst.path() + "' && ASAN_OPTIONS=\"${ASAN_OPTIONS}:exitcode=86\" " +
+                      "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb HOME='" + inst.path() +
+                      "' timeout 120 '" TARVEX_BINARY_DIR "/app/tarvex' " + args +
+                      " > output.txt 2>&1; echo $? > status.txt";
+    std::system(cmd.c_str());
+    return std::atoi(read_file(inst.file("status.txt")).c_str());
+}
+
+// make_plates: native 8-bit images name01 .. in folder, each a dark dish
+// with a few light colonies, written by the fixture tools.
+void make_plates(const std::string& folder, const std::vector<std::string>& names) {
+    fs::create_directories(folder);
+    std::string list;
+    for (const std::string& n : names)
+        list += "'" + n + "',";
+    std::string cmd =
+        "/usr/bin/python3 -c \"import sys; sys.path.insert(0, '" TARVEX_SOURCE_DIR
+        "/tests/imagefiles/data'); import numpy as np; from tvx_fixtures import write_tvx\n"
+        "for k, n in enumerate([" +
+        list +
+        "]):\n"
+        "    a = np.full((40, 48), 30, np.uint8)\n"
+        "    for j in range(k + 2): a[8 + 6 * j:11 + 6 * j, 10 + 7 * j:13 + 7 * j] = 220\n"
+        "    write_tvx('" +
+        folder + "/' + n + '.tvx', a, 'II')\"";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+// The layout of an analysis file as the independent reader sees it.
+std::string container_layout(const std::string& path) {
+    std::string cmd = "/usr/bin/python3 '" TARVEX_SOURCE_DIR
+                      "/tests/imagefiles/container_check.py' '" +
+                      path + "' > '" + path + ".check' 2>&1; echo $? >> '" + path + ".check'";
+    std::system(cmd.c_str());
+    return read_file(path + ".check");
+}
+
+class TeskRun : public ::testing::Test {
+  protected:
+    // an installation whose colony plan needs nobody, changed by change
+    void SetUp() override { inst = new TestInstall("SingleMode=colony"); }
+    void TearDown() override { delete inst; }
+    void write_plan(const std::function<void(TESK_PLAN*)>& change = nullptr) {
+        ASSERT_TRUE(inst->enter());
+        ZO_INFO* info = zo_get_info_ptr();
+        zo_info_defaults(info);
+        TESK_PLAN* plan = &info->tesk_plans[3];
+        std::memset(plan, 0, sizeof *plan);
+        plan->How_obtain = 1; // Open
+        std::strcpy(plan->root_name, "plate");
+        plan->iNumImages = 3;
+        plan->ucDelay = 2;
+        plan->bDefineAuto = 1;
+        plan->iDefineSize = 30;
+        info->filt_prefs[3].count = 20;
+        std::strcpy(info->loc_images, images().c_str());
+        if (change) change(plan);
+        ASSERT_EQ(zo_prep_prefs_and_write((inst->writeable() + "zo_initC.prf").c_str(), info), 1);
+    }
+    std::string images() const { return inst->path() + "/images/"; }
+    std::string out_log() const { return read_file(inst->file("out.txt")); }
+    int tesk(const std::string& extra = "") {
+        return run(*inst, "-tesk -log '" + inst->file("out.txt") + "'" + extra);
+    }
+    // saved: the image's analysis files were written and read back whole
+    void expect_saved(const std::string& name) {
+        for (const char* ext : {".tvi", ".zo"}) {
+            std::string layout = container_layout(images() + name + ext);
+            EXPECT_NE(layout.find("file "), std::string::npos) << name << ext << ": " << layout;
+            EXPECT_EQ(layout.substr(layout.size() - 2), "0\n") << name << ext << ": " << layout;
+        }
+        EXPECT_FALSE(fs::exists(images() + name + ".lck")) << name;
+    }
+    std::string report() const {
+        return out_log() + "--- program output:\n" + read_file(inst->file("output.txt"));
+    }
+    TestInstall* inst = nullptr;
+};
+
+TEST_F(TeskRun, EveryPlateIsOpenedSavedAndUnlocked) {
+    write_plan();
+    make_plates(images(), {"plate01", "plate02", "plate03"});
+    EXPECT_EQ(tesk(), ZO_EXIT_RUN_FAILED) << report();
+    EXPECT_EQ(out_log(), "Opening 'plate01'\n"
+                         "Plate not made on 'plate01'\n"
+                         "Opening 'plate02'\n"
+                         "Plate not made on 'plate02'\n"
+                         "Opening 'plate03'\n"
+                         "Plate not made on 'plate03'\n")
+        << report();
+    for (const char* n : {"plate01", "plate02", "plate03"})
+        expect_saved(n);
+}
+
+TEST_F(TeskRun, APlanThatNeedsAUserOpensNothing) {
+    write_plan([](TESK_PLAN* p) { p->Comments = 1; });
+    make_plates(images(), {"plate01"});
+    EXPECT_EQ(tesk(), ZO_EXIT_SETUP) << report();
+    EXPECT_EQ(out_log(), "Colony Tesk preferences require manual intervention. Cannot continue.\n")
+        << report();
+    EXPECT_FALSE(fs::exists(images() + "plate01.zo"));
+    EXPECT_FALSE(fs::exists(images() + "plate01.lck"));
+}
+
+TEST_F(TeskRun, AMissingImageEndsTheRunAfterTheImagesBeforeIt) {
+    write_plan();
+    make_plates(images(), {"plate01", "plate03"});
+    EXPECT_EQ(tesk(), ZO_EXIT_RUN_FAILED) << report();
+    EXPECT_EQ(out_log(), "Opening 'plate01'\n"
+                         "Plate not made on 'plate01'\n"
+                         "Image 'plate02' does not exist. Cannot continue\n")
+        << report();
+    expect_saved("plate01");
+    EXPECT_FALSE(fs::exists(images() + "plate03.zo"));
+}
+
+TEST_F(TeskRun, AnImageAnotherRunHoldsIsLeftAsItWas) {
+    write_plan();
+    make_plates(images(), {"plate01", "plate02", "plate03"});
+    // the other run's lock and analyses
+    const char* kHeld[][2] = {{".lck", "held by run 7\n"},
+                              {".zo", "another run's analysis"},
+                              {".tvi", "another run's image information"}};
+    for (auto& f : kHeld)
+        write_file(images() + "plate02" + f[0], f[1]);
+    EXPECT_EQ(tesk(), ZO_EXIT_RUN_FAILED) << report();
+    EXPECT_EQ(out_log(), "Opening 'plate01'\n"
+                         "Plate not made on 'plate01'\n"
+                         "Opening 'plate02'\n"
+                         "Image 'plate02' is locked\n"
+                         "Opening 'plate03'\n"
+                         "Plate not made on 'plate03'\n")
+        << report();
+    for (auto& f : kHeld)
+        EXPECT_EQ(read_file(images() + "plate02" + f[0]), f[1]) << f[0];
+    expect_saved("plate01");
+    expect_saved("plate03");
+}
+
+TEST_F(TeskRun, WithoutARootNameTheImageOfTheCommandLineIsTheOnlyOne) {
+    write_plan([](TESK_PLAN* p) { p->root_name[0] = 0; });
+    make_plates(images(), {"dish07", "plate01"});
+    EXPECT_EQ(tesk(" -image '" + images() + "dish07.tvx'"), ZO_EXIT_RUN_FAILED) << report();
+    EXPECT_EQ(out_log(), "Opening 'dish07'\n"
+                         "Plate not made on 'dish07'\n")
+        << report();
+    expect_saved("dish07");
+    EXPECT_FALSE(fs::exists(images() + "plate01.zo"));
+}
+
+TEST_F(TeskRun, ABadDelayEndsTheRunWithTheEnginesTexts) {
+    write_plan([](TESK_PLAN* p) { p->ucDelay = 0; }); // nobody waits in this run
+    make_plates(images(), {"plate01", "plate02", "plate03"});
+    EXPECT_EQ(tesk(), ZO_EXIT_RUN_FAILED) << report();
+    EXPECT_EQ(out_log(), "Opening 'plate01'\n"
+                         "Plate not made on 'plate01'\n"
+                         "Tesk Results canceled due to Delay error.\n"
+                         "TeskResult Colony Count canceled while processing 1 of 3 images\n")
+        << report();
+    expect_saved("plate01");
+    EXPECT_FALSE(fs::exists(images() + "plate02.zo"));
+}
+
+// The waits between images in this process, the engine's sleep counted
+// and the alert texts (in the out-log of a real run) collected.
+std::vector<int> s_slept;
+void CountSleep(int ms) {
+    s_slept.push_back(ms);
+}
+std::string s_logged;
+void KeepLine(const char*, const char* format, ...) {
+    char line[1024];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(line, sizeof line, format, ap);
+    va_end(ap);
+    if (std::strstr(line, "canceled")) s_logged += std::string(line) + "\n";
+}
+
+TEST(TeskRunWaits, AfterEveryImageTheLastIncludedAsThePlanSays) {
+    struct {
+        uint8_t delay;
+        uint32_t images;
+        size_t sleeps; // of 10 s each
+        int result;
+        const char* logged;
+    } rows[] = {
+        {3, 3, 3, 0, ""},
+        {3, 1, 0, 0, ""},
+        {6, 2, 60, 0, ""},
+        // the polled file never comes: 30 tries after the first image
+        {1, 2, 30, 1,
+         "Tesk Results canceled due to Polling time-out.\n"
+         "TeskResult Colony Count canceled while processing 1 of 2 images\n"},
+        {7, 2, 0, 1,
+         "Tesk Results canceled due to Delay error.\n"
+         "TeskResult Colony Count canceled while processing 1 of 2 images\n"},
+    };
+    for (auto& r : rows) {
+        TestInstall inst("SingleMode=colony");
+        ASSERT_TRUE(inst.enter());
+        const std::string images = inst.path() + "/images/";
+        make_plates(images, {"plate01", "plate02", "plate03"});
+        g_SingleMode = SM_COLONY;
+        ZO_INFO* info = zo_get_info_ptr();
+        zo_info_defaults(info);
+        zo_info_init(info);
+        TESK_PLAN* plan = S_tesk_ptr = &info->tesk_plans[3];
+        std::memset(plan, 0, sizeof *plan);
+        std::strcpy(plan->root_name, "plate");
+        plan->bUsingRoot = 1;
+        plan->How_obtain = 1;
+        plan->iNumImages = r.images;
+        plan->ucDelay = r.delay;
+        std::strcpy(info->loc_images, images.c_str());
+        std::strcpy(g_cTeskPollingFile, inst.file("results.txt").c_str());
+        tesk_clear_ops();
+        S_ops[0] = TESK_OP_OPEN;
+        S_max_op = 1;
+        mh_set_suppress(1, 1);
+        MH_OUTLOG old_log = mh_set_outlog(KeepLine);
+        s_slept.clear();
+        s_logged.clear();
+        TESK_SLEEPER old = tesk_set_sleeper(CountSleep);
+        EXPECT_EQ(tesk_dispatchNG(), r.result) << (int)r.delay;
+        tesk_set_sleeper(old);
+        mh_set_outlog(old_log);
+        mh_set_suppress(0, 0);
+        g_cTeskPollingFile[0] = 0;
+        EXPECT_EQ(s_slept.size(), r.sleeps) << (int)r.delay;
+        for (int ms : s_slept)
+            EXPECT_EQ(ms, 10000);
+        EXPECT_EQ(s_logged, r.logged) << (int)r.delay;
+        EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
+    }
+}
+
+// The report step in this process, with a writer that stands for the
+// colony report: the CSV (3) or XML (4) file it leaves is copied as
+// curr_name + ".csv" or ".xml" into the export folder, else the report
+// folder, replacing an older copy; its temporary files go; any other
+// argument writes nothing.
+std::vector<std::string> s_written; // the temporary files the writer made
+int TestWriter(const char* folder, char** text_name, char** xml_name, ZO_INFO* info, int, int, int,
+               int) {
+    const std::string base = std::string(folder) + "/tmp" + std::to_string(s_written.size());
+    const std::string image = info->img_name;
+    char** names[2] = {text_name, xml_name};
+    const char* ext[2] = {".txt", ".xmltmp"};
+    for (int k = 0; k < 2; k++) {
+        std::string path = base + ext[k];
+        write_file(path, (k ? "<report image='" : "report of ") + image + (k ? "'/>" : "\n"));
+        *names[k] = (char*)kx_alloc_msg(257);
+        ndcore_strlcpy(*names[k], path.c_str(), 257);
+        s_written.push_back(path);
+    }
+    return 0;
+}
+
+TEST(TeskRunReport, TheReportOfEachImageIsCopiedUnderItsNameAndItsTemporaryFilesGo) {
+    struct {
+        int arg;
+        const char* export_dir; // relative to the installation, "" none
+        const char* dest_dir;   // where the copies go
+        const char* ext;
+    } rows[] = {
+        {3, "exports", "exports/", ".csv"}, // joined with one separator
+        {3, "exports/", "exports/", ".csv"},
+        {4, "", "reports/", ".xml"},
+        {1, "exports", "", ""}, // writes nothing
+    };
+    for (auto& r : rows) {
+        TestInstall inst("SingleMode=colony");
+        ASSERT_TRUE(inst.enter());
+        const std::string images = inst.path() + "/images/";
+        make_plates(images, {"plate01", "plate02"});
+        fs::create_directories(inst.path() + "/reports");
+        fs::create_directories(inst.path() + "/exports");
+        const std::string old_copy = inst.path() + "/" + r.dest_dir + "plate02" + r.ext;
+        if (r.ext[0]) write_file(old_copy, "an older report");
+
+        g_SingleMode = SM_COLONY;
+        ZO_INFO* info = zo_get_info_ptr();
+        zo_info_defaults(info);
+        zo_info_init(info);
+        TESK_PLAN* plan = S_tesk_ptr = &info->tesk_plans[3];
+        std::memset(plan, 0, sizeof *plan);
+        std::strcpy(plan->root_name, "plate");
+        plan->bUsingRoot = 1;
+        plan->iNumImages = 2;
+        plan->ucDelay = 2;
+        std::strcpy(info->loc_images, images.c_str());
+        std::strcpy(info->loc_repdir, (inst.path() + "/reports").c_str());
+        std::strcpy(g_cTeskExportDir,
+                    r.export_dir[0] ? (inst.path() + "/" + r.export_dir).c_str() : "");
+        tesk_clear_ops();
+        S_ops[0] = TESK_OP_OPEN;
+        S_ops[1] = TESK_OP_REPORT;
+        S_op_args[1] = r.arg;
+        S_max_op = 2;
+        mh_set_suppress(1, 0);
+        s_written.clear();
+        TESK_REPORT_WRITER old = tesk_set_report_writer(TestWriter);
+        EXPECT_EQ(tesk_dispatchNG(), 0) << r.arg;
+        tesk_set_report_writer(old);
+        mh_set_suppress(0, 0);
+        g_cTeskExportDir[0] = 0;
+
+        for (const std::string& t : s_written)
+            EXPECT_FALSE(fs::exists(t)) << t;
+        if (!r.ext[0]) {
+            EXPECT_TRUE(s_written.empty());
+            EXPECT_TRUE(fs::is_empty(inst.path() + "/exports"));
+            continue;
+        }
+        for (const char* n : {"plate01", "plate02"}) {
+            const std::string copy = inst.path() + "/" + r.dest_dir + n + r.ext;
+            const std::string want = r.arg == 4 ? std::string("<report image='") + n + ".tvx'/>"
+                                                : std::string("report of ") + n + ".tvx\n";
+            EXPECT_EQ(read_file(copy), want) << copy;
+        }
+    }
+}
+
+} // namespace
