@@ -19,6 +19,7 @@
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
+#include "tests/lanes/ui/small_gel.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
 #include <gtest/gtest.h>
@@ -37,26 +38,13 @@ namespace {
 // The gel: 8 bits, 40 x 130 pixels, one lane down column 20 from row 10 to
 // row 109 (profile positions 0..99), 17 columns wide, with bands at
 // positions 20, 50 and 80 over its middle 9 columns.
-constexpr int W = 40, H = 130, TOP = 10, BOTTOM = 109;
+using small_gel::BOTTOM;
+using small_gel::H;
+using small_gel::TOP;
+using small_gel::W;
 
 std::string gel_bytes() {
-    std::string b = "II";
-    auto put = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; i++)
-            b.push_back((char)((v >> (8 * i)) & 0xFF));
-    };
-    put(1, 2);
-    put(W, 4);
-    put(H, 4);
-    for (int y = 0; y < H; y++)
-        for (int x = 0; x < W; x++) {
-            double v = 20 + 0.2 * y;
-            if (x >= 16 && x <= 24)
-                for (int c : {20, 50, 80})
-                    v += 150 * std::exp(-std::pow((y - TOP - c) / 3.0, 2));
-            b.push_back((char)(uint8_t)std::lround(std::min(v, 255.0)));
-        }
-    return b;
+    return small_gel::bytes({20});
 }
 
 std::string text_of(ND_WIDGET w) {

@@ -33,6 +33,7 @@
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
+#include "tests/lanes/ui/small_gel.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
 #include <gtest/gtest.h>
@@ -910,27 +911,11 @@ TEST(DensitometrySettings, EachFieldComesFromItsRecordFieldAndOnlyOkGivesTheTool
 // The lane tools on a small gel: two lanes with profiles, the first
 // selected and holding a quantified band.
 
-constexpr int GW = 40, GH = 130, TOP = 10, BOTTOM = 109;
+constexpr int GW = small_gel::W, GH = small_gel::H, TOP = small_gel::TOP,
+              BOTTOM = small_gel::BOTTOM;
 
 std::string gel_bytes() {
-    std::string b = "II";
-    auto put = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; i++)
-            b.push_back((char)((v >> (8 * i)) & 0xFF));
-    };
-    put(1, 2);
-    put(GW, 4);
-    put(GH, 4);
-    for (int y = 0; y < GH; y++)
-        for (int x = 0; x < GW; x++) {
-            double v = 20 + 0.2 * y;
-            for (int centre : {10, 30})
-                if (std::abs(x - centre) <= 4)
-                    for (int c : {20, 50, 80})
-                        v += 150 * std::exp(-std::pow((y - TOP - c) / 3.0, 2));
-            b.push_back((char)(uint8_t)std::lround(std::min(v, 255.0)));
-        }
-    return b;
+    return small_gel::bytes({10, 30});
 }
 
 class GelCommands : public ModeCommands {
