@@ -8,7 +8,6 @@
 
 #include "mainwin/ui/ad_bnd.h"
 
-#include "calibration/std_lane.h"
 #include "core/info/zo_init.h"
 #include "core/sl_code.h"
 #include "mainwin/ui/zo_modal.h"
@@ -26,13 +25,7 @@ ZO_PANEL s_panel{nullptr, "ad_bnd"};
 
 int S_ad_bnd_winNfy(ND_WIDGET w, int message) {
     if (message == NDMSG_CLOSE) {
-        ZO_INFO* info = zo_get_info_ptr();
-        // standards changed while adding give the bands their values again
-        if (info->recalc_stds) {
-            SLOG("S_ad_bnd_winNfy", SLOG_DETAIL4, "standard values computed again");
-            std_lane_spots_calc(info->img_info, info->lanes, info->bands, info->band_stdp, 1);
-            info->recalc_stds = 0;
-        }
+        zo_panel_standards_changed(zo_get_info_ptr());
         zo_panel_user_close(&s_panel);
         zo_set_state(SELECTING);
         return ndvgm_window_default(w, message);

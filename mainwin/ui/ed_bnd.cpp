@@ -12,7 +12,6 @@
 
 #include "mainwin/ui/ed_bnd.h"
 
-#include "calibration/std_lane.h"
 #include "core/info/zo_init.h"
 #include "core/sl_code.h"
 #include "mainwin/ui/tesk_step.h"
@@ -32,12 +31,7 @@ int s_quantify = 0; // the toggle as Done last left it
 
 int S_ed_bnd_winNfy(ND_WIDGET w, int message) {
     if (message == NDMSG_CLOSE) {
-        ZO_INFO* info = zo_get_info_ptr();
-        // standards changed by the edit give the bands their values again
-        if (info->recalc_stds) {
-            std_lane_spots_calc(info->img_info, info->lanes, info->bands, info->band_stdp, 1);
-            info->recalc_stds = 0;
-        }
+        zo_panel_standards_changed(zo_get_info_ptr());
         if (zo_panel_user_close(&s_panel))
             SLOG("S_ed_bnd_winNfy", SLOG_DETAIL4, "closed by the user");
         zo_set_state(SELECTING);

@@ -16,7 +16,6 @@
 
 #include "mainwin/ui/ed_col.h"
 
-#include "calibration/std_lane.h"
 #include "core/info/zo_init.h"
 #include "core/kx_mem.h"
 #include "core/mh_stat.h"
@@ -49,12 +48,7 @@ int s_filtered = 0; // opened by Edit Filtered
 
 int S_ed_col_winNfy(ND_WIDGET w, int message) {
     if (message == NDMSG_CLOSE) {
-        ZO_INFO* info = zo_get_info_ptr();
-        // standards changed by the edit give the bands their values again
-        if (info->recalc_stds) {
-            std_lane_spots_calc(info->img_info, info->lanes, info->bands, info->band_stdp, 1);
-            info->recalc_stds = 0;
-        }
+        zo_panel_standards_changed(zo_get_info_ptr());
         if (zo_panel_user_close(&s_panel))
             SLOG("S_ed_col_winNfy", SLOG_DETAIL4, "closed by the user");
         zo_set_state(SELECTING);

@@ -141,7 +141,7 @@ int zo_refd_band_winNfy(ND_WIDGET window, int message) {
 }
 
 void zo_refd_band_activate(ND_WIDGET main_window, ZO_INFO* info) {
-    SLOG("zo_refd_band_activate", SLOG_ENTRY, "");
+    SLOG("zo_refd_band_activate", SLOG_ENTRY, "info %p", (void*)info);
     if (!info) return;
     ND_WIDGET window = ndvgm_load_window("refd_bnd", "refd_bnd_win");
     if (!window) {

@@ -11,6 +11,8 @@
 
 #include "mainwin/ui/zo_panels.h"
 
+#include "calibration/std_lane.h"
+#include "core/info/zo_init.h"
 #include "core/mh_alert.h"
 #include "core/sl_code.h"
 #include "core/zo_panel.h"
@@ -141,6 +143,13 @@ void zo_panel_ready(ZO_PANEL* panel, int child, int flag) {
 int zo_panel_toggle(ZO_PANEL* panel, int child) {
     if (!is_open(panel)) return 0;
     return ndtkit_toggle_get(ndres_child(panel->window, child)) ? 1 : 0;
+}
+
+void zo_panel_standards_changed(ZO_INFO* info) {
+    if (!info || !info->recalc_stds) return;
+    SLOG("zo_panel_standards_changed", SLOG_DETAIL4, "standard values computed again");
+    std_lane_spots_calc(info->img_info, info->lanes, info->bands, info->band_stdp, 1);
+    info->recalc_stds = 0;
 }
 
 int zo_panel_modal(ND_WIDGET parent, const char* module, std::span<const ZO_PANEL_CHILD> children,

@@ -67,6 +67,8 @@
 
 #include <span>
 
+struct ZO_INFO;
+
 // ZO_PANEL: the static record of one panel module.
 struct ZO_PANEL {
     ND_WIDGET window;   // the open panel; null while it is closed
@@ -134,6 +136,12 @@ void zo_panel_ready(ZO_PANEL* panel, int child, int flag);
 // zo_panel_toggle: 1 when the toggle child of the open panel is on; 0 when
 // it is off or the panel is closed.
 int zo_panel_toggle(ZO_PANEL* panel, int child);
+
+// zo_panel_standards_changed: for the window callbacks of the panels during
+// which standards may change (add and edit panels), on every close: when
+// the standards changed (info->recalc_stds), gives every band its standard
+// value again, once, and clears the flag.
+void zo_panel_standards_changed(ZO_INFO* info);
 
 // zo_panel_modal: runs a modal panel of module: loads module + "_win";
 // window callback ModalWinNfy; attaches the table's callbacks; owner parent
