@@ -17,6 +17,7 @@
 #include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_main.h"
 #include "mainwin/ui/zo_mainwin.h"
+#include "mainwin/ui/zo_menu.h"
 #include "mainwin/ui/zo_image.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
@@ -26,7 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -188,17 +192,45 @@ TEST_F(DisplayEnhancement, OkStoresMapLevelAndWidth) {
     expect_palette_of_setting();
 }
 
-// The 1-D installation's road: the command opens the panel, OK keeps a
-// map, closing the window writes it to the preferences file, and the next
-// start reads it back and shows the image with it.
+// The 1-D installation's road: Ctrl-E in the main window opens the panel,
+// OK keeps a map, closing the window writes it to the preferences file
+// (read back by state_check.py, which shares no code with ours), and the
+// next start reads it back and shows the image with it.
 class DisplayEnhancementRoad : public DisplayEnhancement {
   protected:
     void SetUp() override {} // the test opens its own window
+    // saved: the type, version and remembered settings of the preferences
+    // file's block as the independent reader gives them.
+    static std::map<std::string, std::string> saved(const std::string& path) {
+        const std::string cmd =
+            "/usr/bin/python3 " TARVEX_SOURCE_DIR "/tests/imagefiles/state_check.py '" + path + "'";
+        std::map<std::string, std::string> out;
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) {
+            ADD_FAILURE() << "python3 did not start";
+            return out;
+        }
+        char line[2048];
+        while (std::fgets(line, sizeof line, p)) {
+            std::string l(line);
+            if (!l.empty() && l.back() == '\n') l.pop_back();
+            const size_t eq = l.find('=');
+            if (l.compare(0, 6, "block ") == 0)
+                out["block"] = l.substr(6, l.rfind(' ') - 6); // type and version
+            else if (l.compare(0, 11, "remembered_") == 0 && eq != std::string::npos)
+                out[l.substr(0, eq)] = l.substr(eq + 1);
+        }
+        EXPECT_EQ(pclose(p), 0) << "state_check.py refused " << path;
+        return out;
+    }
 };
 
 TEST_F(DisplayEnhancementRoad, TheChosenMapIsThereAtTheNextStart) {
     open(SM_1D);
     info = zo_get_info_ptr();
+    // as the start-up: the window shown, its menus and shortcuts set
+    ndvgm_window_show(win);
+    ASSERT_EQ(zo_menu_config(win, info), 0);
     const std::string path = write_image(dir, "gel", 32, 24);
     auto show = [&] {
         std::snprintf(info->img_path, sizeof info->img_path, "%s", path.c_str());
@@ -207,11 +239,16 @@ TEST_F(DisplayEnhancementRoad, TheChosenMapIsThereAtTheNextStart) {
         ASSERT_TRUE(info->img_ptr && info->img_ptr->icon);
     };
     show();
-    run([](ND_WIDGET w) {
+    ndtest_answer_modal([](ND_WIDGET w) {
         ndtest_choose(ndres_child(w, MAP), CMAP_WHITE_BLUE);
         ndtest_slide(ndres_child(w, LEVEL), 40);
+        ndtest_slide(ndres_child(w, WIDTH), 70);
         ndtest_press_child(w, OK);
     });
+    ndtest_window_key(win, NDKEY_CHAR, 'e', NDMOD_CTRL);
+    EXPECT_EQ(ndtest_pending(), 0); // the shortcut opened the panel
+    EXPECT_EQ(ndtest_count_windows("enh_disp", "enh_disp_win"), 0);
+    EXPECT_EQ(info->cmap_id, CMAP_WHITE_BLUE);
     ndtest_answer_modal([](ND_WIDGET w) {
         ndtest_choose(ndres_child(w, MAP), CMAP_HEAT); // shown, not kept
         ndtest_key(w, NDKEY_ESCAPE);
@@ -219,17 +256,25 @@ TEST_F(DisplayEnhancementRoad, TheChosenMapIsThereAtTheNextStart) {
     mainNfySelMenuBar(win, ZO_CMD_DISPLAY_ENH);
     ndtest_close(win);
     ASSERT_FALSE(ndvgm_window_is_alive(win));
+    char prefs[ZO_PATH_SIZE];
+    zo_prefs_path(prefs, sizeof prefs);
+    const std::map<std::string, std::string> want = {
+        {"block", "55 5"},
+        {"remembered_0", std::to_string(CMAP_WHITE_BLUE)},
+        {"remembered_1", "40"},
+        {"remembered_2", "70"}};
+    auto got = saved(prefs);
+    for (const auto& [name, value] : want)
+        EXPECT_EQ(got[name], value) << name;
 
     // the next start: defaults, then the preferences file
     zo_info_defaults(info);
     ASSERT_EQ(shown(), (SETTING{0, 50, 100}));
-    char prefs[ZO_PATH_SIZE];
-    zo_prefs_path(prefs, sizeof prefs);
     zo_read_and_prep_prefs(prefs, info);
     EXPECT_EQ(info->cmap_id, CMAP_WHITE_BLUE);
     EXPECT_EQ(info->cmap_level, 40);
-    EXPECT_EQ(info->cmap_width, 100);
-    EXPECT_EQ(shown(), (SETTING{CMAP_WHITE_BLUE, 40, 100}));
+    EXPECT_EQ(info->cmap_width, 70);
+    EXPECT_EQ(shown(), (SETTING{CMAP_WHITE_BLUE, 40, 70}));
     win = zo_main_activate(SM_1D);
     ASSERT_NE(win, nullptr);
     show();
