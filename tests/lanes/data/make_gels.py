@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes synthetic 1-D gels with their truth, for the lane and band tests:
 
-    /usr/bin/python3 make_gels.py FOLDER [--large]
+    /usr/bin/python3 make_gels.py FOLDER [--large | --series]
 
 For every gel NAME it writes into FOLDER
 
@@ -38,6 +38,11 @@ Gaussian noise; the sum is rounded and clipped at full scale.
                     tracked): one partly left of the image, one running
                     past the bottom row, one partly right of the image and
                     above the top row; transmittance
+    gel01..gel03    (--series only, and nothing else) 8 bits, 280 x 176, six
+                    straight lanes, the first a ladder of six bands whose
+                    sizes fall log-linearly with the row, the others
+                    samples of two or three bands; a linear lookup; the
+                    truth adds each band's volume and size (below)
     large16         (--large only) 4000 x 5000, 16 bits, 20 lanes, for the
                     benchmark; not used by the tests
 
@@ -61,6 +66,11 @@ The truth file (JSON) holds:
                         row, strength, columns [first, last] (inclusive)
     specks              [x, y, added value] of each single-pixel speck
     settings            what the pipeline runs with (below)
+
+The series' truth also holds, per band, volume (the digital values the
+band adds over the whole lane, edges included) and size (from the ladder's
+log-linear rule, the ladder's own sizes for lane 0), and ladder: the sizes
+of the ladder's bands from the top.
 
 settings:
     region              the block's four corners x1 y1 x2 y2 x3 y3 x4 y4
@@ -97,6 +107,8 @@ LOOKUPS = {
         "tr": dict(interp_type=0, dig_values=[0, 40, 100, 180, 255],
                    wedge_values=[0.0, 0.2, 0.6, 1.3, 2.3]),
     },
+    "series": dict(interp_type=1, dig_values=[0, 128, 255],
+                   wedge_values=[0.0, 1.28, 2.55]),
     16: {
         "lin": dict(interp_type=1, dig_values=[0, 10000, 30000, 50000, 65535],
                     wedge_values=[0.0, 0.25, 0.8, 1.6, 3.0]),
@@ -449,6 +461,43 @@ def fixture_edge16_tr():
                                   min_top_band_thick=5, min_bot_band_thick=6))
 
 
+# the series' ladder: six bands, the size falling by 0.6 every 25 rows
+LADDER_ROWS = [25, 50, 75, 100, 125, 150]
+
+
+def ladder_size(row):
+    return 2000.0 * 0.6 ** ((row - LADDER_ROWS[0]) / 25.0)
+
+
+def fixture_series(number):
+    w, h, n, pitch = 280, 176, 6, 40
+    lanes = [Lane(k, straight(40 + pitch * k), 12, 1.5, 2, h - 2, 30, 0.0) for k in range(n)]
+    # one band shape throughout, so that volumes measured between the
+    # bands' found edges keep the drawn proportions
+    sigma = 3.0
+    bands = [(0, row, sigma, 60 + 5 * j) for j, row in enumerate(LADDER_ROWS)]
+    for k in range(1, n):
+        shift = 5 * ((k + number) % 4)
+        rows = [(33 + shift, 50 + 10 * k), (83 + shift, 80 - 5 * number)]
+        if (k + number) % 2:
+            rows.append((133 + shift, 100))
+        for row, strength in rows:
+            bands.append((k, row, sigma, strength))
+    body = Lane(0, straight(0.0), 12, 1.5, 0, 0, 0, 0).across(np.arange(-40.0, 41.0), 0).sum()
+
+    def extra(truth):
+        truth["ladder"] = [ladder_size(r) for r in LADDER_ROWS]
+        for tb in truth["bands"]:
+            tb["volume"] = tb["strength"] * tb["sigma"] * math.sqrt(2 * math.pi) * body
+            tb["size"] = ladder_size(tb["row"])
+
+    return dict(name="gel%02d" % number, width=w, height=h, bits=8, lookup="series",
+                pitch=pitch, lanes=lanes, bands=bands, background=(20.0, 0.0, 0.02),
+                noise=1.0, specks=[], seed=900 + number, saturated=[], extra=extra,
+                settings=settings(region=rect(10, 12, 270, 162), lane_count=n,
+                                  band_threshold=20))
+
+
 def speck_list(rng, lanes, bands, count, lo, hi, first, last):
     """Single pixels well inside lanes and at least 15 rows from every band
     of their lane, so a band found there can only come from the speck."""
@@ -496,7 +545,7 @@ def write_fixture(folder, fx, strip_rows=None):
                                                       rows=(r0, min(h, r0 + strip_rows)))
     else:
         pixels = draw(*draw_args)
-    lookup = LOOKUPS[bits][fx["lookup"]]
+    lookup = LOOKUPS[fx["lookup"]] if fx["lookup"] in LOOKUPS else LOOKUPS[bits][fx["lookup"]]
     name = fx["name"]
     replace_file(os.path.join(folder, name + ".tvx"), tvx_bytes(pixels))
     replace_file(os.path.join(folder, name + ".tvi"), tvi_bytes(pixels, lookup))
@@ -520,6 +569,8 @@ def write_fixture(folder, fx, strip_rows=None):
                for lane in fx["lanes"]],
         bands=truth_bands, specks=fx["specks"], settings=fx["settings"],
         blocks=[block_truth(by_index[b[0]], b) for b in fx.get("blocks", ())])
+    if "extra" in fx:
+        fx["extra"](truth)
     replace_file(os.path.join(folder, name + ".json"),
                  (json.dumps(truth, indent=1, sort_keys=True) + "\n").encode())
     return name
@@ -528,10 +579,14 @@ def write_fixture(folder, fx, strip_rows=None):
 def main(argv):
     args = [a for a in argv[1:] if not a.startswith("--")]
     if len(args) != 1:
-        sys.stderr.write("usage: make_gels.py FOLDER [--large]\n")
+        sys.stderr.write("usage: make_gels.py FOLDER [--large | --series]\n")
         return 2
     folder = args[0]
     os.makedirs(folder, exist_ok=True)
+    if "--series" in argv:
+        for number in (1, 2, 3):
+            print(write_fixture(folder, fixture_series(number)))
+        return 0
     rng = np.random.default_rng(20240611)
     fixtures = [fixture_tilt8_lin(), fixture_curve16_tr(rng), fixture_straight16_lin(rng),
                 fixture_split8_tr(), fixture_block8_lin(), fixture_noedge8_lin(),
