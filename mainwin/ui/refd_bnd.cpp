@@ -201,13 +201,16 @@ void zo_refd_band_activate(ND_WIDGET main_window, ZO_INFO* info) {
 int zo_refd_col_detectauto(ZO_INFO* info, int acknowledge, int bZebra) {
     SLOG("zo_refd_col_detectauto", SLOG_ENTRY, "acknowledge %d, zebra %d", acknowledge, bZebra);
     if (!info) return 0;
-    // the record's finder settings; a zero high half means 3 and 6
+    // the record's finder settings: two values packed in each word, a zero
+    // high half meaning 3 (filter width) and 6 (minimum width)
+    auto high = [](int32_t word, int unset) {
+        const int v = (word >> 16) & 0xFFFF;
+        return v ? v : unset;
+    };
     const int min_size = info->col_det_size & 0xFFFF;
-    const int filter_width =
-        (info->col_det_size >> 16) & 0xFFFF ? (info->col_det_size >> 16) & 0xFFFF : 3;
+    const int filter_width = high(info->col_det_size, 3);
     const int min_intensity = info->col_det_intensity & 0xFFFF;
-    const int min_width =
-        (info->col_det_intensity >> 16) & 0xFFFF ? (info->col_det_intensity >> 16) & 0xFFFF : 6;
+    const int min_width = high(info->col_det_intensity, 6);
     const int gridded = info->tesk_plans[3].Gridded;
     const int n =
         zo_colony_refind(info, min_size, min_intensity, filter_width, min_width, bZebra, gridded);

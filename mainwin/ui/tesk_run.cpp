@@ -192,10 +192,10 @@ int between_images(const TESK_PLAN* plan) {
     }
     if (!why) return 0;
     mh_alert(MH_ALERT_INFO, "%s", why);
-    // the engine's cancel text says how far the run got
-    S_tesk_mode = TESK_MODE_COLONY;
-    tesk_cancel();
-    S_tesk_mode = TESK_MODE_NONE;
+    // then the end of the run as the engine words it, with how far it got
+    char text[MH_TEXT_SIZE];
+    tesk_cancel_text(text, sizeof text);
+    mh_alert(MH_ALERT_INFO, "%s", text);
     return 1;
 }
 

@@ -463,19 +463,27 @@ void tesk_cancel() {
         teskhelp_deactivate();
         return;
     }
+    char text[MH_TEXT_SIZE];
+    tesk_cancel_text(text, sizeof text);
+    mh_alert(MH_ALERT_INFO, "%s", text);
+    end_run();
+    teskhelp_deactivate();
+}
+
+void tesk_cancel_text(char* text, size_t size) {
+    const TESK_PLAN* p = S_tesk_ptr;
     static const char* const kByMode[] = {"TeskResult 1-D canceled", "TeskResult 2-D canceled",
                                           "TeskResult Colony Count canceled",
                                           "TeskResult Blot canceled"};
     int mode = zo_get_info_ptr()->analysis_mode;
-    char text[MH_TEXT_SIZE];
-    ndcore_strlcpy(text, mode >= 0 && mode <= 3 ? kByMode[mode] : "TeskResult canceled",
-                   sizeof text);
+    ndcore_strlcpy(text, mode >= 0 && mode <= 3 ? kByMode[mode] : "TeskResult canceled", size);
+    if (!p) return;
     // a run past its first image says how far it came
     bool progressed = p->iCurrImage != (uint32_t)-1 && p->iCurrImage != 0 && p->iNumImages > 1;
     if (p->How_obtain == 8 || p->How_obtain == 9) {
         bool strips = p->How_obtain == 8;
         ndcore_strlcpy(text, strips ? "TeskResult Blot canceled" : "TeskResult NSF 2-D canceled",
-                       sizeof text);
+                       size);
         if (progressed) {
             const char* english =
                 strips ? "TeskResult Blot canceled while processing %d of %d images"
@@ -496,16 +504,13 @@ void tesk_cancel() {
                     }
                 if (d == 2 && other == 0) format = lang;
             }
-            ndcore_sprintf(text, sizeof text, format, (int)p->iCurrImage, (int)p->iNumImages);
+            ndcore_sprintf(text, size, format, (int)p->iCurrImage, (int)p->iNumImages);
         }
     } else if (p->bUsingRoot && progressed) {
         size_t used = std::strlen(text);
-        ndcore_sprintf(text + used, sizeof text - used, " while processing %d of %d images",
+        ndcore_sprintf(text + used, size - used, " while processing %d of %d images",
                        (int)p->iCurrImage, (int)p->iNumImages);
     }
-    mh_alert(MH_ALERT_INFO, "%s", text);
-    end_run();
-    teskhelp_deactivate();
 }
 
 void tesk_wait() {

@@ -8,6 +8,8 @@
 // image.
 #pragma once
 
+#include <cstddef>
+
 #include <cstdint>
 
 struct ZO_INFO;
@@ -45,6 +47,9 @@ void tesk_advance(const char* caller);
 // installations hides the DAS panel. Outside a run only the panels are
 // closed.
 void tesk_cancel();
+// tesk_cancel_text: the text of that alert for the plan S_tesk_ptr points
+// at (the kind of run alone when there is none), into text (size bytes).
+void tesk_cancel_text(char* text, size_t size);
 
 // tesk_wait: the run waits for its next call to start the current image
 // again from its first op; the help panel closes.
@@ -93,4 +98,3 @@ TESK_SLEEPER tesk_set_sleeper(TESK_SLEEPER sleeper);
 // s_iElisaDots: the number of dots of the current strip's layout; written
 // by the JPEG import of a strip run.
 extern int s_iElisaDots;
-
