@@ -90,3 +90,12 @@ void zo_blot_cell_corners(const BLOT_CELL* cell, int shift, int* ul_x, int* ul_y
     *ll_x = cell->lleft_x;
     *ll_y = down(cell->lleft_y);
 }
+
+void bl_hdr_reset(BLOT_HDR* hdr) {
+    if (!hdr) return;
+    hdr->num_rows = hdr->num_cols = 0;
+    hdr->bg_x1 = hdr->bg_y1 = hdr->bg_x2 = hdr->bg_y2 = -1;
+    hdr->norm_ii = -1.0;
+    hdr->sel_norm_idx = hdr->norm_row_idx = hdr->norm_col_idx = -1;
+    hdr->f &= ~BLOT_COMPOSITE;
+}

@@ -107,3 +107,8 @@ void zo_blot_cell_corners(const BLOT_CELL* cell, int shift, int* ul_x, int* ul_y
 // no cell holds the point or the grid is missing.
 int zo_blot_cell_at(int x, int y, const BLOT_HDR* hdr, const BLOT_CELL* cells, int* index, int* row,
                     int* col);
+
+// bl_hdr_reset: empties the grid header: no rows or columns, no manual
+// background rectangle, no normalisation or normalisation reference, not a
+// composite. The corners, name and stored words stay.
+void bl_hdr_reset(BLOT_HDR* hdr);

@@ -3,6 +3,7 @@
 
 #include "assays/info/zo_blot.h"
 
+#include "assays/bl_coord.h"
 #include "calibration/std_list.h"
 #include "core/info/zo_init.h"
 #include "core/kx_mem.h"
@@ -34,13 +35,7 @@ void zo_blot_reinit(ZO_INFO* info) {
         w = -1;
     kx_free(info->blot_grid);
     info->blot_grid = nullptr;
-    if (BLOT_HDR* h = info->blot_hdr) {
-        h->num_rows = h->num_cols = 0;
-        h->bg_x1 = h->bg_y1 = h->bg_x2 = h->bg_y2 = -1;
-        h->norm_ii = -1.0;
-        h->sel_norm_idx = h->norm_row_idx = h->norm_col_idx = -1;
-        h->f &= ~1u;
-    }
+    bl_hdr_reset(info->blot_hdr);
     std_release_holder(&info->blot_cstdp);
     info->blot_cstdp = (STDLIST**)kx_alloc_msg(sizeof(STDLIST*));
     if (!info->blot_cstdp) ok = 0;

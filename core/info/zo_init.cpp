@@ -293,13 +293,7 @@ int zo_info_init(ZO_INFO* info) {
     info->grid_rows = info->grid_cols = 0;
     kx_free(info->blot_grid);
     info->blot_grid = nullptr;
-    if (BLOT_HDR* h = info->blot_hdr) {
-        h->num_rows = h->num_cols = 0;
-        h->bg_x1 = h->bg_y1 = h->bg_x2 = h->bg_y2 = -1;
-        h->norm_ii = -1.0;
-        h->sel_norm_idx = h->norm_row_idx = h->norm_col_idx = -1;
-        h->f &= ~1u;
-    }
+    bl_hdr_reset(info->blot_hdr);
     std_release_holder(&info->blot_cstdp);
     info->blot_cstdp = (STDLIST**)m.block(sizeof(STDLIST*), "blot_cstdp");
 

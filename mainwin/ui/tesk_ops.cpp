@@ -32,6 +32,15 @@ namespace {
 
 // add_op: appends op with its argument; refused (traced) when the list is
 // full, so a builder can never write past the slots.
+// start_at_first_image: the plan's run begins with image 1, named after
+// the root name when the plan has one.
+void start_at_first_image(TESK_PLAN* p) {
+    p->iCurrImage = 1;
+    p->root_name[sizeof p->root_name - 1] = 0;
+    p->bUsingRoot = p->root_name[0] != 0;
+    if (p->bUsingRoot) tesk_image_name(p->root_name, 1, p->curr_name, sizeof p->curr_name);
+}
+
 void add_op(int op, int arg) {
     if (S_max_op >= TESK_MAX_OPS) {
         SLOG("tesk_load_ops", SLOG_ERROR, "op list full, %s dropped", tesk_op_name(op));
@@ -83,14 +92,7 @@ void build_nsf(TESK_PLAN* p) {
 }
 
 void build_colony(TESK_PLAN* p) {
-    p->iCurrImage = 1;
-    p->root_name[sizeof p->root_name - 1] = 0;
-    if (p->root_name[0]) {
-        p->bUsingRoot = 1;
-        tesk_image_name(p->root_name, 1, p->curr_name, sizeof p->curr_name);
-    } else {
-        p->bUsingRoot = 0;
-    }
+    start_at_first_image(p);
     int first = tesk_obtain_op(p->How_obtain);
     if (first < 0) first = TESK_OP_ALREADY; // a damaged stored value asks for nothing new
     add_op(first, first == TESK_OP_JPEG || first == TESK_OP_BITMAP ? p->color_choice : -1);
@@ -237,14 +239,7 @@ int tesk_auto_ops(int uiWhich) {
         SLOG("tesk_auto_ops", SLOG_EXIT, "not the colony plan, 1");
         return 1;
     }
-    p->iCurrImage = 1;
-    p->root_name[sizeof p->root_name - 1] = 0;
-    if (p->root_name[0]) {
-        p->bUsingRoot = 1;
-        tesk_image_name(p->root_name, 1, p->curr_name, sizeof p->curr_name);
-    } else {
-        p->bUsingRoot = 0;
-    }
+    start_at_first_image(p);
 
     // the first rule can clear the need for a user, every later one set it again
     int need = 1;

@@ -240,14 +240,16 @@ TEST_F(EditPanels, TheFilterSetUpTakesEveryEarlierMarkOff) {
     // colonies of an earlier set-up, all filtered out now, so that none
     // passes this one
     const bool had_index = info->colonies != nullptr;
-    if (!had_index) ASSERT_EQ(spb_bin_create(&info->colonies, 400, 300), SPB_DONE);
+    if (!had_index) {
+        ASSERT_EQ(spb_bin_create(&info->colonies, 400, 300), SPB_DONE);
+    }
     std::vector<SPOT*> made;
     for (int i = 0; i < 6; i++) {
         SPOT* s = sp_make_spot();
         s->x = 30 + 50 * i;
         s->y = 40 + 30 * i;
-        s->flags = COL_REPORTED | (i == 0 ? FILT_HAND_PICKED : 0);
-        s->flags2 = COL_PASSES | FILT_FILTERED;
+        s->flags = (uint32_t)COL_REPORTED | (i == 0 ? (uint32_t)FILT_HAND_PICKED : 0u);
+        s->flags2 = (uint32_t)COL_PASSES | (uint32_t)FILT_FILTERED;
         s->colony_number = i + 1;
         ASSERT_EQ(spb_add_spot(info->colonies, s), SPB_DONE);
         made.push_back(s);
