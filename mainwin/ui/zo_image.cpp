@@ -135,6 +135,18 @@ int bands_found(const ZO_INFO* info) {
     return info->find_bands_done == 1 && info->lanes && info->lanes->next_lane;
 }
 
+// name_and_file_size: the image record takes the path as its name and the
+// file's own width and height (left as they were when it cannot be read).
+void name_and_file_size(IH_IMAGE* img, const char* path) {
+    ndcore_strlcpy(img->img_name, path, sizeof img->img_name);
+    int bits = 0;
+    IO_SIZE size{0, 0};
+    if (io_query_image(path, &bits, &size)) {
+        img->file_width = size.width;
+        img->file_height = size.height;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -272,13 +284,7 @@ void zo_load_image(ND_WIDGET main_window) {
         return;
     }
     // 6. the name and the file's size
-    ndcore_strlcpy(img->img_name, info->img_path, sizeof img->img_name);
-    int bits = 0;
-    IO_SIZE size{0, 0};
-    if (io_query_image(info->img_path, &bits, &size)) {
-        img->file_width = size.width;
-        img->file_height = size.height;
-    }
+    name_and_file_size(img, info->img_path);
     // 7. the title
     zo_set_title();
     zo_busy();
@@ -364,13 +370,7 @@ int zo_load_imageNG(int bHaveIcon) {
         SLOG("zo_load_imageNG", SLOG_EXIT, "no working image, 1");
         return 1;
     }
-    ndcore_strlcpy(img->img_name, info->img_path, sizeof img->img_name);
-    int bits = 0;
-    IO_SIZE size{0, 0};
-    if (io_query_image(info->img_path, &bits, &size)) {
-        img->file_width = size.width;
-        img->file_height = size.height;
-    }
+    name_and_file_size(img, info->img_path);
     zo_read_and_prepare_inf(info->img_path, img, info);
     zo_read_and_prepare_app(info->img_path, img, info);
     SLOG("zo_load_imageNG", SLOG_EXIT, "%dx%d%s, 0", img->width, img->height,
