@@ -15,3 +15,10 @@ int p11DevInfoGetCount(int kind);
 // p11DevInfoGetShortName: the short name of the configured device of kind
 // into out (size bytes, terminated); "" when there is none. Returns out.
 char* p11DevInfoGetShortName(int kind, char* out, long size);
+
+// p11TrimWhiteSpace: removes leading and trailing white space (blank, tab,
+// line ends) of text in place. Null accepted.
+void p11TrimWhiteSpace(char* text);
+// p11TrimQuotes: removes every leading and every trailing double quote of
+// text in place. Returns the length of the result (0 for null).
+long p11TrimQuotes(char* text);

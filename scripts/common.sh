@@ -43,6 +43,8 @@ ensure_packages() {
 # Two builds at once share the cores; leave one core for the system on small machines.
 build_jobs() {
     local n
+    # TARVEX_JOBS caps the jobs when several builds share one machine
+    if [ -n "${TARVEX_JOBS:-}" ]; then echo "$TARVEX_JOBS"; return; fi
     n=$(nproc 2>/dev/null || echo 2)
     echo "$n"
 }

@@ -22,6 +22,7 @@
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndvgm.h"
 
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -406,6 +407,45 @@ ZO_BUSY_POINTER zo_set_busy_pointer(ZO_BUSY_POINTER hook) {
     ZO_BUSY_POINTER previous = s_busy_pointer;
     s_busy_pointer = hook;
     return previous;
+}
+
+namespace {
+ZO_STATUS_HOOK s_status_hook = nullptr;
+ZO_RUN_STATE_HOOK s_run_state_hook = nullptr;
+} // namespace
+
+ZO_STATUS_HOOK zo_set_status_hook(ZO_STATUS_HOOK hook) {
+    ZO_STATUS_HOOK previous = s_status_hook;
+    s_status_hook = hook;
+    return previous;
+}
+
+void zo_status_text(const char* format, ...) {
+    char text[MH_TEXT_SIZE];
+    va_list ap;
+    va_start(ap, format);
+    ndcore_vsprintf(text, sizeof text, format ? format : "", ap);
+    va_end(ap);
+    if (s_status_hook) {
+        s_status_hook(text);
+        return;
+    }
+    SLOG("zo_status_text", SLOG_DETAIL4, "<%s>", text);
+    if (g_bLogMH) mh_outlog(text);
+}
+
+void zo_status_clear() {
+    if (s_status_hook) s_status_hook("");
+}
+
+ZO_RUN_STATE_HOOK zo_set_run_state_hook(ZO_RUN_STATE_HOOK hook) {
+    ZO_RUN_STATE_HOOK previous = s_run_state_hook;
+    s_run_state_hook = hook;
+    return previous;
+}
+
+int zo_tesk_running() {
+    return s_run_state_hook ? (s_run_state_hook() ? 1 : 0) : 0;
 }
 
 void zo_set_comments(const char* text, int edited) {

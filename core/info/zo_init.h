@@ -418,6 +418,31 @@ using ZO_BUSY_POINTER = void (*)(int busy);
 // installs its own when it is made. Returns the previous hook.
 ZO_BUSY_POINTER zo_set_busy_pointer(ZO_BUSY_POINTER hook);
 
+// The two routes by which record and engine work below the window layer
+// reaches the main window: a status-line text and the question whether a
+// batch run goes on. The main window installs both when it is made; a
+// program without a window (tests, tools) installs none.
+//
+// ZO_STATUS_HOOK: shows text on the status line; an empty text clears it.
+using ZO_STATUS_HOOK = void (*)(const char* text);
+// zo_set_status_hook: the hook zo_status_text and zo_status_clear call.
+// Returns the previous hook.
+ZO_STATUS_HOOK zo_set_status_hook(ZO_STATUS_HOOK hook);
+// zo_status_text: formats a text (cut to 1023 bytes) and shows it through
+// the status hook. With none installed the text goes to the trace, and to
+// the out-log when g_bLogMH, as a suppressed status line does.
+void zo_status_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// zo_status_clear: empties the status line through the hook (none: nothing).
+void zo_status_clear();
+// ZO_RUN_STATE_HOOK: 1 while a batch (Tesk) run goes on, else 0.
+using ZO_RUN_STATE_HOOK = int (*)();
+// zo_set_run_state_hook: the hook zo_tesk_running asks. Returns the
+// previous hook.
+ZO_RUN_STATE_HOOK zo_set_run_state_hook(ZO_RUN_STATE_HOOK hook);
+// zo_tesk_running: 1 while a batch run goes on (as the installed hook
+// says), 0 with no hook installed.
+int zo_tesk_running();
+
 // zo_set_comments: a copy of text (null: none) becomes the image comment,
 // the old one freed; edited non-zero also marks the image as edited.
 void zo_set_comments(const char* text, int edited);

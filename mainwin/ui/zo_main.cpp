@@ -168,6 +168,8 @@ static int unattended_run(ZO_INFO* info) {
         return ZO_EXIT_SETUP;
     }
     mh_set_suppress(1, 1);
+    // no window: the status texts go to the trace and the out-log
+    zo_set_run_state_hook(zo_run_state_hook);
     tesk_load_ops(13);
     int failed = tesk_dispatchNG();
     SLOG("zo_main", SLOG_EXIT, "done with tesk auto run, %d", failed);

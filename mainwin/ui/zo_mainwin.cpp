@@ -426,7 +426,7 @@ ND_WIDGET zo_main_activate(int single_mode) {
     s_status = ndres_child(win, ZO_MAIN_STATUS);
     s_text = ndres_child(win, ZO_MAIN_TEXT_AREA);
     s_readout = ndres_child(win, ZO_MAIN_READOUT);
-    zo_set_busy_pointer(zo_busy_pointer);
+    zo_install_record_hooks();
 
     zo_logo_show();
     zo_panel_place_size(win, 5, 5, 0, g_bElisa ? 90 : 70, 80);

@@ -17,6 +17,7 @@
 #include "calibration/ui/std_mod.h"
 #include "calibration/ui/std_spt.h"
 #include "core/info/zo_init.h"
+#include "core/mh_stat.h"
 #include "core/sl_code.h"
 #include "core/zo_argv.h"
 #include "core/zo_msg.h"
@@ -39,6 +40,7 @@
 #include "mainwin/ui/fd_ln.h"
 #include "mainwin/ui/fd_spt.h"
 #include "mainwin/ui/zo_image.h"
+#include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtkit.h"
@@ -300,6 +302,24 @@ void zo_busy_pointer(int busy) {
         ndvgm_set_cursor_shape(area, ndvgm_cursor_by_index(ND_CURSOR_BUSY), ND_CURSOR_BUSY);
     else
         ndvgm_reset_cursor(area);
+}
+
+void zo_status_hook(const char* text) {
+    ND_WIDGET status = zo_get_status_line();
+    if (!text || !text[0])
+        mh_status_clear(status, 1);
+    else
+        mh_status_message(status, 1, "%s", text);
+}
+
+int zo_run_state_hook() {
+    return S_tesk_mode != 0 || g_bAutoTesk ? 1 : 0;
+}
+
+void zo_install_record_hooks() {
+    zo_set_busy_pointer(zo_busy_pointer);
+    zo_set_status_hook(zo_status_hook);
+    zo_set_run_state_hook(zo_run_state_hook);
 }
 
 int zo_status_in_use() {

@@ -81,6 +81,16 @@ int zo_in_ok_mode();
 // show outside an unattended run.
 void zo_busy_pointer(int busy);
 
+// zo_status_hook: the record's status-text route (zo_set_status_hook):
+// text on the main window's status line, an empty text clears it.
+void zo_status_hook(const char* text);
+// zo_run_state_hook: the record's run-state route (zo_set_run_state_hook):
+// 1 while a Tesk run goes on (S_tesk_mode set) or the run is unattended.
+int zo_run_state_hook();
+// zo_install_record_hooks: installs the busy pointer, the status text and
+// the run state as the record's hooks; the main window calls it when made.
+void zo_install_record_hooks();
+
 // zo_status_in_use: 1 when the status line shows any text.
 int zo_status_in_use();
 

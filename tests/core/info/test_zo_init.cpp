@@ -19,6 +19,11 @@
 #include "tests/core/installation.h"
 #include "tests/support/test_util.h"
 
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -494,4 +499,56 @@ TEST(InfoRecord, UnloadCyclesWithEveryRecordFilled) {
     zo_blot_destroy(nullptr);
     zo_colony_destroy_all(nullptr);
     zo_misc_destroy(nullptr);
+}
+
+namespace {
+std::vector<std::string> s_hook_texts;
+std::vector<std::string> s_outlog_lines;
+void record_status(const char* text) { s_hook_texts.emplace_back(text); }
+void record_outlog(const char*, const char* format, ...) {
+    char text[2048];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    s_outlog_lines.emplace_back(text);
+}
+int always_running() { return 7; }
+} // namespace
+
+// The status-text and run-state routes: with no hook the text goes to the
+// out-log only when alerts are logged; with one, to the hook alone.
+TEST(InfoRecord, StatusAndRunStateRoutes) {
+    s_hook_texts.clear();
+    s_outlog_lines.clear();
+    MH_OUTLOG old_writer = mh_set_outlog(record_outlog);
+    int old_log = g_bLogMH;
+
+    ZO_STATUS_HOOK old_status = zo_set_status_hook(nullptr);
+    g_bLogMH = 0;
+    zo_status_text("Finding %d spots", 3);
+    EXPECT_TRUE(s_outlog_lines.empty());
+    g_bLogMH = 1;
+    zo_status_text("Finding %d spots", 4);
+    zo_status_clear();
+    ASSERT_EQ(s_outlog_lines.size(), 1u);
+    EXPECT_EQ(s_outlog_lines[0], "Finding 4 spots");
+
+    zo_set_status_hook(record_status);
+    zo_status_text("%s", std::string(2000, 'x').c_str());
+    zo_status_clear();
+    ASSERT_EQ(s_hook_texts.size(), 2u);
+    EXPECT_EQ(s_hook_texts[0].size(), 1023u);
+    EXPECT_EQ(s_hook_texts[1], "");
+    EXPECT_EQ(s_outlog_lines.size(), 1u);
+
+    ZO_RUN_STATE_HOOK old_run = zo_set_run_state_hook(nullptr);
+    EXPECT_EQ(zo_tesk_running(), 0);
+    zo_set_run_state_hook(always_running);
+    EXPECT_EQ(zo_tesk_running(), 1);
+
+    zo_set_run_state_hook(old_run);
+    zo_set_status_hook(old_status);
+    g_bLogMH = old_log;
+    mh_set_outlog(old_writer);
 }
