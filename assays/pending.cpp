@@ -64,12 +64,9 @@ BLOT_CELL* zo_elisa_infoblot(const char* caller, BLOT_CELL*, int row, int) {
     return nullptr;
 }
 
-// Stands in for the cell under a point: no cell holds any point.
-int zo_blot_cell_at(int x, int y, const BLOT_HDR*, const BLOT_CELL*, int* index, int* row,
-                    int* col) {
-    SLOG("zo_blot_cell_at", SLOG_DETAIL4, "not built yet (%d, %d), no cell", x, y);
-    if (index) *index = -1;
-    if (row) *row = -1;
-    if (col) *col = -1;
-    return -1;
+// Stands in for the current strip layout's algorithm: without a current
+// layout the accessor answers 0.
+int zo_elisa_racktype() {
+    SLOG("zo_elisa_racktype", SLOG_DETAIL4, "not built yet, no layout, 0");
+    return 0;
 }

@@ -12,3 +12,6 @@ void zo_ElisaDB_create();
 // zo_ElisaDB_aliases: adds aliases from a CSV file the user chooses to the
 // layout database; the number added.
 int zo_ElisaDB_aliases();
+// zo_elisa_racktype: the strip algorithm (ELISA_ALGOR) of the current
+// layout; 0 without a current layout.
+int zo_elisa_racktype();

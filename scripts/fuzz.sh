@@ -34,6 +34,9 @@ if [ -z "$(ls -A "$corpus")" ]; then
         printf '0.20  step 1\n0.70\r\n-1.5e-2 x\n\n.5\n' >"$corpus/steps.std"
         printf '# values\n; step, width, OD\n\n1, 1000, 0.05\n2, 600, 0.20\n3, 800, 0.35\n' >"$corpus/values.std"
         ;;
+    fuzz_cell_names)
+        printf 'A1\nA1\r\nB, with comma\n\t\001 lead\n\303\211t\naaaaaaaaaaaaaaaaaa\303\211b\n' >"$corpus/names.csv"
+        ;;
     fuzz_col_offsets)
         printf '3, 10, -5\n# note\n  12,-4,9\r\n0, 1, 1\n100, 2, 2\n6, 1\n' >"$corpus/offsets.csv"
         ;;

@@ -21,6 +21,7 @@
 #include "core/mh_alert.h"
 #include "core/mh_stat.h"
 #include "core/sl_code.h"
+#include "core/zo_argv.h"
 #include "core/ui_msg.h"
 #include "core/zo_msg.h"
 #include "mainwin/tesk_plan.h"
@@ -32,6 +33,7 @@
 #include "mainwin/ui/zo_svc.h"
 #include "platform/toolkit/ndcore.h"
 #include "reports/info/zo_rep_band.h"
+#include "reports/info/zo_rep_blot.h"
 #include "reports/info/zo_report.h"
 #include "reports/ui/ui_rep.h"
 #include "reports/zo_rfmt.h"
@@ -87,8 +89,17 @@ bool write_report(ZO_INFO* info, int export_format, int table, int selected, REP
         zo_report_bands(info->img_path, &pair->report, &pair->xml, info, export_format, table,
                         selected);
         break;
+    case ZO_BLOTS:
+        // a strip run's grid is reported by the strip report
+        if (g_bElisa || !info->define_grid_done || !info->blot_hdr || !info->blot_grid)
+            return false;
+        zo_busy();
+        mh_status_message(status, 1, "%s", zo_msg(ZO_MSG_WRITING_BLOTS));
+        zo_report_blots(info->img_path, &pair->report, &pair->xml, info, export_format, table,
+                        selected, 0);
+        break;
     default:
-        // the spot, colony and blot reports are not written yet: nothing shows
+        // the spot and colony reports are not written yet: nothing shows
         SLOG("zo_cmd_report", SLOG_WARNING, "no report of mode %d yet", zo_analysis_mode());
         return false;
     }

@@ -291,6 +291,7 @@ void zo_load_image(ND_WIDGET main_window) {
     // 8, 9. the image-information file, then the analysis files
     zo_read_and_prepare_inf(info->img_path, img, info);
     zo_read_and_prepare_app(info->img_path, img, info);
+    if (g_bElisa) zo_blot_slog("zo_load_image", info);
     // 10. the display bitmap
     zo_dib_create(info);
     // 11, 12. the zoom that shows it whole (1 for strips), from the origin
