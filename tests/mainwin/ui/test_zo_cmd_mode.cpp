@@ -530,10 +530,13 @@ TEST_F(ModeCommands, EachCommandReachesItsOperationOnlyWithItsObjects) {
         {"cell names in blot mode",
          ZO_BLOTS,
          ZO_SEL_OBJECTS,
-         [&] { grid(-1); },
+         [&] {
+             grid(-1);
+             ndtest_answer_files({}); // the picker is cancelled
+         },
          ZO_CMD_LOAD_CELL_NAMES,
          {},
-         {"zo_load_cell_names"},
+         {"zo_load_cell_names", "zo_inval_img"},
          {},
          {},
          nullptr},
