@@ -189,7 +189,7 @@ void export_report(ND_WIDGET, ZO_INFO* info, int bOverwrite, REPORT_PAIR* pair) 
     char dir[sizeof info->loc_repdir];
     bool fits = io_pathname_root(dest_root, sizeof dest_root, dest.c_str()) != 0;
     if (fits && dest == dest_root) dest += filter == EXPORT_FILTER_XML ? ".xml" : ".csv";
-    fits = fits && dest.size() < ZO_PATH_SIZE && io_path_dir(dest.c_str(), dir, sizeof dir - 1);
+    fits = fits && dest.size() < ZO_PATH_SIZE && io_path_dir(dest.c_str(), dir, sizeof dir);
     if (!fits) {
         zo_unbusy();
         mh_alert(MH_ALERT_ERROR, zo_msg(ZO_MSG_NAME_TOO_LONG), dest.c_str(), ZO_PATH_SIZE - 1);
