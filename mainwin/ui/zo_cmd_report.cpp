@@ -112,8 +112,8 @@ bool write_report(ZO_INFO* info, int export_format, int table, int selected, REP
             return false;
         zo_busy();
         mh_status_message(status, 1, "%s", zo_msg(ZO_MSG_WRITING_BLOTS));
-        zo_report_blots(info->img_path, &pair->report, &pair->xml, info, export_format, table,
-                        selected, 0);
+        written = zo_report_blots(info->img_path, &pair->report, &pair->xml, info, export_format,
+                                  table, selected, 0);
         break;
     default:
         // the spot and colony reports are not written yet: nothing shows
