@@ -151,13 +151,13 @@ void std_asgn_drop_assigned(ZO_INFO* info) {
     std_asgn_renew(&info->assign_stds);
 }
 
-int std_asgn_activate(const ZO_PANEL_DESC& panel, ND_WIDGET parent, int in_tesk) {
+int std_asgn_activate(const ZO_PANEL_DESC& panel, ND_WIDGET parent, int in_tesk,
+                      const char* caller) {
     const STD_ASGN_ROW& row = zo_panel_row<STD_ASGN_ROW>(panel);
     STD_ASGN_PANEL* live = row.live;
-    SLOG("std_asgn_activate", SLOG_ENTRY, "<%s>, parent %p, Tesk %d", live->panel.module,
-         (void*)parent, in_tesk);
+    SLOG(caller, SLOG_ENTRY, "parent %p, Tesk %d", (void*)parent, in_tesk);
     if (!zo_panel_activate(panel, parent)) {
-        SLOG("std_asgn_activate", SLOG_EXIT, "no panel");
+        SLOG(caller, SLOG_EXIT, "no panel");
         return 0;
     }
     // a file still open belonged to an instance that went with its owner
@@ -168,7 +168,7 @@ int std_asgn_activate(const ZO_PANEL_DESC& panel, ND_WIDGET parent, int in_tesk)
     if (row.restore) row.restore(window);
     std_asgn_open(&live->file, zo_get_info_ptr()->*row.path);
     std_asgn_show_file(ndres_child(window, row.set), &live->file);
-    SLOG("std_asgn_activate", SLOG_EXIT, "open, file %d", std_asgn_is_open(&live->file));
+    SLOG(caller, SLOG_EXIT, "open, file %d", std_asgn_is_open(&live->file));
     return 1;
 }
 

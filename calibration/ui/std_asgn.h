@@ -117,11 +117,13 @@ constexpr ZO_PANEL_DESC std_asgn_panel(const STD_ASGN_ROW& row,
 }
 
 // std_asgn_activate: opens the described panel owned by parent (closing an
-// instance still open), remembers in_tesk, shows the instructions and Skip
+// instance still open; caller names the entry in the trace), remembers
+// in_tesk, shows the instructions and Skip
 // as in_tesk asks, restores the panel's settings and opens the standard
 // set file the record names for it (an alert says when it cannot be). 1
 // when open; 0 when the window cannot be built (nothing changed).
-int std_asgn_activate(const ZO_PANEL_DESC& panel, ND_WIDGET parent, int in_tesk);
+int std_asgn_activate(const ZO_PANEL_DESC& panel, ND_WIDGET parent, int in_tesk,
+                      const char* caller);
 // std_asgn_finish: the end every button of a panel shares: the file's path
 // kept in the record (the empty text without a file), the file closed,
 // state 0, the panel closed, the image repainted (where the row says);

@@ -120,7 +120,7 @@ const ZO_PANEL_DESC kPanel = std_asgn_panel(kRow, kButtons, kChildren);
 } // namespace
 
 void zo_std_blot_asgn_activate(ND_WIDGET parent, int in_tesk) {
-    std_asgn_activate(kPanel, parent, in_tesk);
+    std_asgn_activate(kPanel, parent, in_tesk, "zo_std_blot_asgn_activate");
 }
 
 void zo_std_blot_asgn_deactivate() {

@@ -172,7 +172,7 @@ const ZO_PANEL_DESC kPanel = std_asgn_panel(kRow, kButtons, kChildren);
 } // namespace
 
 void zo_std_band_asgn_activate(ND_WIDGET parent, int in_tesk) {
-    if (!std_asgn_activate(kPanel, parent, in_tesk)) return;
+    if (!std_asgn_activate(kPanel, parent, in_tesk, "zo_std_band_asgn_activate")) return;
     ndtkit_toggle_set(child(BND_REPEAT),
                       std_asgn_is_open(&s_live.file) && zo_get_info_ptr()->band_asgn_choice > 0);
     show_repeat();

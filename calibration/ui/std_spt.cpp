@@ -92,7 +92,7 @@ const ZO_PANEL_DESC kPanel{.panel = &s_live.panel,
 } // namespace
 
 void zo_std_spot_asgn_activate(ND_WIDGET parent, int in_tesk) {
-    std_asgn_activate(kPanel, parent, in_tesk);
+    std_asgn_activate(kPanel, parent, in_tesk, "zo_std_spot_asgn_activate");
 }
 
 void zo_std_spot_asgn_deactivate() {

@@ -69,9 +69,10 @@ const ZO_PANEL_DESC kSpot{.panel = &s_spot,
                           .close = ZO_CLOSE_SELECTS,
                           .row = &kSpotRow};
 
-// open: the panel, its toggle as Done last stored it.
-void open(const ZO_PANEL_DESC& panel, ND_WIDGET parent) {
-    SLOG("zo_add_panel", SLOG_ENTRY, "<%s>, parent %p", panel.panel->module, (void*)parent);
+// open: the panel, its toggle as Done last stored it; caller names the
+// entry in the trace.
+void open(const ZO_PANEL_DESC& panel, ND_WIDGET parent, const char* caller) {
+    SLOG(caller, SLOG_ENTRY, "parent %p", (void*)parent);
     if (!zo_panel_activate(panel, parent)) return;
     const ADD_ROW& row = zo_panel_row<ADD_ROW>(panel);
     if (!row.choice) return;
@@ -82,16 +83,16 @@ void open(const ZO_PANEL_DESC& panel, ND_WIDGET parent) {
 } // namespace
 
 void zo_add_blot_activate(ND_WIDGET main_window) {
-    open(kBlot, main_window);
+    open(kBlot, main_window, "zo_add_blot_activate");
 }
 void zo_add_band_activate(ND_WIDGET main_window) {
-    open(kBand, main_window);
+    open(kBand, main_window, "zo_add_band_activate");
 }
 void zo_add_colony_activate(ND_WIDGET main_window) {
-    open(kColony, main_window);
+    open(kColony, main_window, "zo_add_colony_activate");
 }
 void zo_add_spot_activate(ND_WIDGET main_window) {
-    open(kSpot, main_window);
+    open(kSpot, main_window, "zo_add_spot_activate");
 }
 
 void zo_add_blot_deactivate() {

@@ -70,31 +70,32 @@ const ZO_PANEL_DESC kSpot{.panel = &s_spot,
                           .row = &kSpotRow};
 const ZO_PANEL_DESC kGrid{.panel = &s_grid, .buttons = kDone, .close = kClose, .row = &kGridRow};
 
-// open: the panel, its toggle as Done last left it. The panels edit the
-// same way whether opened by Edit or by Edit Filtered.
-void open(const ZO_PANEL_DESC& panel, ND_WIDGET parent, ZO_INFO* info, int filtered) {
-    SLOG("zo_edit_panel", SLOG_ENTRY, "<%s>, info %p, filtered %d", panel.panel->module,
-         (void*)info, filtered);
+// open: the panel, its toggle as Done last left it; caller names the entry
+// in the trace. The panels edit the same way whether opened by Edit or by
+// Edit Filtered.
+void open(const ZO_PANEL_DESC& panel, ND_WIDGET parent, ZO_INFO* info, int filtered,
+          const char* caller) {
+    SLOG(caller, SLOG_ENTRY, "info %p, filtered %d", (void*)info, filtered);
     if (!zo_panel_activate(panel, parent)) {
-        SLOG("zo_edit_panel", SLOG_EXIT, "no panel");
+        SLOG(caller, SLOG_EXIT, "no panel");
         return;
     }
     const EDIT_ROW& row = zo_panel_row<EDIT_ROW>(panel);
     if (row.quantify)
         ndtkit_toggle_set(ndres_child(panel.panel->window, ED_QUANTIFY), *row.quantify);
-    SLOG("zo_edit_panel", SLOG_EXIT, "open, quantify %d", row.quantify ? *row.quantify : 0);
+    SLOG(caller, SLOG_EXIT, "open, quantify %d", row.quantify ? *row.quantify : 0);
 }
 
 } // namespace
 
 void zo_edit_band_activate(ND_WIDGET main_window, ZO_INFO* info, int filtered) {
-    open(kBand, main_window, info, filtered);
+    open(kBand, main_window, info, filtered, "zo_edit_band_activate");
 }
 void zo_edit_spot_activate(ND_WIDGET main_window, ZO_INFO* info, int bFiltered) {
-    open(kSpot, main_window, info, bFiltered);
+    open(kSpot, main_window, info, bFiltered, "zo_edit_spot_activate");
 }
 void zo_edit_grid_activate(ND_WIDGET main_window, ZO_INFO* info, int bFiltered) {
-    open(kGrid, main_window, info, bFiltered);
+    open(kGrid, main_window, info, bFiltered, "zo_edit_grid_activate");
 }
 
 int zo_edit_band_quant_on() {
