@@ -204,12 +204,15 @@ void std_asgn_set_press(const ZO_PANEL_DESC& panel) {
 
 void std_asgn_user_close(const ZO_PANEL_DESC& panel) {
     const STD_ASGN_ROW& row = zo_panel_row<STD_ASGN_ROW>(panel);
+    if (!row.user_drops) return;
     row.drop(zo_get_info_ptr());
     if (row.repaint) zo_inval_img(row.repaint);
 }
 
-void std_asgn_every_close(const ZO_PANEL_DESC& panel, ND_WIDGET) {
-    std_asgn_close(&zo_panel_row<STD_ASGN_ROW>(panel).live->file);
+void std_asgn_every_close(const ZO_PANEL_DESC& panel, ND_WIDGET window) {
+    const STD_ASGN_ROW& row = zo_panel_row<STD_ASGN_ROW>(panel);
+    if (row.keep) row.keep(window);
+    std_asgn_close(&row.live->file);
 }
 
 void std_asgn_closed(const ZO_PANEL_DESC& panel, int by_user) {

@@ -83,7 +83,8 @@ struct STD_ASGN_PANEL {
 };
 
 // STD_ASGN_ROW: what differs between the assignment panels; the row of each
-// panel's ZO_PANEL_DESC.
+// panel's ZO_PANEL_DESC. The image is repainted (with the reason repaint)
+// when the panel ends and when the user's close drops the standards.
 struct STD_ASGN_ROW {
     STD_ASGN_PANEL* live = nullptr;
     char (ZO_INFO::*path)[ZO_FILE_SIZE] = nullptr; // the record's standard set path
@@ -91,15 +92,16 @@ struct STD_ASGN_ROW {
     int skip = 0;                                  // Skip,
     int set = 0;                                   // the standard set toggle
     const char* skip_op = nullptr;                 // what Skip hands the Tesk run
-    const char* repaint = nullptr;                 // the reason of the repaint when the panel ends
-                                                   // or the user closes it (null: no repaint)
-    void (*drop)(ZO_INFO* info) = nullptr;         // drops the standards being assigned
-    void (*restore)(ND_WIDGET window) = nullptr;   // puts back the panel's own settings
+    const char* repaint = nullptr;                 // the repaint's reason; null: none
+
+    void (*drop)(ZO_INFO* info) = nullptr;       // drops the standards being assigned
+    bool user_drops = true;                      // a close by the user drops them too
+    void (*restore)(ND_WIDGET window) = nullptr; // puts back the panel's own settings
+    void (*keep)(ND_WIDGET window) = nullptr;    // keeps them, at every close
 };
 
-// std_asgn_panel: the description of an assignment panel that drops the
-// standards being assigned when the user closes it: row, its buttons and
-// other children; every close returns to state 0.
+// std_asgn_panel: the description of an assignment panel: row, its buttons
+// and other children; every close returns to state 0.
 void std_asgn_user_close(const ZO_PANEL_DESC& panel);
 void std_asgn_every_close(const ZO_PANEL_DESC& panel, ND_WIDGET window);
 void std_asgn_closed(const ZO_PANEL_DESC& panel, int by_user);
@@ -136,8 +138,9 @@ void std_asgn_cancel_press(const ZO_PANEL_DESC& panel);
 void std_asgn_skip_press(const ZO_PANEL_DESC& panel);
 void std_asgn_set_press(const ZO_PANEL_DESC& panel);
 // The closes the panels share: a close by the user drops the standards
-// being assigned and repaints (std_asgn_user_close); every close closes
-// the file (std_asgn_every_close); once the window is gone, a close by the
+// being assigned and repaints where the row says so (std_asgn_user_close);
+// every close keeps the panel's settings and closes the file
+// (std_asgn_every_close); once the window is gone, a close by the
 // user ends the Tesk run that opened the panel, which would otherwise wait
 // for a step that never ends (std_asgn_closed).
 // std_asgn_window: the panel's window while it is open; null otherwise.

@@ -101,21 +101,21 @@ void restore(ND_WIDGET window) {
     if (s_last_curve != -1) ndtkit_option_set_index(ndres_child(window, BLT_CURVE), s_last_curve);
 }
 
-const STD_ASGN_ROW kRow{.live = &s_live,
-                        .path = &ZO_INFO::std_file_blots,
-                        .last_line = BLT_LAST_LINE,
-                        .skip = BLT_SKIP,
-                        .set = BLT_SET,
-                        .skip_op = "Blot Skip Assign stds",
-                        .repaint = "zo_std_blot_asgn",
-                        .drop = std_asgn_drop_assigned,
-                        .restore = restore};
-const ZO_PANEL_BUTTON kButtons[] = {{BLT_OK, ok},
-                                    {BLT_CANCEL, std_asgn_cancel_press},
-                                    {BLT_SET, std_asgn_set_press},
-                                    {BLT_SKIP, std_asgn_skip_press}};
-const ZO_PANEL_CHILD kChildren[] = {{BLT_CURVE, CBoxPassNfy}};
-const ZO_PANEL_DESC kPanel = std_asgn_panel(kRow, kButtons, kChildren);
+constexpr STD_ASGN_ROW kRow{.live = &s_live,
+                            .path = &ZO_INFO::std_file_blots,
+                            .last_line = BLT_LAST_LINE,
+                            .skip = BLT_SKIP,
+                            .set = BLT_SET,
+                            .skip_op = "Blot Skip Assign stds",
+                            .repaint = "zo_std_blot_asgn",
+                            .drop = std_asgn_drop_assigned,
+                            .restore = restore};
+constexpr ZO_PANEL_BUTTON kButtons[] = {{BLT_OK, ok},
+                                        {BLT_CANCEL, std_asgn_cancel_press},
+                                        {BLT_SET, std_asgn_set_press},
+                                        {BLT_SKIP, std_asgn_skip_press}};
+constexpr ZO_PANEL_CHILD kChildren[] = {{BLT_CURVE, CBoxPassNfy}};
+constexpr ZO_PANEL_DESC kPanel = std_asgn_panel(kRow, kButtons, kChildren);
 
 } // namespace
 

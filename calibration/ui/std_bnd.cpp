@@ -153,21 +153,21 @@ void restore(ND_WIDGET window) {
 }
 
 // Skip hands the run the step OK would
-const STD_ASGN_ROW kRow{.live = &s_live,
-                        .path = &ZO_INFO::std_file_bands,
-                        .last_line = BND_LAST_LINE,
-                        .skip = BND_SKIP,
-                        .set = BND_SET,
-                        .skip_op = "Bands Assign stds",
-                        .repaint = "zo_std_band_asgn",
-                        .drop = std_asgn_drop_assigned,
-                        .restore = restore};
-const ZO_PANEL_BUTTON kButtons[] = {{BND_OK, ok},
-                                    {BND_CANCEL, std_asgn_cancel_press},
-                                    {BND_SET, set_file},
-                                    {BND_SKIP, std_asgn_skip_press}};
-const ZO_PANEL_CHILD kChildren[] = {{BND_CURVE, CBoxPassNfy}, {BND_REPEAT, PButIgnoreNfy}};
-const ZO_PANEL_DESC kPanel = std_asgn_panel(kRow, kButtons, kChildren);
+constexpr STD_ASGN_ROW kRow{.live = &s_live,
+                            .path = &ZO_INFO::std_file_bands,
+                            .last_line = BND_LAST_LINE,
+                            .skip = BND_SKIP,
+                            .set = BND_SET,
+                            .skip_op = "Bands Assign stds",
+                            .repaint = "zo_std_band_asgn",
+                            .drop = std_asgn_drop_assigned,
+                            .restore = restore};
+constexpr ZO_PANEL_BUTTON kButtons[] = {{BND_OK, ok},
+                                        {BND_CANCEL, std_asgn_cancel_press},
+                                        {BND_SET, set_file},
+                                        {BND_SKIP, std_asgn_skip_press}};
+constexpr ZO_PANEL_CHILD kChildren[] = {{BND_CURVE, CBoxPassNfy}, {BND_REPEAT, PButIgnoreNfy}};
+constexpr ZO_PANEL_DESC kPanel = std_asgn_panel(kRow, kButtons, kChildren);
 
 } // namespace
 

@@ -60,34 +60,29 @@ void restore(ND_WIDGET window) {
         ndtkit_option_set_index(ndres_child(window, SPT_OPTION_B), s_options[1]);
 }
 
-// Every close keeps the two option entries and closes the file.
-void every_close(const ZO_PANEL_DESC& panel, ND_WIDGET window) {
+// the two option entries, kept at every close
+void keep(ND_WIDGET window) {
     s_options[0] = ndtkit_option_get_index(ndres_child(window, SPT_OPTION_A));
     s_options[1] = ndtkit_option_get_index(ndres_child(window, SPT_OPTION_B));
-    std_asgn_every_close(panel, window);
 }
 
-const STD_ASGN_ROW kRow{.live = &s_live,
-                        .path = &ZO_INFO::std_file_spots,
-                        .last_line = SPT_LAST_LINE,
-                        .skip = SPT_SKIP,
-                        .set = SPT_SET,
-                        .skip_op = "Spots Skip Assign stds",
-                        .drop = drop,
-                        .restore = restore};
-const ZO_PANEL_BUTTON kButtons[] = {{SPT_OK, ok},
-                                    {SPT_CANCEL, std_asgn_cancel_press},
-                                    {SPT_SET, std_asgn_set_press},
-                                    {SPT_SKIP, std_asgn_skip_press}};
-const ZO_PANEL_CHILD kChildren[] = {{SPT_OPTION_A, CBoxPassNfy}, {SPT_OPTION_B, CBoxPassNfy}};
 // a close by the user keeps the standards assigned for the next opening
-const ZO_PANEL_DESC kPanel{.panel = &s_live.panel,
-                           .buttons = kButtons,
-                           .children = kChildren,
-                           .close = ZO_CLOSE_SELECTS,
-                           .every_close = every_close,
-                           .closed = std_asgn_closed,
-                           .row = &kRow};
+constexpr STD_ASGN_ROW kRow{.live = &s_live,
+                            .path = &ZO_INFO::std_file_spots,
+                            .last_line = SPT_LAST_LINE,
+                            .skip = SPT_SKIP,
+                            .set = SPT_SET,
+                            .skip_op = "Spots Skip Assign stds",
+                            .drop = drop,
+                            .user_drops = false,
+                            .restore = restore,
+                            .keep = keep};
+constexpr ZO_PANEL_BUTTON kButtons[] = {{SPT_OK, ok},
+                                        {SPT_CANCEL, std_asgn_cancel_press},
+                                        {SPT_SET, std_asgn_set_press},
+                                        {SPT_SKIP, std_asgn_skip_press}};
+constexpr ZO_PANEL_CHILD kChildren[] = {{SPT_OPTION_A, CBoxPassNfy}, {SPT_OPTION_B, CBoxPassNfy}};
+constexpr ZO_PANEL_DESC kPanel = std_asgn_panel(kRow, kButtons, kChildren);
 
 } // namespace
 

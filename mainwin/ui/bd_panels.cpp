@@ -58,13 +58,14 @@ ZO_PANEL s_bounds{nullptr, "bd_mrk"};
 ZO_PANEL s_copy{nullptr, "bd_cpy"};
 
 // the axis line of each step: steps 0, 1 and 2 their own, any other the last
-const ZO_PANEL_STEP kAxesSteps[] = {{0, 0}, {1, 1}, {2, 2}, {3, ZO_STEP_OTHER}};
+constexpr ZO_PANEL_STEP kAxesSteps[] = {{0, 0}, {1, 1}, {2, 2}, {3, ZO_STEP_OTHER}};
 
-const MARK_ROW kAxesRow{MARKING_AXES, &ZO_INFO::axes_band, kAxesSteps, cancel_axes, "S_bd_axe_win"};
-const MARK_ROW kBoundsRow{MARKING_BOUNDS, &ZO_INFO::mark_band, {}, cancel_bounds, nullptr};
+constexpr MARK_ROW kAxesRow{MARKING_AXES, &ZO_INFO::axes_band, kAxesSteps, cancel_axes,
+                            "S_bd_axe_win"};
+constexpr MARK_ROW kBoundsRow{MARKING_BOUNDS, &ZO_INFO::mark_band, {}, cancel_bounds, nullptr};
 // the template stays the one its command prepared (its outline and the
 // limits of its centre are taken with it)
-const MARK_ROW kCopyRow{COPYING_BOUNDS, nullptr, {}, cancel_copy, nullptr};
+constexpr MARK_ROW kCopyRow{COPYING_BOUNDS, nullptr, {}, cancel_copy, nullptr};
 
 void user_close(const ZO_PANEL_DESC& panel) {
     const MARK_ROW& row = zo_panel_row<MARK_ROW>(panel);
@@ -84,25 +85,24 @@ void apply_copy(const ZO_PANEL_DESC& panel) {
     zo_panel_close(panel.panel);
 }
 
-const ZO_PANEL_BUTTON kAxesButtons[] = {{4, cancel}};
-const ZO_PANEL_BUTTON kBoundsButtons[] = {{1, cancel}};
-const ZO_PANEL_BUTTON kCopyButtons[] = {{1, apply_copy}, {2, cancel}};
+constexpr ZO_PANEL_BUTTON kAxesButtons[] = {{4, cancel}};
+constexpr ZO_PANEL_BUTTON kBoundsButtons[] = {{1, cancel}};
+constexpr ZO_PANEL_BUTTON kCopyButtons[] = {{1, apply_copy}, {2, cancel}};
 
-const ZO_PANEL_DESC kAxes{.panel = &s_axes,
-                          .buttons = kAxesButtons,
-                          .close = ZO_CLOSE_SELECTS,
-                          .user_close = user_close,
-                          .row = &kAxesRow};
-const ZO_PANEL_DESC kBounds{.panel = &s_bounds,
-                            .buttons = kBoundsButtons,
-                            .close = ZO_CLOSE_SELECTS,
-                            .user_close = user_close,
-                            .row = &kBoundsRow};
-const ZO_PANEL_DESC kCopy{.panel = &s_copy,
-                          .buttons = kCopyButtons,
-                          .close = ZO_CLOSE_SELECTS,
-                          .user_close = user_close,
-                          .row = &kCopyRow};
+// mark_panel: the description of a marking panel, all alike but for the
+// buttons and the row.
+constexpr ZO_PANEL_DESC mark_panel(ZO_PANEL* panel, std::span<const ZO_PANEL_BUTTON> buttons,
+                                   const MARK_ROW& row) {
+    return {.panel = panel,
+            .buttons = buttons,
+            .close = ZO_CLOSE_SELECTS,
+            .user_close = user_close,
+            .row = &row};
+}
+
+constexpr ZO_PANEL_DESC kAxes = mark_panel(&s_axes, kAxesButtons, kAxesRow);
+constexpr ZO_PANEL_DESC kBounds = mark_panel(&s_bounds, kBoundsButtons, kBoundsRow);
+constexpr ZO_PANEL_DESC kCopy = mark_panel(&s_copy, kCopyButtons, kCopyRow);
 
 // open: the panel at its first step, the task's target and state.
 void open(const ZO_PANEL_DESC& panel, ND_WIDGET parent, ZO_INFO* info, const char* caller) {

@@ -32,6 +32,7 @@ enum { ED_DONE = 1, ED_QUANTIFY = 2 };
 struct EDIT_ROW {
     int* quantify;    // the toggle as Done last left it; null without a toggle
     const char* done; // the step Done hands the Tesk run
+    int keys;         // Escape closes, or also ends the Tesk run first
 };
 
 ZO_PANEL s_band{nullptr, "ed_bnd"};
@@ -48,27 +49,26 @@ void done(const ZO_PANEL_DESC& panel) {
     tesk_dispatch(row.done);
 }
 
-const EDIT_ROW kBandRow{&s_band_quantify, "Band Edit done"};
-const EDIT_ROW kSpotRow{&s_spot_quantify, "Spots Edit done"};
-const EDIT_ROW kGridRow{nullptr, "Blot Edit Done"};
+constexpr ZO_PANEL_BUTTON kDone[] = {{ED_DONE, done}};
+constexpr ZO_PANEL_CHILD kToggle[] = {{ED_QUANTIFY, PButIgnoreNfy}};
 
-const ZO_PANEL_BUTTON kDone[] = {{ED_DONE, done}};
-const ZO_PANEL_CHILD kToggle[] = {{ED_QUANTIFY, PButIgnoreNfy}};
-constexpr int kClose = ZO_CLOSE_SELECTS | ZO_CLOSE_STANDARDS;
+// edit_panel: the description of an edit panel, all alike but for the row.
+constexpr ZO_PANEL_DESC edit_panel(ZO_PANEL* panel, const EDIT_ROW& row) {
+    return {.panel = panel,
+            .buttons = kDone,
+            .children = row.quantify ? std::span<const ZO_PANEL_CHILD>(kToggle)
+                                     : std::span<const ZO_PANEL_CHILD>(),
+            .close = ZO_CLOSE_SELECTS | ZO_CLOSE_STANDARDS,
+            .keys = row.keys,
+            .row = &row};
+}
 
-const ZO_PANEL_DESC kBand{.panel = &s_band,
-                          .buttons = kDone,
-                          .children = kToggle,
-                          .close = kClose,
-                          .keys = ZO_ESC_ENDS_RUN_FIRST,
-                          .row = &kBandRow};
-const ZO_PANEL_DESC kSpot{.panel = &s_spot,
-                          .buttons = kDone,
-                          .children = kToggle,
-                          .close = kClose,
-                          .keys = ZO_ESC_ENDS_RUN_FIRST,
-                          .row = &kSpotRow};
-const ZO_PANEL_DESC kGrid{.panel = &s_grid, .buttons = kDone, .close = kClose, .row = &kGridRow};
+constexpr EDIT_ROW kBandRow{&s_band_quantify, "Band Edit done", ZO_ESC_ENDS_RUN_FIRST};
+constexpr EDIT_ROW kSpotRow{&s_spot_quantify, "Spots Edit done", ZO_ESC_ENDS_RUN_FIRST};
+constexpr EDIT_ROW kGridRow{nullptr, "Blot Edit Done", ZO_ESC_CLOSES};
+constexpr ZO_PANEL_DESC kBand = edit_panel(&s_band, kBandRow);
+constexpr ZO_PANEL_DESC kSpot = edit_panel(&s_spot, kSpotRow);
+constexpr ZO_PANEL_DESC kGrid = edit_panel(&s_grid, kGridRow);
 
 // open: the panel, its toggle as Done last left it; caller names the entry
 // in the trace. The panels edit the same way whether opened by Edit or by
