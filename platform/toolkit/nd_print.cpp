@@ -394,7 +394,7 @@ static int print_to_file(const NdPrintJob* job, const NdPrintDoc* doc, QPrinter&
 // longest line fits; below kTextSmallest the page is turned when the line
 // fits better across the other way. Lines are kTextLeading times the size
 // apart.
-static const double kTextLargest = 10.0, kTextSmallest = 6.0, kTextLeading = 1.2;
+static const double kTextLargest = 10.0, kTextSmallest = 7.0, kTextLeading = 1.2;
 // The advance of a Courier character, in ems; its ascent above the
 // baseline (the top of the highest letter) in ems.
 static const double kCourierAdvance = 0.6, kCourierAscent = 0.63;
