@@ -238,6 +238,7 @@ void ndvgm_window_set_owner(ND_WIDGET window, ND_WIDGET owner) {
 }
 
 QWidget* nd_dialog_parent() {
+    if (QWidget* asking = nd_delivery_window()) return asking;
     if (QWidget* active = QApplication::activeWindow()) return active;
     NdWidget* main = nd_widget(s_main);
     return main && main->qw ? main->qw.data() : nullptr;

@@ -1,13 +1,14 @@
 // Windows and dialogs a window manager keeps in front: an owned window is
 // a transient of its owner (a dialog-type window, so that the manager keeps
-// it above), and every standard dialog opens over the active window, or
-// the main window when none is active. The dialogs here are the real ones,
+// it above), and every standard dialog opens over the window whose control
+// asked for it, else the active window, else the main window. The dialogs here are the real ones,
 // outside the driver's answers, closed by a timer once they show.
 
 #include "platform/toolkit/ndgw.h"
 #include "platform/toolkit/ndprint.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
+#include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
 #include "tests/support/test_util.h"
 
@@ -153,6 +154,30 @@ TEST_F(InFront, EveryStandardDialogOpensOverTheActiveWindow) {
     Shown s = shown_while([] { ndgw_alert_run(ndgw_alert_info(), "Done"); });
     ASSERT_TRUE(s.seen);
     EXPECT_EQ(s.parent, top("Tools"));
+}
+
+// A dialog asked for by a window's control opens over that window, even
+// while the window system still holds another one active (as it may right
+// after an earlier dialog closed).
+Shown s_asked;
+int AskNfy(ND_WIDGET button, int message) {
+    if (message != NDMSG_ACTIVATE) return ndtkit_button_default(button, message);
+    s_asked = shown_while([] { ndgw_alert_run(ndgw_alert_info(), "Printed"); });
+    return 0;
+}
+
+TEST_F(InFront, ADialogAskedForByAWindowOpensOverIt) {
+    ND_WIDGET keys = ndvgm_load_window("tst", "keys_win");
+    ASSERT_NE(keys, nullptr);
+    ndres_set_callback(ndres_child(keys, 3), AskNfy);
+    WIN_Init(keys);
+    ndvgm_window_show(keys);
+    QApplication::setActiveWindow(top("Tools"));
+    s_asked = Shown{};
+    ndtest_press_child(keys, 3);
+    ASSERT_TRUE(s_asked.seen);
+    EXPECT_EQ(s_asked.parent, top("Keys"));
+    ndvgm_window_destroy(keys);
 }
 
 } // namespace

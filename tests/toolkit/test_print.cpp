@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -205,7 +206,8 @@ class PrintText : public ::testing::Test {
 
     // the widget printed whole to ps, as the dialog turns the page
     // (-1: as the default settings say)
-    void print(ND_WIDGET w, const std::string& ps, int orient = -1, int copies = 1) {
+    void print(ND_WIDGET w, const std::string& ps, int orient = -1, int copies = 1,
+               int result = ND_PRINT_OK) {
         ND_PRINT_DOC doc = ndvgm_print_doc_new();
         ndvgm_print_doc_add_widget(doc, w);
         ND_PRINT_JOB job = ndvgm_print_job_new(doc);
@@ -215,7 +217,7 @@ class PrintText : public ::testing::Test {
         ndvgm_print_job_get_dest(job, &dest);
         std::strncpy(dest.path, ps.c_str(), sizeof dest.path - 1);
         ndvgm_print_job_set_dest(job, &dest);
-        EXPECT_EQ(ndvgm_print_job_run(job), ND_PRINT_OK);
+        EXPECT_EQ(ndvgm_print_job_run(job), result);
         ndvgm_print_job_free(job);
         ndvgm_print_doc_free(doc);
     }
@@ -308,6 +310,10 @@ TEST_F(PrintText, ShortLinesKeepTheChosenPageAndCopiesRepeatEveryPage) {
     std::vector<PrintedPage> pages = printed_pages(ps, "text_copies");
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_LT(pages[0].width, pages[0].height);
+    // a file that cannot be written is a failure, and leaves nothing
+    const std::string nowhere = dir.file("gone/two.ps");
+    print(text, nowhere, 0, 1, ND_PRINT_WRITE_FAILED);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("gone")));
 }
 
 } // namespace

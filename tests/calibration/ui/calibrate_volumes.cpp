@@ -14,28 +14,17 @@
 #include "calibration/im_calib.h"
 #include "calibration/ui/cal_val.h"
 #include "calibration/ui/im_calib.h"
-#include "core/info/zo_init.h"
 #include "core/kx_mem.h"
 #include "core/mh_alert.h"
-#include "core/zo_argv.h"
-#include "imagefiles/io_cont.h"
-#include "imagefiles/io_head.h"
-#include "imagefiles/io_wrinf.h"
 #include "lanes/ln_prof.h"
 #include "lanes/ln_util.h"
 #include "lanes/sp_make.h"
-#include "lanes/ui/ln_panels.h"
 #include "lanes/ui/zo_band_mouse.h"
-#include "mainwin/ui/fd_bnd.h"
 #include "mainwin/ui/zo_cmd.h"
-#include "mainwin/ui/zo_image.h"
-#include "mainwin/ui/zo_mainwin.h"
-#include "mainwin/ui/zo_mode.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtkit.h"
-#include "platform/toolkit/ndvgm.h"
-#include "tests/mainwin/ui/mainwin_fixture.h"
+#include "tests/mainwin/ui/road_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +38,6 @@
 
 namespace {
 
-constexpr int32_t kW = 360, kH = 300;
 constexpr double kPixelMm = 0.085; // 85 x 10^-3 mm a side
 
 // What a band was before the calibration.
@@ -61,38 +49,12 @@ struct Kept {
     std::vector<int32_t> bx, by;
 };
 
-class CalibrateVolumes : public MainWindow {
+class CalibrateVolumes : public RoadGel {
   protected:
     void SetUp() override {
-        open(SM_ALL);
-        info = zo_get_info_ptr();
-        area = zo_get_image_area();
-        const std::string script = TARVEX_SOURCE_DIR "/tests/mainwin/data/road_gel.py";
-        ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + dir.path() + "'").c_str()),
-                  0);
-        path = dir.file("road.tvx");
-        write_info(path, nullptr);
-        info->analysis_mode = ZO_BANDS;
-        ndtest_answer_files({path});
-        ndtest_menu(win, ZO_CMD_OPEN);
-        ASSERT_NE(info->img_ptr->icon, nullptr);
-        mainNfySelMenuBar(win, ZO_CMD_ZOOM_1_1);
-        ND_POINT o{0, 0};
-        ndtkit_sarea_set_origin(area, &o);
-        info->selection_mode = ZO_SEL_OBJECTS;
+        RoadGel::SetUp();
         // six lanes and their bands, every band quantified
-        ndtest_answer_modal([](ND_WIDGET w) {
-            ndtest_press(ndres_child(ndres_child(w, LN_INFO_CHOICE), 1));
-            ndtest_type(ndres_child(w, LN_INFO_COUNT), "6");
-            ndtkit_toggle_set(ndres_child(w, LN_INFO_EVENLY), 0);
-            ndtest_press(ndres_child(w, LN_INFO_OK));
-        });
-        ndtest_menu(win, ZO_CMD_DEFINE);
-        for (ND_POINT p : {ND_POINT{15, 30}, {345, 30}, {345, 285}, {15, 285}})
-            ndtest_click(area, p);
-        ASSERT_NE(zo_fd_band_window(), nullptr);
-        ndtest_press_child(zo_fd_band_window(), 0);
-        ASSERT_EQ(info->find_bands_done, 1);
+        find_bands();
         ndtest_menu(win, ZO_CMD_SELECT_ALL);
         ndtest_menu(win, ZO_CMD_QUANTIFY);
         ndtest_menu(win, ZO_CMD_DESELECT_ALL);
@@ -117,27 +79,10 @@ class CalibrateVolumes : public MainWindow {
     }
     void TearDown() override {
         im_calibrate_deactivate();
-        zo_close_all_panels();
-        if (info->img_ptr && info->img_ptr->icon) {
-            info->img_edited = 0;
-            zo_unload_image();
-        }
-        MainWindow::TearDown();
+        RoadGel::TearDown();
         EXPECT_EQ(ndtest_pending(), 0);
     }
 
-    void write_info(const std::string& image, IMGINTINFO* lookup) {
-        IMG_INFO ii{};
-        ii.width = ii.original_width = kW;
-        ii.height = ii.original_height = kH;
-        ii.bytes = 1;
-        ii.x_resolution = ii.y_resolution = 85;
-        ii.x_scale = ii.y_scale = -3;
-        ii.max_value = 255;
-        ANALYSIS_ITEM items[] = {{AT_IMG_INFO, &ii, nullptr}, {AT_IMG_LOOKUP, lookup, nullptr}};
-        ANALYSIS_ITEM* list[] = {&items[0], &items[1]};
-        ASSERT_EQ(io_write_inf(image.c_str(), list, lookup ? 2 : 1), 0);
-    }
     LANE* lane_of(const SPOT* band) const {
         for (LANE* l = info->lanes->next_lane; l; l = l->next_lane) {
             SPOT** in_lane = nullptr;
@@ -243,10 +188,6 @@ class CalibrateVolumes : public MainWindow {
         });
     }
 
-    TempDir dir;
-    std::string path;
-    ZO_INFO* info = nullptr;
-    ND_WIDGET area = nullptr;
     SPOT* marked = nullptr;
     std::vector<Kept> before;
 };
