@@ -25,6 +25,28 @@
 
 namespace {
 
+// print_file: the widget printed whole to the PostScript file path through
+// the print dialog, answered with the copies and orientation given (-1: as
+// the page says), on page (null: the defaults); the job's result.
+int print_file(ND_WIDGET w, const std::string& path, const ND_PRINT_SETTINGS* page, int copies = 1,
+               int orient = -1) {
+    ND_PRINT_DOC doc = ndvgm_print_doc_new();
+    if (page) ndvgm_print_doc_set_page(doc, page);
+    ndvgm_print_doc_add_widget(doc, w);
+    ND_PRINT_JOB job = ndvgm_print_job_new(doc);
+    ndtest_answer_print(1, ND_DEST_FILE, copies, orient);
+    EXPECT_EQ(ndvgm_print_dialog(job), 1);
+    ND_PRINT_DEST dest;
+    ndvgm_print_job_get_dest(job, &dest);
+    EXPECT_EQ(dest.kind, ND_DEST_FILE);
+    std::strncpy(dest.path, path.c_str(), sizeof dest.path - 1);
+    ndvgm_print_job_set_dest(job, &dest);
+    int r = ndvgm_print_job_run(job);
+    ndvgm_print_job_free(job);
+    ndvgm_print_doc_free(doc);
+    return r;
+}
+
 class Print : public FixtureWindow {
   protected:
     void SetUp() override {
@@ -34,25 +56,6 @@ class Print : public FixtureWindow {
         ND_RECT r{10, 10, 60, 40};
         ndvgm_fill_rect(canvas, &r);
         ndvgm_draw_end(canvas);
-    }
-
-    // prints the widget to path through the dialog; returns the job's result
-    int print_to(ND_WIDGET w, const std::string& path, const ND_PRINT_SETTINGS* page) {
-        ND_PRINT_DOC doc = ndvgm_print_doc_new();
-        if (page) ndvgm_print_doc_set_page(doc, page);
-        ndvgm_print_doc_add_widget(doc, w);
-        ND_PRINT_JOB job = ndvgm_print_job_new(doc);
-        ndtest_answer_print(1, ND_DEST_FILE);
-        EXPECT_EQ(ndvgm_print_dialog(job), 1);
-        ND_PRINT_DEST dest;
-        ndvgm_print_job_get_dest(job, &dest);
-        EXPECT_EQ(dest.kind, ND_DEST_FILE);
-        std::strncpy(dest.path, path.c_str(), sizeof dest.path - 1);
-        ndvgm_print_job_set_dest(job, &dest);
-        int r = ndvgm_print_job_run(job);
-        ndvgm_print_job_free(job);
-        ndvgm_print_doc_free(doc);
-        return r;
     }
 };
 
@@ -67,7 +70,7 @@ TEST_F(Print, ToAFileGivesPostScriptThatGhostscriptRenders) {
     photo.page_h = 432;
     double m[4] = {18, 18, -108, 18}; // a negative margin: drawn from outside the page
     std::memcpy(photo.margin, m, sizeof m);
-    ASSERT_EQ(print_to(canvas, ps, &photo), 0);
+    ASSERT_EQ(print_file(canvas, ps, &photo), 0);
     std::string bytes = read_file(ps);
     ASSERT_GT(bytes.size(), 100u);
     EXPECT_EQ(bytes.compare(0, 4, "%!PS"), 0);
@@ -80,7 +83,7 @@ TEST_F(Print, AFailedPrintLeavesTheFileAndCancelPrintsNothing) {
     TempDir dir;
     std::string ps = dir.file("keep.ps");
     write_file(ps, "old");
-    EXPECT_EQ(print_to(nullptr, ps, nullptr), -1); // nothing to print
+    EXPECT_EQ(print_file(nullptr, ps, nullptr), -1); // nothing to print
     EXPECT_EQ(read_file(ps), "old");
 
     ND_PRINT_SETTINGS before;
@@ -154,19 +157,7 @@ TEST_F(Print, TheDialogsCopiesAndOrientationReachThePages) {
         page.page_h = 288;
         page.orient = c.page_orient;
         std::string ps = dir.file(std::string(c.name) + ".ps");
-        ND_PRINT_DOC doc = ndvgm_print_doc_new();
-        ndvgm_print_doc_set_page(doc, &page);
-        ndvgm_print_doc_add_widget(doc, canvas);
-        ND_PRINT_JOB job = ndvgm_print_job_new(doc);
-        ndtest_answer_print(1, ND_DEST_FILE, c.copies, c.orient);
-        ASSERT_EQ(ndvgm_print_dialog(job), 1);
-        ND_PRINT_DEST dest;
-        ndvgm_print_job_get_dest(job, &dest);
-        std::strncpy(dest.path, ps.c_str(), sizeof dest.path - 1);
-        ndvgm_print_job_set_dest(job, &dest);
-        EXPECT_EQ(ndvgm_print_job_run(job), ND_PRINT_OK);
-        ndvgm_print_job_free(job);
-        ndvgm_print_doc_free(doc);
+        EXPECT_EQ(print_file(canvas, ps, &page, c.copies, c.orient), ND_PRINT_OK);
         std::vector<PrintedPage> pages = printed_pages(ps, c.name);
         ASSERT_EQ((int)pages.size(), c.copies);
         for (const PrintedPage& p : pages) {
@@ -204,24 +195,6 @@ class PrintText : public ::testing::Test {
     }
     void TearDown() override { ndvgm_window_destroy(win); }
 
-    // the widget printed whole to ps, as the dialog turns the page
-    // (-1: as the default settings say)
-    void print(ND_WIDGET w, const std::string& ps, int orient = -1, int copies = 1,
-               int result = ND_PRINT_OK) {
-        ND_PRINT_DOC doc = ndvgm_print_doc_new();
-        ndvgm_print_doc_add_widget(doc, w);
-        ND_PRINT_JOB job = ndvgm_print_job_new(doc);
-        ndtest_answer_print(1, ND_DEST_FILE, copies, orient);
-        ASSERT_EQ(ndvgm_print_dialog(job), 1);
-        ND_PRINT_DEST dest;
-        ndvgm_print_job_get_dest(job, &dest);
-        std::strncpy(dest.path, ps.c_str(), sizeof dest.path - 1);
-        ndvgm_print_job_set_dest(job, &dest);
-        EXPECT_EQ(ndvgm_print_job_run(job), result);
-        ndvgm_print_job_free(job);
-        ndvgm_print_doc_free(doc);
-    }
-
     ND_WIDGET win = nullptr, text = nullptr, sheet = nullptr;
 };
 
@@ -258,7 +231,7 @@ TEST_F(PrintText, ATextAreaPrintsEveryLineWholeOnAsManyPagesAsItTakes) {
     ndtkit_text_set(text, all.c_str());
     TempDir dir;
     const std::string ps = dir.file("report.ps");
-    print(text, ps);
+    EXPECT_EQ(print_file(text, ps, nullptr), ND_PRINT_OK);
     std::vector<std::string> got = printed_text(ps);
     std::vector<std::string> want;
     for (const std::string& s : lines)
@@ -285,7 +258,7 @@ TEST_F(PrintText, ASheetPrintsEveryCellWithItsRowAndColumnNumbers) {
     ndtkit_sheet_set_size(sheet, kCols, kRows);
     TempDir dir;
     const std::string ps = dir.file("sheet.ps");
-    print(sheet, ps);
+    EXPECT_EQ(print_file(sheet, ps, nullptr), ND_PRINT_OK);
     std::vector<std::string> want;
     std::string header;
     for (long c = 1; c <= kCols; c++)
@@ -305,14 +278,14 @@ TEST_F(PrintText, ShortLinesKeepTheChosenPageAndCopiesRepeatEveryPage) {
     ndtkit_text_set(text, "Lane 1\nLane 2\n");
     TempDir dir;
     const std::string ps = dir.file("two.ps");
-    print(text, ps, 0, 2);
+    EXPECT_EQ(print_file(text, ps, nullptr, 2, 0), ND_PRINT_OK);
     EXPECT_EQ(printed_text(ps), (std::vector<std::string>{"Lane 1", "Lane 2", "Lane 1", "Lane 2"}));
     std::vector<PrintedPage> pages = printed_pages(ps, "text_copies");
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_LT(pages[0].width, pages[0].height);
     // a file that cannot be written is a failure, and leaves nothing
     const std::string nowhere = dir.file("gone/two.ps");
-    print(text, nowhere, 0, 1, ND_PRINT_WRITE_FAILED);
+    EXPECT_EQ(print_file(text, nowhere, nullptr), ND_PRINT_WRITE_FAILED);
     EXPECT_FALSE(std::filesystem::exists(dir.file("gone")));
 }
 
