@@ -80,7 +80,12 @@ TEST_F(TeskResult, ModeQuestionsAndStart) {
         {"F8 in a 1-D installation", SM_1D, 0, 11, 2, 0, 0, 0, 0, 0, 0, 0},
         {"F7 in a colony installation runs the colony plan", SM_COLONY, 0, 10, 0, 0, 0, 0, 1, 0, 1,
          TESK_MODE_COLONY},
-        {"1-D, found bands, a plan that does not ask", SM_1D, 0, 10, 0, 1, 0, 0, 1, 0, 1,
+        // the plan's save setting does not spare the open image's bands
+        {"1-D, found bands, a plan that saves without asking, Yes", SM_1D, 0, 10, 0, 1, MH_YES, 1,
+         1, 0, 1, TESK_MODE_1D},
+        {"1-D, found bands, a plan that saves without asking, No", SM_1D, 0, 10, 0, 1, MH_NO, 1, 0,
+         1, 0, 0},
+        {"1-D, nothing found, a plan that saves without asking", SM_1D, 0, 10, 0, 0, 0, 0, 1, 0, 1,
          TESK_MODE_1D},
         {"1-D, found bands, Yes", SM_1D, 0, 10, 2, 1, MH_YES, 1, 1, 0, 1, TESK_MODE_1D},
         {"1-D, found bands, No", SM_1D, 0, 10, 2, 1, MH_NO, 1, 0, 1, 0, 0},
