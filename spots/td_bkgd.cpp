@@ -174,8 +174,7 @@ void tdb_slog_background(const BKGD_TABLE* t) {
 }
 
 int tdb_make_background(BKGD_TABLE** out, const IMG_INFO* info, IMG_CACHE* cache) {
-    SLOG("tdb_make_background", SLOG_ENTRY, "info %p, cache %p", (const void*)info,
-         (void*)cache);
+    SLOG("tdb_make_background", SLOG_ENTRY, "info %p, cache %p", (const void*)info, (void*)cache);
     if (out) *out = nullptr;
     if (!out || !info || !cache || info->width < 1 || info->height < 1) {
         SLOG("tdb_make_background", SLOG_EXIT, "no image, %d", TDB_NOT_MADE);

@@ -21,7 +21,9 @@
 #include "spots/sp_filt.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -56,14 +58,19 @@ struct Px8 {
 };
 struct Px16 {
     static int32_t at(const unsigned char* row, int i) {
-        return (int32_t)row[2 * i] | (int32_t)row[2 * i + 1] << 8;
+        if constexpr (std::endian::native == std::endian::little) {
+            uint16_t v; // one load the compiler can widen to vectors
+            std::memcpy(&v, row + 2 * i, sizeof v);
+            return v;
+        } else {
+            return (int32_t)row[2 * i] | (int32_t)row[2 * i + 1] << 8;
+        }
     }
 };
 
 // filter_row: the filter of the ring's centre row over n columns from
 // offset (columns relative to the ring's start column) into values.
-template <class Px>
-void filter_row(const Ring& g, int offset, int n, int32_t* values) {
+template <class Px> void filter_row(const Ring& g, int offset, int n, int32_t* values) {
     const int w = g.w, d = g.d, c = g.first + w;
     const unsigned char* mid = g.row(c);
     const unsigned char* up = g.row(c - w);
@@ -119,17 +126,57 @@ class Nodes {
     // to the runs of the line before; false when memory ran out.
     bool line(int line, const int32_t* values, int n) {
         below_.clear();
+        // the values at or above the threshold, and where a stretch of them
+        // at least as long as a run starts: both in simple passes the
+        // compiler makes vector code of, so that only the few stretches long
+        // enough are walked one by one
+        const int len = std::max(1, (int)s_state.min_cs_width);
+        flags_.assign((size_t)n + len + 8, 0);
+        starts_.assign((size_t)n + 8, 0);
+        uint8_t* f = flags_.data();
+        uint8_t* q = starts_.data();
+        const int32_t t = s_state.spot_thresh;
+        for (int i = 0; i < n; i++)
+            f[i] = values[i] >= t;
+        if (len == 2) {
+            for (int i = 0; i < n; i++)
+                q[i] = f[i] & f[i + 1];
+        } else if (len == 3) {
+            for (int i = 0; i < n; i++)
+                q[i] = f[i] & f[i + 1] & f[i + 2];
+        } else {
+            for (int i = 0; i < n; i++) {
+                uint8_t all = f[i];
+                for (int k = 1; k < len; k++)
+                    all &= f[i + k];
+                q[i] = all;
+            }
+        }
         int i = 0;
         while (i < n) {
-            if (values[i] < s_state.spot_thresh) {
-                i++;
+            uint64_t word;
+            std::memcpy(&word, q + i, sizeof word);
+            if (word == 0) {
+                i += 8;
                 continue;
             }
-            const int start = i;
-            int peak = values[i];
-            while (i < n && values[i] >= s_state.spot_thresh)
-                peak = std::max(peak, values[i++]);
-            if (i - start >= s_state.min_cs_width) below_.push_back(make_run(start, i - 1, line, peak));
+            if constexpr (std::endian::native == std::endian::little)
+                i += std::countr_zero(word) / 8;
+            else
+                i += std::countl_zero(word) / 8;
+            if (i >= n) break;
+            // the stretch holding i, from its first value to its last
+            int start = i, end = i;
+            while (start > 0 && f[start - 1])
+                start--;
+            while (f[end + 1])
+                end++;
+            end = std::min(end, n - 1);
+            int peak = values[start];
+            for (int k = start + 1; k <= end; k++)
+                peak = std::max(peak, values[k]);
+            below_.push_back(make_run(start, end, line, peak));
+            i = end + 1;
         }
         return join();
     }
@@ -162,19 +209,22 @@ class Nodes {
         size_t j = 0; // the first run below that may reach the current run above
         for (size_t a = 0; a < above_.size(); a++) {
             const int ra = above_[a];
-            while (j < below_.size() && at(below_[j]).end < at(ra).start)
+            if (ra < 0) continue; // swallowed when this line was the line below
+            while (j < below_.size() && (below_[j] < 0 || at(below_[j]).end < at(ra).start))
                 j++;
             if (j < below_.size() && at(below_[j]).start <= at(ra).end) {
                 Run& b = at(below_[j]);
                 if (b.up < 0) {
                     // link, and swallow the further runs below that it reaches
                     b.up = ra;
-                    while (j + 1 < below_.size() && at(below_[j + 1]).start <= at(ra).end) {
-                        const Run& s = at(below_[j + 1]);
+                    for (size_t k = j + 1; k < below_.size(); k++) {
+                        if (below_[k] < 0) continue;
+                        const Run& s = at(below_[k]);
+                        if (s.start > at(ra).end) break;
                         b.end = std::max(b.end, s.end);
                         b.peak = std::max(b.peak, s.peak);
-                        free_.push_back(below_[j + 1]);
-                        below_.erase(below_.begin() + (long)j + 1);
+                        free_.push_back(below_[k]);
+                        below_[k] = -1;
                     }
                 } else {
                     merge(b.up, ra);
@@ -258,9 +308,23 @@ class Nodes {
     bool elisa_;
     std::vector<Run> runs_;
     std::vector<int> free_;
-    std::vector<int> above_, below_;
+    std::vector<int> above_, below_; // run indices by column; -1 a run swallowed
+    std::vector<uint8_t> flags_, starts_;
     int made_ = 0;
 };
+
+// each_spot: fn on every spot of bin in chain-walk order; the walk takes a
+// spot's successor before fn runs, so fn may remove and free the spot.
+template <class F> void each_spot(SPB_BIN* bin, F fn) {
+    void* cursor = nullptr;
+    SPOT* head = nullptr;
+    while (spb_next_bin(bin, &head, &cursor) == SPB_DONE)
+        for (SPOT* s = head; s;) {
+            SPOT* next = s->next;
+            fn(s);
+            s = next;
+        }
+}
 
 // empty_bin: frees every spot of bin (a failed run keeps none).
 void empty_bin(SPB_BIN* bin) {
@@ -275,8 +339,7 @@ void empty_bin(SPB_BIN* bin) {
 // run_nodes: the pass shared by both node makers over node lines
 // first .. last - 1 and the further line; the spots made, or TDF_FAILED.
 int run_nodes(const char* name, const IMG_INFO* info, IMG_CACHE* cache, SPB_BIN* bin,
-              const TDF_BOX& box, int gridded, bool elisa, int first, int last,
-              int* right_edge) {
+              const TDF_BOX& box, int gridded, bool elisa, int first, int last, int* right_edge) {
     const int n = box.x1 - box.x0 + 1;
     if (right_edge) *right_edge = info->width - 1;
     if (n < 1 || box.y1 <= box.y0) {
@@ -325,10 +388,9 @@ int run_nodes(const char* name, const IMG_INFO* info, IMG_CACHE* cache, SPB_BIN*
 }
 
 // detect: the run of one entry point on the clamped box.
-int detect(const char* name, const IMG_INFO* info, IMG_CACHE* cache, SPB_BIN* bin,
-           double mmpp_x, double mmpp_y, const TDF_BOX* box, int min_size, int min_intensity,
-           int filter_width, int min_width, int spot_thresh, int rack_type, int gridded,
-           int* right_edge) {
+int detect(const char* name, const IMG_INFO* info, IMG_CACHE* cache, SPB_BIN* bin, double mmpp_x,
+           double mmpp_y, const TDF_BOX* box, int min_size, int min_intensity, int filter_width,
+           int min_width, int spot_thresh, int rack_type, int gridded, int* right_edge) {
     if (!info || !cache || !bin || !box) {
         SLOG(name, SLOG_ERROR, "BIG TROUBLE, info 0p%p, cache 0p%p", (const void*)info,
              (void*)cache);
@@ -442,8 +504,8 @@ void tdf_calc_size(double mmpp_x, double mmpp_y, double min_dim_mm) {
     s_state.mmpp_x = mmpp_x;
     s_state.mmpp_y = mmpp_y;
     s_state.min_area_pix = 2;
-    SLOG("tdf_calc_size", SLOG_DETAIL4, "mmpp %g x %g, min dim %.3f mm, min area %d pixels",
-         mmpp_x, mmpp_y, min_dim_mm, s_state.min_area_pix);
+    SLOG("tdf_calc_size", SLOG_DETAIL4, "mmpp %g x %g, min dim %.3f mm, min area %d pixels", mmpp_x,
+         mmpp_y, min_dim_mm, s_state.min_area_pix);
 }
 
 void tdf_settings(const IMG_INFO* info, double mmpp_x, double mmpp_y, int min_size,
@@ -476,9 +538,9 @@ int tdf_find_spots(const IMG_INFO* info, IMG_CACHE* cache, SPB_BIN* bin, double 
                    int* right_edge) {
     SLOG("tdf_find_spots", SLOG_ENTRY, "size %d, intensity %d, width %d, min width %d, rack %d",
          min_size, min_intensity, filter_width, min_width, rack_type);
-    const int r = detect("tdf_find_spots", info, cache, bin, mmpp_x, mmpp_y, box, min_size,
-                         min_intensity, filter_width, min_width, spot_thresh, rack_type, 0,
-                         right_edge);
+    const int r =
+        detect("tdf_find_spots", info, cache, bin, mmpp_x, mmpp_y, box, min_size, min_intensity,
+               filter_width, min_width, spot_thresh, rack_type, 0, right_edge);
     SLOG("tdf_find_spots", SLOG_EXIT, "%d", r);
     return r;
 }
@@ -488,9 +550,9 @@ int tdf_find_colonies(const IMG_INFO* info, IMG_CACHE* cache, SPB_BIN* bin, cons
                       int filter_width, int min_width, int spot_thresh, int gridded) {
     SLOG("tdf_find_colonies", SLOG_ENTRY, "size %d, intensity %d, width %d, gridded %d", min_size,
          min_intensity, filter_width, gridded);
-    const int r = detect("tdf_find_colonies", info, cache, bin, mmpp_x, mmpp_y, box, min_size,
-                         min_intensity, filter_width, min_width, spot_thresh, TDF_RACK_2D,
-                         gridded, nullptr);
+    const int r =
+        detect("tdf_find_colonies", info, cache, bin, mmpp_x, mmpp_y, box, min_size, min_intensity,
+               filter_width, min_width, spot_thresh, TDF_RACK_2D, gridded, nullptr);
     SLOG("tdf_find_colonies", SLOG_EXIT, "%d", r);
     return r;
 }
@@ -535,8 +597,8 @@ int tdf_make_elisa_nodes(int rack_type, const IMG_INFO* info, IMG_CACHE* cache, 
                      right_edge);
 }
 
-SPOT* tdf_make_spot(int line, const IMG_INFO* info, SPB_BIN* bin, IMG_CACHE* cache,
-                    int area_pixels, int column, int width, int height, int* status) {
+SPOT* tdf_make_spot(int line, const IMG_INFO* info, SPB_BIN* bin, IMG_CACHE* cache, int area_pixels,
+                    int column, int width, int height, int* status) {
     int dummy;
     if (!status) status = &dummy;
     *status = TDF_SPOT_NONE;
@@ -549,8 +611,10 @@ SPOT* tdf_make_spot(int line, const IMG_INFO* info, SPB_BIN* bin, IMG_CACHE* cac
     const int value = info->bytes == 2 ? (int)p[0] | (int)p[1] << 8 : (int)p[0];
     tdi_release_line(cache, line);
     if (value < s_state.min_intensity) {
-        SLOG("tdf_make_spot", SLOG_DETAIL4, "No create, too faint: dig_value %d, "
-             "tdf_min_intensity %d", value, s_state.min_intensity);
+        SLOG("tdf_make_spot", SLOG_DETAIL4,
+             "No create, too faint: dig_value %d, "
+             "tdf_min_intensity %d",
+             value, s_state.min_intensity);
         return nullptr;
     }
     SPOT* spot = sp_make_spot();
@@ -600,19 +664,13 @@ int tdf_eliminate_outside(SPB_BIN* bin, SPOT_REGION* region) {
         return 0;
     }
     int kept = 0;
-    void* cursor = nullptr;
-    SPOT* head = nullptr;
-    while (spb_next_bin(bin, &head, &cursor) == SPB_DONE) {
-        for (SPOT* s = head; s;) {
-            SPOT* next = s->next; // the walk goes on from here whatever becomes of s
-            if (mt_distance(s->x, s->y, region->x_loc, region->y_loc) > region->radius) {
-                if (spb_remove_spot(bin, s) == SPB_DONE) sp_free_spot(s);
-            } else {
-                s->number = ++kept;
-            }
-            s = next;
+    each_spot(bin, [&](SPOT* s) {
+        if (mt_distance(s->x, s->y, region->x_loc, region->y_loc) > region->radius) {
+            if (spb_remove_spot(bin, s) == SPB_DONE) sp_free_spot(s);
+        } else {
+            s->number = ++kept;
         }
-    }
+    });
     region->num_spots = kept;
     SLOG("tdf_eliminate_outside", SLOG_EXIT, "%d", kept);
     return kept;
@@ -625,11 +683,9 @@ int tdf_renumber_colonies(SPB_BIN* bin) {
         return 0;
     }
     int count = 0;
-    void* cursor = nullptr;
-    SPOT* head = nullptr;
-    while (spb_next_bin(bin, &head, &cursor) == SPB_DONE)
-        for (SPOT* s = head; s; s = s->next)
-            if ((s->flags & FILT_ADD_DEL) != FILT_DELETED) s->number = ++count;
+    each_spot(bin, [&](SPOT* s) {
+        if ((s->flags & FILT_ADD_DEL) != FILT_DELETED) s->number = ++count;
+    });
     SLOG("tdf_renumber_colonies", SLOG_EXIT, "%d", count);
     return count;
 }

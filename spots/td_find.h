@@ -51,9 +51,9 @@ struct TDF_BOX {
 // Results of tdl_init and of the finders besides a count of spots.
 enum : int {
     TDL_OK = 1,
-    TDL_BAD_WIDTH = 2,   // a filter width outside 1..TDF_MAX_FILTER_WIDTH ("illegal FW")
-    TDF_FAILED = -1,     // no detection: bad width, or memory ran out (the bin is emptied)
-    TDF_NO_INPUT = -2,   // no image header or no line cache
+    TDL_BAD_WIDTH = 2, // a filter width outside 1..TDF_MAX_FILTER_WIDTH ("illegal FW")
+    TDF_FAILED = -1,   // no detection: bad width, or memory ran out (the bin is emptied)
+    TDF_NO_INPUT = -2, // no image header or no line cache
     TDF_MAX_FILTER_WIDTH = 16,
 };
 
@@ -192,8 +192,8 @@ enum : int {
 // one freed ("already exists"), TDF_SPOT_DONE; another refusal
 // TDF_SPOT_NONE ("fall out bottom"). No memory: TDF_SPOT_NO_MEMORY. Returns
 // the spot added, else null.
-SPOT* tdf_make_spot(int line, const IMG_INFO* info, SPB_BIN* bin, IMG_CACHE* cache,
-                    int area_pixels, int column, int width, int height, int* status);
+SPOT* tdf_make_spot(int line, const IMG_INFO* info, SPB_BIN* bin, IMG_CACHE* cache, int area_pixels,
+                    int column, int width, int height, int* status);
 
 // tdf_calc_size: keeps the pixel size for the spots' areas and sets the
 // least blob area to 2 pixels; min_dim_mm is only traced ("min dim").

@@ -20,10 +20,10 @@
 
 namespace {
 
-constexpr double ELLIPSE_RATIO = 1.15;  // below: a faint spot gets the ellipse
-constexpr double ESTIMATE_RATIO = 1.2;  // below: a hand-placed spot keeps 1 mm
-constexpr int GAP_POINTS = 5;           // consecutive missing points that give the ellipse
-constexpr double EXTENT_CAP = 2.5;      // extents at most this many window sizes
+constexpr double ELLIPSE_RATIO = 1.15; // below: a faint spot gets the ellipse
+constexpr double ESTIMATE_RATIO = 1.2; // below: a hand-placed spot keeps 1 mm
+constexpr int GAP_POINTS = 5;          // consecutive missing points that give the ellipse
+constexpr double EXTENT_CAP = 2.5;     // extents at most this many window sizes
 constexpr int GAUSS_SIGMAS = 3;
 
 double od(const IMGINTINFO* lookup, int v) {
@@ -113,8 +113,8 @@ int tq_bound_spot(SPOT* spot, const IMGINTINFO* lookup, double mmpp_x, double mm
     return 1;
 }
 
-int tq_quant_spot(SPOT* spot, int gap_check, const IMGINTINFO* lookup, double mmpp_x,
-                  double mmpp_y, const IMG_INFO* info, IMG_CACHE* cache) {
+int tq_quant_spot(SPOT* spot, int gap_check, const IMGINTINFO* lookup, double mmpp_x, double mmpp_y,
+                  const IMG_INFO* info, IMG_CACHE* cache) {
     if (!spot) return 0;
     TQ_RESULT* r = (TQ_RESULT*)spot->result;
     if (!r || !r->spot_win) {
@@ -286,10 +286,8 @@ void tq_stat(const QT_WINDOW* window, const RUN_TABLE* runs, SPOT* spot, const I
     spot->area = pixels * mmpp_x * mmpp_y;
     spot->width = hi - lo + 1;
     spot->height = bottom - top + 1;
-    spot->left_ext =
-        clamp_offset((int)std::floor((double)col_sum / (double)pixels + 0.5) - n / 2);
-    spot->right_ext =
-        clamp_offset((int)std::floor((double)row_sum / (double)pixels + 0.5) - n / 2);
+    spot->left_ext = clamp_offset((int)std::floor((double)col_sum / (double)pixels + 0.5) - n / 2);
+    spot->right_ext = clamp_offset((int)std::floor((double)row_sum / (double)pixels + 0.5) - n / 2);
 
     // Gaussian extents: across from the middle row's ends, down from the
     // top and bottom rows at the middle column
@@ -301,7 +299,8 @@ void tq_stat(const QT_WINDOW* window, const RUN_TABLE* runs, SPOT* spot, const I
     const double cap = EXTENT_CAP * n;
     const double across = std::min(extent(spot->width, G, h, h <= G), cap);
     const double down = std::min(extent(spot->height, O, h, O >= h), cap);
-    spot->ii2 = peak <= 0 ? 0 : mmpp_x * mmpp_y * tq_gauss_integral(down, across, peak, GAUSS_SIGMAS);
+    spot->ii2 =
+        peak <= 0 ? 0 : mmpp_x * mmpp_y * tq_gauss_integral(down, across, peak, GAUSS_SIGMAS);
     SLOG("tq_stat", SLOG_DETAIL5, "spot %d: %ld pixels, ii %g, extents %g x %g, ii2 %g",
          spot->number, pixels, spot->ii, down, across, spot->ii2);
 }
@@ -338,8 +337,7 @@ double tq_gauss_integral(double a, double b, double p, int k) {
     return 4 * sum;
 }
 
-int tq_estimate_size(SPOT* spot, const IMG_INFO* info, IMG_CACHE* cache,
-                     const IMGINTINFO* lookup) {
+int tq_estimate_size(SPOT* spot, const IMG_INFO* info, IMG_CACHE* cache, const IMGINTINFO* lookup) {
     SLOG("tq_estimate_size", SLOG_ENTRY, "spot %p", (void*)spot);
     if (!spot || !info) return 0;
     double mmpp_x, mmpp_y;

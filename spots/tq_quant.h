@@ -69,8 +69,8 @@ int tq_bound_spot(SPOT* spot, const IMGINTINFO* lookup, double mmpp_x, double mm
 // statistics (tq_stat) and the offset check (tq_check with 2). 1; 0 with
 // the fill's code in left_ext (TQ_NO_GRID when the spot has no result),
 // nothing else of the spot changed.
-int tq_quant_spot(SPOT* spot, int gap_check, const IMGINTINFO* lookup, double mmpp_x,
-                  double mmpp_y, const IMG_INFO* info, IMG_CACHE* cache);
+int tq_quant_spot(SPOT* spot, int gap_check, const IMGINTINFO* lookup, double mmpp_x, double mmpp_y,
+                  const IMG_INFO* info, IMG_CACHE* cache);
 
 // tq_ellipse_bounds: the result's 36 points on the ellipse of the spot's
 // width W and height H around the result's centre (cx, cy): point i =

@@ -27,10 +27,9 @@ namespace {
 
 // WINDOW_RUNS: the window table as runs of equal values: value k + 1 from
 // index WINDOW_RUNS[k] up to the next start, 38 up to 256.
-constexpr int WINDOW_RUNS[] = {0,   1,   7,   13,  21,  28,  34,  42,  49,  55,
-                               63,  70,  76,  84,  91,  97,  111, 117, 124, 130,
-                               137, 144, 150, 157, 164, 170, 177, 184, 190, 197,
-                               204, 210, 217, 224, 230, 237, 244, 250};
+constexpr int WINDOW_RUNS[] = {0,   1,   7,   13,  21,  28,  34,  42,  49,  55,  63,  70,  76,
+                               84,  91,  97,  111, 117, 124, 130, 137, 144, 150, 157, 164, 170,
+                               177, 184, 190, 197, 204, 210, 217, 224, 230, 237, 244, 250};
 constexpr int WINDOW_TABLE_LAST = 256;
 constexpr int QUANT_MARGIN = 11; // c of the window size
 
@@ -105,7 +104,20 @@ int tq_load_window(QT_WINDOW* window, const IMG_INFO* info, IMG_CACHE* cache) {
         SLOG("tq_load_window", SLOG_EXIT, "no window, header or cache, 0");
         return 0;
     }
-    give_back(window, cache);
+    // the old rectangle is given back after the new one is taken, so that
+    // a buffer both share is never freed and read again in between
+    Held old{nullptr, nullptr, 0, -1};
+    for (size_t i = 0; i < s_held.size(); i++)
+        if (s_held[i].window == window) {
+            old = s_held[i];
+            s_held.erase(s_held.begin() + (long)i);
+            break;
+        }
+    auto give_back_old = [&]() {
+        if (old.cache == cache)
+            for (int line = old.top; line <= old.bottom; line++)
+                tdi_release_line(cache, line);
+    };
     const int n = window->size, half = n / 2;
     const int left = window->cx - half, top = window->cy - half;
     const int x0 = std::max(left, 0), x1 = std::min(left + n - 1, info->width - 1);
@@ -117,6 +129,7 @@ int tq_load_window(QT_WINDOW* window, const IMG_INFO* info, IMG_CACHE* cache) {
     window->y_top = y0;
     window->y_bottom = y1;
     if (x0 > x1 || y0 > y1) {
+        give_back_old();
         SLOG("tq_load_window", SLOG_EXIT, "outside the image, 1");
         return 1;
     }
@@ -139,6 +152,7 @@ int tq_load_window(QT_WINDOW* window, const IMG_INFO* info, IMG_CACHE* cache) {
         }
     }
     s_held.push_back({window, cache, y0, taken});
+    give_back_old();
     SLOG("tq_load_window", SLOG_EXIT, "%d, lines %d..%d, columns %d..%d", ok, y0, y1, x0, x1);
     return ok;
 }
@@ -167,7 +181,8 @@ int load_persisting(int k, IMG_CACHE* cache, QT_WINDOW** out, const SPOT* spot, 
                     const IMG_INFO* info) {
     Persisting& p = s_windows[k];
     if (size >= TQ_MIN_REMEMBERED_SIZE) p.remembered = size;
-    if (p.window && p.window->size != p.remembered) p.window = tq_free_window(p.window, info, cache);
+    if (p.window && p.window->size != p.remembered)
+        p.window = tq_free_window(p.window, info, cache);
     if (!p.window) p.window = tq_alloc_window(spot->x, spot->y, p.remembered);
     if (out) *out = p.window;
     if (!p.window) return TQ_NO_WINDOW;

@@ -42,7 +42,9 @@ QT_WINDOW* tq_copy_window(const QT_WINDOW* window);
 // first every pixel 0, then the part of the square inside the image copied
 // (1- and 2-byte pixels alike), each row taken from the cache with one use
 // of its line. A window loaded before gives back the lines of its previous
-// rectangle first. The covered rectangle (x_left..x_right, y_top..y_bottom,
+// rectangle (once the new ones are taken, so that a buffer holding lines of
+// both stays loaded), so that it holds one use of each line it covers. The
+// covered rectangle (x_left..x_right, y_top..y_bottom,
 // empty when the square misses the image) is recorded. 1; 0 when a line
 // cannot be read (its row stays 0) or an argument is missing.
 int tq_load_window(QT_WINDOW* window, const IMG_INFO* info, IMG_CACHE* cache);
@@ -60,9 +62,9 @@ int tq_window_table(int v);
 
 // Results of the persisting windows' loads (QT_STATUS values of the spot).
 enum : int {
-    TQ_NO_WINDOW_SIZE = -85,   // the spot's width is 0
-    TQ_NO_WINDOW = -83,        // no window could be allocated or read
-    TQ_MARKED_TOO_LARGE = 85,  // marked points reach over 256 pixels
+    TQ_NO_WINDOW_SIZE = -85,  // the spot's width is 0
+    TQ_NO_WINDOW = -83,       // no window could be allocated or read
+    TQ_MARKED_TOO_LARGE = 85, // marked points reach over 256 pixels
 };
 
 // tq_spot_load: makes the shared quantification window ready for spot:

@@ -119,18 +119,6 @@ struct Ours {
     }
 };
 
-// by_number: the spots of the bin ordered by number.
-std::vector<SPOT*> by_number(SPB_BIN* bin) {
-    std::vector<SPOT*> v;
-    void* cursor = nullptr;
-    SPOT* head = nullptr;
-    while (spb_next_bin(bin, &head, &cursor) == SPB_DONE)
-        for (SPOT* s = head; s; s = s->next)
-            v.push_back(s);
-    std::sort(v.begin(), v.end(), [](SPOT* a, SPOT* b) { return a->number < b->number; });
-    return v;
-}
-
 std::string table_line(const BKGD_TABLE* t) {
     std::string s = printed("table %d %d", t->rows_per_cell, t->cols_per_cell);
     for (int i = 0; i < 64; i++)
@@ -165,14 +153,14 @@ void run_ours(const std::string& tvx, const std::string& name, const std::vector
     o->emit(printed("pixel %.17g %.17g", mx, my));
     ASSERT_EQ(spb_bin_create(&o->bin, o->info.width, o->info.height), SPB_DONE);
     const TDF_BOX b{box[0], box[1], box[2], box[3]};
-    const int n = tdf_find_spots(&o->info, o->cache, o->bin, mx, my, &b, find[0], find[1],
-                                 find[2], find[3], find[4], TDF_RACK_2D, nullptr);
+    const int n = tdf_find_spots(&o->info, o->cache, o->bin, mx, my, &b, find[0], find[1], find[2],
+                                 find[3], find[4], TDF_RACK_2D, nullptr);
     o->emit(printed("found %d", n));
-    const std::vector<SPOT*> spots = by_number(o->bin);
+    const std::vector<SPOT*> spots = bin_spots(o->bin, true);
     EXPECT_EQ((int)spots.size(), n);
     for (const SPOT* s : spots)
-        o->emit(printed("spot %d %d %d %d %d %.17g %d", s->number, s->x, s->y, s->width,
-                        s->height, s->area, s->sig_dv));
+        o->emit(printed("spot %d %d %d %d %d %.17g %d", s->number, s->x, s->y, s->width, s->height,
+                        s->area, s->sig_dv));
     ASSERT_EQ(tdb_make_background(&o->table, &o->info, o->cache), TDB_OK);
     o->emit(table_line(o->table));
     tdb_bin_background(o->table, o->bin);
@@ -197,11 +185,11 @@ void run_ours(const std::string& tvx, const std::string& name, const std::vector
                 bounds[s->number] = line;
             }
             tq_free_result(&s->result, &o->info, o->cache);
-            quant[s->number] = printed(
-                "quant %d %d %d %d %d %d %d %d %d %d %d %d %.17g %.17g %.17g", s->number, ok,
-                s->qt_status, s->left_ext, s->right_ext, (int)(s->flags & SPOT_STATE_MASK),
-                s->width, s->height, s->num_pixels, s->num_faint, s->num_back, window, s->ii,
-                s->ii2, s->area);
+            quant[s->number] =
+                printed("quant %d %d %d %d %d %d %d %d %d %d %d %d %.17g %.17g %.17g", s->number,
+                        ok, s->qt_status, s->left_ext, s->right_ext,
+                        (int)(s->flags & SPOT_STATE_MASK), s->width, s->height, s->num_pixels,
+                        s->num_faint, s->num_back, window, s->ii, s->ii2, s->area);
         }
     for (const auto& [number, line] : quant) {
         o->emit(line);
@@ -260,9 +248,11 @@ std::vector<std::string> disagreements(const std::string& gel, const std::vector
             continue;
         }
         for (size_t i = 1; i < w.size(); i++) {
-            const double a = std::strtod(m[i].c_str(), nullptr), b = std::strtod(w[i].c_str(), nullptr);
-            const bool same = m[i] == w[i] || (is_real(w[0], i) &&
-                                               std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b)));
+            const double a = std::strtod(m[i].c_str(), nullptr),
+                         b = std::strtod(w[i].c_str(), nullptr);
+            const bool same =
+                m[i] == w[i] || (is_real(w[0], i) &&
+                                 std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b)));
             if (!same) {
                 note(w[0], printed("'%s' field %zu: ours %s, reference %s", key.c_str(), i,
                                    m[i].c_str(), w[i].c_str()));
@@ -274,8 +264,8 @@ std::vector<std::string> disagreements(const std::string& gel, const std::vector
         if (!seen.count(key)) note(w[0], "'" + key + "' is missing from the reference's");
     std::vector<std::string> out;
     for (const auto& [type, what] : first)
-        out.push_back(printed("%s: %s (%d %s lines differ)", gel.c_str(), what.c_str(),
-                              count[type], type.c_str()));
+        out.push_back(printed("%s: %s (%d %s lines differ)", gel.c_str(), what.c_str(), count[type],
+                              type.c_str()));
     return out;
 }
 
@@ -319,8 +309,8 @@ TEST_P(Gel2dPipeline, MatchesTheReferenceAndTheTruth) {
     for (const std::string& line : o.lines)
         text += line + "\n";
     write_file(our_file, text);
-    for (const auto& [who, file] : {std::pair<std::string, std::string>{"ours", our_file},
-                                    {"the reference's", ref_file}}) {
+    for (const auto& [who, file] :
+         {std::pair<std::string, std::string>{"ours", our_file}, {"the reference's", ref_file}}) {
         const std::string problems = gels_->file(name + ".problems");
         ASSERT_EQ(shell(python("spots_truth.py") + " '" + json + "' '" + file + "'", problems), 0);
         for (const std::string& p : split(read_file(problems), '\n'))
@@ -347,7 +337,7 @@ const double KNOWN_GRID_MISSES[][2] = {{10, 10}, {12, 31}, {25, 25}, {11.3, 80.7
 TEST(Gel2dGauss, WithinTwoPercentOfTheIntegral) {
     TempDir dir;
     std::string table;
-    const double extents[][2] = {{10, 10}, {12, 31},  {25, 25},     {40, 13},
+    const double extents[][2] = {{10, 10}, {12, 31}, {25, 25},     {40, 13},
                                  {60, 60}, {80, 45}, {11.3, 80.7}, {120, 100}};
     for (const auto& e : extents)
         for (double p : {1.0, 0.37})
@@ -390,8 +380,7 @@ TEST(Gel2dLarge, TableInSixtyFourBits) {
                   0);
     }
     TempDir dir;
-    ASSERT_EQ(shell(python("spots_reference.py") + " --table '" + json + "'",
-                    dir.file("ref.txt")),
+    ASSERT_EQ(shell(python("spots_reference.py") + " --table '" + json + "'", dir.file("ref.txt")),
               0);
     const std::vector<std::string> ref = split(read_file(dir.file("ref.txt")), '\n');
     ASSERT_GT(ref.size(), 1000u);

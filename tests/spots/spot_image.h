@@ -5,6 +5,8 @@
 #pragma once
 
 #include "imagefiles/io_head.h"
+#include "lanes/sp_make.h"
+#include "spots/sp_bin.h"
 #include "spots/td_img.h"
 #include "spots/tq_win.h"
 #include "tests/support/test_util.h"
@@ -110,4 +112,19 @@ inline bool on_ray(int dx, int dy, int angle, int r) {
             (int)std::floor((double)d * s / 65536 + 0.5) == dy)
             return true;
     return false;
+}
+
+// bin_spots: every spot of the bin in chain-walk order, or ordered by
+// number.
+inline std::vector<SPOT*> bin_spots(SPB_BIN* bin, bool by_number = false) {
+    std::vector<SPOT*> v;
+    void* cursor = nullptr;
+    SPOT* head = nullptr;
+    while (spb_next_bin(bin, &head, &cursor) == SPB_DONE)
+        for (SPOT* s = head; s; s = s->next)
+            v.push_back(s);
+    if (by_number)
+        std::stable_sort(v.begin(), v.end(),
+                         [](const SPOT* a, const SPOT* b) { return a->number < b->number; });
+    return v;
 }

@@ -69,8 +69,8 @@ TEST(CellBackground, Levels) {
         {"16-bit saturated", SpotImage(64, 64, 2, 65535), {65528}},
         // 3 rows: one row per cell, cell rows 3..7 have none (and the
         // border correction keeps them: they are no outliers)
-        {"short", SpotImage(40, 3, 1, 90), {90, 90, 90, 90, 90, 90, 90, 90, 90, 90, 90, 90, 90,
-                                             90, 90, 90, 90, 90, 90, 90, 90, 90, 90, 90}},
+        {"short", SpotImage(40, 3, 1, 90), {90, 90, 90, 90, 90, 90, 90, 90, 90, 90, 90, 90,
+                                            90, 90, 90, 90, 90, 90, 90, 90, 90, 90, 90, 90}},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,10 +109,8 @@ TEST(CellBackground, BorderCorrection) {
         int base, cell, odd, want;
     } cases[] = {
         // a bright cell on the top edge: (2 x 100 + 3 x 100) / 5
-        {"top edge", 100, 0 * 8 + 3, 180, 100},
-        {"interior", 100, 3 * 8 + 3, 180, 180},
-        {"corner", 100, 7 * 8 + 7, 20, 100},
-        {"left side", 100, 4 * 8 + 0, 20, 100},
+        {"top edge", 100, 0 * 8 + 3, 180, 100},   {"interior", 100, 3 * 8 + 3, 180, 180},
+        {"corner", 100, 7 * 8 + 7, 20, 100},      {"left side", 100, 4 * 8 + 0, 20, 100},
         {"16-bit", 1000, 7 * 8 + 2, 65000, 1000},
     };
     for (const Case& c : cases) {
@@ -153,8 +151,8 @@ TEST(CellBackground, SpotBackground) {
     t.rows_per_cell = 6;
     EXPECT_EQ(background_at(&t, 0, 0), 0);
     EXPECT_EQ(background_at(&t, 79, 47), 630);
-    EXPECT_EQ(background_at(&t, 5, 3), 0);     // centre of cell (0, 0)
-    EXPECT_EQ(background_at(&t, 10, 3), 5);    // halfway to cell (0, 1)
+    EXPECT_EQ(background_at(&t, 5, 3), 0);  // centre of cell (0, 0)
+    EXPECT_EQ(background_at(&t, 10, 3), 5); // halfway to cell (0, 1)
     // cells (1, 2) .. (2, 3) of 100, 110, 180, 190, 1 of 10 columns and 3 of
     // 6 rows past the first centre: 141.5 rounded down
     EXPECT_EQ(background_at(&t, 26, 12), 141);

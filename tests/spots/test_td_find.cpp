@@ -40,18 +40,6 @@ SpotImage drawn(const std::vector<Rect>& rects, int w = 60, int h = 50) {
     return img;
 }
 
-// spots_of: the bin's spots ordered by number.
-std::vector<SPOT*> spots_of(SPB_BIN* bin) {
-    std::vector<SPOT*> v;
-    void* cursor = nullptr;
-    SPOT* head = nullptr;
-    while (spb_next_bin(bin, &head, &cursor) == SPB_DONE)
-        for (SPOT* s = head; s; s = s->next)
-            v.push_back(s);
-    std::sort(v.begin(), v.end(), [](SPOT* a, SPOT* b) { return a->number < b->number; });
-    return v;
-}
-
 // Found: a detection on an image into a fresh bin.
 struct Found {
     CachedImage img;
@@ -73,7 +61,7 @@ struct Found {
     ~Found() { spb_bin_destroy(&bin); }
     std::vector<XY> centres() {
         std::vector<XY> v;
-        for (SPOT* s : spots_of(bin))
+        for (SPOT* s : bin_spots(bin, true))
             v.push_back({s->x, s->y});
         return v;
     }
@@ -92,7 +80,9 @@ TEST(Detector, BlobsFromRuns) {
         int gridded; // -1: 2-D spots
         std::vector<XY> spots;
     } cases[] = {
-        {"runs sharing one column join", {{10, 20, 12, 20, 100}, {12, 21, 14, 21, 100}}, -1,
+        {"runs sharing one column join",
+         {{10, 20, 12, 20, 100}, {12, 21, 14, 21, 100}},
+         -1,
          {{12, 21}}},
         {"runs touching only diagonally stay apart",
          {{10, 19, 12, 20, 100}, {13, 21, 15, 22, 100}},
@@ -139,11 +129,13 @@ TEST(Detector, BlobsFromRuns) {
 // A spot carries its blob's size, area, centre pixel and number; a faint
 // blob uses no number.
 TEST(Detector, SpotRecord) {
-    Found f(drawn({{10, 20, 16, 20, 100}, {10, 21, 11, 21, 100}, {15, 21, 16, 21, 100},
+    Found f(drawn({{10, 20, 16, 20, 100},
+                   {10, 21, 11, 21, 100},
+                   {15, 21, 16, 21, 100},
                    {30, 30, 33, 31, 200}}),
             WHOLE, 8, -1, 50); // 50 %: a centre must reach 127
     ASSERT_EQ(f.result, 1);
-    std::vector<SPOT*> s = spots_of(f.bin);
+    std::vector<SPOT*> s = bin_spots(f.bin, true);
     ASSERT_EQ(s.size(), 1u);
     EXPECT_EQ(s[0]->number, 1); // the faint blob above took none
     EXPECT_EQ(s[0]->x, 32);
@@ -194,12 +186,12 @@ TEST(Detector, Settings) {
                   TDF_FAILED)
             << width;
     EXPECT_EQ(tdl_init(img.cache, &img.info, 17, TDF_RACK_2D, 0, 0), TDL_BAD_WIDTH);
-    EXPECT_EQ(tdf_find_spots(nullptr, img.cache, bin, 1, 1, &box, 6, 20, 3, 6, 1, TDF_RACK_2D,
-                             nullptr),
-              TDF_NO_INPUT);
-    EXPECT_EQ(tdf_find_spots(&img.info, nullptr, bin, 1, 1, &box, 6, 20, 3, 6, 1, TDF_RACK_2D,
-                             nullptr),
-              TDF_NO_INPUT);
+    EXPECT_EQ(
+        tdf_find_spots(nullptr, img.cache, bin, 1, 1, &box, 6, 20, 3, 6, 1, TDF_RACK_2D, nullptr),
+        TDF_NO_INPUT);
+    EXPECT_EQ(
+        tdf_find_spots(&img.info, nullptr, bin, 1, 1, &box, 6, 20, 3, 6, 1, TDF_RACK_2D, nullptr),
+        TDF_NO_INPUT);
     spb_bin_destroy(&bin);
 }
 
@@ -228,7 +220,8 @@ TEST(Detector, BoxKeptInsideTheImage) {
 // fewer spots.
 TEST(Detector, FailedAllocationFailsTheRun) {
     mh_set_suppress(1, 0);
-    const SpotImage img = drawn({{10, 10, 13, 12, 100}, {30, 20, 33, 22, 100}, {10, 35, 12, 37, 100}});
+    const SpotImage img =
+        drawn({{10, 10, 13, 12, 100}, {30, 20, 33, 22, 100}, {10, 35, 12, 37, 100}});
     {
         Found f(img, WHOLE, 4);
         ASSERT_EQ(f.result, 3);
@@ -239,8 +232,8 @@ TEST(Detector, FailedAllocationFailsTheRun) {
         SPB_BIN* bin = nullptr;
         spb_bin_create(&bin, img.width, img.height);
         ndcore_fail_alloc_after(n);
-        const int r = tdf_find_spots(&again.info, again.cache, bin, 0.1, 0.2, &WHOLE, 6, 0, 4, 1,
-                                     1, TDF_RACK_2D, nullptr);
+        const int r = tdf_find_spots(&again.info, again.cache, bin, 0.1, 0.2, &WHOLE, 6, 0, 4, 1, 1,
+                                     TDF_RACK_2D, nullptr);
         ndcore_fail_alloc_after(-1);
         int count = 0;
         spb_get_stats(bin, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -265,9 +258,9 @@ TEST(Detector, StripRacks) {
     // the dark pad right of the strip; its left edge filters to a blob 12
     // columns wide over all 56 lines, too slender to be a dot
     img.fill(170, 0, 199, 79, 200);
-    img.fill(20, 40, 41, 45, 100);    // a bar 22 x 6: rows 40..45
-    img.fill(80, 40, 95, 45, 100);    // 16 x 6: too small for a strip dot
-    img.fill(120, 70, 141, 75, 100);  // rows 70..75: node lines past the ring's reach
+    img.fill(20, 40, 41, 45, 100);   // a bar 22 x 6: rows 40..45
+    img.fill(80, 40, 95, 45, 100);   // 16 x 6: too small for a strip dot
+    img.fill(120, 70, 141, 75, 100); // rows 70..75: node lines past the ring's reach
     for (int rack : {TDF_RACK_MKG, TDF_RACK_IMMCO}) {
         Found f(img, TDF_BOX{0, 0, 200, 80}, 12, -1, 0, 6, rack);
         ASSERT_EQ(f.result, 1) << rack;
@@ -326,10 +319,10 @@ TEST(Detector, ColonyBinTidying) {
     plate->radius = 10; // (10, 8) lies at 10.2, rounded 10
     EXPECT_EQ(tdf_eliminate_outside(bin, plate), 3);
     EXPECT_EQ(plate->num_spots, 3);
-    std::vector<SPOT*> kept = spots_of(bin);
+    std::vector<SPOT*> kept = bin_spots(bin, true);
     ASSERT_EQ(kept.size(), 3u);
-    EXPECT_EQ((std::vector<XY>{{kept[0]->x, kept[0]->y}, {kept[1]->x, kept[1]->y},
-                               {kept[2]->x, kept[2]->y}}),
+    EXPECT_EQ((std::vector<XY>{
+                  {kept[0]->x, kept[0]->y}, {kept[1]->x, kept[1]->y}, {kept[2]->x, kept[2]->y}}),
               (std::vector<XY>{{3, 3}, {10, 8}, {5, 18}}));
     EXPECT_EQ(tdf_eliminate_outside(nullptr, plate), 0);
     EXPECT_EQ(tdf_eliminate_outside(bin, nullptr), 0);

@@ -99,8 +99,8 @@ TEST(SpotStats, DrawnWindow) {
     EXPECT_EQ(s->num_back, 3);  // 100, 99, 90
     EXPECT_DOUBLE_EQ(s->ii, 262 * 0.125);
     EXPECT_DOUBLE_EQ(s->area, 13 * 0.125);
-    EXPECT_EQ(s->width, 5);  // columns 2..6
-    EXPECT_EQ(s->height, 2); // rows 3 and 4 hold column 3 inside their runs
+    EXPECT_EQ(s->width, 5);     // columns 2..6
+    EXPECT_EQ(s->height, 2);    // rows 3 and 4 hold column 3 inside their runs
     EXPECT_EQ(s->left_ext, 1);  // mean column 55 / 13 = 4.23 -> 4, less 3
     EXPECT_EQ(s->right_ext, 1); // mean row 50 / 13 = 3.85 -> 4, less 3
     // across: row 3's ends 102 and 100, 0 above the background: 2.5 x 5;
@@ -185,7 +185,7 @@ TEST(SpotStats, GaussianVolume) {
 TEST(SpotStats, OffsetCheck) {
     struct Case {
         int x, y, y_after;
-    } cases[] = {{2, 2, 2}, {-2, 1, 1}, {3, 0, -3}, {-3, 4, -5},
+    } cases[] = {{2, 2, 2},   {-2, 1, 1},       {3, 0, -3},       {-3, 4, -5},
                  {0, -3, -3}, {127, 100, -128}, {127, 127, -128}, {-90, -90, -127}};
     for (const Case& c : cases) {
         SPOT* s = sp_make_spot();

@@ -142,8 +142,11 @@ TEST(SpotWindow, Borrowed) {
 TEST(SpotTrig, QuarterAndSixthTurns) {
     struct Case {
         int angle, m90, p90, m60, p60;
-    } cases[] = {{30, 300, 120, 330, 90}, {350, 260, 80, 290, 50}, {0, 270, 90, 300, 60},
-                 {90, 0, 180, 30, 150}, {359, 269, 89, 299, 59}};
+    } cases[] = {{30, 300, 120, 330, 90},
+                 {350, 260, 80, 290, 50},
+                 {0, 270, 90, 300, 60},
+                 {90, 0, 180, 30, 150},
+                 {359, 269, 89, 299, 59}};
     for (const Case& c : cases) {
         int a = -1, b = -1;
         mt_angle90(c.angle, &a, &b);
@@ -187,14 +190,14 @@ TEST(SpotWindow, Size) {
     struct Case {
         int width, height, size;
     } cases[] = {
-        {20, 20, 57},     // t = 3 at 10: 20 + 12 + 22 + 2 = 56, made odd
-        {0, 20, -1},      // no width
-        {-4, 20, -1},     //
-        {1, 1, 33},       // t = 2 at 6
-        {40, 20, 81},     // t = 4 at 20
-        {10, 600, 211},   // t = 44 at 300, past the table
-        {600, 600, 801},  // t = 44: 600 + 176 + 24
-        {513, 10, 689},   // t = 38 at 256 (either way)
+        {20, 20, 57},    // t = 3 at 10: 20 + 12 + 22 + 2 = 56, made odd
+        {0, 20, -1},     // no width
+        {-4, 20, -1},    //
+        {1, 1, 33},      // t = 2 at 6
+        {40, 20, 81},    // t = 4 at 20
+        {10, 600, 211},  // t = 44 at 300, past the table
+        {600, 600, 801}, // t = 44: 600 + 176 + 24
+        {513, 10, 689},  // t = 38 at 256 (either way)
     };
     for (const Case& c : cases) {
         SPOT* s = sp_make_spot();
@@ -204,9 +207,9 @@ TEST(SpotWindow, Size) {
         sp_free_spot(s);
     }
     EXPECT_EQ(tq_window_size(nullptr), -1);
-    const int table[][2] = {{-3, 1}, {0, 1}, {1, 2}, {6, 2}, {7, 3}, {96, 15}, {97, 16},
-                            {110, 16}, {111, 17}, {249, 37}, {250, 38}, {256, 38}, {257, 38},
-                            {263, 39}, {300, 44}};
+    const int table[][2] = {{-3, 1},   {0, 1},    {1, 2},    {6, 2},    {7, 3},
+                            {96, 15},  {97, 16},  {110, 16}, {111, 17}, {249, 37},
+                            {250, 38}, {256, 38}, {257, 38}, {263, 39}, {300, 44}};
     for (const auto& t : table)
         EXPECT_EQ(tq_window_table(t[0]), t[1]) << t[0];
 }
@@ -230,10 +233,10 @@ TEST(SpotWindow, LoadedFromTheCache) {
     EXPECT_EQ(w->x_right, 5);
     EXPECT_EQ(w->y_top, 15);
     EXPECT_EQ(w->y_bottom, 19);
-    EXPECT_EQ(w->rows[0][0], 0);             // column -1, line 15: outside
-    EXPECT_EQ(w->rows[0][1], 15300);         // column 0
-    EXPECT_EQ(w->rows[3][3], 18302);         // the centre
-    EXPECT_EQ(w->rows[6][6], 0);             // line 21: outside
+    EXPECT_EQ(w->rows[0][0], 0);     // column -1, line 15: outside
+    EXPECT_EQ(w->rows[0][1], 15300); // column 0
+    EXPECT_EQ(w->rows[3][3], 18302); // the centre
+    EXPECT_EQ(w->rows[6][6], 0);     // line 21: outside
     QT_WINDOW* copy = tq_copy_window(w);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->rows[3][3], 0);

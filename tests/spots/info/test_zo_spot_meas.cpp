@@ -76,11 +76,8 @@ struct Record {
     }
     std::vector<int> backs() const {
         std::vector<int> v;
-        void* cursor = nullptr;
-        SPOT* head = nullptr;
-        while (spb_next_bin(info->spot_bin, &head, &cursor) == SPB_DONE)
-            for (SPOT* s = head; s; s = s->next)
-                v.push_back(s->back_dv);
+        for (const SPOT* s : bin_spots(info->spot_bin))
+            v.push_back(s->back_dv);
         return v;
     }
 };
@@ -172,8 +169,8 @@ TEST(SpotStats, Ranges) {
         double area, ii;
         int sig, back;
         bool selected;
-    } rows[] = {{10, 0.5, 3.0, 90, 40, true}, {40, 0.2, 7.0, 200, 50, false},
-                {70, 0.9, 1.0, 60, 45, true}};
+    } rows[] = {
+        {10, 0.5, 3.0, 90, 40, true}, {40, 0.2, 7.0, 200, 50, false}, {70, 0.9, 1.0, 60, 45, true}};
     std::vector<SPOT*> spots;
     for (const Row& row : rows) {
         SPOT* s = sp_make_spot();

@@ -55,20 +55,20 @@ class SpotQuantifyCommand : public MainWindow {
         open(SM_ALL);
         info = zo_get_info_ptr();
         const std::string gels = install->file("gels");
-        ASSERT_EQ(std::system(("/usr/bin/python3 '" + SPOT_TESTS + "data/make_gels2d.py' '" +
-                               gels + "' > /dev/null")
+        ASSERT_EQ(std::system(("/usr/bin/python3 '" + SPOT_TESTS + "data/make_gels2d.py' '" + gels +
+                               "' > /dev/null")
                                   .c_str()),
                   0);
         const std::string ref = install->file("ref.txt");
-        ASSERT_EQ(std::system(("/usr/bin/python3 '" + SPOT_TESTS + "spots_reference.py' '" +
-                               gels + "/plane8_lin.json' > '" + ref + "'")
+        ASSERT_EQ(std::system(("/usr/bin/python3 '" + SPOT_TESTS + "spots_reference.py' '" + gels +
+                               "/plane8_lin.json' > '" + ref + "'")
                                   .c_str()),
                   0);
         std::istringstream in(read_file(ref));
         for (std::string line; std::getline(in, line);) {
             std::vector<std::string> w = words_of(line);
-            if (w.size() > 2 && (w[0] == "spot" || w[0] == "back" || w[0] == "quant" ||
-                                 w[0] == "bounds"))
+            if (w.size() > 2 &&
+                (w[0] == "spot" || w[0] == "back" || w[0] == "quant" || w[0] == "bounds"))
                 lines[w[0]][std::atoi(w[1].c_str())] = w;
         }
         ASSERT_GT(lines["spot"].size(), 10u);
@@ -96,9 +96,9 @@ class SpotQuantifyCommand : public MainWindow {
     // them.
     void fill() {
         if (!info->spot_bin) {
-            ASSERT_EQ(spb_bin_create(&info->spot_bin, info->img_info->width,
-                                     info->img_info->height),
-                      SPB_DONE);
+            ASSERT_EQ(
+                spb_bin_create(&info->spot_bin, info->img_info->width, info->img_info->height),
+                SPB_DONE);
         }
         int selected = 0;
         for (const auto& [number, w] : lines["spot"]) {
