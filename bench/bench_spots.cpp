@@ -12,7 +12,8 @@
 //               4 times the peer.
 //
 // The counters give each path's and the peer's mean time per iteration
-// (ms) and their ratio; quantify also gives the Gaussian volume's share:
+// (ms) and their ratio; quantify also gives the table's part (table_ms,
+// the table and the backgrounds) and the Gaussian volume's share:
 // the time of the spots' tq_gauss_integral calls alone (their extents
 // taken again from each spot's outline as the statistics take them),
 // against the whole quantification.
@@ -300,7 +301,7 @@ bool extents(const Gel& g, SPOT* s, double* down, double* across, double* peak) 
 void BM_Quantify(benchmark::State& state) {
     Gel* g = ready(state);
     if (!g) return;
-    double ours = 0, theirs = 0;
+    double ours = 0, theirs = 0, table_ms = 0;
     long measured = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
@@ -314,6 +315,7 @@ void BM_Quantify(benchmark::State& state) {
             break;
         }
         tdb_bin_background(table, g->bin);
+        table_ms += ms_since(t0);
         measured = 0;
         for (SPOT* s : g->spots) {
             s->flags = (s->flags & ~(uint32_t)SPOT_STATE_MASK) | 1u;
@@ -329,6 +331,7 @@ void BM_Quantify(benchmark::State& state) {
         tdb_free_background(&table);
     }
     ratio_counters(state, ours, theirs, "quantify_ms");
+    state.counters["table_ms"] = benchmark::Counter(table_ms, benchmark::Counter::kAvgIterations);
     state.counters["measured"] = (double)measured;
     state.counters["spots"] = (double)g->spots.size();
     // the Gaussian volume's share: its calls alone, for the same spots

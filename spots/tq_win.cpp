@@ -16,7 +16,6 @@
 #include "spots/tq_win.h"
 
 #include "core/kx_mem.h"
-#include "core/mt_median.h"
 #include "core/sl_code.h"
 
 #include <algorithm>
@@ -225,6 +224,75 @@ void tq_release_windows(IMG_CACHE* cache) {
     }
 }
 
+namespace {
+
+// Sample: where sample i of a ray falls from its start point, and how it
+// is read. The start point is a whole pixel and a step along the ray is a
+// multiple of 1 / 65536, so x0 + i c is exact and its fractional part does
+// not depend on x0: the pattern of a ray is the same in every window, and
+// is worked out once per angle (and grown as longer rays are asked for).
+struct Sample {
+    int32_t dx, dy; // the pixel taken, or the top-left one of the four
+    bool nearest;   // take that pixel; else interpolate with fx, fy
+    double fx, fy;  // fractional parts of the sample's x and y
+};
+std::vector<Sample> s_rays[72]; // by angle / 5
+
+const Sample* samples(int angle, int count) {
+    angle %= 360;
+    if (angle < 0) angle += 360;
+    std::vector<Sample>& ray = s_rays[angle / 5];
+    if ((int)ray.size() < count) {
+        int32_t ci, si;
+        mt_cossin(angle, &ci, &si);
+        const double c = ci / 65536.0, s = si / 65536.0;
+        for (int i = (int)ray.size(); i < count; i++) {
+            const double x = i * c, y = i * s;
+            const double xf = std::floor(x), yf = std::floor(y);
+            const double fx = x - xf, fy = y - yf;
+            if (fx < 0.1 || fy > 0.9 || (fx > 0.9 && fy < 0.1))
+                ray.push_back(
+                    {(int32_t)std::floor(x + 0.5), (int32_t)std::floor(y + 0.5), true, fx, fy});
+            else
+                ray.push_back({(int32_t)xf, (int32_t)yf, false, fx, fy});
+        }
+    }
+    return ray.data();
+}
+
+// median5: a running median of 5 over count values in place, the first
+// and last two taking the nearest median (as mt_med_filter_ints with fill
+// does); counts of 5 or less stay as they are. Four values behind the
+// current one are kept aside, so no copy of the line is needed.
+void median5(int32_t* v, int count) {
+    if (count <= 5) return;
+    // the middle of five by a sorting network of nine exchanges
+    auto med = [](int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
+        int32_t t[5] = {a, b, c, d, e};
+        static constexpr int net[9][2] = {{0, 1}, {3, 4}, {2, 4}, {2, 3}, {0, 3},
+                                          {0, 2}, {1, 4}, {1, 3}, {1, 2}};
+        for (const auto& x : net) {
+            const int32_t lo = std::min(t[x[0]], t[x[1]]), hi = std::max(t[x[0]], t[x[1]]);
+            t[x[0]] = lo;
+            t[x[1]] = hi;
+        }
+        return t[2];
+    };
+    int32_t w0 = v[0], w1 = v[1], w2 = v[2], w3 = v[3];
+    for (int i = 2; i < count - 2; i++) {
+        const int32_t w4 = v[i + 2];
+        v[i] = med(w0, w1, w2, w3, w4);
+        w0 = w1;
+        w1 = w2;
+        w2 = w3;
+        w3 = w4;
+    }
+    v[0] = v[1] = v[2];
+    v[count - 2] = v[count - 1] = v[count - 3];
+}
+
+} // namespace
+
 QT_WINDOW* tq_spot_window(const SPOT* spot, QT_WINDOW* large) {
     SLOG("tq_spot_window", SLOG_ENTRY, "spot %p, window %p", (const void*)spot, (void*)large);
     if (!spot || !large) {
@@ -298,30 +366,23 @@ int qt_coordsradxsec(int32_t* out, int32_t* xs, int32_t* ys, int angle, const QT
         SLOG("qt_coordsradxsec", SLOG_EXIT, "no window or output, -1");
         return -1;
     }
-    int32_t ci, si;
-    mt_cossin(angle, &ci, &si);
-    const double c = ci / 65536.0, s = si / 65536.0;
+    const Sample* ray = samples(angle, count);
     for (int i = 0; i < count; i++) {
-        const double x = x0 + i * c, y = y0 + i * s;
-        const double xf = std::floor(x), yf = std::floor(y);
-        const double fx = x - xf, fy = y - yf;
-        int px, py;
-        if (fx < 0.1 || fy > 0.9 || (fx > 0.9 && fy < 0.1)) {
-            px = (int)std::floor(x + 0.5);
-            py = (int)std::floor(y + 0.5);
+        const Sample& p = ray[i];
+        const int px = x0 + p.dx, py = y0 + p.dy;
+        if (p.nearest) {
             out[i] = pixel(window, px, py);
         } else {
-            px = (int)xf;
-            py = (int)yf;
             const double p00 = pixel(window, px, py), p01 = pixel(window, px + 1, py);
             const double p10 = pixel(window, px, py + 1), p11 = pixel(window, px + 1, py + 1);
+            const double fx = p.fx, fy = p.fy;
             out[i] = (int32_t)((1 - fy) * ((1 - fx) * p00 + fx * p01) +
                                fy * ((1 - fx) * p10 + fx * p11));
         }
         if (xs) xs[i] = px;
         if (ys) ys[i] = py;
     }
-    if (median) mt_med_filter_ints(5, count, out, 1);
+    if (median) median5(out, count);
     SLOG("qt_coordsradxsec", SLOG_EXIT, "0");
     return 0;
 }
