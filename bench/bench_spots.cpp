@@ -13,7 +13,9 @@
 //
 // The counters give each path's and the peer's mean time per iteration
 // (ms) and their ratio; quantify also gives the table's part (table_ms,
-// the table and the backgrounds) and the Gaussian volume's share:
+// the table and the backgrounds), the parts of the spots' own work over one
+// pass (load_ms, bounds_ms, fill_ms, stat_ms) and the Gaussian volume's
+// share:
 // the time of the spots' tq_gauss_integral calls alone (their extents
 // taken again from each spot's outline as the statistics take them),
 // against the whole quantification.
@@ -27,6 +29,7 @@
 #include "spots/td_bkgd.h"
 #include "spots/td_find.h"
 #include "spots/td_img.h"
+#include "spots/tq_bnds.h"
 #include "spots/tq_quant.h"
 #include "spots/tq_result.h"
 #include "spots/tq_win.h"
@@ -336,14 +339,46 @@ void BM_Quantify(benchmark::State& state) {
     state.counters["spots"] = (double)g->spots.size();
     // the Gaussian volume's share: its calls alone, for the same spots
     std::vector<double> e;
+    double mx, my;
+    tq_mm_per_pixel(&g->info, &mx, &my);
+    int unlike = 0; // spots whose volume the extents taken again do not give
     for (SPOT* s : g->spots) {
         double down, across, peak;
         if (tq_quantify_spot(s, &g->info, g->cache, g->lookup, 0) &&
             extents(*g, s, &down, &across, &peak)) {
             e.insert(e.end(), {down, across, peak});
+            unlike += mx * my * tq_gauss_integral(down, across, peak, 3) != s->ii2;
         }
         tq_free_result(&s->result, &g->info, g->cache);
     }
+    state.counters["gauss_unlike"] = unlike;
+    // the parts of one spot's quantification, over every spot once: the
+    // window loaded, the 36 bounds, the outline filled, the statistics
+    double part[4] = {0, 0, 0, 0};
+    g->restore();
+    for (SPOT* s : g->spots) {
+        QT_WINDOW* shared = nullptr;
+        auto t = Clock::now();
+        const int loaded = tq_spot_load(g->cache, &shared, s, &g->info);
+        part[0] += ms_since(t);
+        TQ_RESULT* r = loaded == 0 ? tq_attach_result(s, shared) : nullptr;
+        if (!r) continue;
+        t = Clock::now();
+        tq_FdBnds(s, 0);
+        part[1] += ms_since(t);
+        RUN_TABLE runs;
+        t = Clock::now();
+        const int filled = tq_area(s, r->spot_win, &runs, &g->info, g->cache);
+        part[2] += ms_since(t);
+        t = Clock::now();
+        if (filled == 1) tq_stat(r->spot_win, &runs, s, g->lookup, mx, my);
+        part[3] += ms_since(t);
+        tq_free_result(&s->result, &g->info, g->cache);
+    }
+    state.counters["load_ms"] = part[0];
+    state.counters["bounds_ms"] = part[1];
+    state.counters["fill_ms"] = part[2];
+    state.counters["stat_ms"] = part[3];
     const auto t0 = Clock::now();
     double sum = 0;
     for (size_t i = 0; i + 2 < e.size(); i += 3)

@@ -180,14 +180,23 @@ int load_persisting(int k, IMG_CACHE* cache, QT_WINDOW** out, const SPOT* spot, 
                     const IMG_INFO* info) {
     Persisting& p = s_windows[k];
     if (size >= TQ_MIN_REMEMBERED_SIZE) p.remembered = size;
-    if (p.window && p.window->size != p.remembered)
-        p.window = tq_free_window(p.window, info, cache);
+    // a window of another size goes only once its successor holds its
+    // lines, so that a buffer both cover is not freed and read again
+    QT_WINDOW* old = nullptr;
+    if (p.window && p.window->size != p.remembered) {
+        old = p.window;
+        p.window = nullptr;
+    }
     if (!p.window) p.window = tq_alloc_window(spot->x, spot->y, p.remembered);
     if (out) *out = p.window;
-    if (!p.window) return TQ_NO_WINDOW;
-    p.window->cx = spot->x;
-    p.window->cy = spot->y;
-    return tq_load_window(p.window, info, cache) ? 0 : TQ_NO_WINDOW;
+    int r = TQ_NO_WINDOW;
+    if (p.window) {
+        p.window->cx = spot->x;
+        p.window->cy = spot->y;
+        r = tq_load_window(p.window, info, cache) ? 0 : TQ_NO_WINDOW;
+    }
+    tq_free_window(old, info, cache);
+    return r;
 }
 
 } // namespace

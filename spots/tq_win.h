@@ -69,9 +69,10 @@ enum : int {
 
 // tq_spot_load: makes the shared quantification window ready for spot:
 // a size of tq_window_size of 5 or more becomes the remembered size (a
-// smaller one keeps it); a window of another size is freed (its lines
-// given back) and one of the remembered size made; it is centred on the
-// spot and loaded (tq_load_window). *shared receives it (it stays this
+// smaller one keeps it); a window of another size is replaced by one of
+// the remembered size (the old one freed, its lines given back, once the
+// new one is loaded); it is centred on the spot and loaded
+// (tq_load_window). *shared receives it (it stays this
 // module's). 0; TQ_NO_WINDOW_SIZE; TQ_NO_WINDOW when it cannot be made or
 // read.
 int tq_spot_load(IMG_CACHE* cache, QT_WINDOW** shared, const SPOT* spot, const IMG_INFO* info);
