@@ -72,7 +72,7 @@ int zo_spot_finder(ZO_INFO*, int quantify) {
 }
 
 // Stands in for the 2-D object commands: nothing is selected, deleted,
-// named, quantified or found, and no panel opens.
+// named or found, and no panel opens.
 void zo_spot_select_all(ND_WIDGET, ZO_INFO*) {
     SLOG("zo_spot_select_all", SLOG_WARNING, "not built yet");
 }
@@ -84,9 +84,6 @@ void zo_spot_delete(ZO_INFO*) {
 }
 void zo_spot_name(ND_WIDGET, ND_WIDGET, ZO_INFO*) {
     SLOG("zo_spot_name", SLOG_WARNING, "not built yet");
-}
-void zo_spot_quantify(ZO_INFO*, int selected) {
-    SLOG("zo_spot_quantify", SLOG_WARNING, "not built yet, selected %d", selected);
 }
 void zo_vis_spot_activate(ND_WIDGET, ZO_INFO*, int kind, int in_tesk, int zebra) {
     SLOG("zo_vis_spot_activate", SLOG_WARNING, "not built yet, kind %d in_tesk %d zebra %d", kind,
