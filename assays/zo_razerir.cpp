@@ -52,19 +52,18 @@ void copy(char* out, size_t size, const char* text) {
 // path.
 std::vector<std::string> parts(const char* text) {
     std::vector<std::string> out;
-    std::string t = text ? text : "";
+    const std::string t = text ? text : "";
+    const size_t first = t.find_first_not_of(" \t\"");
+    if (first != std::string::npos && (t[first] == '/' || t[first] == '\\')) out.push_back("");
     size_t start = 0;
     for (size_t i = 0; i <= t.size(); i++) {
         if (i < t.size() && t[i] != '\\' && t[i] != '/') continue;
-        std::string p = t.substr(start, i - start);
-        std::vector<char> buf(p.begin(), p.end());
+        std::vector<char> buf(t.begin() + (long)start, t.begin() + (long)i);
         buf.push_back(0);
         p11TrimWhiteSpace(buf.data());
         p11TrimQuotes(buf.data());
         p11TrimWhiteSpace(buf.data());
-        p = buf.data();
-        if (!p.empty() || (out.empty() && i < t.size() && start == i && i == 0))
-            out.push_back(p);
+        if (buf[0]) out.push_back(buf.data());
         start = i + 1;
     }
     return out;

@@ -252,3 +252,76 @@ TEST_F(ElisaDB, TheShutDownWritesOnlyAChangedDatabase) {
 }
 
 } // namespace
+
+// Matching a RazeRir name, the alternate-layout list and the strip labels.
+
+#include "assays/zo_razerir.h"
+#include "tests/assays/strip_tables.h"
+
+namespace {
+
+TEST(LayoutMatch, NamesAliasesOrderAndLines) {
+    zo_ElisaDB_reset();
+    zo_layout_choices_reset();
+    strip_tables({strip_layout("First", "A1", "apddbcrl", 14, {"shared"}),
+                  strip_layout("shared", "A2", "mkgdbrct", 11), // 8 antigens
+                  strip_layout("abcdef", "Assay nine", "MKGDBRCT", 12),
+                  strip_layout("Zeta", "Z", "apddbcrl", 14),
+                  strip_layout("alpha", "Q", "apddbcrl", 14),
+                  strip_layout("NoConfig", "N", "imcdbrct", 4),
+                  strip_layout("TooLong", "T", "apddbcrl", 18)});
+    // case is ignored; an earlier layout's alias wins over a later name
+    EXPECT_EQ(zo_elisa_matchlayout("FIRST", 0), 0);
+    EXPECT_EQ(zo_elisa_matchlayout("Shared", 1), 0);
+    EXPECT_STREQ(zo_elisa_current_layout()->cLayout, "First");
+    EXPECT_EQ(zo_elisa_matchlayout("none", 1), -1);
+    EXPECT_EQ(zo_elisa_racktype(), 0);
+    char cell[32];
+    EXPECT_STREQ(zo_elisa_cell_name(cell, sizeof cell, 3, nullptr, 0), "04");
+    EXPECT_STREQ(zo_elisa_cell_name(cell, sizeof cell, 11, nullptr, 0), "12");
+    EXPECT_STREQ(zo_elisa_cell_name(cell, sizeof cell, 3, "", 1), "");
+    EXPECT_STREQ(zo_elisa_cell_name(cell, sizeof cell, 3, nullptr, 1), "04");
+    zo_elisa_matchlayout("zeta", 1);
+    EXPECT_STREQ(zo_elisa_cell_name(cell, sizeof cell, 3, nullptr, 0), "b3");
+    EXPECT_STREQ(zo_elisa_cell_name(cell, sizeof cell, 14, nullptr, 0), "15");
+
+    // the list: 8 antigens before 9 and 12; equal counts by name, case
+    // ignored; layouts that cannot be loaded left out
+    int n = 0;
+    LAYOUT_CHOICE* const* list = zo_layout_choices(&n);
+    std::vector<std::string> order;
+    for (int i = 0; i < n; i++)
+        order.push_back(list[i]->cLayout);
+    EXPECT_EQ(order, (std::vector<std::string>{"shared", "abcdef", "alpha", "First", "Zeta"}));
+    EXPECT_EQ(std::string(list[1]->cText),
+              "     9   abcdef              " + std::string(19, ' ') + "Assay nine          ");
+    struct {
+        int antigens;
+        const char* name;
+        int gap;
+    } lines[] = {{12, "First", 5},        {10, "abcdefg", 17},      {3, "abcdefgh", 15},
+                 {3, "abcdefghi", 13},    {3, "abcdefghij", 11},    {3, "abcdefghijk", 9},
+                 {3, "abcdefghijkl", 7},  {3, "abcdefghijklm", 5},  {3, "abcdefghijklmnopqrstuvw", 5}};
+    for (auto& l : lines) {
+        char out[300];
+        zo_layout_choice_text(l.antigens, l.name, "As", out, sizeof out);
+        std::string name = std::string(l.name).substr(0, 20);
+        EXPECT_EQ(std::string(out), std::string(l.antigens >= 10 ? "   " : "     ") +
+                                        std::to_string(l.antigens) + "   " + name +
+                                        std::string(20 - name.size(), ' ') +
+                                        std::string(l.gap, ' ') + "As" + std::string(18, ' '))
+            << l.name;
+    }
+
+    // labels without a job: the current layout, or none
+    char layout[64], patient[64];
+    EXPECT_EQ(zo_elisa_layout_data(layout, sizeof layout, patient, sizeof patient), 14);
+    EXPECT_STREQ(layout, "Zeta");
+    EXPECT_STREQ(patient, "Unknown Patient");
+    zo_elisa_unload_current();
+    EXPECT_EQ(zo_elisa_layout_data(layout, sizeof layout, patient, sizeof patient), 0);
+    EXPECT_STREQ(layout, "Unknown Layout");
+    zo_ElisaDB_reset();
+}
+
+} // namespace
