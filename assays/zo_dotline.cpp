@@ -154,7 +154,8 @@ bool read_config(const std::vector<std::string>& f, LAY_CONFIG* c, int earlier) 
     copy(c->cAlgorithm, sizeof c->cAlgorithm, word);
     const int n = number(field(f, 2));
     if (n < 1 || n > 4) {
-        mh_alert(MH_ALERT_INFO, "Bad # of control blots <%s> in configuration <%s>. Cannot continue",
+        mh_alert(MH_ALERT_INFO,
+                 "Bad # of control blots <%s> in configuration <%s>. Cannot continue",
                  field(f, 2).c_str(), maker.c_str());
         return false;
     }
@@ -235,68 +236,91 @@ int elisa_dots(const char* text) {
     return (int)v;
 }
 
-int dotlineconfig_usable(const char* path) {
-    const std::string p = default_path(path, "dotlineconfig.ini");
-    SLOG("dotlineconfig_usable", SLOG_ENTRY, "<%s>", p.c_str());
-    s_iConfigs = 0;
+namespace {
+
+// SOURCE_KIND: what differs between the two text sources of the database.
+struct SOURCE_KIND {
+    const char* caller;
+    const char* file;                                 // its name in the writeable folder
+    const char *unreadable, *empty, *too_many, *none; // refusal texts (%s the path)
+    const char* what;                                 // its records, for the trace
+    int max;                                          // the table's size
+    bool header;                                      // its first line is skipped
+    bool quotes;                                      // fields lose their double quotes
+};
+
+const SOURCE_KIND kConfigSource = {"dotlineconfig_usable",
+                                   "dotlineconfig.ini",
+                                   "Cannot read the configuration file <%s>. Cannot continue",
+                                   "The configuration file <%s> is empty. Cannot continue",
+                                   "Too many configurations in <%s>. Cannot continue",
+                                   "There are no configurations in <%s>. Cannot continue",
+                                   "configurations",
+                                   LAY_MAX_CONFIGS,
+                                   false,
+                                   false};
+const SOURCE_KIND kLayoutSource = {"dotlinecsv_usable",
+                                   "dotlineCSV.csv",
+                                   "Cannot read the CSV file <%s>. Cannot continue",
+                                   "The CSV file <%s> is empty. Cannot continue",
+                                   "Too many layouts in <%s>. Cannot continue",
+                                   "There are no layouts in <%s>. Cannot continue",
+                                   "layouts",
+                                   LAY_MAX_LAYOUTS,
+                                   true,
+                                   true};
+
+// read_source: every record line of a text source through read (its
+// fields, the record's index, the line's number); the number of records,
+// 0 after a refusal (its alert shown), -1 for an empty file.
+template <typename READ> int read_source(const SOURCE_KIND& kind, const char* path, READ read) {
+    const std::string p = default_path(path, kind.file);
+    SLOG(kind.caller, SLOG_ENTRY, "<%s>", p.c_str());
     SourceFile src;
     const int open = open_source(
         p.c_str(), &src, "The Elisa configuration file <%s> does not exist. Cannot continue",
-        "Cannot read the configuration file <%s>. Cannot continue",
-        "The configuration file <%s> is empty. Cannot continue");
+        kind.unreadable, kind.empty);
     if (open <= 0) return open;
     std::vector<char> line(kLineSize);
+    if (kind.header) src.next(line.data());
     int n = 0;
-    while (src.next(line.data())) {
-        if (n >= LAY_MAX_CONFIGS) {
-            mh_alert(MH_ALERT_INFO, "Too many configurations in <%s>. Cannot continue", p.c_str());
+    for (; src.next(line.data()); n++) {
+        if (n >= kind.max) {
+            mh_alert(MH_ALERT_INFO, kind.too_many, p.c_str());
             return 0;
         }
-        if (!read_config(fields(line.data(), false), &s_sConfigs[n], n)) {
-            SLOG("dotlineconfig_usable", SLOG_EXIT, "line %d refused, 0", src.line);
+        if (!read(fields(line.data(), kind.quotes), n, src.line)) {
+            SLOG(kind.caller, SLOG_EXIT, "line %d refused, 0", src.line);
             return 0;
         }
-        n++;
     }
     if (n == 0) {
-        mh_alert(MH_ALERT_INFO, "There are no configurations in <%s>. Cannot continue", p.c_str());
+        mh_alert(MH_ALERT_INFO, kind.none, p.c_str());
         return 0;
     }
-    s_iConfigs = n;
-    SLOG("dotlineconfig_usable", SLOG_EXIT, "%d configurations", n);
+    SLOG(kind.caller, SLOG_EXIT, "%d %s", n, kind.what);
+    return n;
+}
+
+} // namespace
+
+int dotlineconfig_usable(const char* path) {
+    s_iConfigs = 0;
+    const int n =
+        read_source(kConfigSource, path, [](const std::vector<std::string>& f, int index, int) {
+            return read_config(f, &s_sConfigs[index], index);
+        });
+    if (n > 0) s_iConfigs = n;
     return n;
 }
 
 int dotlinecsv_usable(const char* path) {
-    const std::string p = default_path(path, "dotlineCSV.csv");
-    SLOG("dotlinecsv_usable", SLOG_ENTRY, "<%s>", p.c_str());
     s_iLayouts = 0;
-    SourceFile src;
-    const int open =
-        open_source(p.c_str(), &src, "The Elisa configuration file <%s> does not exist. Cannot continue",
-                    "Cannot read the CSV file <%s>. Cannot continue",
-                    "The CSV file <%s> is empty. Cannot continue");
-    if (open <= 0) return open;
-    std::vector<char> line(kLineSize);
-    src.next(line.data()); // the header
-    int n = 0;
-    while (src.next(line.data())) {
-        if (n >= LAY_MAX_LAYOUTS) {
-            mh_alert(MH_ALERT_INFO, "Too many layouts in <%s>. Cannot continue", p.c_str());
-            return 0;
-        }
-        if (!read_layout(fields(line.data(), true), &s_sLayouts[n], src.line)) {
-            SLOG("dotlinecsv_usable", SLOG_EXIT, "line %d refused, 0", src.line);
-            return 0;
-        }
-        n++;
-    }
-    if (n == 0) {
-        mh_alert(MH_ALERT_INFO, "There are no layouts in <%s>. Cannot continue", p.c_str());
-        return 0;
-    }
-    s_iLayouts = n;
-    SLOG("dotlinecsv_usable", SLOG_EXIT, "%d layouts", n);
+    const int n = read_source(kLayoutSource, path,
+                              [](const std::vector<std::string>& f, int index, int line) {
+                                  return read_layout(f, &s_sLayouts[index], line);
+                              });
+    if (n > 0) s_iLayouts = n;
     return n;
 }
 
@@ -342,7 +366,8 @@ const ELISA_LAYOUT* dotline_built_layouts(int* count) {
 }
 
 int zo_ElisaDB_build(const char* config_path, const char* csv_path, const char* db_path) {
-    SLOG("zo_ElisaDB_create", SLOG_ENTRY, "config <%s>, CSV <%s>", config_path ? config_path : "", csv_path ? csv_path : "");
+    SLOG("zo_ElisaDB_create", SLOG_ENTRY, "config <%s>, CSV <%s>", config_path ? config_path : "",
+         csv_path ? csv_path : "");
     if (dotlineconfig_usable(config_path) <= 0) {
         SLOG("zo_ElisaDB_create", SLOG_EXIT, "Elisa Config error");
         return 0;
@@ -381,10 +406,10 @@ void zo_ElisaDB_create() {
 int dotline_alias_process(const char* path) {
     SLOG("dotline_alias_process", SLOG_ENTRY, "<%s>", path ? path : "");
     SourceFile src;
-    const int open = open_source(
-        path ? path : "", &src, "The Alias CSV file <%s> does not exist. No aliases were added.",
-        "Cannot read the Alias CSV file <%s>. No aliases were added.",
-        "The Alias CSV file <%s> is empty. No aliases were added.");
+    const int open = open_source(path ? path : "", &src,
+                                 "The Alias CSV file <%s> does not exist. No aliases were added.",
+                                 "Cannot read the Alias CSV file <%s>. No aliases were added.",
+                                 "The Alias CSV file <%s> is empty. No aliases were added.");
     if (open <= 0) return open;
     std::vector<char> line(kLineSize);
     int found = 0, missed = 0;
@@ -424,6 +449,7 @@ int dotline_alias_process(const char* path) {
 }
 
 int zo_ElisaDB_aliases() {
+    SLOG("zo_ElisaDB_aliases", SLOG_ENTRY, "the aliases file asked for");
     char path[KX_PATH_SIZE];
     if (!io_win32_singlefile(path, sizeof path, "Select a CSV file of aliases...", nullptr, "",
                              "CSV Files (*.csv)", ".csv", 1, 0))

@@ -401,9 +401,11 @@ void zo_ElisaDB_slog(const char* caller) {
          s_iElisaDBs);
     for (int c = 0; c < s_iLayConfigs; c++) {
         const LAY_CONFIG& k = s_sLayConfigs[c];
-        SLOG("zo_ElisaDB_slog", SLOG_DETAIL4, "config %d <%s> <%s> controls %d blots %d length %d "
-             "spacing %d", c, k.cManufacturer, k.cAlgorithm, k.iNumControls, k.iNumBlots,
-             k.iStripLength, k.iSpacing);
+        SLOG("zo_ElisaDB_slog", SLOG_DETAIL4,
+             "config %d <%s> <%s> controls %d blots %d length %d "
+             "spacing %d",
+             c, k.cManufacturer, k.cAlgorithm, k.iNumControls, k.iNumBlots, k.iStripLength,
+             k.iSpacing);
     }
     if (s_iElisaDBs > LAY_MAX_LAYOUTS) {
         SLOG("zo_ElisaDB_slog", SLOG_ERROR, "BIG TROUBLE: s_iElisaDBs too big");
@@ -526,9 +528,9 @@ void zo_type_and_name(int layout, int blot, char* type, size_t type_size, char* 
     int index = -1;
     const int algor = dotline_algor(l.cAlgorithm, &index);
     const int controls = index >= 0 ? s_sLayConfigs[index].iNumControls : 0;
-    const char* t = algor == ELISA_UNKNOWN                                          ? "Unknown"
+    const char* t = algor == ELISA_UNKNOWN                                   ? "Unknown"
                     : zo_blot_is_control(algor, blot, l.iNumBlots, controls) ? "Control"
-                                                                                    : "Antigen";
+                                                                             : "Antigen";
     if (type && type_size) ndcore_strlcpy(type, t, type_size);
     if (name && name_size) ndcore_strlcpy(name, l.cBlots[blot], name_size);
 }

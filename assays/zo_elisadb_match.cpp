@@ -132,19 +132,34 @@ char* zo_layout_choice_text(int antigens, const char* layout, const char* assay,
     // assays with the rest
     int gap = 5;
     switch (std::strlen(name)) {
-    case 6: gap = 19; break;
-    case 7: gap = 17; break;
-    case 8: gap = 15; break;
-    case 9: gap = 13; break;
-    case 10: gap = 11; break;
-    case 11: gap = 9; break;
-    case 12: gap = 7; break;
-    default: break;
+    case 6:
+        gap = 19;
+        break;
+    case 7:
+        gap = 17;
+        break;
+    case 8:
+        gap = 15;
+        break;
+    case 9:
+        gap = 13;
+        break;
+    case 10:
+        gap = 11;
+        break;
+    case 11:
+        gap = 9;
+        break;
+    case 12:
+        gap = 7;
+        break;
+    default:
+        break;
     }
     char line[512];
-    const int n = std::snprintf(line, sizeof line, "%s%d   %-20s%*s%-20s",
-                                antigens >= 10 ? "   " : "     ", antigens, name, gap, "",
-                                assay ? assay : "");
+    const int n =
+        std::snprintf(line, sizeof line, "%s%d   %-20s%*s%-20s", antigens >= 10 ? "   " : "     ",
+                      antigens, name, gap, "", assay ? assay : "");
     if (n > LAYOUT_CHOICE_TEXT - 1)
         SLOG("zo_layout_choice_text", SLOG_ERROR, " ERROR!!!!! sprintf overflowed the buffer!!");
     char cut[LAYOUT_CHOICE_TEXT];

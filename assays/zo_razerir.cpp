@@ -21,7 +21,7 @@
 #include "core/sl_code.h"
 #include "core/ui_lang.h"
 #include "platform/toolkit/ndcore.h"
-#include "platform/win/win_filetime.h"
+#include "platform/win/win_time.h"
 
 #include <cstdio>
 #include <cstring>
@@ -218,7 +218,8 @@ void zo_razerir_run_name(const char* file_name, char* out, size_t size) {
     std::string run;
     if (name.size() >= 7) {
         run = name.substr(7);
-        if (name.find(".xml") != std::string::npos) run = run.size() >= 4 ? run.substr(0, run.size() - 4) : "";
+        if (name.find(".xml") != std::string::npos)
+            run = run.size() >= 4 ? run.substr(0, run.size() - 4) : "";
     }
     copy(out, size, run.c_str());
 }
@@ -282,8 +283,8 @@ int32_t zo_minutes(int year, int month, int day, int hour, int minute) {
 int zo_execution_time(const char* text) {
     int d = 0, mo = 0, y = 0, h = 0, mi = 0;
     s_bExecutionTime = text && std::sscanf(text, "%d/%d/%d %d:%d", &d, &mo, &y, &h, &mi) == 5 &&
-                       d >= 1 && d <= 31 && mo >= 1 && mo <= 12 && y >= 0 && y <= 9999 &&
-                       h >= 0 && h <= 23 && mi >= 0 && mi <= 59;
+                       d >= 1 && d <= 31 && mo >= 1 && mo <= 12 && y >= 0 && y <= 9999 && h >= 0 &&
+                       h <= 23 && mi >= 0 && mi <= 59;
     s_lExecutionTime = s_bExecutionTime ? zo_minutes(y, mo, d, h, mi) : 0;
     SLOG("zo_execution_time", SLOG_DETAIL4, "<%s>: %d (%s)", text ? text : "", s_lExecutionTime,
          s_bExecutionTime ? "read" : "none");
@@ -398,8 +399,8 @@ void zo_razerir_imagepath(const char* caller, int index, char* path, size_t path
         const CURR_LAYOUT* c = zo_elisa_current_layout();
         *dots = c ? c->iNumBlots : 0;
     }
-    SLOG("zo_razerir_imagepath", SLOG_EXIT, "%s: strip %d <%s>, layout %d",
-         caller ? caller : "", index, path ? path : "", found);
+    SLOG("zo_razerir_imagepath", SLOG_EXIT, "%s: strip %d <%s>, layout %d", caller ? caller : "",
+         index, path ? path : "", found);
 }
 
 ELISA_ASSAY* zo_razerir_curr_assay() {

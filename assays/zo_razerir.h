@@ -15,21 +15,21 @@
 // of each code but 0 and 1.
 enum ELISA_ERR {
     ELISA_OK = 0,
-    ELISA_CANCELLED = 1,         // the user cancelled the choice of the job file
-    ELISA_NO_WRITEABLE = 2,      // the writeable folder is unknown
-    ELISA_NO_IMG_FOLDER = 3,     // the job's img folder does not exist
-    ELISA_XML_UNREADABLE = 9,    // the job file cannot be read as XML
-    ELISA_XML_NULL_NODE = 10,    // no root element, or a root without children
-    ELISA_NOT_RAZERIR = 11,      // the root GROUP is not the RazeRir group
-    ELISA_NOT_LAYOUT = 12,       // the file is not a layout file
-    ELISA_NO_MEMORY = 13,        // no memory for the job's records
+    ELISA_CANCELLED = 1,      // the user cancelled the choice of the job file
+    ELISA_NO_WRITEABLE = 2,   // the writeable folder is unknown
+    ELISA_NO_IMG_FOLDER = 3,  // the job's img folder does not exist
+    ELISA_XML_UNREADABLE = 9, // the job file cannot be read as XML
+    ELISA_XML_NULL_NODE = 10, // no root element, or a root without children
+    ELISA_NOT_RAZERIR = 11,   // the root GROUP is not the RazeRir group
+    ELISA_NOT_LAYOUT = 12,    // the file is not a layout file
+    ELISA_NO_MEMORY = 13,     // no memory for the job's records
     ELISA_TOO_MANY_PATIENTS = 14,
     ELISA_TOO_MANY_SESSIONS = 15,
-    ELISA_NO_STRIPS = 16,        // no assay with a strip image
+    ELISA_NO_STRIPS = 16, // no assay with a strip image
     ELISA_UNKNOWN_ERROR = 17,
-    ELISA_OUT_FOLDER = 18,       // an output folder cannot be created
-    ELISA_NO_JPEG = 19,          // a folder holds no JPEG images
-    ELISA_TOO_MANY_ASSAYS = 20,  // more than 50 assays in use in a job or a patient
+    ELISA_OUT_FOLDER = 18,      // an output folder cannot be created
+    ELISA_NO_JPEG = 19,         // a folder holds no JPEG images
+    ELISA_TOO_MANY_ASSAYS = 20, // more than 50 assays in use in a job or a patient
 };
 
 // zo_elisa_error_text: the text zo_elisa_error shows for code into out;
@@ -41,13 +41,13 @@ int zo_elisa_error_text(int code, char* out, size_t size);
 
 enum {
     RAZERIR_MAX_PATIENTS = 50,
-    RAZERIR_MAX_ASSAYS = 50,   // in use in a job, and in one patient
-    RAZERIR_NAME_SIZE = 32,    // ID, TYPE and FILTER texts of a PARAM
+    RAZERIR_MAX_ASSAYS = 50, // in use in a job, and in one patient
+    RAZERIR_NAME_SIZE = 32,  // ID, TYPE and FILTER texts of a PARAM
     RAZERIR_CONTENT_SIZE = 256,
-    RAZERIR_ATTR_SIZE = 31,    // GROUP ID and TYPE texts: 30 characters
+    RAZERIR_ATTR_SIZE = 31, // GROUP ID and TYPE texts: 30 characters
     RAZERIR_PATIENT_ID_SIZE = 24,
-    RAZERIR_TEXT64_SIZE = 64,  // SourcePosition, instrument ID, date text
-    RAZERIR_ID_SIZE = 65,      // layout and assay IDs of an assay
+    RAZERIR_TEXT64_SIZE = 64, // SourcePosition, instrument ID, date text
+    RAZERIR_ID_SIZE = 65,     // layout and assay IDs of an assay
     RAZERIR_PATH_SIZE = 257,
 };
 
@@ -114,11 +114,11 @@ const char* zo_razerir_param_type_name(int id);
 // RAZERIR_PARAM: one stored PARAM. The ID and TYPE names come from the
 // tables by id, never from the file.
 struct RAZERIR_PARAM {
-    int32_t id;                              // RAZERIR_PARAM_ID
-    char cIDName[RAZERIR_NAME_SIZE];         // its ID name
-    char cTypeName[RAZERIR_NAME_SIZE];       // its TYPE name
-    char cFilter[RAZERIR_NAME_SIZE];         // FILTER attribute of the file
-    char cContent[RAZERIR_CONTENT_SIZE];     // the PARAM's text
+    int32_t id;                          // RAZERIR_PARAM_ID
+    char cIDName[RAZERIR_NAME_SIZE];     // its ID name
+    char cTypeName[RAZERIR_NAME_SIZE];   // its TYPE name
+    char cFilter[RAZERIR_NAME_SIZE];     // FILTER attribute of the file
+    char cContent[RAZERIR_CONTENT_SIZE]; // the PARAM's text
 };
 
 // SESSION_INFO: the job's session: its filter ("txxxr" when the group has
@@ -134,27 +134,27 @@ struct PATIENT_CARD;
 
 // ELISA_ASSAY: one assay (one strip) of a patient.
 struct ELISA_ASSAY {
-    int32_t iDots;                                 // dots of the strip's grid, once analysed
-    int32_t iLoadCount;                            // loads of its image in this run
-    int32_t iPosition;                             // the Position PARAM
-    int32_t iImageTime;                            // its image's time, minutes from 2015
-    char cImageName[RAZERIR_PATH_SIZE];            // its native image's file name, once made
-    char cImagePath[RAZERIR_PATH_SIZE];            // that file's path
-    char cID[RAZERIR_ID_SIZE];                     // the name its layout is matched by
-    char cAssay[RAZERIR_ID_SIZE];                  // the assay GROUP's ID as read
-    char cImgBlotStripPath[RAZERIR_PATH_SIZE];     // the strip image as the host names it
-    char cRemarks[RAZERIR_CONTENT_SIZE];           // the Remarks PARAM
-    PATIENT_CARD* pPatient;                        // the patient it belongs to
+    int32_t iDots;                             // dots of the strip's grid, once analysed
+    int32_t iLoadCount;                        // loads of its image in this run
+    int32_t iPosition;                         // the Position PARAM
+    int32_t iImageTime;                        // its image's time, minutes from 2015
+    char cImageName[RAZERIR_PATH_SIZE];        // its native image's file name, once made
+    char cImagePath[RAZERIR_PATH_SIZE];        // that file's path
+    char cID[RAZERIR_ID_SIZE];                 // the name its layout is matched by
+    char cAssay[RAZERIR_ID_SIZE];              // the assay GROUP's ID as read
+    char cImgBlotStripPath[RAZERIR_PATH_SIZE]; // the strip image as the host names it
+    char cRemarks[RAZERIR_CONTENT_SIZE];       // the Remarks PARAM
+    PATIENT_CARD* pPatient;                    // the patient it belongs to
 };
 
 // PATIENT_CARD: one patient and its assays.
 struct PATIENT_CARD {
-    int32_t iNumAssays;                            // assays in use
-    char cPatientID[RAZERIR_PATIENT_ID_SIZE];      // the patient GROUP's ID
-    int32_t bHavePatientCard;                      // a PatientCard PARAM was stored
-    RAZERIR_PARAM card[RAZERIR_CARD_PARAMS];       // Group, Name, Surname, BirthDate, Sex, Note
-    char cSourcePosition[RAZERIR_TEXT64_SIZE];     // the SourcePosition PARAM
-    ELISA_ASSAY assays[RAZERIR_MAX_ASSAYS];        // in file order
+    int32_t iNumAssays;                        // assays in use
+    char cPatientID[RAZERIR_PATIENT_ID_SIZE];  // the patient GROUP's ID
+    int32_t bHavePatientCard;                  // a PatientCard PARAM was stored
+    RAZERIR_PARAM card[RAZERIR_CARD_PARAMS];   // Group, Name, Surname, BirthDate, Sex, Note
+    char cSourcePosition[RAZERIR_TEXT64_SIZE]; // the SourcePosition PARAM
+    ELISA_ASSAY assays[RAZERIR_MAX_ASSAYS];    // in file order
 };
 
 // g_cXMLDateTime: the job's Execution text.

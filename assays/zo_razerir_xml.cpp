@@ -42,33 +42,60 @@ SESSION_INFO s_sSession;
 char s_cInstrumentID[RAZERIR_TEXT64_SIZE] = "";
 int s_iImagePaths = 0;
 
-const char* const kGroupTypes[] = {"",  "LayoutSet", "Rack", "Well",    "",      "",
-                                   "",  "",          "",     "Instrument", "Patient", "Results",
-                                   "Assay", "Shape"};
-const char* const kGroupIDs[] = {"",         "DotBlot",      "",          "",
-                                 "Chemistry", "Zone",        "RazeRir",   "SoftwareInfo",
-                                 "SessionInfo", "",          "",          "",
-                                 "",          "RoundRectangle", "PatientCard"};
-const char* const kParamIDs[RZ_PARAM_IDS] = {
-    "", "", "", "", "", "Algorithm", "CX", "CY", "Name", "Number", "Type", "RoundHeight",
-    "RoundWidth", "X", "Y", "Position", "Remarks", "ImgBlotStripPath", "Execution",
-    "LastChangeDateTime", "ID", "User", "PhaseSelection", "DoctorHeader", "LaboratoryHeader",
-    "SourcePosition", "Group", "Surname", "BirthDate", "Sex", "Note"};
+const char* const kGroupTypes[] = {"", "LayoutSet",  "Rack",    "Well",    "",      "",     "", "",
+                                   "", "Instrument", "Patient", "Results", "Assay", "Shape"};
+const char* const kGroupIDs[] = {
+    "", "DotBlot", "", "", "Chemistry",      "Zone",       "RazeRir", "SoftwareInfo", "SessionInfo",
+    "", "",        "", "", "RoundRectangle", "PatientCard"};
+const char* const kParamIDs[RZ_PARAM_IDS] = {"",
+                                             "",
+                                             "",
+                                             "",
+                                             "",
+                                             "Algorithm",
+                                             "CX",
+                                             "CY",
+                                             "Name",
+                                             "Number",
+                                             "Type",
+                                             "RoundHeight",
+                                             "RoundWidth",
+                                             "X",
+                                             "Y",
+                                             "Position",
+                                             "Remarks",
+                                             "ImgBlotStripPath",
+                                             "Execution",
+                                             "LastChangeDateTime",
+                                             "ID",
+                                             "User",
+                                             "PhaseSelection",
+                                             "DoctorHeader",
+                                             "LaboratoryHeader",
+                                             "SourcePosition",
+                                             "Group",
+                                             "Surname",
+                                             "BirthDate",
+                                             "Sex",
+                                             "Note"};
 const char* const kParamTypes[RZ_PARAM_IDS] = {
-    "", "Long", "String", "Shape", "RackType", "", "", "", "", "", "", "", "", "Long", "Long",
-    "Long", "String", "String", "DateTime", "DateTime", "String", "String", "String", "String",
-    "String", "String", "String[32]", "String[32]", "Date", "SexType", "String[50]"};
+    "",       "Long",   "String",     "Shape",      "RackType", "",        "",          "",
+    "",       "",       "",           "",           "",         "Long",    "Long",      "Long",
+    "String", "String", "DateTime",   "DateTime",   "String",   "String",  "String",    "String",
+    "String", "String", "String[32]", "String[32]", "Date",     "SexType", "String[50]"};
 
 // The session PARAMs and the card PARAMs in their records' order.
-const int kSessionIDs[RAZERIR_SESSION_PARAMS] = {RZ_ID,           RZ_USER,
-                                                 RZ_LASTCHANGEDATETIME, RZ_EXECUTION,
-                                                 RZ_PHASESELECTION,     RZ_DOCTORHEADER,
+const int kSessionIDs[RAZERIR_SESSION_PARAMS] = {RZ_ID,
+                                                 RZ_USER,
+                                                 RZ_LASTCHANGEDATETIME,
+                                                 RZ_EXECUTION,
+                                                 RZ_PHASESELECTION,
+                                                 RZ_DOCTORHEADER,
                                                  RZ_LABORATORYHEADER};
 const int kCardIDs[RAZERIR_CARD_PARAMS] = {RZ_GROUP,     RZ_NAME, RZ_SURNAME,
                                            RZ_BIRTHDATE, RZ_SEX,  RZ_NOTE};
 
-template <size_t N>
-int lookup(const char* const (&table)[N], const char* text) {
+template <size_t N> int lookup(const char* const (&table)[N], const char* text) {
     if (!text || !text[0]) return 0;
     for (size_t i = 1; i < N; i++)
         if (table[i][0] && std::strcmp(table[i], text) == 0) return (int)i;
@@ -94,7 +121,8 @@ ELISA_ASSAY s_sOverflow;
 // read_assay: one assay GROUP of patient; *in_use 1 when it has a Results
 // group. ELISA_TOO_MANY_ASSAYS when it is in use and no room is left.
 int read_assay(ND_XMLNODE node, PATIENT_CARD* patient, const char* id, int* in_use) {
-    const bool room = patient->iNumAssays < RAZERIR_MAX_ASSAYS && s_iAssaysInUse < RAZERIR_MAX_ASSAYS;
+    const bool room =
+        patient->iNumAssays < RAZERIR_MAX_ASSAYS && s_iAssaysInUse < RAZERIR_MAX_ASSAYS;
     ELISA_ASSAY* a = room ? &patient->assays[patient->iNumAssays] : &s_sOverflow;
     std::memset(a, 0, sizeof *a);
     a->pPatient = patient;
@@ -118,7 +146,9 @@ int read_assay(ND_XMLNODE node, PATIENT_CARD* patient, const char* id, int* in_u
                 if (!use_result) continue;
                 if (pi == RZ_POSITION) {
                     long v = ndcore_str_to_int(content);
-                    a->iPosition = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v;
+                    a->iPosition = v > INT32_MAX   ? INT32_MAX
+                                   : v < INT32_MIN ? INT32_MIN
+                                                   : (int32_t)v;
                 } else if (pi == RZ_REMARKS) {
                     copy(a->cRemarks, sizeof a->cRemarks, content);
                 } else if (pi == RZ_IMGBLOTSTRIPPATH) {
@@ -150,7 +180,8 @@ int read_patient(ND_XMLNODE node) {
     int type_index = 0, id_index = 0;
     xml_GroupAttr(node, id, &type_index, type, &id_index);
     copy(patient->cPatientID, sizeof patient->cPatientID, id);
-    if (!has_children(node)) SLOG("xml_parseRazeRir", SLOG_WARNING, "BIG Trouble: patient has no children");
+    if (!has_children(node))
+        SLOG("xml_parseRazeRir", SLOG_WARNING, "BIG Trouble: patient has no children");
     int use_patient = 0;
     for (ND_XMLNODE k = ndxml_first_child(node); k; k = ndxml_next(k)) {
         switch (xml_NodeType(k)) {
@@ -233,7 +264,7 @@ void empty_job() {
 
 const char* zo_razerir_group_type_name(int index) {
     return index > 0 && index < (int)(sizeof kGroupTypes / sizeof *kGroupTypes) ? kGroupTypes[index]
-                                                                              : "";
+                                                                                : "";
 }
 const char* zo_razerir_group_id_name(int index) {
     return index > 0 && index < (int)(sizeof kGroupIDs / sizeof *kGroupIDs) ? kGroupIDs[index] : "";
@@ -304,13 +335,22 @@ void zo_init_sessioninfo(SESSION_INFO* session, const char* filter) {
         zo_init_param(&session->params[i], kSessionIDs[i]);
 }
 
-void zo_set_sessioninfo(SESSION_INFO* session, int id, const char* filter, const char* content) {
-    for (int i = 0; i < RAZERIR_SESSION_PARAMS; i++)
-        if (kSessionIDs[i] == id) {
-            set_param(&session->params[i], id, filter, content);
-            return;
+// store: the PARAM of id into the slot of params whose id it is; false
+// (traced under caller) when no slot has it.
+static bool store(RAZERIR_PARAM* params, const int* ids, int n, int id, const char* filter,
+                  const char* content, const char* caller) {
+    for (int i = 0; i < n; i++)
+        if (ids[i] == id) {
+            set_param(&params[i], id, filter, content);
+            return true;
         }
-    SLOG("zo_set_sessioninfo", SLOG_WARNING, "BIG TROUBLE: %d unknown field", id);
+    SLOG(caller, SLOG_WARNING, "BIG TROUBLE: %d unknown field", id);
+    return false;
+}
+
+void zo_set_sessioninfo(SESSION_INFO* session, int id, const char* filter, const char* content) {
+    store(session->params, kSessionIDs, RAZERIR_SESSION_PARAMS, id, filter, content,
+          "zo_set_sessioninfo");
 }
 
 void zo_init_patientcard(PATIENT_CARD* patient) {
@@ -320,13 +360,9 @@ void zo_init_patientcard(PATIENT_CARD* patient) {
 }
 
 void zo_set_patientcard(PATIENT_CARD* patient, int id, const char* filter, const char* content) {
-    for (int i = 0; i < RAZERIR_CARD_PARAMS; i++)
-        if (kCardIDs[i] == id) {
-            set_param(&patient->card[i], id, filter, content);
-            patient->bHavePatientCard = 1;
-            return;
-        }
-    SLOG("zo_set_patientcard", SLOG_WARNING, "BIG TROUBLE: %d unknown field", id);
+    if (store(patient->card, kCardIDs, RAZERIR_CARD_PARAMS, id, filter, content,
+              "zo_set_patientcard"))
+        patient->bHavePatientCard = 1;
 }
 
 int xml_walkRazeRir(ND_XMLDOC doc) {

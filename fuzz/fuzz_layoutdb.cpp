@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::vector<LAY_CONFIG> configs(LAY_MAX_CONFIGS);
     static std::vector<ELISA_LAYOUT> layouts(LAY_MAX_LAYOUTS);
     int nc = -1, nl = -1;
-    const int r = zo_ElisaDB_decode(data, (long long)size, configs.data(), &nc, layouts.data(), &nl);
+    const int r =
+        zo_ElisaDB_decode(data, (long long)size, configs.data(), &nc, layouts.data(), &nl);
     if (r != 0) {
         if (nc != 0 || nl != 0) __builtin_trap();
         return 0;

@@ -187,9 +187,9 @@ void moreinfo_init(ND_WIDGET window) {
         char number[8], name[LAY_NAME];
         set_label(row, 0, zo_elisa_cell_number(number, sizeof number, e));
         set_label(row, 1,
-                  algor == ELISA_UNKNOWN                                          ? "Unknown"
+                  algor == ELISA_UNKNOWN                                 ? "Unknown"
                   : zo_blot_is_control(algor, e, l->iNumBlots, controls) ? "Control"
-                                                                                  : antigen);
+                                                                         : antigen);
         ndcore_strlcpy(name, l->cBlots[e], sizeof name);
         set_label(row, 2, name);
     }
@@ -218,15 +218,15 @@ int zo_activate_chlayout(ND_WIDGET parent, int batch, const char* alias, int* ma
                                       lang, sizeof lang));
     else
         ndcore_sprintf(s_cTitle, sizeof s_cTitle, "%s",
-                       ui_lang_string(UI_LANG_SELECT_ALTERNATE,
-                                      "Select an Alternate Layout for %s", lang, sizeof lang));
+                       ui_lang_string(UI_LANG_SELECT_ALTERNATE, "Select an Alternate Layout for %s",
+                                      lang, sizeof lang));
     // the title's one %s takes the alias (user data stays an argument)
     std::string format = s_cTitle;
     const size_t at = format.find("%s");
     std::string title = at == std::string::npos
-                             ? format
-                             : format.substr(0, at) + (s_cAlias[0] ? s_cAlias : "this strip") +
-                                   format.substr(at + 2);
+                            ? format
+                            : format.substr(0, at) + (s_cAlias[0] ? s_cAlias : "this strip") +
+                                  format.substr(at + 2);
     ndcore_strlcpy(s_cTitle, title.c_str(), sizeof s_cTitle);
 
     int count = 0;
@@ -243,8 +243,8 @@ int zo_activate_chlayout(ND_WIDGET parent, int batch, const char* alias, int* ma
                                                {kCancel, PButCancelNfy},
                                                {kManual, PButIgnoreNfy},
                                                {kInfo, chlayout_MoreInfoNfy}};
-    const int r = zo_panel_modal_at(parent, "chlayout", kChildren, chlayout_init, chlayout_read, 50,
-                                    50);
+    const int r =
+        zo_panel_modal_at(parent, "chlayout", kChildren, chlayout_init, chlayout_read, 50, 50);
     int n = 0;
     ELISA_LAYOUT* layouts = zo_ElisaDB_layouts(&n);
     if (r != 1 || s_iChosen < 0 || s_iChosen >= n) {

@@ -63,8 +63,8 @@ bool keep_work(bool ask, bool would_lose, int text) {
 bool read_strip_job(ND_WIDGET widget, ZO_INFO* info) {
     const int from_command_line = !info->DASprompt && g_cXMLRazerir[0];
     info->DASprompt = 1;
-    const int r = from_command_line ? zo_razerir_open(g_cXMLRazerir, info)
-                                    : zo_get_razerir(widget, info);
+    const int r =
+        from_command_line ? zo_razerir_open(g_cXMLRazerir, info) : zo_get_razerir(widget, info);
     SLOG("zo_cmd_tesk_result", SLOG_DETAIL4, "job %s: %d",
          from_command_line ? g_cXMLRazerir : "chosen", r);
     if (r == ELISA_CANCELLED) return false;

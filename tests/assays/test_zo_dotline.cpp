@@ -121,7 +121,8 @@ TEST_F(Dotline, RefusalsShowTheirTextAndLeaveTheDatabaseAsItWas) {
         {"bad word, line 3", kConfig, head + "; note\n1,zzz,P,A,L,1 of 1,a\n",
          "Bad Algorithm on CSV file line 3"},
         {"empty part number shifts the fields", kConfig,
-         head + "1,apddbcrl,,ANA,ABC,1 of 12" + labels12 + "\n", "Bad # of dots on CSV file line 2"},
+         head + "1,apddbcrl,,ANA,ABC,1 of 12" + labels12 + "\n",
+         "Bad # of dots on CSV file line 2"},
         {"one number only", kConfig, head + "1,apddbcrl,P,A,L,12" + labels12 + "\n",
          "Bad # of dots on CSV file line 2"},
         {"a label missing", kConfig, head + "\n1,apddbcrl,P,A,L,1 of 12,A,B\n",
@@ -152,8 +153,8 @@ TEST_F(Dotline, TheDotCountIsTheSecondNumber) {
     struct {
         const char* text;
         int dots;
-    } rows[] = {{"1 of 12", 12}, {"1/3", 3},   {"x1y12z", 12}, {"12", -1}, {"", -1},
-                {"none", -1},    {"1 ", -1},   {"1 2 3", 2},   {"007-08", 8}};
+    } rows[] = {{"1 of 12", 12}, {"1/3", 3}, {"x1y12z", 12}, {"12", -1},   {"", -1},
+                {"none", -1},    {"1 ", -1}, {"1 2 3", 2},   {"007-08", 8}};
     for (auto& r : rows)
         EXPECT_EQ(elisa_dots(r.text), r.dots) << r.text;
 }
@@ -163,12 +164,13 @@ TEST_F(Dotline, AliasesAreAddedToTheLayoutsTheyName) {
     std::string full = "MKG-B";
     for (int i = 0; i < 20; i++)
         full += ",m" + std::to_string(i);
-    write_file(dir.file("aliases.csv"), full + "\n"
-                                        "abcdef, X1, ABCDEF, X1, , 123456789012345678901234\n"
-                                        "; a comment\n"
-                                        "Nowhere, Z\n"
-                                        "x1, x1\n"
-                                        "mkg-b, one more\n");
+    write_file(dir.file("aliases.csv"), full +
+                                            "\n"
+                                            "abcdef, X1, ABCDEF, X1, , 123456789012345678901234\n"
+                                            "; a comment\n"
+                                            "Nowhere, Z\n"
+                                            "x1, x1\n"
+                                            "mkg-b, one more\n");
     ndtest_clear_alerts();
     EXPECT_EQ(dotline_alias_process(dir.file("aliases.csv").c_str()), 4);
     EXPECT_TRUE(ndtest_alerts().empty());
@@ -177,7 +179,7 @@ TEST_F(Dotline, AliasesAreAddedToTheLayoutsTheyName) {
     EXPECT_STREQ(l[0].cAliases[0], "X1");
     EXPECT_STREQ(l[0].cAliases[1], "12345678901234567890"); // 20 characters
     EXPECT_STREQ(l[0].cAliases[2], "x1"); // matched by alias, added in another case
-    EXPECT_EQ(l[1].iNumAliases, 20);     // full: "one more" dropped
+    EXPECT_EQ(l[1].iNumAliases, 20);      // full: "one more" dropped
     EXPECT_STREQ(l[1].cAliases[19], "m19");
     EXPECT_EQ(zo_ElisaDB_changed(), 1);
 

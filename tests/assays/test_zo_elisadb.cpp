@@ -70,7 +70,7 @@ TEST_F(ElisaDB, RoundTripsAgainstTheIndependentReaderAndWriter) {
     EXPECT_EQ(c[0].iNumBlots, 14);
     EXPECT_EQ(c[0].iLocations[13], 920);
     EXPECT_STREQ(l[0].cPartNumber, "PN-123456789012345678901234567"); // 30 characters
-    EXPECT_STREQ(l[1].cBlots[5], "blot name of 25 char");          // 20 characters
+    EXPECT_STREQ(l[1].cBlots[5], "blot name of 25 char");             // 20 characters
     EXPECT_STREQ(l[2].cAliases[0], "abcdefghijklmnopqrstuvwxyz0123"); // "é" not split
     // words match without regard to case; the orphan has no configuration
     EXPECT_EQ(l[0].pLayConfig, &c[0]);
@@ -138,9 +138,9 @@ TEST_F(ElisaDB, HostileFilesAreRefusedAndChangeNothing) {
         int configs = -1, layouts = -1;
         std::vector<LAY_CONFIG> c(LAY_MAX_CONFIGS);
         std::vector<ELISA_LAYOUT> l(LAY_MAX_LAYOUTS);
-        ASSERT_EQ(zo_ElisaDB_decode(good.data(), (long long)n, c.data(), &configs, l.data(),
-                                    &layouts),
-                  ELISADB_BAD_FILE)
+        ASSERT_EQ(
+            zo_ElisaDB_decode(good.data(), (long long)n, c.data(), &configs, l.data(), &layouts),
+            ELISADB_BAD_FILE)
             << n;
         EXPECT_EQ(configs + layouts, 0);
     }
@@ -299,9 +299,10 @@ TEST(LayoutMatch, NamesAliasesOrderAndLines) {
         int antigens;
         const char* name;
         int gap;
-    } lines[] = {{12, "First", 5},        {10, "abcdefg", 17},      {3, "abcdefgh", 15},
-                 {3, "abcdefghi", 13},    {3, "abcdefghij", 11},    {3, "abcdefghijk", 9},
-                 {3, "abcdefghijkl", 7},  {3, "abcdefghijklm", 5},  {3, "abcdefghijklmnopqrstuvw", 5}};
+    } lines[] = {
+        {12, "First", 5},       {10, "abcdefg", 17},     {3, "abcdefgh", 15},
+        {3, "abcdefghi", 13},   {3, "abcdefghij", 11},   {3, "abcdefghijk", 9},
+        {3, "abcdefghijkl", 7}, {3, "abcdefghijklm", 5}, {3, "abcdefghijklmnopqrstuvw", 5}};
     for (auto& l : lines) {
         char out[300];
         zo_layout_choice_text(l.antigens, l.name, "As", out, sizeof out);

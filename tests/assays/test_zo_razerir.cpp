@@ -54,11 +54,11 @@ class RazeRirRun : public ::testing::Test {
     // ini: the three output folders (the XML one given, or quoted with a
     // Windows separator), then extra
     void ini(const std::string& extra, const std::string& xml = "") {
-        write_file(install.writeable("tarvexw.ini"),
-                   "[ZO34]\nElisaXMLOutFolder=" +
-                       (xml.empty() ? "\"" + root() + "/res/xml\\\"" : xml) + "\n" +
-                       "ElisaImageOutFolder=" + root() + "\\res\\img\\\n" +
-                       "ElisaTextOutFolder= " + root() + "/res/ txt /\n" + extra);
+        write_file(
+            install.writeable("tarvexw.ini"),
+            "[ZO34]\nElisaXMLOutFolder=" + (xml.empty() ? "\"" + root() + "/res/xml\\\"" : xml) +
+                "\n" + "ElisaImageOutFolder=" + root() + "\\res\\img\\\n" +
+                "ElisaTextOutFolder= " + root() + "/res/ txt /\n" + extra);
     }
     // open: the job of strips strips at name, run with the ini's folders
     int open(const std::string& name, int strips) {
@@ -95,8 +95,8 @@ TEST_F(RazeRirRun, FoldersAndNamesOfARun) {
     struct {
         const char* name;
         const char* run;
-    } names[] = {{"RazeRir0815.xml", "0815"}, {"RazeRir.xml", ""},  {"Raze.xml", ""},
-                 {"RazeRirX", "X"},           {"short", ""},         {"RazeRir12.xml.bak", "12.xml"}};
+    } names[] = {{"RazeRir0815.xml", "0815"}, {"RazeRir.xml", ""}, {"Raze.xml", ""},
+                 {"RazeRirX", "X"},           {"short", ""},       {"RazeRir12.xml.bak", "12.xml"}};
     for (auto& n : names) {
         char run[64];
         zo_razerir_run_name(n.name, run, sizeof run);
@@ -201,9 +201,17 @@ TEST_F(RazeRirRun, StripDatesAgainstTheExecutionTime) {
         {"a minute older", {0, -121}, "", {MH_OK}, 0, {older}},
         {"both", {11, -121}, "", {MH_OK}, 0, {both}},
         {"wider limits", {30, -200}, "ElisaTooNew=30\nElisaTooOld=200\n", {}, 1, {}},
-        {"override, continue", {11, 0}, "ElisaOverride=YES\n", {MH_OK, MH_CONTINUE}, 1,
+        {"override, continue",
+         {11, 0},
+         "ElisaOverride=YES\n",
+         {MH_OK, MH_CONTINUE},
+         1,
          {newer, "Continue processing this file?"}},
-        {"override, cancel", {11, 0}, "ElisaOverride=yes\n", {MH_OK, MH_CANCEL}, 0,
+        {"override, cancel",
+         {11, 0},
+         "ElisaOverride=yes\n",
+         {MH_OK, MH_CANCEL},
+         0,
          {newer, "Continue processing this file?"}},
     };
     for (auto& r : rows) {

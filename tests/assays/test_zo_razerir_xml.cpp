@@ -54,22 +54,22 @@ X assay(const std::string& layout, int position, const std::string& path,
 X patient(const std::string& id, std::vector<X> assays, bool card = false) {
     std::vector<X> k = {param("SourcePosition", "Rack 1/" + id)};
     if (card)
-        k.push_back(group("", "PatientCard",
-                          {param("Group", "G", "String[32]"), param("Name", "Ana"),
-                           param("Surname", "Ruiz", "String[32]"),
-                           param("BirthDate", "1/2/1970", "Date"), param("Sex", "F", "SexType"),
-                           param("Note", "fasting", "String[50]")}));
+        k.push_back(
+            group("", "PatientCard",
+                  {param("Group", "G", "String[32]"), param("Name", "Ana"),
+                   param("Surname", "Ruiz", "String[32]"), param("BirthDate", "1/2/1970", "Date"),
+                   param("Sex", "F", "SexType"), param("Note", "fasting", "String[50]")}));
     for (X& a : assays)
         k.push_back(a);
     return group("Patient", id, k);
 }
 X job(std::vector<X> patients, const std::string& root_id = "RazeRir") {
-    X session = group("", "SessionInfo",
-                      {param("ID", "S-17"), param("User", "lab"),
-                       param("LastChangeDateTime", "3/12/2017 13:50", "DateTime"),
-                       param("Execution", "3/12/2017 14:05", "DateTime"),
-                       param("PhaseSelection", "all"), param("DoctorHeader", "Dr. X"),
-                       param("LaboratoryHeader", "Lab &amp; Co")});
+    X session =
+        group("", "SessionInfo",
+              {param("ID", "S-17"), param("User", "lab"),
+               param("LastChangeDateTime", "3/12/2017 13:50", "DateTime"),
+               param("Execution", "3/12/2017 14:05", "DateTime"), param("PhaseSelection", "all"),
+               param("DoctorHeader", "Dr. X"), param("LaboratoryHeader", "Lab &amp; Co")});
     session.attrs.push_back({"FILTER", "sess"});
     return group("", root_id, {session, group("Instrument", "RZ-0042", patients)});
 }
@@ -78,8 +78,11 @@ X job(std::vector<X> patients, const std::string& root_id = "RazeRir") {
 std::string esc(const std::string& s) {
     std::string o;
     for (char c : s)
-        o += c == '\\' ? "\\\\" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t"
-                                                                             : std::string(1, c);
+        o += c == '\\'   ? "\\\\"
+             : c == '\n' ? "\\n"
+             : c == '\r' ? "\\r"
+             : c == '\t' ? "\\t"
+                         : std::string(1, c);
     return o;
 }
 std::string ours(int code) {
@@ -91,15 +94,15 @@ std::string ours(int code) {
     const SESSION_INFO* s = zo_XML_session();
     out += "session <" + esc(s->cFilter) + ">\n";
     for (const RAZERIR_PARAM& p : s->params)
-        out += "  param " + std::to_string(p.id) + " <" + esc(p.cFilter) + "> <" +
-               esc(p.cContent) + ">\n";
+        out += "  param " + std::to_string(p.id) + " <" + esc(p.cFilter) + "> <" + esc(p.cContent) +
+               ">\n";
     out += "patients " + std::to_string(zo_XML_patients()) + " assays " +
            std::to_string(zo_XML_assays()) + "\n";
     for (int i = 0; i < zo_XML_patients(); i++) {
         const PATIENT_CARD* p = zo_XML_patient(i);
         out += "patient <" + esc(p->cPatientID) + "> card " + std::to_string(p->bHavePatientCard) +
-               " source <" + esc(p->cSourcePosition) + "> assays " +
-               std::to_string(p->iNumAssays) + "\n";
+               " source <" + esc(p->cSourcePosition) + "> assays " + std::to_string(p->iNumAssays) +
+               "\n";
         for (const RAZERIR_PARAM& c : p->card)
             out += "  card " + std::to_string(c.id) + " <" + esc(c.cFilter) + "> <" +
                    esc(c.cContent) + ">\n";
@@ -115,7 +118,8 @@ std::string ours(int code) {
     return out;
 }
 
-const std::string kOracle = "/usr/bin/python3 " TARVEX_SOURCE_DIR "/tests/assays/razerir_oracle.py ";
+const std::string kOracle =
+    "/usr/bin/python3 " TARVEX_SOURCE_DIR "/tests/assays/razerir_oracle.py ";
 
 class RazeRirXml : public ::testing::Test {
   protected:
@@ -148,9 +152,9 @@ std::vector<X> patients(int n, int assays_each) {
     for (int i = 0; i < n; i++) {
         std::vector<X> a;
         for (int k = 0; k < assays_each; k++)
-            a.push_back(assay("L" + std::to_string(k), k + 1,
-                              "C:\\Host\\img\\p" + std::to_string(i) + "_" + std::to_string(k) +
-                                  ".jpg"));
+            a.push_back(
+                assay("L" + std::to_string(k), k + 1,
+                      "C:\\Host\\img\\p" + std::to_string(i) + "_" + std::to_string(k) + ".jpg"));
         p.push_back(patient("P" + std::to_string(i), a));
     }
     return p;
@@ -163,8 +167,9 @@ TEST_F(RazeRirXml, JobsAndTheirLimitsReadAsTheRulesSay) {
         int code;
     } rows[] = {
         {"two patients, three assays",
-         job({patient("P-1", {assay("ANA 12", 1, "D:\\Runs\\R1\\img\\s1.jpg", "first"),
-                              assay("Borrelia", 2, "D:\\Runs\\R1\\img\\s2.jpg")},
+         job({patient("P-1",
+                      {assay("ANA 12", 1, "D:\\Runs\\R1\\img\\s1.jpg", "first"),
+                       assay("Borrelia", 2, "D:\\Runs\\R1\\img\\s2.jpg")},
                       true),
               patient("P-2", {assay("unknown kit", 3, "s3.jpg", "a &amp; b &lt;c&gt;")})}),
          0},
@@ -179,21 +184,21 @@ TEST_F(RazeRirXml, JobsAndTheirLimitsReadAsTheRulesSay) {
         {"51 assays of one patient", job(patients(1, 51)), ELISA_TOO_MANY_ASSAYS},
         {"51 assays of three patients", job(patients(3, 17)), ELISA_TOO_MANY_ASSAYS},
         {"texts over their fields, cut between characters",
-         job({patient(std::string(22, 'p') + "é", {assay(std::string(29, 'k') + "é", 1,
-                                                         "x.jpg", std::string(254, 'r') + "é")})}),
+         job({patient(std::string(22, 'p') + "é", {assay(std::string(29, 'k') + "é", 1, "x.jpg",
+                                                         std::string(254, 'r') + "é")})}),
          0},
         {"an empty PARAM and one holding a child element",
-         job({patient("P", {group("Assay", "K",
-                                  {group("Results", "",
-                                         {X{"GROUP",
-                                            {},
-                                            "",
-                                            {param("ImgBlotStripPath", "x.jpg"),
-                                             X{"PARAM", {{"ID", "Remarks"}}, "", {}},
-                                             X{"PARAM",
-                                               {{"ID", "Position"}},
-                                               "",
-                                               {X{"b", {}, "7", {}}}}}}})})})}),
+         job({patient(
+             "P",
+             {group(
+                 "Assay", "K",
+                 {group("Results", "",
+                        {X{"GROUP",
+                           {},
+                           "",
+                           {param("ImgBlotStripPath", "x.jpg"),
+                            X{"PARAM", {{"ID", "Remarks"}}, "", {}},
+                            X{"PARAM", {{"ID", "Position"}}, "", {X{"b", {}, "7", {}}}}}}})})})}),
          0},
     };
     for (auto& r : rows)
@@ -207,10 +212,9 @@ TEST_F(RazeRirXml, DamagedAndHostileFiles) {
     EXPECT_EQ(check("<PARAM ID=\"RazeRir\"><GROUP/></PARAM>", "a PARAM root"), ELISA_NOT_RAZERIR);
     // an external entity is neither fetched nor expanded
     write_file(dir.file("secret.txt"), "SECRET");
-    const std::string hostile =
-        "<?xml version=\"1.0\"?>\n<!DOCTYPE GROUP [<!ENTITY ext SYSTEM \"" + dir.file("secret.txt") +
-        "\">]>\n" +
-        job({patient("P", {assay("K", 1, "x.jpg", "&ext;")})}).render(true);
+    const std::string hostile = "<?xml version=\"1.0\"?>\n<!DOCTYPE GROUP [<!ENTITY ext SYSTEM \"" +
+                                dir.file("secret.txt") + "\">]>\n" +
+                                job({patient("P", {assay("K", 1, "x.jpg", "&ext;")})}).render(true);
     EXPECT_EQ(check(hostile, "an external entity"), 0);
     ASSERT_EQ(zo_XML_assays(), 1);
     EXPECT_STREQ(zo_XML_assay(0)->cRemarks, "");
@@ -224,10 +228,10 @@ TEST_F(RazeRirXml, DamagedAndHostileFiles) {
 
 TEST_F(RazeRirXml, ASecondJobLeavesNothingOfTheFirst) {
     X first = job({patient("P-1", {assay("K", 4, "a.jpg", "first remarks")}, true)});
-    X second = job({patient("P-9", {group("Assay", "K",
-                                          {group("Results", "",
-                                                 {X{"GROUP", {}, "",
-                                                    {param("ImgBlotStripPath", "b.jpg")}}})})})});
+    X second = job({patient(
+        "P-9", {group("Assay", "K",
+                      {group("Results", "",
+                             {X{"GROUP", {}, "", {param("ImgBlotStripPath", "b.jpg")}}})})})});
     second.kids.erase(second.kids.begin()); // no session at all
     EXPECT_EQ(check(first.render(true), "first"), 0);
     EXPECT_EQ(check(second.render(false), "second"), 0);

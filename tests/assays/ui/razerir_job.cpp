@@ -41,13 +41,14 @@ const std::string kPython = "/usr/bin/python3 ";
 // 12-byte header ("II", bytes per pixel, width, height) and numpy see it
 int rows(const std::string& tvx) {
     int status = -1;
-    const std::string out = shell(
-        kPython + "-c 'import sys, struct, numpy as np; d = open(sys.argv[1], \"rb\").read(); "
+    const std::string out =
+        shell(kPython +
+                  "-c 'import sys, struct, numpy as np; d = open(sys.argv[1], \"rb\").read(); "
                   "bo, bpp, w, h = struct.unpack(\"<2sHII\", d[:12]); a = np.frombuffer(d[12:12 + "
                   "w * h * bpp], dtype=np.uint8 if bpp == 1 else \"<u2\").reshape(h, w); "
                   "print(a.shape[0])' " +
-            tvx + " 2>&1",
-        &status);
+                  tvx + " 2>&1",
+              &status);
     return status == 0 ? std::atoi(out.c_str()) : -1;
 }
 
@@ -122,8 +123,9 @@ TEST_F(RazeRirJob, AStripRunOpensItsJobAndImportsItsStrips) {
 }
 
 TEST_F(RazeRirJob, AStripMadeLongBeforeTheJobKeepsTheRunFromStarting) {
-    shell(kPython + "-c 'import os, sys, time; t = time.time() - 200 * 60; os.utime(sys.argv[1], "
-                    "(t, t))' " +
+    shell(kPython +
+          "-c 'import os, sys, time; t = time.time() - 200 * 60; os.utime(sys.argv[1], "
+          "(t, t))' " +
           strips + "/Runs/R1/img/strip2.jpg");
     ndtest_answer_files({job});
     ndtest_answer_alert(MH_OK);

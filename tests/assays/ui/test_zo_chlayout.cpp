@@ -60,14 +60,18 @@ TEST_F(ChLayout, AChoiceBecomesTheCurrentLayoutAndRenamesItsAlias) {
     EXPECT_EQ(manual, 0);
 
     zo_layout_choices_reset();
-    strip_tables({strip_layout("Wide", "W", "apddbcrl", 14), strip_layout("Kit8", "K", "mkgdbrct", 11)});
+    strip_tables(
+        {strip_layout("Wide", "W", "apddbcrl", 14), strip_layout("Kit8", "K", "mkgdbrct", 11)});
     // a job of three strips, two naming the alias in either case
     const std::string job =
         "<GROUP ID=\"RazeRir\"><GROUP TYPE=\"Instrument\" ID=\"I\"><GROUP ID=\"P\">"
-        "<GROUP TYPE=\"Assay\" ID=\"x\"><GROUP TYPE=\"Results\"><GROUP><PARAM ID=\"ImgBlotStripPath\">"
-        "a.jpg</PARAM></GROUP></GROUP></GROUP><GROUP TYPE=\"Assay\" ID=\"X\"><GROUP TYPE=\"Results\">"
+        "<GROUP TYPE=\"Assay\" ID=\"x\"><GROUP TYPE=\"Results\"><GROUP><PARAM "
+        "ID=\"ImgBlotStripPath\">"
+        "a.jpg</PARAM></GROUP></GROUP></GROUP><GROUP TYPE=\"Assay\" ID=\"X\"><GROUP "
+        "TYPE=\"Results\">"
         "<GROUP><PARAM ID=\"ImgBlotStripPath\">b.jpg</PARAM></GROUP></GROUP></GROUP>"
-        "<GROUP TYPE=\"Assay\" ID=\"Y\"><GROUP TYPE=\"Results\"><GROUP><PARAM ID=\"ImgBlotStripPath\">"
+        "<GROUP TYPE=\"Assay\" ID=\"Y\"><GROUP TYPE=\"Results\"><GROUP><PARAM "
+        "ID=\"ImgBlotStripPath\">"
         "c.jpg</PARAM></GROUP></GROUP></GROUP></GROUP></GROUP></GROUP>";
     write_file(install->file("job.xml"), job);
     ASSERT_EQ(xml_parseRazeRir(install->file("job.xml").c_str()), 0);
@@ -158,10 +162,10 @@ TEST_F(ChLayout, TheInformationPanelShowsTheLayout) {
     int manual = 0;
     EXPECT_EQ(zo_activate_chlayout(win, 0, "", &manual), 0);
     EXPECT_EQ(info_title, "Layout Information");
-    EXPECT_EQ(labels, (std::vector<std::string>{
-                          "Layout:        Kit8", "Assay:         Borrelia",
-                          "Manufacturer:  Mikrogren", "Part Number:  PN-7", "# of Controls:  3",
-                          "# of Antigens:  13", "# of Aliases:   2"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Layout:        Kit8", "Assay:         Borrelia",
+                                                "Manufacturer:  Mikrogren", "Part Number:  PN-7",
+                                                "# of Controls:  3", "# of Antigens:  13",
+                                                "# of Aliases:   2"}));
     EXPECT_EQ(second, 1);
     EXPECT_EQ(aliases, 1);
     EXPECT_EQ(row0, (std::vector<std::string>{"01", "Control", "b0"}));

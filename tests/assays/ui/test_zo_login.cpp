@@ -98,6 +98,21 @@ TEST_F(Login, TheCommandsSayAWrongPasswordAndNothingElse) {
     EXPECT_EQ(ndtest_pending(), 0);
 }
 
+TEST_F(Login, TheRebuildClosesTheProgramAndAFaultySourceChangesNothing) {
+    write_file(install->file("writeable/dotlineconfig.ini"),
+               "AlphaDia, apddbcrl, 2, PC, NC, 1000, 60, 3, 1, 2, 3\n");
+    write_file(install->file("writeable/dotlineCSV.csv"), "header\n1,apddbcrl,P,A,L,12,a\n");
+    write_file(install->file("writeable/layoutDB.bdb"), "the old database");
+    answer("tovaLuri592", 1);
+    ndtest_answer_alert(MH_OK);
+    ndtest_clear_alerts();
+    mainNfySelMenuBar(win, 2181);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, "Bad # of dots on CSV file line 2");
+    EXPECT_EQ(read_file(install->file("writeable/layoutDB.bdb")), "the old database");
+    EXPECT_FALSE(ndvgm_window_is_alive(win));
+}
+
 TEST_F(Login, JobCodesShowTheirTexts) {
     const char* unknown = "Unknown DAS-Elisa system error";
     struct {
