@@ -452,7 +452,7 @@ int zo_ElisaDB_aliases() {
     SLOG("zo_ElisaDB_aliases", SLOG_ENTRY, "the aliases file asked for");
     char path[KX_PATH_SIZE];
     if (!io_win32_singlefile(path, sizeof path, "Select a CSV file of aliases...", nullptr, "",
-                             "CSV Files (*.csv)", ".csv", 1, 0))
+                             "CSV Files (*.csv)", ".csv", 1, 1))
         return 0;
     if (!io_file_exists(path) &&
         mh_alert(MH_ALERT_YES_NO, "CSV file <%s> does not exist", path) == MH_YES)
