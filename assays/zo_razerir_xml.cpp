@@ -114,6 +114,20 @@ bool has_children(ND_XMLNODE node) {
     return ndxml_first_child(node) != nullptr;
 }
 
+// PARAM_READ: what the walk keeps of a PARAM: its id, FILTER and text.
+struct PARAM_READ {
+    int id = 0;
+    char filter[RAZERIR_NAME_SIZE];
+    char content[RAZERIR_CONTENT_SIZE];
+};
+PARAM_READ read_param(ND_XMLNODE node) {
+    PARAM_READ r;
+    char type[RAZERIR_ATTR_SIZE], id[RAZERIR_ATTR_SIZE];
+    int type_index = 0;
+    xml_ParamAttr(node, &type_index, type, &r.id, id, r.filter, r.content);
+    return r;
+}
+
 // The assays of a patient that has no room left are read here, so that a
 // job is refused only when such an assay turns out to be in use.
 ELISA_ASSAY s_sOverflow;
@@ -139,10 +153,9 @@ int read_assay(ND_XMLNODE node, PATIENT_CARD* patient, const char* id, int* in_u
             if (!has_children(g)) continue;
             for (ND_XMLNODE p = ndxml_first_child(g); p; p = ndxml_next(p)) {
                 if (!is_param(p)) continue;
-                char ptype[RAZERIR_ATTR_SIZE], pid[RAZERIR_ATTR_SIZE];
-                char filter[RAZERIR_NAME_SIZE], content[RAZERIR_CONTENT_SIZE];
-                int pt = 0, pi = 0;
-                xml_ParamAttr(p, &pt, ptype, &pi, pid, filter, content);
+                const PARAM_READ q = read_param(p);
+                const int pi = q.id;
+                const char* content = q.content;
                 if (!use_result) continue;
                 if (pi == RZ_POSITION) {
                     long v = ndcore_str_to_int(content);
@@ -186,12 +199,9 @@ int read_patient(ND_XMLNODE node) {
     for (ND_XMLNODE k = ndxml_first_child(node); k; k = ndxml_next(k)) {
         switch (xml_NodeType(k)) {
         case 2: {
-            char ptype[RAZERIR_ATTR_SIZE], pid[RAZERIR_ATTR_SIZE];
-            char filter[RAZERIR_NAME_SIZE], content[RAZERIR_CONTENT_SIZE];
-            int pt = 0, pi = 0;
-            xml_ParamAttr(k, &pt, ptype, &pi, pid, filter, content);
-            if (pi == RZ_SOURCEPOSITION)
-                copy(patient->cSourcePosition, sizeof patient->cSourcePosition, content);
+            const PARAM_READ q = read_param(k);
+            if (q.id == RZ_SOURCEPOSITION)
+                copy(patient->cSourcePosition, sizeof patient->cSourcePosition, q.content);
             break;
         }
         case 1: {
@@ -201,11 +211,8 @@ int read_patient(ND_XMLNODE node) {
             if (gi == RZ_GID_PATIENTCARD) {
                 for (ND_XMLNODE p = ndxml_first_child(k); p; p = ndxml_next(p)) {
                     if (!is_param(p)) continue;
-                    char ptype[RAZERIR_ATTR_SIZE], pid[RAZERIR_ATTR_SIZE];
-                    char filter[RAZERIR_NAME_SIZE], content[RAZERIR_CONTENT_SIZE];
-                    int pt = 0, pi = 0;
-                    xml_ParamAttr(p, &pt, ptype, &pi, pid, filter, content);
-                    zo_set_patientcard(patient, pi, filter, content);
+                    const PARAM_READ q = read_param(p);
+                    zo_set_patientcard(patient, q.id, q.filter, q.content);
                 }
             } else if (gt == RZ_TYPE_ASSAY) {
                 if (!has_children(k)) {
@@ -235,14 +242,11 @@ void read_session(ND_XMLNODE node) {
     zo_init_sessioninfo(&s_sSession, filter);
     for (ND_XMLNODE p = ndxml_first_child(node); p; p = ndxml_next(p)) {
         if (!is_param(p)) continue;
-        char ptype[RAZERIR_ATTR_SIZE], pid[RAZERIR_ATTR_SIZE];
-        char pfilter[RAZERIR_NAME_SIZE], content[RAZERIR_CONTENT_SIZE];
-        int pt = 0, pi = 0;
-        xml_ParamAttr(p, &pt, ptype, &pi, pid, pfilter, content);
-        zo_set_sessioninfo(&s_sSession, pi, pfilter, content);
-        if (pi == RZ_EXECUTION) {
-            copy(g_cXMLDateTime, sizeof g_cXMLDateTime, content);
-            zo_execution_time(content);
+        const PARAM_READ q = read_param(p);
+        zo_set_sessioninfo(&s_sSession, q.id, q.filter, q.content);
+        if (q.id == RZ_EXECUTION) {
+            copy(g_cXMLDateTime, sizeof g_cXMLDateTime, q.content);
+            zo_execution_time(q.content);
         }
     }
 }
