@@ -2,6 +2,7 @@
 
 #include "core/kx_ini.h"
 #include "platform/toolkit/ndres.h"
+#include "tests/twain/test_device.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,7 @@ std::string line_of(const std::vector<std::string>& lines, const std::string& ke
 }
 
 void open_texts() {
+    EXPECT_TRUE(g_test_device_kept);
     test_app();
     ASSERT_TRUE(ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat"));
 }

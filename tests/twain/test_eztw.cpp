@@ -10,23 +10,18 @@
 #include "platform/twain/eztw.h"
 #include "platform/twain/eztw_sane.h"
 #include "tests/support/test_util.h"
+#include "tests/twain/test_device.h"
 #include "tests/twain/twain_util.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include <dlfcn.h>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The test device keeps a block of every transfer that ends early (tests
-// here stop reads part way); loaded for good, the leak report names it and
-// tests/lsan.supp lets that pass, while a leak of ours still fails.
-const bool s_device_kept = dlopen(TARVEX_SANE_TEST_BACKEND, RTLD_NOW | RTLD_NODELETE) != nullptr;
 
 using OPTIONS = std::vector<std::pair<std::string, std::string>>;
 
@@ -75,7 +70,7 @@ class Wrapper : public ::testing::Test {
         eztw_sane_set_calls(&calls);
         s_device.clear();
         s_read_left = -1;
-        ASSERT_TRUE(s_device_kept) << dlerror();
+        ASSERT_TRUE(g_test_device_kept) << dlerror();
         ASSERT_TRUE(TWAIN_IsAvailable());
     }
     void TearDown() override {
