@@ -12,10 +12,10 @@
 #include "acquisition/tvx_models.h"
 #include "core/kx_ini.h"
 #include "core/sl_code.h"
+#include "platform/toolkit/ndcore.h"
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -36,8 +36,9 @@ int count_of(int kind) {
     return kind ? s_camera_count : s_scanner_count;
 }
 
+// copy: from into to (size bytes), cut where it does not fit.
 void copy(char* to, size_t size, const char* from) {
-    std::snprintf(to, size, "%s", from ? from : "");
+    ndcore_strlcpy(to, from ? from : "", size);
 }
 
 // device_entry: a device key of the configured device (the ini layer names

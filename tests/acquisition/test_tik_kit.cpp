@@ -124,6 +124,10 @@ TEST_F(Kit, BitmapsBecomePairsAsTheLayoutsSay) {
         SCOPED_TRACE(c.name);
         WIN_HGLOBAL dib = make_dib(c.spec, c.value);
         ASSERT_EQ(tik_write_DIB_to_file(root.c_str(), dib, 0, 1, 1, 0), 1);
+        // the bitmap, turned top-down in place, says so
+        const auto* h = (const uint8_t*)win_global_lock(dib);
+        EXPECT_EQ((int32_t)(h[8] | h[9] << 8 | h[10] << 16 | (uint32_t)h[11] << 24),
+                  -std::abs(c.spec.height));
         win_global_free(dib);
         const auto lines = readback(root);
         EXPECT_EQ(line_of(lines, "tvx"), "tvx " + std::to_string(c.spec.bits / 8) + " " +

@@ -230,6 +230,20 @@ TEST_F(Wrapper, AFailedTransferKeepsItsReasonAndLeavesTheSourceUsable) {
     EXPECT_NE(eztw_last_error()[0], 0);
 }
 
+int s_idle_calls = 0;
+
+TEST_F(Wrapper, ASlowTransferLetsTheWindowsRepaint) {
+    // three buffers of the default area, each 80 ms late
+    s_device = {{"read-delay", "yes"}, {"read-delay-duration", "80000"}};
+    eztw_set_idle_hook([] { s_idle_calls++; });
+    ASSERT_TRUE(eztw_open_source("test:0"));
+    WIN_HGLOBAL dib = TWAIN_AcquireMemory(nullptr);
+    eztw_set_idle_hook(nullptr);
+    ASSERT_NE(dib, nullptr);
+    EXPECT_GE(s_idle_calls, 1);
+    eztw_free_native(dib);
+}
+
 TEST_F(Wrapper, ACancelAtTheDeviceLeavesNoReason) {
     s_device = {{"read-return-value", "SANE_STATUS_CANCELLED"}};
     ASSERT_TRUE(eztw_open_source("test:0"));
