@@ -51,6 +51,7 @@ if [ -z "$(ls -A "$corpus")" ]; then
         printf 'AlphaDia, apddbcrl, 2, PC, NC, 1000, 60, 4, 10, 80, 150, 220\n' >"$corpus/config.ini"
         printf 'Id,Algo,Part,Assay,Layout,Dots\n1,APDDBCRL,P,A,L,"1 of 2",x,y\n' >"$corpus/layouts.csv"
         printf 'L, one, "two"\n; note\nX,,y\n' >"$corpus/aliases.csv"
+        ;;
     fuzz_devices_ini) cp tests/acquisition/data/*.ini "$corpus"/ ;;
     fuzz_sane_frame)
         # a grey frame of 4 lines of 6 pixels in two pieces, and colour planes
