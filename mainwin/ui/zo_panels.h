@@ -159,3 +159,9 @@ int zo_panel_modal_at(ND_WIDGET parent, const char* module,
                       std::span<const ZO_PANEL_CHILD> children,
                       void (*initialise)(ND_WIDGET window), void (*read)(ND_WIDGET window),
                       int x_percent, int y_percent);
+// zo_panel_modal_window: zo_panel_modal_at with the window name given
+// (null: module + "_win"), for a module that holds several windows.
+int zo_panel_modal_window(ND_WIDGET parent, const char* module, const char* name,
+                          std::span<const ZO_PANEL_CHILD> children,
+                          void (*initialise)(ND_WIDGET window), void (*read)(ND_WIDGET window),
+                          int x_percent, int y_percent);
