@@ -11,6 +11,7 @@
 //
 // After the runs a summary gives the ratio of the medians (aim: at most 3).
 
+#include "bench/bench_summary.h"
 #include "imagefiles/io_head.h"
 #include "imagefiles/io_tvx.h"
 #include "platform/toolkit/ndvgm.h"
@@ -22,14 +23,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::map<std::string, double> s_median;
 
 // section: the large section's path, drawn on first use; empty when the
 // script failed.
@@ -93,25 +91,8 @@ void BM_Peer(benchmark::State& state) {
 BENCHMARK(BM_Measure)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_Peer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
-class Summary : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.aggregate_name == "median")
-                s_median[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Summary reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (s_median.count("BM_Measure") && s_median.count("BM_Peer") && s_median["BM_Peer"] > 0)
-        std::printf("measure / peer: %.2f (aim at most 3)\n",
-                    s_median["BM_Measure"] / s_median["BM_Peer"]);
-    benchmark::Shutdown();
-    return 0;
+    return bench_ratio_main(argc, argv, "measure", "BM_Measure", "BM_Peer", 3);
 }

@@ -163,12 +163,71 @@ int avg_step(const int32_t* a, int n) {
     return pairs ? (int)(sum / pairs) : 0;
 }
 
+int count_valid(const int32_t* a, const int32_t* b, int n) {
+    int count = 0;
+    for (int k = 0; k < n; k++)
+        count += (a[k] != -1) + (b[k] != -1);
+    return count;
+}
+
+// One direction of the edge search: along the rows (positions are
+// columns, lines rows) or down the columns (positions rows, lines columns).
+struct AXIS {
+    int (*span)(int near_end, int line); // where the search of a line starts (1) or ends (0)
+    int (*diff)(int dir, int line, int pos);
+    int (*walk)(int start, int line, int dir);
+};
+
+const AXIS kRows = {
+    [](int near_end, int r) {
+        return near_end ? hm_row_nonblack(1, r, s.left_top, s.left_bot)
+                        : hm_row_nonblack(0, r, s.right_top, s.right_bot);
+    },
+    [](int dir, int r, int c) { return hm_horzdiff(dir, r, c); },
+    hm_walk_row,
+};
+const AXIS kCols = {
+    [](int near_end, int c) {
+        return near_end ? hm_col_nonblack(1, c, s.top_left, s.top_right)
+                        : hm_col_nonblack(0, c, s.bot_left, s.bot_right);
+    },
+    [](int dir, int c, int r) { return hm_vertdiff(dir, r, c); },
+    hm_walk_col,
+};
+
+// find_edge: the first position from `from` towards `to` (inclusive, in
+// the direction dir) where the pixel 6 further on is more than 15 darker,
+// walked up its edge from that darker pixel; -1 when there is none.
+int find_edge(const AXIS& ax, int line, int from, int to, int dir) {
+    const int step = dir ? 1 : -1;
+    for (int p = from; dir ? p <= to : p >= to; p += step)
+        if (ax.diff(dir, line, p) > kEdgeDiff) return ax.walk(p + step * kDiffStep, line, dir);
+    return -1;
+}
+
+// find_edges: the edges of every line of the axis whose searched span is
+// wider than kMinSpan, 9 inside the span's ends. The walks start at the
+// darker pixel of the pair in the columns too: from the place found itself,
+// 6 pixels outside the tissue, a walk never climbs, every top and bottom
+// edge would lie 6 pixels outside, and the rows' run (which ends at the
+// tissue) would then cut away the columns through the tissue's middle.
+void find_edges(const AXIS& ax, int lines, int32_t* const edges[4]) {
+    int32_t *beg = edges[0], *end = edges[1], *first = edges[2], *last = edges[3];
+    for (int line = 0; line < lines; line++) {
+        const int lo = ax.span(1, line), hi = ax.span(0, line);
+        if (hi - lo <= kMinSpan) continue;
+        first[line] = lo;
+        last[line] = hi;
+        beg[line] = find_edge(ax, line, lo + kInset, hi - kInset, 1);
+        end[line] = find_edge(ax, line, hi - (kInset - 1), lo + kInset, 0);
+    }
+}
+
 // Left (top) edges: where beg jumps inwards from k - 1 to k by more than
 // the average step times m, the edge of line k - 1 is searched again from
-// the midpoint inwards. find(line, from, to) gives the new edge or -1.
-template <class FIND>
-void clean_near(int n, int32_t* beg, const int32_t* last_pix, std::initializer_list<int> multiples,
-                FIND find) {
+// the midpoint inwards.
+void clean_near(const AXIS& ax, int n, int32_t* beg, const int32_t* last_pix,
+                std::initializer_list<int> multiples) {
     const int avg = avg_step(beg, n);
     for (int m : multiples) {
         for (int sweep = 0; sweep < kSweeps; sweep++) {
@@ -176,7 +235,8 @@ void clean_near(int n, int32_t* beg, const int32_t* last_pix, std::initializer_l
             for (int k = 1; k < n; k++) {
                 if (beg[k - 1] == -1 || beg[k] == -1 || last_pix[k] == -1) continue;
                 if (beg[k] - beg[k - 1] <= (long)avg * m) continue;
-                const int e = find(k - 1, (beg[k - 1] + beg[k]) / 2, last_pix[k] - kInset);
+                const int e =
+                    find_edge(ax, k - 1, (beg[k - 1] + beg[k]) / 2, last_pix[k] - kInset, 1);
                 if (e != -1 && e != beg[k - 1]) {
                     beg[k - 1] = e;
                     changed = true;
@@ -188,13 +248,12 @@ void clean_near(int n, int32_t* beg, const int32_t* last_pix, std::initializer_l
 }
 
 // Right (bottom) edges: where end jumps outwards from l - 1 to l, the edge
-// of line l is searched again from the midpoint back. Like the left edges,
-// the walk starts at the darker pixel of the pair that showed the edge:
-// from the lighter one, 6 pixels outside, it could never climb the edge
-// and would leave the field between counted as tissue.
-template <class FIND>
-void clean_far(int n, int32_t* end, const int32_t* first_pix, std::initializer_list<int> multiples,
-               FIND find) {
+// of line l is searched again from the midpoint back. Like the left edges
+// (find_edge), the walk starts at the darker pixel of the pair that showed
+// the edge: from the lighter one, 6 pixels outside, it could never climb
+// the edge and would leave the field between counted as tissue.
+void clean_far(const AXIS& ax, int n, int32_t* end, const int32_t* first_pix,
+               std::initializer_list<int> multiples) {
     const int avg = avg_step(end, n);
     for (int m : multiples) {
         for (int sweep = 0; sweep < kSweeps; sweep++) {
@@ -202,73 +261,13 @@ void clean_far(int n, int32_t* end, const int32_t* first_pix, std::initializer_l
             for (int l = 1; l < n; l++) {
                 if (end[l - 1] == -1 || end[l] == -1 || first_pix[l] == -1) continue;
                 if (end[l] - end[l - 1] <= (long)avg * m) continue;
-                const int e = find(l, (end[l - 1] + end[l]) / 2, first_pix[l] + kInset);
+                const int e = find_edge(ax, l, (end[l - 1] + end[l]) / 2, first_pix[l] + kInset, 0);
                 if (e != -1 && e != end[l]) {
                     end[l] = e;
                     changed = true;
                 }
             }
             if (!changed) break;
-        }
-    }
-}
-
-int count_valid(const int32_t* a, const int32_t* b, int n) {
-    int count = 0;
-    for (int k = 0; k < n; k++)
-        count += (a[k] != -1) + (b[k] != -1);
-    return count;
-}
-
-// The row pass: the edges of every row whose searched span is wider than
-// kMinSpan.
-void find_row_edges() {
-    int32_t *beg = s.b.row[0], *end = s.b.row[1], *first = s.b.row[2], *last = s.b.row[3];
-    for (int r = 0; r < s.rows; r++) {
-        const int left = hm_row_nonblack(1, r, s.left_top, s.left_bot);
-        const int right = hm_row_nonblack(0, r, s.right_top, s.right_bot);
-        if (right - left <= kMinSpan) continue;
-        first[r] = left;
-        last[r] = right;
-        for (int c = left + kInset; c < right - (kInset - 1); c++) {
-            if (hm_horzdiff(1, r, c) > kEdgeDiff) {
-                beg[r] = hm_walk_row(c + kDiffStep, r, 1);
-                break;
-            }
-        }
-        for (int c = right - (kInset - 1); c >= left + kInset; c--) {
-            if (hm_horzdiff(0, r, c) > kEdgeDiff) {
-                end[r] = hm_walk_row(c - kDiffStep, r, 0);
-                break;
-            }
-        }
-    }
-}
-
-// The column pass: the same down the columns. The walks start at the
-// darker pixel of the pair, as in the rows: from the place found itself,
-// 6 pixels outside the tissue, a walk never climbs, every top and bottom
-// edge would lie 6 pixels outside, and the rows' run (which ends at the
-// tissue) would then cut away the columns through the tissue's middle.
-void find_col_edges() {
-    int32_t *beg = s.b.col[0], *end = s.b.col[1], *first = s.b.col[2], *last = s.b.col[3];
-    for (int c = 0; c < s.cols; c++) {
-        const int top = hm_col_nonblack(1, c, s.top_left, s.top_right);
-        const int bot = hm_col_nonblack(0, c, s.bot_left, s.bot_right);
-        if (bot - top <= kMinSpan) continue;
-        first[c] = top;
-        last[c] = bot;
-        for (int r = top + kInset; r < bot - (kInset - 1); r++) {
-            if (hm_vertdiff(1, r, c) > kEdgeDiff) {
-                beg[c] = hm_walk_col(r + kDiffStep, c, 1);
-                break;
-            }
-        }
-        for (int r = bot - (kInset - 1); r >= top + kInset; r--) {
-            if (hm_vertdiff(0, r, c) > kEdgeDiff) {
-                end[c] = hm_walk_col(r - kDiffStep, c, 0);
-                break;
-            }
         }
     }
 }
@@ -478,16 +477,8 @@ int hm_clean_lrspikes(int rows, int count, int32_t* beg, int32_t* end, const int
         SLOG("hm_clean_lrspikes", SLOG_ERROR, "big trouble cleaning spikes !!");
         return 0;
     }
-    clean_near(rows, beg, last_pix, {50, 20}, [](int row, int from, int to) {
-        for (int c = from; c <= to; c++)
-            if (hm_horzdiff(1, row, c) > kEdgeDiff) return hm_walk_row(c + kDiffStep, row, 1);
-        return -1;
-    });
-    clean_far(rows, end, first_pix, {50, 20}, [](int row, int from, int to) {
-        for (int c = from; c >= to; c--)
-            if (hm_horzdiff(0, row, c) > kEdgeDiff) return hm_walk_row(c - kDiffStep, row, 0);
-        return -1;
-    });
+    clean_near(kRows, rows, beg, last_pix, {50, 20});
+    clean_far(kRows, rows, end, first_pix, {50, 20});
     return count;
 }
 
@@ -497,16 +488,8 @@ int hm_clean_tbspikes(int cols, int count, int32_t* beg, int32_t* end, const int
         SLOG("hm_clean_tbspikes", SLOG_ERROR, "big trouble cleaning spikes !!");
         return 0;
     }
-    clean_near(cols, beg, last_pix, {50}, [](int col, int from, int to) {
-        for (int r = from; r <= to; r++)
-            if (hm_vertdiff(1, r, col) > kEdgeDiff) return hm_walk_col(r + kDiffStep, col, 1);
-        return -1;
-    });
-    clean_far(cols, end, first_pix, {50, 20}, [](int col, int from, int to) {
-        for (int r = from; r >= to; r--)
-            if (hm_vertdiff(0, r, col) > kEdgeDiff) return hm_walk_col(r - kDiffStep, col, 0);
-        return -1;
-    });
+    clean_near(kCols, cols, beg, last_pix, {50});
+    clean_far(kCols, cols, end, first_pix, {50, 20});
     return count;
 }
 
@@ -653,13 +636,13 @@ int hm_quant(const char* path, IMG_INFO* img_info, IH_IMAGE* image, int bAreaInS
     hm_find_microscope();
     stage(HM_STAGE_BOUNDS);
     // 6-7. the rows and their run
-    find_row_edges();
+    find_edges(kRows, H, s.b.row);
     stage(HM_STAGE_ROWS);
     int left_clean, right_clean;
     hm_clean_poly(s.b.row[1], s.b.row[0], H, &left_clean, &right_clean);
     stage(HM_STAGE_ROWS_CLEAN);
     // 8-9. the columns and their run
-    find_col_edges();
+    find_edges(kCols, W, s.b.col);
     stage(HM_STAGE_COLS);
     int top_clean, bot_clean;
     hm_clean_poly(s.b.col[1], s.b.col[0], W, &top_clean, &bot_clean);

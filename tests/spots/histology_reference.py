@@ -216,6 +216,23 @@ class Section:
                                 end[l] = walk_fn(c - STEP, l, 0)
                                 break
 
+    # -- the edges of every line (row or column) whose span is long enough
+    @staticmethod
+    def edge_pass(lines, span, diff_fn, walk_fn, beg, end, first, last):
+        for line in range(lines):
+            lo, hi = span(line)
+            if hi - lo <= SPAN:
+                continue
+            first[line], last[line] = lo, hi
+            for p in range(lo + INSET, hi - INSET + 1):
+                if diff_fn(1, line, p) > EDGE:
+                    beg[line] = walk_fn(p + STEP, line, 1)
+                    break
+            for p in range(hi - INSET + 1, lo + INSET - 1, -1):
+                if diff_fn(0, line, p) > EDGE:
+                    end[line] = walk_fn(p - STEP, line, 0)
+                    break
+
     # -- the measurement
     def measure(self, cutoff, out):
         h, w = self.h, self.w
@@ -237,37 +254,15 @@ class Section:
                 out.append("%d %s %s" % (stage, name, " ".join(map(str, a))))
 
         dump(1)
-        for r in range(h):
-            left = self.row_nonblack(1, r, self.LT, self.LB)
-            right = self.row_nonblack(0, r, self.RT, self.RB)
-            if right - left <= SPAN:
-                continue
-            rf[r], rl[r] = left, right
-            for c in range(left + INSET, right - INSET + 1):
-                if self.hdiff(1, r, c) > EDGE:
-                    rb[r] = self.walk_row(c + STEP, r, 1)
-                    break
-            for c in range(right - INSET + 1, left + INSET - 1, -1):
-                if self.hdiff(0, r, c) > EDGE:
-                    re[r] = self.walk_row(c - STEP, r, 0)
-                    break
+        self.edge_pass(h, lambda r: (self.row_nonblack(1, r, self.LT, self.LB),
+                                     self.row_nonblack(0, r, self.RT, self.RB)),
+                       lambda d, r, c: self.hdiff(d, r, c), self.walk_row, rb, re, rf, rl)
         dump(2)
         left_clean, right_clean = self.clean_poly(re, rb)
         dump(3)
-        for c in range(w):
-            top = self.col_nonblack(1, c, self.TL, self.TR)
-            bot = self.col_nonblack(0, c, self.BL, self.BR)
-            if bot - top <= SPAN:
-                continue
-            cf[c], cl[c] = top, bot
-            for r in range(top + INSET, bot - INSET + 1):
-                if self.vdiff(1, r, c) > EDGE:
-                    cb[c] = self.walk_col(r + STEP, c, 1)
-                    break
-            for r in range(bot - INSET + 1, top + INSET - 1, -1):
-                if self.vdiff(0, r, c) > EDGE:
-                    ce[c] = self.walk_col(r - STEP, c, 0)
-                    break
+        self.edge_pass(w, lambda c: (self.col_nonblack(1, c, self.TL, self.TR),
+                                     self.col_nonblack(0, c, self.BL, self.BR)),
+                       lambda d, c, r: self.vdiff(d, r, c), self.walk_col, cb, ce, cf, cl)
         dump(4)
         top_clean, bot_clean = self.clean_poly(ce, cb)
         dump(5)
