@@ -173,36 +173,91 @@ int count_valid(const int32_t* a, const int32_t* b, int n) {
 // One direction of the edge search: along the rows (positions are
 // columns, lines rows) or down the columns (positions rows, lines columns).
 struct AXIS {
+    bool rows;
     int (*span)(int near_end, int line); // where the search of a line starts (1) or ends (0)
-    int (*diff)(int dir, int line, int pos);
     int (*walk)(int start, int line, int dir);
 };
 
 const AXIS kRows = {
+    true,
     [](int near_end, int r) {
         return near_end ? hm_row_nonblack(1, r, s.left_top, s.left_bot)
                         : hm_row_nonblack(0, r, s.right_top, s.right_bot);
     },
-    [](int dir, int r, int c) { return hm_horzdiff(dir, r, c); },
     hm_walk_row,
 };
 const AXIS kCols = {
+    false,
     [](int near_end, int c) {
         return near_end ? hm_col_nonblack(1, c, s.top_left, s.top_right)
                         : hm_col_nonblack(0, c, s.bot_left, s.bot_right);
     },
-    [](int dir, int c, int r) { return hm_vertdiff(dir, r, c); },
     hm_walk_col,
 };
 
-// find_edge: the first position from `from` towards `to` (inclusive, in
-// the direction dir) where the pixel 6 further on is more than 15 darker,
-// walked up its edge from that darker pixel; -1 when there is none.
-int find_edge(const AXIS& ax, int line, int from, int to, int dir) {
-    const int step = dir ? 1 : -1;
-    for (int p = from; dir ? p <= to : p >= to; p += step)
-        if (ax.diff(dir, line, p) > kEdgeDiff) return ax.walk(p + step * kDiffStep, line, dir);
+// sample: element i of samples of BYTES bytes (16-bit ones little-endian).
+template <int BYTES> inline int sample(const uint8_t* base, ptrdiff_t i) {
+    if constexpr (BYTES == 1)
+        return base[i];
+    else
+        return base[2 * i] | (base[2 * i + 1] << 8);
+}
+
+// edge_at: whether the sample far elements (of stride) from p is more
+// than 15 darker than p's.
+template <int BYTES> inline bool edge_at(const uint8_t* base, ptrdiff_t stride, int p, int far) {
+    return sample<BYTES>(base, (p + far) * stride) - sample<BYTES>(base, p * stride) > kEdgeDiff;
+}
+
+// scan: along a line of n positions whose samples lie stride elements
+// apart from base, the first position from `from` towards `to` (inclusive;
+// upwards for dir 1) whose sample 6 further on is more than 15 darker; -1
+// when there is none. Positions whose far sample would lie outside the
+// line are not tried: such a difference counts as 0. Most lines hold no
+// edge for most of their length, so whole chunks of positions are tested
+// at once (a loop the compiler can vectorise) before one is looked into.
+template <int BYTES>
+int scan(const uint8_t* base, ptrdiff_t stride, int n, int from, int to, int dir) {
+    constexpr int kChunk = 32;
+    const int step = dir ? 1 : -1, far = dir ? kDiffStep : -kDiffStep;
+    if (dir) {
+        from = std::max(from, 0);
+        to = std::min(to, n - 1 - kDiffStep);
+    } else {
+        from = std::min(from, n - 1);
+        to = std::max(to, kDiffStep);
+    }
+    int p = from;
+    if (stride == 1) {
+        // chunks [p, p + 31] upwards or [p - 31, p] downwards, all inside
+        for (; dir ? p + kChunk - 1 <= to : p - (kChunk - 1) >= to; p += step * kChunk) {
+            const int lo = dir ? p : p - (kChunk - 1);
+            const uint8_t* near_s = base + (ptrdiff_t)lo * BYTES;
+            const uint8_t* far_s = near_s + (ptrdiff_t)far * BYTES;
+            int hits = 0;
+            for (int k = 0; k < kChunk; k++)
+                hits |= sample<BYTES>(far_s, k) - sample<BYTES>(near_s, k) > kEdgeDiff;
+            if (hits) break;
+        }
+    }
+    for (; dir ? p <= to : p >= to; p += step)
+        if (edge_at<BYTES>(base, stride, p, far)) return p;
     return -1;
+}
+
+// find_edge: the first position of the line from `from` towards `to`
+// (inclusive, in the direction dir) where the pixel 6 further on is more
+// than 15 darker, walked up its edge from that darker pixel; -1 when there
+// is none.
+int find_edge(const AXIS& ax, int line, int from, int to, int dir) {
+    const int bytes = s_wide ? 2 : 1;
+    const int n = ax.rows ? s.cols : s.rows;
+    if (!s_pix || line < 0 || line >= (ax.rows ? s.rows : s.cols)) return -1;
+    const uint8_t* base = s_pix + (ax.rows ? (size_t)line * s.cols : (size_t)line) * bytes;
+    const ptrdiff_t stride = ax.rows ? 1 : s.cols;
+    const int p =
+        s_wide ? scan<2>(base, stride, n, from, to, dir) : scan<1>(base, stride, n, from, to, dir);
+    return p < 0 ? -1 : ax.walk(dir ? p + kDiffStep : p - kDiffStep, line, dir);
 }
 
 // find_edges: the edges of every line of the axis whose searched span is
@@ -218,56 +273,95 @@ void find_edges(const AXIS& ax, int lines, int32_t* const edges[4]) {
         if (hi - lo <= kMinSpan) continue;
         first[line] = lo;
         last[line] = hi;
+        if (!ax.rows) continue; // the columns are searched all at once below
         beg[line] = find_edge(ax, line, lo + kInset, hi - kInset, 1);
         end[line] = find_edge(ax, line, hi - (kInset - 1), lo + kInset, 0);
     }
 }
 
-// Left (top) edges: where beg jumps inwards from k - 1 to k by more than
-// the average step times m, the edge of line k - 1 is searched again from
-// the midpoint inwards.
-void clean_near(const AXIS& ax, int n, int32_t* beg, const int32_t* last_pix,
-                std::initializer_list<int> multiples) {
-    const int avg = avg_step(beg, n);
+// find_col_edges: the column pass's searches, row by row across all the
+// columns at once, so that the image is read in its own order (and the
+// test of a row vectorises) rather than down its columns; each column
+// keeps its first hit, the one a search down (or up) that column alone
+// finds.
+template <int BYTES> void find_col_edges_of() {
+    const int W = s.cols, H = s.rows;
+    const int32_t *first = s.b.col[2], *last = s.b.col[3];
+    const size_t row_bytes = (size_t)W * BYTES;
+    // rows fit 16 bits (at most 32,767), so more columns go in each vector
+    std::vector<int16_t> start((size_t)W), stop((size_t)W), hit((size_t)W);
+    for (int dir = 1; dir >= 0; dir--) {
+        // the search runs from 9 inside one end of the span to 9 (8 up)
+        // inside the other; a column without a span has an empty range
+        int lo = H, hi = -1;
+        for (int c = 0; c < W; c++) {
+            const bool span = first[c] != -1;
+            const int a = first[c] + kInset, b = dir ? last[c] - kInset : last[c] - (kInset - 1);
+            start[(size_t)c] = (int16_t)(span ? std::max(a, 0) : H);
+            stop[(size_t)c] = (int16_t)(span ? std::min(b, H - 1) : -1);
+            hit[(size_t)c] = -1;
+            if (span && a <= b) {
+                lo = std::min(lo, a);
+                hi = std::max(hi, b);
+            }
+        }
+        const int far = dir ? kDiffStep : -kDiffStep;
+        // rows whose far row lies outside are never tried (a difference of 0)
+        lo = std::max(lo, dir ? 0 : kDiffStep);
+        hi = std::min(hi, dir ? H - 1 - kDiffStep : H - 1);
+        for (int k = 0; k <= hi - lo; k++) {
+            const int r = dir ? lo + k : hi - k;
+            const auto row = (int16_t)r;
+            const uint8_t* here = s_pix + (size_t)r * row_bytes;
+            const uint8_t* there = here + (ptrdiff_t)far * (ptrdiff_t)row_bytes;
+            int16_t* h = hit.data();
+            const int16_t *a = start.data(), *b = stop.data();
+            for (int c = 0; c < W; c++) {
+                const bool take = (h[c] < 0) & (a[c] <= row) & (row <= b[c]) &
+                                  (sample<BYTES>(there, c) - sample<BYTES>(here, c) > kEdgeDiff);
+                h[c] = take ? row : h[c];
+            }
+        }
+        int32_t* edge = s.b.col[dir ? 0 : 1];
+        for (int c = 0; c < W; c++)
+            if (hit[(size_t)c] >= 0) edge[c] = hm_walk_col(hit[(size_t)c] + far, c, dir);
+    }
+}
+
+void find_col_edges() {
+    if (s_wide)
+        find_col_edges_of<2>();
+    else
+        find_col_edges_of<1>();
+}
+
+// clean_spikes: where the edges e jump by more than the average step times
+// m from line i - 1 to line i (and pix, the span of line i, is valid), the
+// edge that jumped out is searched again from the midpoint of the two:
+// for near (left, top) edges that of line i - 1, towards the far end of
+// line i's span; for far edges that of line i, back towards its near end.
+// Like the near edges (find_edge), a far edge's walk starts at the darker
+// pixel of the pair that showed it: from the lighter one, 6 pixels
+// outside, it could never climb the edge and would leave the field
+// between counted as tissue.
+void clean_spikes(const AXIS& ax, int n, int32_t* e, const int32_t* pix, bool near_edges,
+                  std::initializer_list<int> multiples) {
+    const int avg = avg_step(e, n);
     for (int m : multiples) {
         for (int sweep = 0; sweep < kSweeps; sweep++) {
             bool changed = false;
-            for (int k = 1; k < n; k++) {
-                if (beg[k - 1] == -1 || beg[k] == -1 || last_pix[k] == -1) continue;
-                if (beg[k] - beg[k - 1] <= (long)avg * m) continue;
-                const int e =
-                    find_edge(ax, k - 1, (beg[k - 1] + beg[k]) / 2, last_pix[k] - kInset, 1);
-                if (e != -1 && e != beg[k - 1]) {
-                    beg[k - 1] = e;
+            for (int i = 1; i < n; i++) {
+                if (e[i - 1] == -1 || e[i] == -1 || pix[i] == -1) continue;
+                if (e[i] - e[i - 1] <= (long)avg * m) continue;
+                const int line = near_edges ? i - 1 : i;
+                const int limit = near_edges ? pix[i] - kInset : pix[i] + kInset;
+                const int found = find_edge(ax, line, (e[i - 1] + e[i]) / 2, limit, near_edges);
+                if (found != -1 && found != e[line]) {
+                    e[line] = found;
                     changed = true;
                 }
             }
             if (!changed) break; // the next sweep would change nothing either
-        }
-    }
-}
-
-// Right (bottom) edges: where end jumps outwards from l - 1 to l, the edge
-// of line l is searched again from the midpoint back. Like the left edges
-// (find_edge), the walk starts at the darker pixel of the pair that showed
-// the edge: from the lighter one, 6 pixels outside, it could never climb
-// the edge and would leave the field between counted as tissue.
-void clean_far(const AXIS& ax, int n, int32_t* end, const int32_t* first_pix,
-               std::initializer_list<int> multiples) {
-    const int avg = avg_step(end, n);
-    for (int m : multiples) {
-        for (int sweep = 0; sweep < kSweeps; sweep++) {
-            bool changed = false;
-            for (int l = 1; l < n; l++) {
-                if (end[l - 1] == -1 || end[l] == -1 || first_pix[l] == -1) continue;
-                if (end[l] - end[l - 1] <= (long)avg * m) continue;
-                const int e = find_edge(ax, l, (end[l - 1] + end[l]) / 2, first_pix[l] + kInset, 0);
-                if (e != -1 && e != end[l]) {
-                    end[l] = e;
-                    changed = true;
-                }
-            }
-            if (!changed) break;
         }
     }
 }
@@ -477,8 +571,8 @@ int hm_clean_lrspikes(int rows, int count, int32_t* beg, int32_t* end, const int
         SLOG("hm_clean_lrspikes", SLOG_ERROR, "big trouble cleaning spikes !!");
         return 0;
     }
-    clean_near(kRows, rows, beg, last_pix, {50, 20});
-    clean_far(kRows, rows, end, first_pix, {50, 20});
+    clean_spikes(kRows, rows, beg, last_pix, true, {50, 20});
+    clean_spikes(kRows, rows, end, first_pix, false, {50, 20});
     return count;
 }
 
@@ -488,8 +582,8 @@ int hm_clean_tbspikes(int cols, int count, int32_t* beg, int32_t* end, const int
         SLOG("hm_clean_tbspikes", SLOG_ERROR, "big trouble cleaning spikes !!");
         return 0;
     }
-    clean_near(kCols, cols, beg, last_pix, {50});
-    clean_far(kCols, cols, end, first_pix, {50, 20});
+    clean_spikes(kCols, cols, beg, last_pix, true, {50});
+    clean_spikes(kCols, cols, end, first_pix, false, {50, 20});
     return count;
 }
 
@@ -499,18 +593,21 @@ int hm_clean_tbspikes(int cols, int count, int32_t* beg, int32_t* end, const int
 void hm_load_inuse() {
     if (!s.b.inuse) return;
     const int W = s.cols, H = s.rows;
-    // a column's span as [top, bottom]; an empty one never holds a row
-    std::vector<int32_t> top((size_t)W, INT32_MAX), bottom((size_t)W, -1);
+    // a column's span as [top, bottom] (rows fit 16 bits); an empty one
+    // never holds a row
+    std::vector<int16_t> top((size_t)W, INT16_MAX), bottom((size_t)W, -1);
     for (int c = 0; c < W; c++) {
         if (s.b.col[0][c] != -1 && s.b.col[1][c] != -1) {
-            top[(size_t)c] = s.b.col[0][c];
-            bottom[(size_t)c] = s.b.col[1][c];
+            top[(size_t)c] = (int16_t)std::clamp(s.b.col[0][c], 0, H - 1);
+            bottom[(size_t)c] = (int16_t)std::clamp(s.b.col[1][c], -1, H - 1);
         }
     }
+    const int16_t *t = top.data(), *b = bottom.data();
     for (int r = 0; r < H; r++) {
         uint8_t* line = s.b.inuse + (size_t)r * (size_t)W;
+        const auto row = (int16_t)r;
         for (int c = 0; c < W; c++)
-            line[c] = (uint8_t)(top[(size_t)c] <= r && r <= bottom[(size_t)c]);
+            line[c] = (uint8_t)((t[c] <= row) & (row <= b[c]));
         const int32_t beg = s.b.row[0][r], end = s.b.row[1][r];
         if (beg == -1 || end == -1) continue;
         for (int c = std::max(beg, 0); c <= std::min(end, W - 1); c++)
@@ -521,13 +618,19 @@ void hm_load_inuse() {
 void hm_metrics(int cutoff) {
     if (!s.b.inuse || !s.b.hist || !s_pix) return;
     long total = 0, white = 0;
-    const size_t n = (size_t)s.rows * (size_t)s.cols;
-    for (size_t i = 0; i < n; i++) {
-        if (s.b.inuse[i] != 2) continue;
-        const int v = s_wide ? s_pix[2 * i] | (s_pix[2 * i + 1] << 8) : s_pix[i];
-        s.b.hist[std::min(v, kHistLevels - 1)]++;
-        total++;
-        white += v < cutoff;
+    // a cell pixel lies in its row's span, so only the spans are read
+    for (int r = 0; r < s.rows; r++) {
+        const int32_t beg = s.b.row[0][r], end = s.b.row[1][r];
+        if (beg == -1 || end == -1) continue;
+        const size_t at = (size_t)r * (size_t)s.cols;
+        for (size_t i = at + (size_t)std::max(beg, 0); i <= at + (size_t)std::min(end, s.cols - 1);
+             i++) {
+            if (s.b.inuse[i] != 2) continue;
+            const int v = s_wide ? s_pix[2 * i] | (s_pix[2 * i + 1] << 8) : s_pix[i];
+            s.b.hist[std::min(v, kHistLevels - 1)]++;
+            total++;
+            white += v < cutoff;
+        }
     }
     s.total = total;
     s.white = white;
@@ -643,6 +746,7 @@ int hm_quant(const char* path, IMG_INFO* img_info, IH_IMAGE* image, int bAreaInS
     stage(HM_STAGE_ROWS_CLEAN);
     // 8-9. the columns and their run
     find_edges(kCols, W, s.b.col);
+    find_col_edges();
     stage(HM_STAGE_COLS);
     int top_clean, bot_clean;
     hm_clean_poly(s.b.col[1], s.b.col[0], W, &top_clean, &bot_clean);
@@ -662,7 +766,7 @@ int hm_quant(const char* path, IMG_INFO* img_info, IH_IMAGE* image, int bAreaInS
     hm_load_inuse();
     stage(HM_STAGE_INUSE);
     hm_metrics(iRedCutoff);
-    const double pixel = HM_PIXEL_RESOLUTION * std::pow(10.0, HM_PIXEL_SCALE);
+    const double pixel = (double)HM_PIXEL_RESOLUTION * std::pow(10.0, (int)HM_PIXEL_SCALE);
     s.total_area = (double)s.total * pixel * pixel;
     s.white_area = (double)s.white * pixel * pixel;
     stage(HM_STAGE_METRICS);
