@@ -40,6 +40,8 @@ struct TRUTH {
     long disc_below = -1, disc_above = -1, tissue = -1, holes = -1;
     int corner_col = -1, corner_row = -1; // -1: no scale line
     int width = 0, height = 0;
+    // the tissue's first and last pixel of each row and column, -1 none
+    std::vector<long> row_first, row_last, col_first, col_last;
 };
 
 inline TRUTH truth(const std::string& name) {
@@ -49,12 +51,22 @@ inline TRUTH truth(const std::string& name) {
     if (run_command(PYTHON + "-c \"import json; d = json.load(open('" + json +
                         "')); c = d['corner'] or [-1, -1]; print(d['disc_below'], "
                         "d['disc_above'], d['tissue_pixels'], d['hole_pixels'], c[0], c[1], "
-                        "d['width'], d['height'])\"",
+                        "d['width'], d['height']); [print(*d[k]) for k in ('row_first', "
+                        "'row_last', 'col_first', 'col_last')]\"",
                     &out) != 0)
         return t;
-    std::istringstream in(out);
+    std::istringstream lines(out);
+    std::string line;
+    std::getline(lines, line);
+    std::istringstream in(line);
     in >> t.disc_below >> t.disc_above >> t.tissue >> t.holes >> t.corner_col >> t.corner_row >>
         t.width >> t.height;
+    for (std::vector<long>* v : {&t.row_first, &t.row_last, &t.col_first, &t.col_last}) {
+        std::getline(lines, line);
+        std::istringstream values(line);
+        for (long x; values >> x;)
+            v->push_back(x);
+    }
     return t;
 }
 

@@ -140,8 +140,14 @@ TEST_P(Sections, EqualTheReferenceAtEveryStageAndMeetTheirTruth) {
     hm_imagename(got, sizeof got);
     EXPECT_EQ(std::string(got), name + ".tvx");
 
-    // the truth: the tissue disc's area within a ring of one pixel, the
-    // holes exactly the white pixels, the corner cut only with a line
+    // the truth: both outlines run along the tissue's edge pixels (the
+    // first and last tissue pixel of each row and each column), the tissue
+    // disc's area within a ring of one pixel, the holes exactly the white
+    // pixels, the corner cut only with a line
+    EXPECT_EQ(s_stages["12 row_beg"], truth.row_first);
+    EXPECT_EQ(s_stages["12 row_end"], truth.row_last);
+    EXPECT_EQ(s_stages["12 col_beg"], truth.col_first);
+    EXPECT_EQ(s_stages["12 col_end"], truth.col_last);
     EXPECT_GE(total, truth.disc_below);
     EXPECT_LE(total, truth.disc_above);
     EXPECT_EQ(white, truth.holes);

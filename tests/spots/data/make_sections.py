@@ -37,6 +37,8 @@ black.
 
 The truth file (JSON) holds name, width, height, bits, cutoff (the cut-off
 the tests measure with, 100), field [cx, cy, r], tissue [cx, cy, r],
+row_first and row_last (per row the tissue's first and last column, -1
+where the row has none), col_first and col_last (the same per column),
 disc_below and disc_above (the pixels of the tissue disc drawn with radius
 R - 1 and R + 1), tissue_pixels, hole_pixels (the holes' pixels, all inside
 the tissue and lighter than the cut-off, which the tissue never is),
@@ -104,7 +106,16 @@ def section(name, w, h, bits, field, tissue, base, holes, line, specks=(), seed=
         row = line[3] - 2
         corner = [line[0], row - (h - row)]
     cx, cy, r = tissue
+    # the tissue's extent in every row and column: first and last pixel, -1
+    # where it has none
+    def extent(mask):
+        first = [int(np.argmax(line)) if line.any() else -1 for line in mask]
+        last = [len(line) - 1 - int(np.argmax(line[::-1])) if line.any() else -1 for line in mask]
+        return first, last
+    row_first, row_last = extent(in_tissue)
+    col_first, col_last = extent(in_tissue.T)
     truth = dict(name=name, width=w, height=h, bits=bits, cutoff=CUTOFF,
+                 row_first=row_first, row_last=row_last, col_first=col_first, col_last=col_last,
                  field=list(field), tissue=list(tissue),
                  disc_below=int(disc(w, h, cx, cy, r - 1).sum()),
                  disc_above=int(disc(w, h, cx, cy, r + 1).sum()),
