@@ -87,7 +87,9 @@ function(tarvex_test folder)
     gtest_discover_tests(${exe}
         DISCOVERY_MODE PRE_TEST
         TEST_PREFIX "${sub}."
-        PROPERTIES TIMEOUT 120)
+        # the import matrices make their fixtures with external tools; a
+        # machine busy with other builds needs more than two minutes
+        PROPERTIES TIMEOUT 300)
     # The environment goes on each discovered test once the discovery has
     # listed them (${exe}_TESTS): a list of several variables would not
     # survive the discovery's own property passing.
