@@ -81,6 +81,8 @@ enum ZO_MSG_ID : int {
     ZO_MSG_NOT_SAVED_STAYS = 205,    // %s could not be saved, the program stays open
     ZO_MSG_KEPT_UNREADABLE = 206,    // a save set aside the analysis that failed to read; %s where
     ZO_MSG_LANES_NOT_FOUND = 207,    // a block's lanes could not be made; %s the image
+    ZO_MSG_BANDS_NOT_MEASURED = 230, // bands a command quantified failed; %d how many
+    ZO_MSG_BANDS_TOO_WIDE = 231,     // the same, %d of them in lanes too wide for a window
 };
 
 // zo_msg: text n. The text belongs to the toolkit and is valid until the

@@ -12,9 +12,10 @@
 // Everything is integer arithmetic on window pixels; roundings are done
 // exactly (floor divisions rather than floating point) so the same window
 // always gives the same points. Every window access stays inside the
-// window: cross-section columns are kept within 2 .. size - 3 (a band's
-// left_ext and right_ext can still hold an old failure code), and rays
-// never reach past the nearer window edge.
+// window: cross-section columns are kept within 2 .. size - 3 (the
+// result's extents can be anything a stored band held), and rays never
+// reach past the nearer window edge. The sections lie at the result's
+// extents, which are ints: a band's own left_ext and right_ext are bytes.
 //
 // The filter is chosen here from v: kernel c = (2v - 3) / 2 clamped to
 // 0..6, length Lf = 2c + 3. mt_2df_filter is given min(v, 8) as its
@@ -91,6 +92,21 @@ void filter(int expected, int count, const int32_t* in, int32_t* out) {
     if (count < 1) return;
     std::memset(out, 0, (size_t)count * sizeof(int32_t));
     mt_2df_filter(expected, count, in, out);
+}
+
+// fill_escaped: whether the fill's box (qt_recur_fill) reaches beyond the
+// box around the outline's points: a closed outline holds its fill inside
+// that box, so the fill went round an open side.
+bool fill_escaped(const int* fill, const int32_t* xs, const int32_t* ys) {
+    if (fill[0] > fill[1]) return false; // nothing filled
+    int32_t x0 = xs[0], x1 = xs[0], y0 = ys[0], y1 = ys[0];
+    for (int k = 1; k < 36; k++) {
+        x0 = std::min(x0, xs[k]);
+        x1 = std::max(x1, xs[k]);
+        y0 = std::min(y0, ys[k]);
+        y1 = std::max(y1, ys[k]);
+    }
+    return fill[0] < x0 || fill[1] > x1 || fill[2] < y0 || fill[3] > y1;
 }
 
 // ray_distance: vy_bound_on_ray's distance, 0 for an empty profile.
@@ -365,7 +381,7 @@ int vy_2df_bnds(SPOT* band, const QT_WINDOW* window, VY_RESULT* result, const LA
     // the centre column and the six right sections
     int pcol = h, pmid = h;
     for (int i = 0; i < 7; i++) {
-        const int x = clamp_col(h + i * band->right_ext / 7);
+        const int x = clamp_col((int)(h + (int64_t)i * result->right_ext / 7));
         section(x, pcol, pmid, i == 0, i, 18 - i, mid[i]);
         col[i] = x;
         pcol = x;
@@ -377,7 +393,7 @@ int vy_2df_bnds(SPOT* band, const QT_WINDOW* window, VY_RESULT* result, const LA
     pcol = col[0];
     pmid = mid[0];
     for (int j = 0; j < 6; j++) {
-        const int x = clamp_col(h - (j + 1) * band->left_ext / 7);
+        const int x = clamp_col((int)(h - (int64_t)(j + 1) * result->left_ext / 7));
         section(x, pcol, pmid, false, 35 - j, 19 + j, mid[7 + j]);
         col[7 + j] = x;
         pcol = x;
@@ -542,8 +558,12 @@ int vy_fdarea(const SPOT* band, RUN_TABLE* runs) {
         }
     }
     if (code == 1) {
-        qt_recur_fill(grid, cx, seed);
-        if (!qt_fill_runs(grid, seed, runs)) code = VY_TOO_MANY_RUNS;
+        int fill[4];
+        qt_recur_fill(grid, cx, seed, fill);
+        if (fill_escaped(fill, xs, ys))
+            code = VY_INVALID_BOUNDS;
+        else if (!qt_fill_runs(grid, seed, runs))
+            code = VY_TOO_MANY_RUNS;
     }
     qt_free_window(grid);
     SLOG("vy_fdarea", SLOG_EXIT, "%d (%d runs)", code, code == 1 ? runs->count : 0);

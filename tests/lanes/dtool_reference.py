@@ -3,10 +3,16 @@
 
 Usage: dtool_reference.py CASE.json [REPORT.txt]
 
-CASE.json holds the lane's profile and background, its widths, the pixel
-size (y_res, y_scale), the intensity lookup (null, or interp 0 transmittance
-/ 1 linear with dig and val lists) and the shown bounds of each band as
-[start, peak, end]. The volumes are computed here from that data alone:
+CASE.json holds the lane's profile, its widths, the pixel size (y_res,
+y_scale), the intensity lookup (null, or interp 0 transmittance / 1 linear
+with dig and val lists), the shown bounds of each band as [start, peak,
+end], and the background: either "background" {"max_angle", "thick": [top,
+bottom]}, the settings the tool computed the lane's automatic background
+with, which is computed here again by the independent lane reference
+(lanes_reference.py: valleys, the slope rule, the adjustment, the values of
+the adjusted points lowered to the profile), or "baseline", a background
+the case gives (for cases that are not the tool's own). The volumes are
+computed here from that data alone:
 
   OD(v)   the lookup: outside the table v * V / D of the nearer end point
           (V when D is 0); on a point its value; between two points linear,
@@ -29,7 +35,11 @@ Any disagreement is printed on stderr and the exit status is 1.
 """
 import json
 import math
+import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import lanes_reference  # noqa: E402
 
 WIDTHS = [6, 10, 7, 7, 7, 10, 9]
 
@@ -57,8 +67,21 @@ def od(lookup, x):
     return -math.log10(tl + t * (tu - tl))
 
 
+def background(case):
+    """The case's background: its own, or the lane's automatic one
+    computed here from the profile and the tool's settings."""
+    if "background" not in case:
+        return case["baseline"]
+    lane = lanes_reference.Lane()
+    lane.data_values = list(case["profile"])
+    lane.max_angle = case["background"]["max_angle"]
+    lane.min_top_band_thick, lane.min_bot_band_thick = case["background"]["thick"]
+    lanes_reference.auto_baselines([lane])
+    return lane.baseline_values
+
+
 def volumes(case):
-    prof, back = case["profile"], case["baseline"]
+    prof, back = case["profile"], background(case)
     lk = case["lookup"]
     net = [max(od(lk, d) - od(lk, b), 0.0) for d, b in zip(prof, back)]
     pixel = case["y_res"] * 10.0 ** case["y_scale"]

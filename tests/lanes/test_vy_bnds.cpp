@@ -345,8 +345,8 @@ TEST(BandBounds, RectangleBand) {
     Scene s(
         61, 100, 200, [&](int x, int y) { return inside(x, y) ? 220 : 20; }, 25);
     s.band->height = 9;
-    s.band->left_ext = 20;
-    s.band->right_ext = 20;
+    s.result->left_ext = 20;
+    s.result->right_ext = 20;
     ASSERT_NE(s.result, nullptr);
     EXPECT_EQ(vy_2df_bnds(s.band, s.result->own_win, s.result, s.lane, 1), 0);
     const int cols[13] = {30, 32, 35, 38, 41, 44, 47, 28, 25, 22, 19, 16, 13};
@@ -385,8 +385,8 @@ TEST(BandBounds, EllipseBand) {
     Scene s(
         81, 300, 400, [&](int x, int y) { return inside(x, y) ? 180 : 30; }, 30);
     s.band->height = 13;
-    s.band->left_ext = 22;
-    s.band->right_ext = 22;
+    s.result->left_ext = 22;
+    s.result->right_ext = 22;
     EXPECT_EQ(vy_2df_bnds(s.band, s.result->own_win, s.result, s.lane, 1), 0);
     for (int p = 0; p < 36; p++) {
         const int x = s.result->win_bnd_x[p], y = s.result->win_bnd_y[p];
@@ -401,8 +401,8 @@ TEST(BandBounds, FlatWindowTakesTheDefaults) {
     Scene s(
         41, 50, 60, [](int, int) { return 90; }, 20);
     s.band->height = 9; // v = 4
-    s.band->left_ext = 14;
-    s.band->right_ext = 14;
+    s.result->left_ext = 14;
+    s.result->right_ext = 14;
     EXPECT_EQ(vy_2df_bnds(s.band, s.result->own_win, s.result, s.lane, 1), 1);
     for (int p = 0; p < 36; p++) {
         const int y = s.result->win_bnd_y[p];
@@ -432,8 +432,8 @@ TEST(BandBounds, ExtentsAndLargeWindows) {
     Scene s(
         61, 100, 200, [&](int x, int y) { return inside(x, y) ? 220 : 20; }, 25);
     s.band->height = 9;
-    s.band->left_ext = -82;
-    s.band->right_ext = -85;
+    s.result->left_ext = -82;
+    s.result->right_ext = -85;
     EXPECT_GE(vy_2df_bnds(s.band, s.result->own_win, s.result, s.lane, 1), 0);
     for (int k = 0; k < 13; k++) {
         EXPECT_GE(s.result->xsec_col[k], 2) << k;
@@ -444,8 +444,8 @@ TEST(BandBounds, ExtentsAndLargeWindows) {
     Scene big(
         301, 1000, 2000, [&](int x, int y) { return wide(x, y) ? 3000 : 400; }, 100);
     big.band->height = 21;
-    big.band->left_ext = 100;
-    big.band->right_ext = 100;
+    big.result->left_ext = 100;
+    big.result->right_ext = 100;
     EXPECT_EQ(vy_2df_bnds(big.band, big.result->own_win, big.result, big.lane, 1), 0);
     for (int p = 0; p < 36; p++) {
         const int x = big.result->win_bnd_x[p], y = big.result->win_bnd_y[p];
@@ -591,4 +591,32 @@ TEST(BandBounds, OutlineWithTooManyRuns) {
     RUN_TABLE runs{};
     EXPECT_EQ(vy_fdarea(s.band, &runs), VY_TOO_MANY_RUNS);
     EXPECT_EQ(runs.count, RUN_TABLE_MAX);
+}
+
+// An outline whose left sections lie mirrored onto the right (as extents
+// that wrapped in a byte put them) has no left side: the fill from the
+// band's column runs out of it to the window's edge, and the band is
+// refused instead of measured over its whole window. The same outline
+// whole is filled inside its points.
+TEST(BandBounds, AnOutlineWithoutALeftSideIsRefused) {
+    Scene s(
+        61, 100, 200, [](int, int) { return 0; }, 25);
+    // an ellipse round the centre (30, 30), clockwise from the top
+    std::vector<std::pair<int, int>> ellipse, mirrored;
+    for (int k = 0; k < 36; k++) {
+        const double a = (90.0 - 10.0 * k) * 3.14159265358979 / 180.0;
+        const int x = 30 + (int)std::lround(20 * std::cos(a));
+        const int y = 30 - (int)std::lround(6 * std::sin(a));
+        ellipse.push_back({x, y});
+        mirrored.push_back({x < 30 ? 60 - x : x, y});
+    }
+    RUN_TABLE runs{};
+    set_points(s.result, ellipse);
+    ASSERT_EQ(vy_fdarea(s.band, &runs), 1);
+    for (int t = 0; t < runs.count; t++) {
+        EXPECT_GE(runs.first[t], 10);
+        EXPECT_LE(runs.last[t], 50);
+    }
+    set_points(s.result, mirrored);
+    EXPECT_EQ(vy_fdarea(s.band, &runs), VY_INVALID_BOUNDS);
 }

@@ -589,7 +589,9 @@ TEST_F(Editing, ABandNearbyKeepsItsRowFromANewOne) {
     for (auto& r : rows) {
         SCOPED_TRACE(std::to_string(r.row) + (r.quantify ? " quantified" : ""));
         const int before = count_bands();
-        if (!r.made) ndtest_answer_alert(0);
+        // refused with a message; or quantified with no image to read, and
+        // the message that it was not measured
+        if (!r.made || r.quantify) ndtest_answer_alert(0);
         SPOT* got =
             r.quantify ? zo_band_add_quant(info, r.row, left) : zo_band_add(info, r.row, left);
         ASSERT_NE(got, nullptr);

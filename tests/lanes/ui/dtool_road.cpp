@@ -144,8 +144,9 @@ class DtoolRoad : public MainWindow {
         ln_find_bands(lanes.data(), n, -1, -1, info->bands, 1);
         info->find_bands_done = 1;
     }
-    // case_json: the lane copy's profile and background, the bands' shown
-    // bounds and the gel's lookup, as the reference reads them.
+    // case_json: the lane copy's profile, the settings of its background,
+    // the bands' shown bounds and the gel's lookup, as the reference reads
+    // them.
     std::string case_json(const DT_TOOL& t) const {
         const LANE* l = t.lane;
         std::ostringstream o;
@@ -155,10 +156,15 @@ class DtoolRoad : public MainWindow {
                 o << (i ? "," : "") << (v ? v[i] : 0);
             o << "]";
         };
+        // the background is the reference's own, from the settings the tool
+        // made it with: the copy's angle, the copied lane's thicknesses
+        const LANE* source = info->lanes->next_lane;
+        while (source && !(source->f & LANE_SELECTED))
+            source = source->next_lane;
         o << "{\"profile\":";
         list(l->data_values);
-        o << ",\"baseline\":";
-        list(l->baseline_values);
+        o << ",\"background\":{\"max_angle\":" << l->max_angle << ",\"thick\":["
+          << source->min_top_band_thick << "," << source->min_bot_band_thick << "]}";
         o << ",\"left\":" << l->left_width << ",\"right\":" << l->right_width
           << ",\"y_res\":" << info->img_info->y_resolution
           << ",\"y_scale\":" << info->img_info->y_scale << ",\"lookup\":" << lookup_json

@@ -498,8 +498,8 @@ TEST_F(DensitometryTool, TheStripLabelsAreDrawnInTheAnnotationFont) {
     });
 }
 
-// case_json: the lane copy's profile and background and the bands' shown
-// bounds, as the reference script reads them.
+// case_json: the lane copy's profile, the settings of its background and
+// the bands' shown bounds, as the reference script reads them.
 std::string case_json(const DT_TOOL& t, const DT_INFO& info) {
     const LANE* l = t.lane;
     std::ostringstream o;
@@ -509,10 +509,16 @@ std::string case_json(const DT_TOOL& t, const DT_INFO& info) {
             o << (i ? "," : "") << (v ? v[i] : 0);
         o << "]";
     };
+    // the tool's background is computed again by the reference, from the
+    // settings the tool made it with: the copy's angle and the thicknesses
+    // of the lane it copied
+    const LANE* source = info.lanes->next_lane;
+    while (source && !(source->f & LANE_SELECTED))
+        source = source->next_lane;
     o << "{\"profile\":";
     list(l->data_values);
-    o << ",\"baseline\":";
-    list(l->baseline_values);
+    o << ",\"background\":{\"max_angle\":" << l->max_angle << ",\"thick\":["
+      << source->min_top_band_thick << "," << source->min_bot_band_thick << "]}";
     o << ",\"left\":" << l->left_width << ",\"right\":" << l->right_width
       << ",\"y_res\":" << info.y_res << ",\"y_scale\":" << info.y_scale
       << ",\"lookup\":null,\"bands\":[";
