@@ -20,9 +20,10 @@ computed here from that data alone:
   volume  sum over start..end of max(OD(data) - OD(background), 0)
           x (left + right + 1) x (y_res 10^y_scale)^2
 
-Prints "lane <total>", "bands <total>" and one line per band
-"band <i> <volume> <pct of lane> <pct of bands>" with repr() floats
-(percentages "nan" when the total is 0).
+Prints "lane <total>", "bands <total>", one line per band "band <i>
+<volume> <pct of lane> <pct of bands>" with repr() floats (percentages
+"nan" when the total is 0), and last "background <v0> <v1> ...", the
+background the volumes were taken over.
 
 With REPORT.txt it also reads the report text as a stranger would: the
 title line, a blank line, the header line, the line of equal signs and one
@@ -80,8 +81,8 @@ def background(case):
     return lane.baseline_values
 
 
-def volumes(case):
-    prof, back = case["profile"], background(case)
+def volumes(case, back):
+    prof = case["profile"]
     lk = case["lookup"]
     net = [max(od(lk, d) - od(lk, b), 0.0) for d, b in zip(prof, back)]
     pixel = case["y_res"] * 10.0 ** case["y_scale"]
@@ -146,7 +147,8 @@ def check_report(case, lane, bands, text):
 
 def main():
     case = json.load(open(sys.argv[1]))
-    lane, bands = volumes(case)
+    back = background(case)
+    lane, bands = volumes(case, back)
     total = math.fsum(bands)
     print("lane %r" % lane)
     print("bands %r" % total)
@@ -154,6 +156,7 @@ def main():
         pl = v * 100.0 / lane if lane else float("nan")
         pb = v * 100.0 / total if total else float("nan")
         print("band %d %r %r %r" % (i, v, pl, pb))
+    print("background " + " ".join(str(v) for v in back))
     if len(sys.argv) > 2:
         errors = check_report(case, lane, bands, open(sys.argv[2]).read())
         for e in errors:

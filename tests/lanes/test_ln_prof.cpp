@@ -156,9 +156,10 @@ TEST(ProfileLoad, LanesOfEveryShapeOnAn8BitImage) {
     EXPECT_EQ(a->num_data_values, 581);
 }
 
-// A lane width read from a damaged file (a billion pixels each side) on an
-// image 30 pixels wide: each row gathers the image's own columns only, and
-// the gathering buffer is no larger than a row of the image.
+// A lane width read from a damaged file (a billion pixels each side, the
+// whole of an int32 across) on an image 30 pixels wide: each row gathers
+// the image's own columns only, and the gathering buffer is no larger than
+// a row of the image.
 TEST(ProfileLoad, AHugeWidthGathersAtMostTheImage) {
     TempDir dir;
     const int W = 30, H = 20;
@@ -166,8 +167,8 @@ TEST(ProfileLoad, AHugeWidthGathersAtMostTheImage) {
     const std::string path = dir.file("gel.tvx");
     write_tvx(path, W, H, 8, px);
     Lanes lanes;
-    LANE* wide = lanes.add({{15, -5}, {15, 24}}, 1000000000, 1000000000);
-    ASSERT_EQ(ln_load_data_values(path.c_str(), lanes.all.data(), 1, 50), 1);
+    LANE* wide = lanes.add({{15, -5}, {15, 24}}, 1073741823, 1073741823);
+    ASSERT_EQ(ln_load_data_values(path.c_str(), lanes.all.data(), 1, 100), 1);
     ASSERT_EQ(wide->num_data_values, 30);
     for (int y = 0; y < H; y++) {
         std::vector<int32_t> row;
