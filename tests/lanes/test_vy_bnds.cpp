@@ -4,10 +4,12 @@
 // fill into runs with its failure codes.
 
 #include "core/kx_mem.h"
+#include "core/mt_median.h"
 #include "lanes/vy_bnds.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -227,6 +229,32 @@ TEST(BandBounds, WindowCrossSection) {
         vy_window_xsec(out, w, c.column, 5, 11);
         for (int k = 0; k < 11; k++) // the bright row 6 is a speck the median removes
             EXPECT_EQ(out[k], c.mean) << c.column << " row " << k;
+    }
+    qt_free_window(w);
+}
+
+// The sections' median is the general running median of five with edge
+// fill (mt_med_filter_ints), value for value, on noisy columns of every
+// length from one to forty.
+TEST(BandBounds, WindowCrossSectionMedianIsTheRunningMedian) {
+    const int n = 41;
+    QT_WINDOW* w = qt_alloc_window(20, 20, n);
+    unsigned seed = 7;
+    for (int r = 0; r < n; r++)
+        for (int c = 0; c < n; c++) {
+            seed = seed * 1103515245u + 12345u;
+            w->rows[r][c] = (int32_t)((seed >> 16) % 600);
+        }
+    for (int length = 1; length <= 40; length++) {
+        std::vector<int32_t> got((size_t)length);
+        vy_window_xsec(got.data(), w, 20, 20, length);
+        std::vector<int> want((size_t)length);
+        for (int k = 0; k < length; k++) {
+            const int32_t* row = w->rows[std::clamp(20 - length / 2 + k, 0, n - 1)];
+            want[(size_t)k] = (row[18] + row[19] + row[20] + row[21] + row[22]) / 5;
+        }
+        mt_med_filter_ints(5, length, want.data(), 1);
+        EXPECT_EQ(std::vector<int>(got.begin(), got.end()), want) << length;
     }
     qt_free_window(w);
 }
