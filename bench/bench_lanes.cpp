@@ -530,8 +530,8 @@ long quantify_all(Gel* g, int split, double* read, long* failed, std::string* wh
     long measured = 0;
     const auto t0 = std::chrono::steady_clock::now();
     LN_STRIP all{};
-    const int r = ln_rd_lanes(g->lanes.data(), g->count(), &all, &g->info, g->path.c_str(),
-                              1LL << 30);
+    const int r =
+        ln_rd_lanes(g->lanes.data(), g->count(), &all, &g->info, g->path.c_str(), 1LL << 30);
     *read += seconds_since(t0);
     if (r != 0) return -1;
     for (size_t i = 0; i < g->lanes.size(); i++) {
@@ -661,8 +661,8 @@ void BM_QuantifyPeer(benchmark::State& state) {
                 break;
             }
             benchmark::DoNotOptimize(band_sums(g, split, i, i,
-                                               (const uint8_t*)ndvgm_image_pixels(image),
-                                               s.x_first, s.y_first, s.x_last, s.y_last));
+                                               (const uint8_t*)ndvgm_image_pixels(image), s.x_first,
+                                               s.y_first, s.x_last, s.y_last));
             free_image(image);
         }
     }
@@ -722,10 +722,9 @@ void BM_Road(benchmark::State& state) {
         const int f = ln_reduction_factor(b.width, g->count());
         ND_IMAGE block = read_rect(g, {b.left, b.top, b.width, b.height});
         int rw = 0, rh = 0;
-        uint8_t* reduced =
-            block ? ln_reduce_block((const uint8_t*)ndvgm_image_pixels(block), b.width, b.height,
-                                    2, f, &rw, &rh)
-                  : nullptr;
+        uint8_t* reduced = block ? ln_reduce_block((const uint8_t*)ndvgm_image_pixels(block),
+                                                   b.width, b.height, 2, f, &rw, &rh)
+                                 : nullptr;
         free_image(block);
         LANE* head = ln_make_lane();
         std::vector<LANE*> lanes;
@@ -875,10 +874,7 @@ void print_ratios(const RatioReporter& rep) {
          {"BM_AutoBaselines", "BM_FindBands/split:1"},
          "BM_Kernel19Peer",
          30},
-        {"strips + vy_doquant, split off",
-         {"BM_Quantify/split:0"},
-         "BM_QuantifyPeer/split:0",
-         4},
+        {"strips + vy_doquant, split off", {"BM_Quantify/split:0"}, "BM_QuantifyPeer/split:0", 4},
         {"strips + vy_doquant, split on", {"BM_Quantify/split:1"}, "BM_QuantifyPeer/split:1", 4},
         {"strips + vy_doquant / one read, off",
          {"BM_Quantify/split:0"},

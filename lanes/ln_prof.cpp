@@ -181,7 +181,8 @@ int ln_load_data_values(const char* path, LANE** lanes, int count, int percent) 
         // read from a file claims
         int widest = 0;
         for (const LaneLoad& l : loads)
-            widest = (int)std::max<int64_t>(widest, std::min<int64_t>((int64_t)l.N + 2, size.width));
+            widest =
+                (int)std::max<int64_t>(widest, std::min<int64_t>((int64_t)l.N + 2, size.width));
         std::vector<int32_t> gathered(widest);
         if (!strip) ok = 0;
         int bpp = bits / 8;
@@ -239,8 +240,7 @@ int ln_load_data_values(const char* path, LANE** lanes, int count, int percent) 
             ln_profile_span(l.lane, &lo, &hi);
             for (int i = lo + 1; i <= hi - 1; i++) {
                 if (sh[i] > LN_SPIKE_HEIGHT && sh[i] >= sh[i - 1] && sh[i] > sh[i + 1]) {
-                    int a = std::max(lo, i - LN_SPIKE_REACH),
-                        b = std::min(hi, i + LN_SPIKE_REACH);
+                    int a = std::max(lo, i - LN_SPIKE_REACH), b = std::min(hi, i + LN_SPIKE_REACH);
                     for (int j = a; j <= b; j++)
                         d[j] = sf[j];
                 }

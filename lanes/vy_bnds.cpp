@@ -549,8 +549,8 @@ int vy_fdarea(const SPOT* band, RUN_TABLE* runs) {
     // own rows would be but made in one allocation (every band needs one)
     const int n = own->size;
     int32_t* cells = (int32_t*)kx_alloc_msg((long)n * n * (long)sizeof(int32_t));
-    int32_t** rows = cells ? (int32_t**)kx_alloc_msg((long)(n + 1) * (long)sizeof(int32_t*))
-                           : nullptr;
+    int32_t** rows =
+        cells ? (int32_t**)kx_alloc_msg((long)(n + 1) * (long)sizeof(int32_t*)) : nullptr;
     if (!rows) {
         kx_free(cells);
         SLOG("vy_fdarea", SLOG_EXIT, "no grid, -84");

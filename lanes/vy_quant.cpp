@@ -261,8 +261,8 @@ int ln_rd_img(const LANE* lane, LN_STRIP* strip, const IMG_INFO* info, const cha
     return read_rect("ln_rd_img", path, bits, r, info, strip);
 }
 
-int ln_rd_lanes(LANE* const* lanes, int count, LN_STRIP* all, const IMG_INFO* info, const char* path,
-                long long limit) {
+int ln_rd_lanes(LANE* const* lanes, int count, LN_STRIP* all, const IMG_INFO* info,
+                const char* path, long long limit) {
     SLOG("ln_rd_lanes", SLOG_ENTRY, "%d lanes, <%s>", count, path ? path : "");
     if (!all) return -1;
     *all = LN_STRIP{};
@@ -304,8 +304,8 @@ int ln_strip_view(const LANE* lane, const LN_STRIP* all, LN_STRIP* strip, int ro
         return -1;
     *strip = *all;
     strip->stride = (int32_t)ln_strip_stride(all);
-    strip->pixels = all->pixels + (r.y0 - all->y_first) * strip->stride +
-                    (r.x0 - all->x_first) * all->bytes;
+    strip->pixels =
+        all->pixels + (r.y0 - all->y_first) * strip->stride + (r.x0 - all->x_first) * all->bytes;
     strip->x_first = (int32_t)r.x0;
     strip->x_last = (int32_t)r.x1;
     strip->y_first = (int32_t)r.y0;

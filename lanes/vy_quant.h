@@ -24,18 +24,18 @@
 
 // LN_STRIP: the image strip of a lane, the source of its band windows.
 struct LN_STRIP {
-    uint8_t* pixels;  // rows top down, stride bytes apart, 16-bit samples
-                      // little-endian; owned (ln_free_strip) unless view is set
-    int32_t x_first;  // image columns of the first and last pixel of a row
-    int32_t x_last;   //
-    int32_t y_first;  // image rows of the first and last row
-    int32_t y_last;   //
-    int32_t bytes;    // bytes per pixel, 1 or 2
-    int32_t pw_value; // pixel width = pw_value x 10^pw_exp mm
-    int32_t pw_exp;   //
-    int32_t ph_value; // pixel height = ph_value x 10^ph_exp mm
-    int32_t ph_exp;   //
-    int32_t stride;   // bytes from one row to the next; 0: (x_last - x_first + 1) x bytes
+    uint8_t* pixels;      // rows top down, stride bytes apart, 16-bit samples
+                          // little-endian; owned (ln_free_strip) unless view is set
+    int32_t x_first;      // image columns of the first and last pixel of a row
+    int32_t x_last;       //
+    int32_t y_first;      // image rows of the first and last row
+    int32_t y_last;       //
+    int32_t bytes;        // bytes per pixel, 1 or 2
+    int32_t pw_value;     // pixel width = pw_value x 10^pw_exp mm
+    int32_t pw_exp;       //
+    int32_t ph_value;     // pixel height = ph_value x 10^ph_exp mm
+    int32_t ph_exp;       //
+    int32_t stride;       // bytes from one row to the next; 0: (x_last - x_first + 1) x bytes
     int32_t image_width;  // the image's size (ln_rd_lanes; 0 when unknown)
     int32_t image_height; //
     uint8_t view;         // 1: the pixels are another strip's (ln_strip_view)
@@ -73,8 +73,8 @@ int ln_rd_img(const LANE* lane, LN_STRIP* strip, const IMG_INFO* info, const cha
 // strip records the image's size. 0; -1 as ln_rd_img, also when no lane
 // has centre points or the box holds more than limit bytes (the caller
 // then reads lane by lane).
-int ln_rd_lanes(LANE* const* lanes, int count, LN_STRIP* all, const IMG_INFO* info, const char* path,
-                long long limit);
+int ln_rd_lanes(LANE* const* lanes, int count, LN_STRIP* all, const IMG_INFO* info,
+                const char* path, long long limit);
 // ln_strip_view: the lane's strip, exactly as ln_rd_img reads it (row -1
 // or a row), as a view into all (from ln_rd_lanes): no pixel is copied and
 // freeing the view frees nothing. 0; -1 when the lane has no centre points

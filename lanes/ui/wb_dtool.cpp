@@ -252,9 +252,9 @@ void chart_annotate(ND_WIDGET chart, const LANE* lane, int precision, int show_l
                     points[count - 1 - (k - start)] = {kx_scale_to_pixel(&s_chart_x, k),
                                                        kx_scale_to_pixel(&s_chart_y, base)};
                 }
-                ndvgm_port_set_line_style(chart, ndvgm_line_dashed(i == s_tool.selected
-                                                                       ? ND_LINE_DASHED
-                                                                       : ND_LINE_DOTTED));
+                ndvgm_port_set_line_style(
+                    chart,
+                    ndvgm_line_dashed(i == s_tool.selected ? ND_LINE_DASHED : ND_LINE_DOTTED));
                 ndvgm_draw_polygon(chart, count, points, 1);
                 ndvgm_port_set_line_style(chart, ndvgm_line_solid());
                 kx_free(points);

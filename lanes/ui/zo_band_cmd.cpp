@@ -80,9 +80,9 @@ struct Image {
     LN_STRIP all{};
     bool whole = false;
     Image(ZO_INFO* info, const std::vector<LANE*>& lanes) {
-        whole = lanes.size() > 1 && ln_rd_lanes(lanes.data(), (int)lanes.size(), &all,
-                                                info->img_info, info->img_path,
-                                                READ_ONCE_LIMIT) == 0;
+        whole =
+            lanes.size() > 1 && ln_rd_lanes(lanes.data(), (int)lanes.size(), &all, info->img_info,
+                                            info->img_path, READ_ONCE_LIMIT) == 0;
     }
     ~Image() { ln_free_strip(&all); }
     Image(const Image&) = delete;

@@ -422,7 +422,8 @@ void run_pipeline(const std::string& folder, const std::string& name, const Sett
                     const int x0 = res->own_win->cx - res->own_win->size / 2;
                     const int y0 = res->own_win->cy - res->own_win->size / 2;
                     for (int t = 0; t < table.count; t++)
-                        runs.push_back({y0 + table.row[t], x0 + table.first[t], x0 + table.last[t]});
+                        runs.push_back(
+                            {y0 + table.row[t], x0 + table.first[t], x0 + table.last[t]});
                 }
                 if (ok) {
                     std::copy(res->img_bnd_x, res->img_bnd_x + 36, b->bnd_x);
@@ -770,10 +771,10 @@ std::vector<std::string> truth_problems(const Pipeline& p, const Settings& st, c
             const TruthLane& body = t.bodies[(size_t)tb.lane];
             const double cx = true_x(t.lanes[(size_t)tb.lane], tb.row);
             const int reach = (int)std::ceil(body.half_width + 3 * body.edge_sigma);
-            const double sum = rect_sum(p, p.lanes[(size_t)q->lane], (int)std::floor(cx) - reach,
-                                        (int)std::ceil(cx) + reach,
-                                        (int)std::floor(tb.row - 3 * tb.sigma),
-                                        (int)std::ceil(tb.row + 3 * tb.sigma));
+            const double sum =
+                rect_sum(p, p.lanes[(size_t)q->lane], (int)std::floor(cx) - reach,
+                         (int)std::ceil(cx) + reach, (int)std::floor(tb.row - 3 * tb.sigma),
+                         (int)std::ceil(tb.row + 3 * tb.sigma));
             const double ratio = sum > 0 ? q->band->ii / sum : 0;
             if (ratio < MEASURED_LOW || ratio > MEASURED_HIGH)
                 out.push_back(format("band of lane %d at row %d: ii %.6g is %.3f of its drawn "

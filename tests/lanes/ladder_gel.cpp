@@ -100,10 +100,9 @@ Fit fit(const std::vector<TruthBand>& bands, const std::vector<double>& volume) 
     for (size_t i = 0; i < n; i++)
         for (size_t j = 0; j < n; j++)
             if (i != j && bands[i].lane == bands[j].lane && volume[j] > 0)
-                f.worst_ratio =
-                    std::max(f.worst_ratio, std::fabs((volume[i] / volume[j]) /
-                                                          (bands[i].mass / bands[j].mass) -
-                                                      1));
+                f.worst_ratio = std::max(
+                    f.worst_ratio,
+                    std::fabs((volume[i] / volume[j]) / (bands[i].mass / bands[j].mass) - 1));
     return f;
 }
 
@@ -176,9 +175,10 @@ TEST(LadderGel, ImportedInvertedAndMeasuredAsTheMassesSay) {
     ASSERT_NE(reduced, nullptr);
     LANE* head = ln_make_lane();
     ASSERT_EQ(ln_append_lanes(head, count, nullptr), 0);
-    const LN_POINT pts[4] = {
-        {corners[0], corners[1]}, {corners[2], corners[3]}, {corners[4], corners[5]},
-        {corners[6], corners[7]}};
+    const LN_POINT pts[4] = {{corners[0], corners[1]},
+                             {corners[2], corners[3]},
+                             {corners[4], corners[5]},
+                             {corners[6], corners[7]}};
     ASSERT_EQ(ln_track_lanes(head, count, reduced, block.height, block.width, 2, pts, f, 2,
                              block.left, block.top),
               0);

@@ -183,7 +183,6 @@ TEST(LaneTracking, NoEdgesGiveEvenlySpacedLanes) {
     }
 }
 
-
 TEST(LaneTracking, LanesNarrowerThanHalfThePitchKeepTheirWidth) {
     // six lanes of 101 pixels at a pitch of 220, as imagers write ladders:
     // too narrow for a fragment (the minimum is half the pitch), so the

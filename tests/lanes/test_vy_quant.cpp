@@ -544,7 +544,8 @@ print(sum(filled.getdata()), sum(line.getdata()))
 // after the shared window was made) sets the failure bit and no code: the
 // code fields keep what they held.
 TEST_F(BandQuant, AnOwnWindowThatCannotBeMadeLeavesNoCode) {
-    Gel gel(120, 120, 1, [](int x, int y) { return std::abs(y - 60) < 4 && std::abs(x - 60) < 20 ? 200 : 20; });
+    Gel gel(120, 120, 1,
+            [](int x, int y) { return std::abs(y - 60) < 4 && std::abs(x - 60) < 20 ? 200 : 20; });
     LANE* lane = gel_lane(60, 25, 25, 120, 20);
     int attach_failures = 0;
     mh_set_suppress(1, 0);
