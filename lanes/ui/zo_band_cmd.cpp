@@ -155,9 +155,9 @@ void quantify_lanes(ZO_INFO* info, LANE* head, LANE* only, SPOT* bands, int find
 }
 
 // clip_profiles: the lanes' profiles read back from a file learn which of
-// their rows lie outside the image.
+// their rows lie outside the image (when the record knows its height).
 void clip_profiles(ZO_INFO* info, const std::vector<LANE*>& lanes) {
-    if (!info->img_info) return;
+    if (!info->img_info || info->img_info->height < 1) return;
     for (LANE* l : lanes)
         ln_profile_clip(l, info->img_info->height);
 }

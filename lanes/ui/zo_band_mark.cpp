@@ -28,7 +28,6 @@
 #include "lanes/ln_lane.h"
 #include "lanes/ln_util.h"
 #include "lanes/sp_make.h"
-#include "lanes/ui/zo_band_cmd.h"
 #include "lanes/ui/zo_band_mouse.h"
 #include "mainwin/ui/bd_axe.h"
 #include "mainwin/ui/bd_cpy.h"
@@ -104,13 +103,11 @@ void shaped(SPOT* band, bool ok) {
 // quantify_shaped: the band, given state 11 first so that its width is
 // kept, quantified in the first lane that holds it: inside the count
 // points, or with bounds found by the system when count is 0.
-void quantify_shaped(ZO_INFO* info, SPOT* band, int count, const LN_POINT* points,
-                     ZO_BAND_FAILED* failed) {
+void quantify_shaped(ZO_INFO* info, SPOT* band, int count, const LN_POINT* points) {
     shaped(band, true);
     LANE* lane = lane_holding(info, band->x, band->y);
     const bool ok = lane && zo_band_quantify_one(info, band, lane, count, points) == 1;
     if (!lane) SLOG("zo_band_mark", SLOG_WARNING, "band at (%d, %d) in no lane", band->x, band->y);
-    if (!ok) zo_band_count_failed(band, failed);
     shaped(band, ok);
 }
 
@@ -247,12 +244,10 @@ int zo_band_mark_axes_done() {
     band->left_ext = extent(band->x - std::min(x1, x2));
     band->right_ext = extent(std::max(x1, x2) - band->x);
     band->height = (int32_t)std::llabs(y4 - y3);
-    ZO_BAND_FAILED failed;
-    quantify_shaped(info, band, 0, nullptr, &failed);
+    quantify_shaped(info, band, 0, nullptr);
     status_clear();
     zo_unbusy();
     info->img_edited = 1;
-    zo_band_failed_alert(&failed);
     SLOG("zo_band_mark_axes_done", SLOG_EXIT, "crossing at (%.0f, %.0f), 0", ix, iy);
     return 0;
 }
@@ -288,10 +283,9 @@ int zo_bands_mark_bounds_done() {
     LN_POINT pts[BOUND_POINTS];
     for (int i = 0; i < n; i++)
         pts[i] = {p[i][0], p[i][1]};
-    ZO_BAND_FAILED failed;
     if (around(pts, n, band->x, band->y)) {
         zo_band_bounds_extent(info, p);
-        quantify_shaped(info, band, n, pts, &failed);
+        quantify_shaped(info, band, n, pts);
         info->img_edited = 1;
     } else {
         alert(ZO_MSG_BOUNDS_NOT_AROUND);
@@ -300,7 +294,6 @@ int zo_bands_mark_bounds_done() {
     info->mark_band = nullptr;
     status_clear();
     zo_unbusy();
-    zo_band_failed_alert(&failed);
     SLOG("zo_bands_mark_bounds_done", SLOG_EXIT, "0");
     return 0;
 }
@@ -312,7 +305,6 @@ void zo_band_copy_bounds_done() {
          (void*)info->copy_band, count);
     status(ZO_MSG_QUANTIFYING);
     zo_busy();
-    ZO_BAND_FAILED failed;
     if (const SPOT* t = info->copy_band; t && info->bands) {
         // the template as it is now: a band reused below may be the template
         int32_t tx[BOUND_POINTS], ty[BOUND_POINTS];
@@ -358,7 +350,6 @@ void zo_band_copy_bounds_done() {
             info->num_mark_points = n;
             shaped(band, true);
             const bool ok = n > 0 && zo_band_quantify_one(info, band, lane, n, pts) == 1;
-            if (!ok) zo_band_count_failed(band, &failed);
             shaped(band, ok);
         }
     }
@@ -368,7 +359,6 @@ void zo_band_copy_bounds_done() {
     info->img_edited = 1;
     zo_set_state(SELECTING);
     zo_inval_img("zo_band_copy_bounds_done");
-    zo_band_failed_alert(&failed);
     SLOG("zo_band_copy_bounds_done", SLOG_EXIT, "done");
 }
 

@@ -571,3 +571,34 @@ TEST_F(BandQuant, AnOwnWindowThatCannotBeMadeLeavesNoCode) {
     EXPECT_GE(attach_failures, 1);
     ln_free_lane(lane);
 }
+
+// A band whose bounds were marked keeps its stored extents; where the
+// record's byte holds the clamp (127) or a failure code, its
+// cross-sections lie at half its width, as wide as the band really is.
+TEST_F(BandQuant, AMarkedBandTakesItsExtentsOrHalfItsWidth) {
+    Gel gel(700, 200, 1, [](int x, int y) {
+        return y >= 95 && y <= 104 && x >= 350 - 150 && x <= 350 + 150 ? 200 : 30;
+    });
+    LANE* lane = gel_lane(350, 160, 160, 200, 30);
+    struct Case {
+        int8_t left, right;
+        int width, want_left, want_right;
+    } cases[] = {
+        {40, 60, 301, 40, 60},     // kept as stored
+        {127, 127, 301, 150, 150}, // clamped: half the width
+        {-81, 127, 301, 150, 150}, // an old failure code: half the width
+    };
+    for (const Case& c : cases) {
+        SPOT* band = found_band(350, 100, 10, 5);
+        band->flags = SPOT_STATE_MARKED;
+        band->width = c.width;
+        band->left_ext = c.left;
+        band->right_ext = c.right;
+        ASSERT_EQ(vy_doquant(band, lane, &gel.strip, nullptr, 1), 1) << (int)c.left;
+        const VY_RESULT* r = (const VY_RESULT*)band->result;
+        EXPECT_EQ(r->left_ext, c.want_left) << (int)c.left;
+        EXPECT_EQ(r->right_ext, c.want_right) << (int)c.left;
+        release(band);
+    }
+    ln_free_lane(lane);
+}

@@ -54,7 +54,7 @@ TEST_F(Marking, AxesAreRefusedWithTheirMessageOrSetTheBandsShape) {
         std::memcpy(info->axes_points, r.p, sizeof r.p);
         info->num_mark_points = 4;
         ndtest_clear_alerts();
-        ndtest_answer_alert(0);
+        if (r.message) ndtest_answer_alert(0);
         const int rc = zo_band_mark_axes_done();
         if (r.message) {
             EXPECT_EQ(rc, -1);
@@ -63,13 +63,13 @@ TEST_F(Marking, AxesAreRefusedWithTheirMessageOrSetTheBandsShape) {
             EXPECT_EQ(target->flags & SPOT_STATE_MASK, (uint32_t)SPOT_STATE_FOUND);
         } else {
             EXPECT_EQ(rc, 0);
-            EXPECT_EQ(alerts(), std::vector<std::string>{not_measured(1)});
+            EXPECT_TRUE(ndtest_alerts().empty());
             EXPECT_EQ(target->width, r.width);
             EXPECT_EQ(target->left_ext, r.left);
             EXPECT_EQ(target->right_ext, r.right);
             EXPECT_EQ(target->height, r.height);
             // marked by the user; with no image to read the quantification
-            // failed, and the band and the message say so
+            // failed, and the band says so
             EXPECT_EQ(target->flags & SPOT_STATE_MASK,
                       (uint32_t)(SPOT_STATE_MARKED | SPOT_QT_FAILED));
         }
@@ -131,9 +131,8 @@ TEST_F(Marking, EightyBoundPointsAreThinnedEvenlyToThirtySix) {
     std::memcpy(info->mark_points, marked, sizeof marked);
     info->num_mark_points = 80;
     info->mark_band = target;
-    ndtest_answer_alert(0); // no image to read: the band is not measured
     EXPECT_EQ(zo_bands_mark_bounds_done(), 0);
-    EXPECT_EQ(alerts(), std::vector<std::string>{not_measured(1)});
+    EXPECT_TRUE(ndtest_alerts().empty());
     ASSERT_EQ(info->num_mark_points, 36);
     const int first[] = {0, 2, 4, 7, 9};
     for (int i = 0; i < 5; i++)
@@ -246,11 +245,9 @@ TEST_F(Copying, CopiesMakeOrReshapeBandsAndSkipPositionsInNoLane) {
     const int32_t at[3][2] = {{200, 60}, {200, 150}, {20, 150}};
     std::memcpy(info->copy_anchors, at, sizeof at);
     info->copy_index = 3;
-    ndtest_answer_alert(0);
     zo_band_copy_bounds_done();
     // a new band at the first, the template itself reshaped at the second,
-    // nothing for the third; one message for both, not measured
-    EXPECT_EQ(alerts(), std::vector<std::string>{not_measured(2)});
+    // nothing for the third
     ASSERT_EQ(count_bands(), 2);
     SPOT* made = info->bands->next;
     EXPECT_EQ(made->x, 200);
