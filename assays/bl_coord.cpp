@@ -8,10 +8,12 @@
 #include "assays/bl_coord.h"
 
 #include "core/sl_code.h"
+#include "calibration/std_list.h"
 #include "imagefiles/io_jpeg.h"
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -98,4 +100,92 @@ void bl_hdr_reset(BLOT_HDR* hdr) {
     hdr->norm_ii = -1.0;
     hdr->sel_norm_idx = hdr->norm_row_idx = hdr->norm_col_idx = -1;
     hdr->f &= ~BLOT_COMPOSITE;
+}
+
+int zo_blot_cell_at(int x, int y, const BLOT_HDR* hdr, const BLOT_CELL* cells, int* index, int* row,
+                    int* col) {
+    if (index) *index = -1;
+    if (row) *row = -1;
+    if (col) *col = -1;
+    if (!hdr || !cells || hdr->num_rows < 1 || hdr->num_cols < 1) {
+        SLOG("zo_blot_cell_at", SLOG_DETAIL4, "BIG TROUBLE: hdr %p, cells %p, -1", (const void*)hdr,
+             (const void*)cells);
+        return -1;
+    }
+    const int64_t n = (int64_t)hdr->num_rows * hdr->num_cols;
+    for (int64_t i = 0; i < n && i <= INT_MAX; i++) {
+        int ulx, uly, urx, ury, lrx, lry, llx, lly;
+        bl_get_coords(hdr, cells, (int)i, &ulx, &uly, &urx, &ury, &lrx, &lry, &llx, &lly);
+        // the box of the upper-left corner, the upper-right x and the
+        // lower-left y: a point on a shared border belongs to the cell right
+        // of it or below it
+        if (ulx <= x && x < urx && uly <= y && y < lly) {
+            if (index) *index = (int)i;
+            if (row) *row = (int)(i / hdr->num_cols);
+            if (col) *col = (int)(i % hdr->num_cols);
+            return (int)i;
+        }
+    }
+    return -1;
+}
+
+int zo_blot_point_is_standard(int x, int y, const STDLIST* first, const STDLIST* second) {
+    for (const STDLIST* list : {first, second}) {
+        if (!list || !list->markers) continue;
+        for (int i = 0; i < list->num_points && i < list->capacity; i++)
+            if (list->markers[i].ix == x && list->markers[i].iy == y) return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+// NAME_BYTES: the bytes of a cell name taken from a line.
+constexpr size_t NAME_BYTES = 19;
+
+// utf8_cut: the length, at most limit, of the first bytes of s (len bytes)
+// that end on a character boundary.
+size_t utf8_cut(const unsigned char* s, size_t len, size_t limit) {
+    if (len <= limit) return len;
+    size_t n = limit;
+    // a continuation byte right after the cut: the character it belongs
+    // to starts before the cut and goes whole
+    while (n > 0 && (s[n] & 0xC0) == 0x80)
+        n--;
+    return n;
+}
+
+} // namespace
+
+int bl_read_cell_names(const char* text, size_t size, const BLOT_HDR* hdr, BLOT_CELL* cells,
+                       int blank) {
+    if (!hdr || !cells || hdr->num_rows < 1 || hdr->num_cols < 1 || (!text && size)) return 0;
+    const int64_t n = (int64_t)hdr->num_rows * hdr->num_cols;
+    char prev[NAME_BYTES + 1] = "";
+    size_t at = 0;
+    int64_t named = 0;
+    for (; named < n && at < size; named++) {
+        const auto* line = (const unsigned char*)text + at;
+        const void* nl = std::memchr(line, '\n', size - at);
+        size_t len = nl ? (size_t)((const unsigned char*)nl - line) : size - at;
+        at += len + (nl ? 1 : 0);
+        if (len > 0 && line[len - 1] == '\r') len--;
+        while (len > 0 && line[0] < 0x20) {
+            line++;
+            len--;
+        }
+        char name[NAME_BYTES + 1];
+        const size_t keep = utf8_cut(line, len, NAME_BYTES);
+        std::memcpy(name, line, keep);
+        name[keep] = 0;
+        if (blank && std::strcmp(name, prev) == 0) {
+            name[0] = 0;
+        } else {
+            std::memcpy(prev, name, sizeof prev);
+        }
+        BLOT_CELL& cell = cells[named];
+        std::memset(cell.name, 0, sizeof cell.name);
+        std::memcpy(cell.name, name, std::strlen(name));
+    }
+    return (int)named;
 }

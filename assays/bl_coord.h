@@ -8,7 +8,10 @@
 // `blot_grid`); the analysis file stores them as the blot grid block.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+struct STDLIST;
 
 // BLOT_HDR: the grid, one per image. A corner or rectangle value of -1
 // means not set; at most one of the three normalisation references is set.
@@ -107,6 +110,22 @@ void zo_blot_cell_corners(const BLOT_CELL* cell, int shift, int* ul_x, int* ul_y
 // no cell holds the point or the grid is missing.
 int zo_blot_cell_at(int x, int y, const BLOT_HDR* hdr, const BLOT_CELL* cells, int* index, int* row,
                     int* col);
+
+// zo_blot_point_is_standard: 1 when a marker of first or of second (either
+// may be null) stands exactly at image point (x, y) by its integer
+// position (ix, iy), else 0.
+int zo_blot_point_is_standard(int x, int y, const STDLIST* first, const STDLIST* second);
+
+// bl_read_cell_names: names the cells of the grid, in row-major order, from
+// the lines of text (size bytes, as read from a cell-name file): each line
+// without its line end ("\n" or "\r\n") and its leading control bytes
+// (below the blank, as unsigned bytes), cut to 19 bytes on a UTF-8
+// character boundary, is the cell's name whole (commas are not
+// separators). With blank set a name equal to the name read before it
+// becomes empty. The cells past the last line keep their names. Returns
+// the number of cells named; 0 when the grid is missing.
+int bl_read_cell_names(const char* text, size_t size, const BLOT_HDR* hdr, BLOT_CELL* cells,
+                       int blank);
 
 // bl_hdr_reset: empties the grid header: no rows or columns, no manual
 // background rectangle, no normalisation or normalisation reference, not a

@@ -14,7 +14,10 @@ enum ZO_MSG_ID : int {
     ZO_MSG_NO_BANDS = 15,              // band finding found no band
     ZO_MSG_REDEFINE_LANES = 16,        // bands exist: define new lanes and lose them? (Yes/No)
     ZO_MSG_MAY_LOSE_BANDS = 19,        // selected lanes hold quantified bands: go on? (Yes/No)
+    ZO_MSG_FINDING_BACKGROUND = 21,    // status line while the image's cell background is made
     ZO_MSG_REGION_TOO_SMALL = 23,      // a plate or region drawn too small (no conversion)
+    ZO_MSG_QUANTIFYING_SPOTS = 27,     // status line while 2-D spots are quantified
+    ZO_MSG_SPOTS_QUANTIFIED = 28,      // status line when the 2-D spots are quantified
     ZO_MSG_REDEFINE_SPOTS = 39,        // spots exist: define a new region and lose them? (Yes/No)
     ZO_MSG_REFIND_SPOTS = 41,          // quantified spots would be replaced by a new find (Yes/No)
     ZO_MSG_REDEFINE_PLATES = 53,       // plates with colonies exist: delete them? (Yes/No)
@@ -64,6 +67,7 @@ enum ZO_MSG_ID : int {
     ZO_MSG_WRITING_BLOTS = 135,      // status line while the blot report is written
     ZO_MSG_WRITING_COLONIES = 136,   // status line while the colony report is written
     ZO_MSG_CALIBRATING = 137,        // status line while regions become the lookup
+    ZO_MSG_READING_IMAGE = 144,      // status line while the image's pixels are made ready
     ZO_MSG_STD_SET = 155,            // a standards panel's standard set toggle; ": name" follows
     ZO_MSG_STD_SET_UNREADABLE = 156, // a standard set file cannot be opened; %s its name
     ZO_MSG_HAS_STANDARD = 157,       // the band already carries a standard value
@@ -81,8 +85,12 @@ enum ZO_MSG_ID : int {
     ZO_MSG_NOT_SAVED_STAYS = 205,    // %s could not be saved, the program stays open
     ZO_MSG_KEPT_UNREADABLE = 206,    // a save set aside the analysis that failed to read; %s where
     ZO_MSG_LANES_NOT_FOUND = 207,    // a block's lanes could not be made; %s the image
-    ZO_MSG_BANDS_NOT_MEASURED = 230, // bands a command quantified failed; %d how many
-    ZO_MSG_BANDS_TOO_WIDE = 231,     // the same, %d of them in lanes too wide for a window
+    ZO_MSG_NAME_TOO_LONG = 230,      // a file name longer than a path may be; %s it, %d the limit
+    ZO_MSG_IMAGE_HELD = 231,         // %s is open in another run: it cannot be replaced now
+    ZO_MSG_INFO_NOT_SAVED = 232,     // the unread image-information file %s was left as it was
+    ZO_MSG_INFO_KEPT = 233,          // a save set aside the unread image-information file; %s where
+    ZO_MSG_BANDS_NOT_MEASURED = 234, // bands a command quantified failed; %d how many
+    ZO_MSG_BANDS_TOO_WIDE = 235,     // the same, %d of them in lanes too wide for a window
 };
 
 // zo_msg: text n. The text belongs to the toolkit and is valid until the

@@ -319,19 +319,46 @@ int zo_rep_close_pair() {
     return rc;
 }
 
-std::string zo_text_cell(const std::string& text, int width) {
-    size_t w = width > 0 ? static_cast<size_t>(width) : 0;
-    size_t n = text.size();
-    if (n > w) {
-        n = w;
-        // never leave half a character behind
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-            n--;
+namespace {
+
+// char_starts: the byte offset of every character of text (a byte that
+// begins no UTF-8 sequence counts as a character of its own), then the
+// size of text.
+std::vector<size_t> char_starts(const std::string& text) {
+    std::vector<size_t> at;
+    at.reserve(text.size() + 1);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    size_t i = 0;
+    while (i < text.size()) {
+        at.push_back(i);
+        int len = i + utf8_need(p[i]) <= text.size() ? utf8_length(p + i) : 0;
+        i += len > 0 ? static_cast<size_t>(len) : 1;
     }
-    std::string out(w > n ? w - n : 0, ' ');
-    out.append(text, 0, n);
+    at.push_back(text.size());
+    return at;
+}
+
+// right_aligned: text after blanks up to width characters, then one blank.
+std::string right_aligned(const std::string& text, size_t chars, int width) {
+    size_t w = width > 0 ? static_cast<size_t>(width) : 0;
+    std::string out(w > chars ? w - chars : 0, ' ');
+    out += text;
     out += ' ';
     return out;
+}
+
+} // namespace
+
+std::string zo_text_cell(const std::string& text, int width) {
+    const std::vector<size_t> at = char_starts(text);
+    size_t chars = at.size() - 1;
+    size_t w = width > 0 ? static_cast<size_t>(width) : 0;
+    if (chars <= w) return right_aligned(text, chars, width);
+    return right_aligned(text.substr(0, at[w]), w, width);
+}
+
+std::string zo_number_field(const std::string& number, int width) {
+    return right_aligned(number, char_starts(number).size() - 1, width);
 }
 
 std::string zo_csv_text(const char* text) {
@@ -481,28 +508,39 @@ void zo_xml_footer(long reported, int with_data) {
 std::vector<std::string> zo_comment_pieces(const char* comment) {
     std::vector<std::string> pieces;
     if (!comment) return pieces;
-    std::string c = comment;
-    const size_t len = c.size();
+    // positions count characters, so a piece never ends inside one and
+    // pieces of accented text are as long on the page as plain ones
+    const std::string c = comment;
+    const std::vector<size_t> at = char_starts(c);
+    const size_t len = at.size() - 1;
+    auto is = [&](size_t k, char ch) { return at[k + 1] - at[k] == 1 && c[at[k]] == ch; };
+    auto find_nl = [&](size_t from, size_t before) {
+        for (size_t k = from; k < before && k < len; k++)
+            if (is(k, '\n')) return k;
+        return len;
+    };
     size_t h = 0;
     while (h < len) {
         size_t end; // the last character of the piece
         if (len - h < 59) {
-            size_t nl = c.find('\n', h);
-            if (nl == std::string::npos) {
-                pieces.push_back(c.substr(h));
+            size_t nl = find_nl(h, len);
+            if (nl == len) {
+                pieces.push_back(c.substr(at[h]));
                 break;
             }
             end = nl;
         } else {
-            size_t nl = c.find('\n', h);
-            if (nl != std::string::npos && nl < h + 57) {
+            size_t nl = find_nl(h, h + 57);
+            if (nl != len) {
                 end = nl;
             } else {
-                size_t b = c.rfind(' ', h + 57);
-                end = b != std::string::npos && b > h ? b : h + 57;
+                size_t b = h + 57;
+                while (b > h && !is(b, ' '))
+                    b--;
+                end = b > h ? b : h + 57;
             }
         }
-        std::string piece = c.substr(h, end - h + 1);
+        std::string piece = c.substr(at[h], at[end + 1] - at[h]);
         if (piece.back() == '\n') piece.back() = ' ';
         pieces.push_back(piece);
         h = end + 1;

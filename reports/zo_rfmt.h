@@ -114,10 +114,15 @@ ND_FILE* zo_rep_open_temp(char** name, const char* what);
 // when a write failed.
 int zo_rep_close_pair();
 
-// zo_text_cell: a cell of a fixed-width text report: text right-aligned
-// in width bytes, cut to width on a UTF-8 character boundary, then one
-// blank.
+// zo_text_cell: a text cell of a fixed-width text report: text cut to
+// width characters (never inside one), right-aligned in width characters,
+// then one blank. Characters are UTF-8 sequences; a byte that begins none
+// counts as one.
 std::string zo_text_cell(const std::string& text, int width);
+// zo_number_field: a number cell of a fixed-width text report: the number
+// right-aligned in width characters, then one blank. A number wider than
+// its cell widens the cell rather than losing digits.
+std::string zo_number_field(const std::string& number, int width);
 
 // zo_csv_text: a quoted text cell: text in double quotes, each double
 // quote inside doubled.
@@ -157,7 +162,8 @@ void zo_column_header(ND_FILE* file, int kind, const int* hidden = nullptr);
 // zo_comment_pieces: the image comment cut into the pieces the headers
 // write one under the other: at most 58 characters each, cut at a newline
 // (shown as a blank ending the piece) or after the last blank of the 58,
-// or hard at 58 when there is none.
+// or hard at 58 when there is none. Characters are UTF-8 sequences (a
+// byte that begins none counts as one), so no piece ends inside one.
 std::vector<std::string> zo_comment_pieces(const char* comment);
 
 // zo_xml_footer: the closing lines into s_pXmlFile: "  </data>" when

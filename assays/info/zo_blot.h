@@ -12,8 +12,19 @@ struct STDLIST;
 void zo_blot_destroy(ZO_INFO* info);
 
 // zo_blot_create_grid: makes the cells of the grid from the header's rows,
-// columns and corners (bElisa: a strip row), resets the blot standards and
-// quantifies every cell; reason names the caller in the trace.
+// columns and corners (bElisa: a strip row) and quantifies them. Unset
+// corners are filled from their neighbours, a grid narrower or lower than
+// 4 pixels is widened by 4, a lower-left corner on the image's last rows
+// is pulled up to row h - 2; the normalisation references and the
+// composite flag are cleared and the blot standards list replaced by an
+// empty one (its holder made anew when there is none). Every cell starts
+// empty, CELL_STRIPE on odd indexes, CELL_NO_QUANT on all with the
+// record's no-quantification option; with bElisa the current layout's
+// strip algorithm goes into the record. The status line says zo_msg 58
+// while the cells are quantified and 59 after; when the cells cannot be
+// made or quantified an alert says zo_msg 61 (a failed quantification
+// keeps the cells). The image is marked changed; the caller repaints.
+// reason names the caller in the trace.
 void zo_blot_create_grid(ZO_INFO* info, int bElisa, const char* reason);
 // zo_blot_reinit: empties the grid of the image: no grid defined, nothing
 // selected, no clicked corner and no dragged background rectangle, no
@@ -22,9 +33,20 @@ void zo_blot_create_grid(ZO_INFO* info, int bElisa, const char* reason);
 // standards holder with no list. The grid-point block is made when
 // missing; a block that cannot be allocated is traced and stays null.
 void zo_blot_reinit(ZO_INFO* info);
-// zo_blot_grid_reset: forgets the clicked grid points (all 1: every one)
-// before a new grid is clicked.
-void zo_blot_grid_reset(ZO_INFO* info, int all);
-// zo_blot_std_cells_unmark: clears the standard flag of the cells under
-// the selected markers of list (a grid of header's rows x columns cells).
+// zo_blot_grid_reset: restarts the three-click definition: a zeroed header
+// made when there is none, no manual background rectangle, the first grid
+// point next (num_grid_points 1), the three points (their block made when
+// missing), the rubber-band anchor and the dragged background rectangle
+// -1. update_panel says that the caller shows the grid panel's first
+// instruction (zo_fd_grid_step(0)): the panels are the window layer's, so
+// it is only traced here.
+void zo_blot_grid_reset(ZO_INFO* info, int update_panel);
+// zo_blot_std_cells_unmark: clears CELL_STANDARD of the cell under each
+// selected marker of list (a grid of header's rows x columns cells); a
+// marker outside every cell changes nothing.
 void zo_blot_std_cells_unmark(BLOT_HDR* header, BLOT_CELL* cells, STDLIST* list);
+// zo_blot_slog: writes the grid to the trace log (level 4): its size, then
+// row by row each cell up to the row's first absent cell, with its volume,
+// score, background and name ("MISSING" for a missing cell); reason names
+// the caller. "BIG TROUBLE" when the header or the cells are missing.
+void zo_blot_slog(const char* reason, const ZO_INFO* info);

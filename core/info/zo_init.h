@@ -220,6 +220,7 @@ struct ZO_INFO {
     BLOT_HDR* blot_hdr;
     BLOT_CELL* blot_grid; // grid rows x columns cells; null when none
     STDLIST** blot_cstdp; // one-slot holder of the blot standards list
+    int32_t cell_names_changed; // a cell was named; in memory only, read by nothing
 
     // Block 8: bands and lanes.
     int32_t find_bands_done;

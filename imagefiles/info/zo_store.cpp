@@ -18,6 +18,14 @@
 // and tells the user where it went. A file that reads, or none at all, is
 // replaced as it always was.
 //
+// The image-information file is kept the same way. When it is missing or
+// fails to read, the record keeps a header of zeros and no lookup, which
+// the store never writes: a save leaves the old ".tvi" as it is and tells
+// the user so. Only once the user has given the image new information
+// (calibrated it, set its resolution) does a save write a new ".tvi", and
+// then, as for the analysis file, the old bytes are first renamed aside to
+// ".tvi.unreadable".
+//
 // The lists in memory (see the block modules): a region list is a head
 // SPOT_REGION followed by the regions; spots, bands and lanes are lists
 // behind a head record; a standards item is an array of lists behind a
@@ -50,6 +58,7 @@
 #include "spots/info/zo_spot.h"
 #include "spots/sp_bin.h"
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -220,6 +229,72 @@ void settle_aside(const Aside& a, int r) {
     if (kept.empty()) return;
     SLOG("zo_prepare_and_write", SLOG_WARNING, "the user is told: kept as <%s>", kept.c_str());
     mh_alert(MH_ALERT_INFO, zo_msg(ZO_MSG_KEPT_UNREADABLE), kept.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// An image-information file that failed to read
+
+// UnreadInfo: the record a failed read of a ".tvi" left, as it was then:
+// while the record is still that (the same header block holding the same
+// bytes, the same lookup), it holds nothing that was read or given.
+struct UnreadInfo {
+    bool active = false;
+    std::string tvi;                    // the file that failed to read
+    const IMG_INFO* header = nullptr;   // the record's header block then
+    IMG_INFO bytes{};                   // its bytes then
+    const IMGINTINFO* lookup = nullptr; // the record's lookup then
+};
+UnreadInfo s_unread_info;
+
+// still_unread: 1 when info's image information is still what the failed
+// read left.
+int still_unread(const ZO_INFO* info) {
+    const UnreadInfo& u = s_unread_info;
+    if (!u.active || info->img_info != u.header || info->img_int_info != u.lookup) return 0;
+    return !info->img_info || std::memcmp(info->img_info, &u.bytes, sizeof u.bytes) == 0;
+}
+
+// write_info: step 5 of a save: the ".tvi" of image_name from the record.
+// A record that holds nothing read or given is not written (the old file
+// stays, the user is told); the unread file itself is set aside first when
+// the record is new. IO_OK or the write's failure code.
+int write_info(const char* image_name, ZO_INFO* info) {
+    const std::string tvi = io_container_name(image_name, ".tvi");
+    if (still_unread(info)) {
+        SLOG("zo_prepare_and_write", SLOG_WARNING,
+             "the image information was never read: <%s> not written", tvi.c_str());
+        mh_alert(MH_ALERT_INFO, zo_msg(ZO_MSG_INFO_NOT_SAVED), tvi.c_str());
+        return IO_OK;
+    }
+    std::string aside;
+    if (s_unread_info.active && tvi == s_unread_info.tvi && has_bytes(tvi)) {
+        aside = tvi + ASIDE_SUFFIX;
+        int err = win_move_file(tvi.c_str(), aside.c_str());
+        if (err != 0) {
+            SLOG("zo_prepare_and_write", SLOG_ERROR, "<%s> cannot be set aside (error %d)",
+                 tvi.c_str(), err);
+            return IO_WRITE_FAILED;
+        }
+    }
+    Builder inf;
+    if (info->img_info) inf.add(AT_IMG_INFO, info->img_info, nullptr, IO_IN_INF);
+    if (info->img_int_info) inf.add(AT_IMG_LOOKUP, info->img_int_info, nullptr, IO_IN_INF);
+    int r = inf.failed ? IO_NO_MEMORY : inf.write([&](ANALYSIS_ITEM** list, int n) {
+        return io_write_inf(image_name, list, n);
+    });
+    if (r != IO_OK && !aside.empty() && !io_file_exists(tvi.c_str()) &&
+        win_move_file(aside.c_str(), tvi.c_str()) == 0) {
+        SLOG("zo_prepare_and_write", SLOG_WARNING, "the save failed: <%s> put back", tvi.c_str());
+        return r;
+    }
+    // the old bytes are safe (aside, or there were none): whatever stands
+    // under the name now is replaced by the next save as any other
+    if (r == IO_OK || !aside.empty()) s_unread_info = UnreadInfo{};
+    if (!aside.empty()) {
+        SLOG("zo_prepare_and_write", SLOG_WARNING, "the user is told: kept as <%s>", aside.c_str());
+        mh_alert(MH_ALERT_INFO, zo_msg(ZO_MSG_INFO_KEPT), aside.c_str());
+    }
+    return r;
 }
 
 // ---------------------------------------------------------------------------
@@ -525,31 +600,27 @@ int zo_prepare_and_write(const char* label, const char* image_name, IH_IMAGE* im
             status = r;
         }
     }
-    // 5. the image-information file
-    Builder inf;
-    if (info->img_info) inf.add(AT_IMG_INFO, info->img_info, nullptr, IO_IN_INF);
-    if (info->img_int_info) inf.add(AT_IMG_LOOKUP, info->img_int_info, nullptr, IO_IN_INF);
-    int r = inf.failed ? IO_NO_MEMORY : inf.write([&](ANALYSIS_ITEM** list, int n) {
-        return io_write_inf(image_name, list, n);
-    });
+    // 5. the image-information file, never from a record that holds
+    // nothing read or given
+    int r = write_info(image_name, info);
     if (r != IO_OK) {
         save_failed();
         if (status == IO_OK) status = r;
     }
     // 6. the carriers go with the builders; 7. not busy
     zo_unbusy();
-    SLOG("zo_prepare_and_write", SLOG_EXIT, "%d items and %d, %d", (int)app.items.size(),
-         (int)inf.items.size(), status);
+    SLOG("zo_prepare_and_write", SLOG_EXIT, "%d items, %d", (int)app.items.size(), status);
     return status;
 }
 
-void zo_read_and_prepare_inf(const char* image_name, IH_IMAGE* img, ZO_INFO* info) {
+int zo_read_and_prepare_inf(const char* image_name, IH_IMAGE* img, ZO_INFO* info) {
     SLOG("zo_read_and_prepare_inf", SLOG_ENTRY, "<%s> img %p info %p", image_name ? image_name : "",
          (void*)img, (void*)info);
-    if (!image_name || !info) return;
+    if (!image_name || !info) return -1;
     zo_busy();
     ANALYSIS_ITEM** list = nullptr;
     int n = io_read_inf(image_name, &list);
+    bool header = false;
     for (int i = 0; i < n; i++) {
         ANALYSIS_ITEM* item = list[i];
         if (!item || !item->analysis_ptr) continue;
@@ -557,6 +628,7 @@ void zo_read_and_prepare_inf(const char* image_name, IH_IMAGE* img, ZO_INFO* inf
             kx_free(info->img_info);
             info->img_info = (IMG_INFO*)item->analysis_ptr;
             item->analysis_ptr = nullptr;
+            header = true;
         } else if (item->analysis_type == AT_IMG_LOOKUP) {
             // the record owns its lookup: the previous one goes
             lookup_free(info->img_int_info);
@@ -565,8 +637,20 @@ void zo_read_and_prepare_inf(const char* image_name, IH_IMAGE* img, ZO_INFO* inf
         }
     }
     if (n > 0) io_free_item_list(list, n);
+    // a file without an image header was not read: the record stays as it
+    // was, and the store remembers it so that no save writes it
+    UnreadInfo& u = s_unread_info;
+    u = UnreadInfo{};
+    if (!header) {
+        u.active = true;
+        u.tvi = io_container_name(image_name, ".tvi");
+        u.header = info->img_info;
+        if (info->img_info) u.bytes = *info->img_info;
+        u.lookup = info->img_int_info;
+    }
     zo_unbusy();
-    SLOG("zo_read_and_prepare_inf", SLOG_EXIT, "%d items", n);
+    SLOG("zo_read_and_prepare_inf", SLOG_EXIT, "%d items%s", n, header ? "" : ", not read");
+    return header ? 0 : -1;
 }
 
 void zo_read_and_prepare_app(const char* image_name, IH_IMAGE* img, ZO_INFO* info) {

@@ -1,5 +1,9 @@
 // save_as.cpp - the Save As and Export commands (see save_as.h).
 //
+// Save As never replaces an image another run holds (its lock file is
+// there): that run still has the old image open and would write its
+// analysis beside the new pixels. Such a name is refused with a message.
+//
 // Save As onto an existing image must never mix two images: the loaded
 // image's ".tvx" and ".tvi" are copied under temporary names beside the
 // destination and put in place together by zo_replace_image, which also
@@ -19,6 +23,7 @@
 #include "core/info/zo_init.h"
 #include "core/io_del.h"
 #include "core/io_file.h"
+#include "core/io_lock.h"
 #include "core/io_name.h"
 #include "core/io_pick.h"
 #include "core/io_temp.h"
@@ -119,6 +124,14 @@ int save_as(ZO_INFO* info) {
     // 3. never onto the loaded image, however it is spelled or linked
     if (names_loaded_image(info, dest)) {
         mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_SAVE_AS_ITSELF));
+        mh_status_clear(zo_get_status_line(), 1);
+        return 0;
+    }
+    // an image another run holds open is never replaced under it: that run
+    // would save its analysis beside these pixels. No lock question here:
+    // the name is refused, as an unattended run refuses a locked image.
+    if (io_is_locked(dest)) {
+        mh_alert(MH_ALERT_ERROR, zo_msg(ZO_MSG_IMAGE_HELD), dest);
         mh_status_clear(zo_get_status_line(), 1);
         return 0;
     }

@@ -6,8 +6,11 @@
 // Alerts and status texts go to the out-log (start-up suppresses them).
 //
 // A run never touches what it did not open: an image that cannot be opened
-// (missing, locked by another run, unreadable) runs none of its ops and is
-// neither saved nor unloaded, so another run's analyses stay as they are.
+// (missing, locked by another run, unreadable, without its image
+// information) runs none of its ops and is neither saved nor unloaded, so
+// another run's analyses stay as they are. The run looks for every image
+// in the folder the record named when it started: opening an image brings
+// back the folder its analysis was saved from, which never moves the run.
 // Every failure leaves a line in the out-log and makes the result non-zero,
 // so the process can report that the series was not done. GUI thread
 // only; the waits block it.
@@ -58,18 +61,19 @@ std::string join(const char* folder, const std::string& name) {
 
 // ImageRun: what happened to one image of the series.
 struct ImageRun {
-    bool opened = false;  // the image is loaded and must be saved and unloaded
-    bool stop = false;    // the rest of the image's ops are skipped
-    bool failed = false;  // something of it was not done
-    bool end_run = false; // the whole run ends after this image
+    const char* folder = ""; // the run's image folder
+    bool opened = false;     // the image is loaded and must be saved and unloaded
+    bool stop = false;       // the rest of the image's ops are skipped
+    bool failed = false;     // something of it was not done
+    bool end_run = false;    // the whole run ends after this image
 };
 
 // open_image: looks up curr_name (or the "-image" path of a run without a
-// root name) in the record's image folder and opens it.
+// root name) in the run's image folder and opens it.
 void open_image(ZO_INFO* info, TESK_PLAN* plan, ImageRun* r) {
     const char* name = plan->bUsingRoot ? plan->curr_name : g_cAutoImage;
     char path[ZO_PATH_SIZE];
-    if (!io_win32_singletvxNG(path, sizeof path, info->loc_images, name)) {
+    if (!io_win32_singletvxNG(path, sizeof path, r->folder, name)) {
         OutLogLog("tesk_dispatchNG", "Image '%s' does not exist. Cannot continue", plan->curr_name);
         r->stop = r->failed = r->end_run = true;
         return;
@@ -143,7 +147,7 @@ void run_op(ZO_INFO* info, TESK_PLAN* plan, int op, int arg, ImageRun* r) {
         open_image(info, plan, r);
         break;
     case TESK_OP_CAMERA: {
-        const std::string root = join(info->loc_images, "TestTeskNG");
+        const std::string root = join(r->folder, "TestTeskNG");
         const int got =
             ui_acquire_cameraNG(info->img_info, info->img_int_info,
                                 info->img_info ? info->img_info->DEV_Light : 0, root.c_str());
@@ -170,13 +174,21 @@ void run_op(ZO_INFO* info, TESK_PLAN* plan, int op, int arg, ImageRun* r) {
     }
 }
 
-// between_images: the wait or poll the plan asks for after an image; 0,
-// or 1 when the run ends (with the engine's texts in the out-log).
-int between_images(const TESK_PLAN* plan) {
+// between_images: the wait or poll the plan asks for after an image (last:
+// the series' last); 0, or 1 when the run ends before its images are done
+// (with the engine's texts in the out-log). A poll after the last image
+// that times out ends a run that did everything: 0, nothing logged.
+int between_images(const TESK_PLAN* plan, bool last) {
     const char* why = nullptr;
     switch (plan->ucDelay) {
     case 1:
-        if (tesk_polling() != 0) why = "Tesk Results canceled due to Polling time-out.";
+        if (tesk_polling() != 0) {
+            if (last) {
+                SLOG("tesk_dispatchNG", SLOG_DETAIL4, "no results file after the last image");
+                return 0;
+            }
+            why = "Tesk Results canceled due to Polling time-out.";
+        }
         break;
     case 2:
         break;
@@ -215,6 +227,8 @@ int tesk_dispatchNG() {
     info->analysis_mode = ZO_COLONIES;
     // without a root name the "-image" path is the only image
     const uint32_t images = plan->bUsingRoot ? plan->iNumImages : 1;
+    // the folder of the series, whatever an image's saved state names
+    const std::string folder = info->loc_images;
     int failed = 0;
     for (uint32_t i = 1; i <= images; i++) {
         plan->iCurrImage = i;
@@ -223,6 +237,7 @@ int tesk_dispatchNG() {
         else
             zo_title_imagename(g_cAutoImage, plan->curr_name, sizeof plan->curr_name);
         ImageRun r;
+        r.folder = folder.c_str();
         for (int k = 0; k < S_max_op && !r.stop; k++)
             run_op(info, plan, S_ops[k], S_op_args[k], &r);
         if (r.opened) {
@@ -238,7 +253,7 @@ int tesk_dispatchNG() {
              plan->curr_name, r.opened, r.failed);
         if (r.end_run) break;
         if (images == 1) break;
-        if (between_images(plan)) {
+        if (between_images(plan, i == images)) {
             failed = 1;
             break;
         }

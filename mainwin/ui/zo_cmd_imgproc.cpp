@@ -4,13 +4,14 @@
 // calibration panel and the resolution setting.
 //
 // A pixel command warns that the image's analysis is lost, unloads the
-// image, deletes its analysis files, runs the operation on the file (which
-// replaces the image only when the whole result was written) and opens
-// the image again. The reopened image keeps the pixel size the user had:
-// an operation that turns or combines pixels changes it as the pixels
-// changed (x and y swapped, or times the block side), so every calibrated
-// distance stays right. The commands a batch run sends hand the step back
-// to it (tesk_dispatch). GUI thread only.
+// image, runs the operation on the file (which replaces the image only
+// when the whole result was written), deletes the analysis files once the
+// pixels really changed, and opens the image again. An operation that is
+// refused or fails leaves the pixels as they were, so their analysis is
+// kept with them and comes back with the image. The reopened image keeps the pixel size the user
+// had: an operation that turns or combines pixels changes it as the pixels changed (x and y
+// swapped, or times the block side), so every calibrated distance stays right. The commands a batch
+// run sends hand the step back to it (tesk_dispatch). GUI thread only.
 
 #include "mainwin/ui/zo_cmd.h"
 
@@ -148,7 +149,6 @@ void pixel_command(ND_WIDGET window, int id, int bOverwrite) {
     if (have_kept) kept = *info->img_info;
     zo_unload_image();
     zo_close_all_panels();
-    io_delete_analysis_files(root);
     ND_WIDGET status = zo_get_status_line();
     mh_status_message(status, 1, "%s", ui_msg(UI_MSG_CROPPING));
     zo_busy();
@@ -156,7 +156,10 @@ void pixel_command(ND_WIDGET window, int id, int bOverwrite) {
     int factor = 1;
     int r = run_operation(id, path, &swap, &factor);
     SLOG("zo_cmd_imgproc", SLOG_DETAIL4, "id %d on <%s>: %d", id, path, r);
-    if (r != 0) mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+    if (r == 0)
+        io_delete_analysis_files(root);
+    else
+        mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
     mh_status_clear(status, 1);
     reopen(window, path);
     // the pixel size the user had, turned or combined as the pixels were
@@ -180,7 +183,7 @@ void pixel_command(ND_WIDGET window, int id, int bOverwrite) {
 }
 
 // add_border: Add border (140): always asks; a failed border leaves no
-// image open (the file itself is as it was).
+// image open (the file and its analysis are as they were).
 void add_border(ND_WIDGET window) {
     ZO_INFO* info = zo_get_info_ptr();
     if (!image_open()) return;
@@ -195,7 +198,6 @@ void add_border(ND_WIDGET window) {
     info->img_ptr->cm_changed = 0;
     zo_close_all_panels();
     zo_unload_image();
-    io_delete_analysis_files(root);
     ND_WIDGET status = zo_get_status_line();
     mh_status_message(status, 1, "%s", ui_msg(UI_MSG_CROPPING));
     zo_busy();
@@ -208,6 +210,7 @@ void add_border(ND_WIDGET window) {
         zo_unbusy();
         return;
     }
+    io_delete_analysis_files(root);
     zo_unbusy();
     mh_status_clear(status, 1);
     reopen(window, path);
@@ -216,7 +219,8 @@ void add_border(ND_WIDGET window) {
 
 // equalize: Equalize (126): outside strip mode the user picks the
 // equalising image (the last one offered first); anything but Yes to the
-// question, or no image picked, only hands the step on.
+// question, or no image picked, only hands the step on. The analysis goes
+// only with an equalisation that was done.
 void equalize(ND_WIDGET window) {
     ZO_INFO* info = zo_get_info_ptr();
     if (!image_open()) return;
@@ -242,7 +246,6 @@ void equalize(ND_WIDGET window) {
     ndcore_strlcpy(path, info->img_path, sizeof path);
     zo_unload_image();
     zo_close_all_panels();
-    if (io_pathname_root(root, sizeof root, path)) io_delete_analysis_files(root);
     ND_WIDGET status = zo_get_status_line();
     if (!g_bElisa) mh_status_message(status, 1, zo_msg(ZO_MSG_EQUALIZING), s_equal_path);
     zo_busy();
@@ -251,6 +254,7 @@ void equalize(ND_WIDGET window) {
     mh_status_clear(status, 1);
     SLOG("zo_cmd_imgproc", SLOG_DETAIL4, "equalize <%s> with <%s>: %d", path,
          g_bElisa ? "" : s_equal_path, r);
+    if (r == 1 && io_pathname_root(root, sizeof root, path)) io_delete_analysis_files(root);
     reopen(window, path);
     if (!g_bElisa) ndcore_strlcpy(info->equal_file, s_equal_path, sizeof info->equal_file);
     tesk_dispatch("Equalize");

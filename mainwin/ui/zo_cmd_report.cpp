@@ -9,6 +9,12 @@
 // they close), so no report is ever left in the temporary folder. An export
 // copies the chosen file over the destination (io_fmgr_copy_file replaces
 // it through a temporary file), so a failed copy keeps the old export.
+//
+// A writer that could not write its files whole (a full disk, a folder
+// that cannot be written) has left them empty or cut: such a report is
+// never shown nor copied anywhere. The user is told (ui_msg 243), the
+// temporary files go, and in a batch run the step has failed: the run is
+// cancelled rather than going on as if the report were there.
 
 #include "mainwin/ui/zo_cmd.h"
 
@@ -21,10 +27,12 @@
 #include "core/mh_alert.h"
 #include "core/mh_stat.h"
 #include "core/sl_code.h"
+#include "core/zo_argv.h"
 #include "core/ui_msg.h"
 #include "core/zo_msg.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/tesk_ops.h"
+#include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/teskhelp.h"
 #include "mainwin/ui/zo_main.h"
 #include "mainwin/ui/zo_mainwin.h"
@@ -32,6 +40,7 @@
 #include "mainwin/ui/zo_svc.h"
 #include "platform/toolkit/ndcore.h"
 #include "reports/info/zo_rep_band.h"
+#include "reports/info/zo_rep_blot.h"
 #include "reports/info/zo_report.h"
 #include "reports/ui/ui_rep.h"
 #include "reports/zo_rfmt.h"
@@ -75,25 +84,48 @@ bool has_name(const char* name) {
     return name && *name;
 }
 
+// report_failed: a report that was not written whole, or not copied to its
+// destination: the user is told, and a batch run cannot go on with it.
+void report_failed(const char* why) {
+    SLOG("zo_cmd_report", SLOG_ERROR, "%s", why);
+    mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+    if (S_tesk_mode != TESK_MODE_NONE) tesk_cancel();
+}
+
 // write_report: the writer of the analysis mode; false when the mode's
-// objects are not there (nothing is written then).
+// objects are not there (nothing is written then), or when the writer
+// failed (the user has been told; the pair deletes what it left).
 bool write_report(ZO_INFO* info, int export_format, int table, int selected, REPORT_PAIR* pair) {
     ND_WIDGET status = zo_get_status_line();
+    int written = 0; // the writer's result: 0, or -1 when its files are not whole
     switch (zo_analysis_mode()) {
     case ZO_BANDS:
         if (!bands_found(info)) return false;
         zo_busy();
         mh_status_message(status, 1, "%s", zo_msg(ZO_MSG_WRITING_BANDS));
-        zo_report_bands(info->img_path, &pair->report, &pair->xml, info, export_format, table,
-                        selected);
+        written = zo_report_bands(info->img_path, &pair->report, &pair->xml, info, export_format,
+                                  table, selected);
+        break;
+    case ZO_BLOTS:
+        // a strip run's grid is reported by the strip report
+        if (g_bElisa || !info->define_grid_done || !info->blot_hdr || !info->blot_grid)
+            return false;
+        zo_busy();
+        mh_status_message(status, 1, "%s", zo_msg(ZO_MSG_WRITING_BLOTS));
+        written = zo_report_blots(info->img_path, &pair->report, &pair->xml, info, export_format,
+                                  table, selected, 0);
         break;
     default:
-        // the spot, colony and blot reports are not written yet: nothing shows
+        // the spot and colony reports are not written yet: nothing shows
         SLOG("zo_cmd_report", SLOG_WARNING, "no report of mode %d yet", zo_analysis_mode());
         return false;
     }
     zo_unbusy();
     mh_status_clear(status, 1);
+    if (written != 0) {
+        report_failed("the report writer failed");
+        return false;
+    }
     return true;
 }
 
@@ -162,11 +194,20 @@ void export_report(ND_WIDGET, ZO_INFO* info, int bOverwrite, REPORT_PAIR* pair) 
         zo_unbusy();
         return;
     }
+    // a name longer than the record's path fields is refused whole: cut, it
+    // would lose its extension and leave the next export no folder
     char dest_root[ZO_PATH_SIZE];
-    io_pathname_root(dest_root, sizeof dest_root, dest.c_str());
-    if (dest == dest_root) dest += filter == EXPORT_FILTER_XML ? ".xml" : ".csv";
-    char dir[ZO_PATH_SIZE];
-    io_path_dir(dest.c_str(), dir, sizeof dir);
+    char dir[sizeof info->loc_repdir];
+    bool fits = io_pathname_root(dest_root, sizeof dest_root, dest.c_str()) != 0;
+    if (fits && dest == dest_root) dest += filter == EXPORT_FILTER_XML ? ".xml" : ".csv";
+    fits = fits && dest.size() < ZO_PATH_SIZE && io_path_dir(dest.c_str(), dir, sizeof dir);
+    if (!fits) {
+        zo_unbusy();
+        mh_alert(MH_ALERT_ERROR, zo_msg(ZO_MSG_NAME_TOO_LONG), dest.c_str(), ZO_PATH_SIZE - 1);
+        SLOG("zo_cmd_report", SLOG_EXIT, "name of %d bytes refused", (int)dest.size());
+        if (S_tesk_mode != TESK_MODE_NONE) tesk_cancel();
+        return;
+    }
     std::string repdir = dir;
     if (!repdir.empty() && repdir.back() != '/') repdir += '/';
     ndcore_strlcpy(info->loc_repdir, repdir.c_str(), sizeof info->loc_repdir);
@@ -181,9 +222,8 @@ void export_report(ND_WIDGET, ZO_INFO* info, int bOverwrite, REPORT_PAIR* pair) 
         }
         // the copy replaces the old export only once it is complete
         if (io_fmgr_copy_file(source, dest.c_str()) != 0) {
-            mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
-            SLOG("zo_cmd_report", SLOG_EXIT, "copy to <%s> failed", dest.c_str());
             zo_unbusy();
+            report_failed("the copy to the export failed");
             return;
         }
     }
@@ -199,7 +239,11 @@ void image_information(ND_WIDGET widget, ZO_INFO* info) {
     const int written = zo_rep_img_info(&pair.report, info);
     mh_status_clear(status, 1);
     zo_unbusy();
-    if (written != 0) return; // the pair deletes what was made
+    if (written != 0) {
+        // the pair deletes what was made
+        report_failed("the image information was not written");
+        return;
+    }
     zo_busy();
     ui_rep_activate(widget, pair.report, info->img_path, nullptr, nullptr);
     pair.hand_over();

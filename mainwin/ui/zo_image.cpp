@@ -291,6 +291,7 @@ void zo_load_image(ND_WIDGET main_window) {
     // 8, 9. the image-information file, then the analysis files
     zo_read_and_prepare_inf(info->img_path, img, info);
     zo_read_and_prepare_app(info->img_path, img, info);
+    if (g_bElisa) zo_blot_slog("zo_load_image", info);
     // 10. the display bitmap
     zo_dib_create(info);
     // 11, 12. the zoom that shows it whole (1 for strips), from the origin
@@ -371,7 +372,19 @@ int zo_load_imageNG(int bHaveIcon) {
         return 1;
     }
     name_and_file_size(img, info->img_path);
-    zo_read_and_prepare_inf(info->img_path, img, info);
+    // without its image information (size, pixel size, lookup) the image is
+    // not opened: nothing of it could be measured, and a save would write
+    // a header of zeros over the one that failed to read
+    if (zo_read_and_prepare_inf(info->img_path, img, info) != 0) {
+        ndres_pixmap_free(img->icon);
+        img->icon = nullptr;
+        release_image(&img->memory_image);
+        release_lock();
+        OutLogLog("zo_load_imageNG", "Image '%s' not opened: its image information cannot be read",
+                  name);
+        SLOG("zo_load_imageNG", SLOG_EXIT, "no image information, 1");
+        return 1;
+    }
     zo_read_and_prepare_app(info->img_path, img, info);
     SLOG("zo_load_imageNG", SLOG_EXIT, "%dx%d%s, 0", img->width, img->height,
          s_own_lock.empty() ? " (not locked by this run)" : "");

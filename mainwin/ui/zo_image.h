@@ -56,12 +56,13 @@ void zo_load_image(ND_WIDGET main_window);
 // window, for the unattended run: "Opening '<name>'" goes to the out-log,
 // then, on failure, one of "Image '<name>' is locked" (another run's lock
 // and a plan that may not overwrite), "Failed to lock '<name>'", "Failed to
-// io_load '<name>'" or "Open '<name>' failed" (<name> the file name without
-// ".tvx"). A locked image opened because the plan may overwrite keeps the
-// other run's lock: this run neither makes nor removes one. With bHaveIcon
-// the image is rendered into the display record's pixmap, else the record
-// has none. The image-information and analysis files are read. 0 when the
-// image was opened; 1 when not (no lock of this run is left).
+// io_load '<name>'", "Open '<name>' failed" or, when its image-information
+// file is missing or cannot be read, "Image '<name>' not opened: its image
+// information cannot be read" (<name> the file name without ".tvx"). A locked image opened because
+// the plan may overwrite keeps the other run's lock: this run neither makes nor removes one. With
+// bHaveIcon the image is rendered into the display record's pixmap, else the record has none. The
+// image-information and analysis files are read. 0 when the image was opened; 1 when not (no lock
+// of this run is left).
 int zo_load_imageNG(int bHaveIcon);
 // zo_unload_image: unloads the current image and resets the record,
 // removing the lock file only when this run made it.

@@ -201,8 +201,61 @@ int ndcore_make_dir(const char* path) {
     return fs::is_directory(path, ec) ? 0 : -1;
 }
 
+// The seam of a full disk: s_write_budget bytes may still be written
+// under s_full_folder before every write there fails; negative when off.
+// Tests arm it from their one thread; the budget alone is atomic.
+static std::atomic<long long> s_write_budget{-1};
+static std::string s_full_folder;
+
+void ndcore_fail_write_after(const char* folder, long long n) {
+    s_write_budget.store(-1);
+    s_full_folder = folder ? folder : "";
+    s_write_budget.store(n < 0 ? -1 : n);
+}
+
+// write_allowance: how many of n bytes may be written now into path; the
+// budget of the seam, when on for path, goes down by that many.
+static size_t write_allowance(const std::string& path, size_t n) {
+    long long left = s_write_budget.load(std::memory_order_relaxed);
+    if (left < 0 || path.compare(0, s_full_folder.size(), s_full_folder) != 0) return n;
+    while (left >= 0) {
+        long long take = (long long)n < left ? (long long)n : left;
+        if (s_write_budget.compare_exchange_weak(left, left - take)) return (size_t)take;
+    }
+    return n;
+}
+
+// copy_counted: from copied into to within the seam's budget; what fits
+// is written, then ENOSPC as from a full disk.
+static int copy_counted(const char* from, const char* to) {
+    FILE* in = std::fopen(from, "rb");
+    if (!in) return -1;
+    FILE* out = std::fopen(to, "wb");
+    if (!out) {
+        int e = errno;
+        std::fclose(in);
+        errno = e;
+        return -1;
+    }
+    char buf[65536];
+    size_t got;
+    int r = 0;
+    while (r == 0 && (got = std::fread(buf, 1, sizeof buf, in)) > 0) {
+        size_t put = write_allowance(to, got);
+        if (std::fwrite(buf, 1, put, out) != put || put < got) r = -1;
+    }
+    if (std::ferror(in)) r = -1;
+    std::fclose(in);
+    if (std::fclose(out) != 0) r = -1;
+    if (r != 0) errno = ENOSPC;
+    return r;
+}
+
 int ndcore_file_copy(const char* from, const char* to) {
     if (!from || !to) return -1;
+    if (s_write_budget.load(std::memory_order_relaxed) >= 0 &&
+        std::string(to).compare(0, s_full_folder.size(), s_full_folder) == 0)
+        return copy_counted(from, to);
     std::error_code ec;
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
     if (ec) errno = ec.value();
@@ -329,9 +382,14 @@ long ndcore_file_next_line(ND_FILE* f, char* buffer, long size) {
 
 long ndcore_file_write(ND_FILE* f, const void* buffer, long n) {
     if (!f || !f->fp || (!buffer && n) || n < 0 || f->access == ND_READ) return -1;
-    size_t put = n ? std::fwrite(buffer, 1, (size_t)n, f->fp) : 0;
+    // the seam of a full disk lets through what still fits
+    size_t may = write_allowance(f->path, (size_t)n);
+    size_t put = may ? std::fwrite(buffer, 1, may, f->fp) : 0;
     if (put < (size_t)n) {
-        f->error = errno ? errno : EIO;
+        if (put < may)
+            f->error = errno ? errno : EIO;
+        else
+            f->error = ENOSPC; // the seam's full disk
         f->write_failed = true;
         return -1;
     }

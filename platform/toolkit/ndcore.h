@@ -135,6 +135,13 @@ int ndcore_file_eof(ND_FILE* file);                    // 1 at the end
 int ndcore_file_close(ND_FILE* file);
 // ndcore_file_free: closes when open and frees the object; null ignored.
 void ndcore_file_free(ND_FILE* file);
+// ndcore_fail_write_after: a test seam standing for a full disk under
+// folder (a path prefix; null or "" for every file): after n more bytes
+// written there through the file layer (file objects and the destination
+// of ndcore_file_copy), every write there fails as on a full disk (ENOSPC),
+// the bytes that still fit written first; so a file is left cut or empty
+// as a full disk leaves it. A negative n, the start, switches it off.
+void ndcore_fail_write_after(const char* folder, long long n);
 
 // ---------------------------------------------------------------------------
 // Memory streams: a cursor over a block of bytes that reads and writes

@@ -4,11 +4,11 @@
 // background (OD through the image's lookup), area, volume, share of the
 // lane's volume, normalised volume, size from the band standards, Rf and
 // the standard / user-added marks, and the band's name. Text reports cut
-// cells to fixed widths; table and CSV rows quote texts (doubling their
-// quotes) and any number that holds the row's delimiter, so that every row
-// splits into its 14 cells; the XML twin carries the same values as
-// typed elements. Each row is assembled in the line buffer and written
-// with one write per file, so the cost is one formatting pass per cell.
+// text cells to fixed widths (counted in characters) and widen a cell for
+// a number that does not fit, so no digit is ever lost; table and CSV rows quote texts (doubling
+// their quotes) and any number that holds the row's delimiter, so that every row splits into its 14
+// cells; the XML twin carries the same values as typed elements. Each row is assembled in the line
+// buffer and written with one write per file, so the cost is one formatting pass per cell.
 
 #include "reports/info/zo_rep_band.h"
 
@@ -186,7 +186,10 @@ void zo_print_band_info(int i, int first, const SPOT* band, int export_format, i
             break;
         }
         if (text) {
-            row += zo_text_cell(v, f->s_iColWidth[slot]);
+            // names are cut to their column; a number is never cut
+            const bool number = type == XML_FLOAT || type == XML_INTEGER;
+            row += number ? zo_number_field(v, f->s_iColWidth[slot])
+                          : zo_text_cell(v, f->s_iColWidth[slot]);
             continue;
         }
         if (slot > 0) row += delim;

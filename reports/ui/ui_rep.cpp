@@ -11,8 +11,10 @@
 #include "core/io_del.h"
 #include "core/io_file.h"
 #include "core/io_pick.h"
+#include "core/mh_alert.h"
 #include "core/sl_code.h"
 #include "core/ui_lang.h"
+#include "core/ui_msg.h"
 #include "core/zo_panel.h"
 #include "display/ui/ui_print.h"
 #include "platform/toolkit/ndcore.h"
@@ -119,6 +121,8 @@ const REP_FILES* files_of(ND_WIDGET w) {
 }
 
 // save_copy: asks for a text file and copies the window's report there.
+// A copy that fails is told (ui_msg 243): the window, and with it the only
+// copy of the report, stays open for another try.
 void save_copy(ND_WIDGET w, const std::string& folder) {
     const REP_FILES* rec = files_of(w);
     if (!rec) return;
@@ -126,8 +130,10 @@ void save_copy(ND_WIDGET w, const std::string& folder) {
     if (!io_win32_singlefile(path, sizeof path, "Text File...", folder.c_str(), nullptr,
                              "Text Files (*.txt)", ".txt", 1, 0))
         return;
-    if (io_fmgr_copy_file(rec->report.c_str(), path) != 0)
+    if (io_fmgr_copy_file(rec->report.c_str(), path) != 0) {
         SLOG("save_copy", SLOG_WARNING, "copy to <%s> failed", path);
+        mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+    }
 }
 
 void print_widget(ND_WIDGET widget, const std::string& folder) {

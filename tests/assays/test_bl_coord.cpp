@@ -3,10 +3,13 @@
 // corners as stored, or moved down into a strip composite.
 
 #include "assays/bl_coord.h"
+#include "calibration/std_list.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <string>
 #include <cstdint>
 #include <vector>
 
@@ -145,4 +148,100 @@ TEST(BlotCorners, StoredCornersAsTheyAreOrMovedIntoAComposite) {
     Corners before = c;
     zo_blot_cell_corners(nullptr, 0, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]);
     EXPECT_EQ(c, before);
+}
+
+TEST(BlotCellAt, BoxOfTheCornersRowMajor) {
+    // 3 x 4 over (100, 50) .. (200, 80): cells 25 wide and 10 high
+    BLOT_HDR h = grid(3, 4, 100, 50, 200, 50, 100, 80);
+    std::vector<BLOT_CELL> cells(12);
+    // cell 10 keeps corners of its own, far from where the grid puts it
+    cells[10].uleft_x = 300, cells[10].uleft_y = 300, cells[10].uright_x = 320;
+    cells[10].uright_y = 300, cells[10].lright_x = 320, cells[10].lright_y = 310;
+    cells[10].lleft_x = 300, cells[10].lleft_y = 310;
+    const struct {
+        int x, y, index, row, col;
+    } rows[] = {
+        {100, 50, 0, 0, 0},    {124, 59, 0, 0, 0},
+        {125, 55, 1, 0, 1}, // shared border: right cell
+        {130, 60, 5, 1, 1},    {199, 79, 11, 2, 3},
+        {310, 305, 10, 2, 2},  {160, 75, -1, -1, -1}, // where the grid would put cell 10
+        {200, 55, -1, -1, -1}, {150, 80, -1, -1, -1},
+        {99, 50, -1, -1, -1}, // outside
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.x << ", " << r.y);
+        int index = 7, row = 7, col = 7;
+        EXPECT_EQ(zo_blot_cell_at(r.x, r.y, &h, cells.data(), &index, &row, &col), r.index);
+        EXPECT_EQ(index, r.index);
+        EXPECT_EQ(row, r.row);
+        EXPECT_EQ(col, r.col);
+    }
+    int index = 7, row = 7, col = 7;
+    EXPECT_EQ(zo_blot_cell_at(130, 60, &h, nullptr, &index, &row, &col), -1);
+    EXPECT_EQ(index + row + col, -3);
+}
+
+TEST(BlotCellNames, LinesBecomeNames) {
+    BLOT_HDR h{};
+    h.num_rows = 2;
+    h.num_cols = 2;
+    const std::string e_acute = "\xC3\x89";                                  // "É"
+    const std::string two_byte_at_19 = std::string(18, 'a') + e_acute + "b"; // 19th byte mid-char
+    const struct {
+        const char* what;
+        std::string text;
+        int blank;
+        const char* names[4];
+        int named;
+    } rows[] = {
+        {"short file keeps the rest", "one\ntwo\n", 0, {"one", "two", "old", "old"}, 2},
+        {"30 characters give 19",
+         std::string(30, 'x') + "\n",
+         0,
+         {"xxxxxxxxxxxxxxxxxxx", "old", "old", "old"},
+         1},
+        {"blanking repeated names", "A\nA\nB\nB", 1, {"A", "", "B", ""}, 4},
+        {"no blanking", "A\nA\nB\n", 0, {"A", "A", "B", "old"}, 3},
+        {"CRLF ends and commas", "a,b\r\n\r\nc\r\nd", 0, {"a,b", "", "c", "d"}, 4},
+        {"leading controls go, not letters",
+         "\t\x01 x\n" + e_acute + "t\n",
+         0,
+         {" x", "\xC3\x89t", "old", "old"},
+         2},
+        {"cut on a character boundary",
+         two_byte_at_19 + "\n",
+         0,
+         {"aaaaaaaaaaaaaaaaaa", "old", "old", "old"},
+         1},
+        {"more lines than cells", "1\n2\n3\n4\n5\n6\n", 0, {"1", "2", "3", "4"}, 4},
+        {"empty file", "", 0, {"old", "old", "old", "old"}, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<BLOT_CELL> cells(4);
+        for (BLOT_CELL& c : cells)
+            std::snprintf(c.name, sizeof c.name, "old");
+        EXPECT_EQ(bl_read_cell_names(r.text.data(), r.text.size(), &h, cells.data(), r.blank),
+                  r.named);
+        for (int i = 0; i < 4; i++)
+            EXPECT_STREQ(cells[i].name, r.names[i]) << i;
+    }
+    EXPECT_EQ(bl_read_cell_names("a\n", 2, nullptr, nullptr, 0), 0);
+}
+
+TEST(BlotStandardPoint, EitherListAtExactlyThePoint) {
+    STDLIST* a = std_new_list();
+    STDLIST* b = std_new_list();
+    MARKER m{};
+    m.ix = 10, m.iy = 20;
+    std_add_marker(a, &m);
+    m.ix = 30, m.iy = 40;
+    std_add_marker(b, &m);
+    EXPECT_EQ(zo_blot_point_is_standard(10, 20, a, b), 1);
+    EXPECT_EQ(zo_blot_point_is_standard(30, 40, a, b), 1);
+    EXPECT_EQ(zo_blot_point_is_standard(30, 40, nullptr, b), 1);
+    EXPECT_EQ(zo_blot_point_is_standard(10, 21, a, b), 0);
+    EXPECT_EQ(zo_blot_point_is_standard(10, 20, nullptr, nullptr), 0);
+    std_release_list(&a);
+    std_release_list(&b);
 }

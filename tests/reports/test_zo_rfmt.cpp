@@ -108,8 +108,9 @@ TEST(DecimalComma, RandomValuesAgreeWithExactDecimalRounding) {
     }
     write_file(dir.file("values.txt"), in);
     int status = 0;
-    std::string out = run("/usr/bin/python3 '" TARVEX_SOURCE_DIR "/tests/reports/decimal_oracle.py'",
-                          dir.file("values.txt"), &status);
+    std::string out =
+        run("/usr/bin/python3 '" TARVEX_SOURCE_DIR "/tests/reports/decimal_oracle.py'",
+            dir.file("values.txt"), &status);
     ASSERT_EQ(status, 0) << out;
     std::istringstream answers(out);
     std::string want;
@@ -265,8 +266,28 @@ TEST(ReportFormat, ColumnTitleLineAndFooter) {
 
 namespace {
 
+TEST(ReportFormat, TextCellsCountCharactersNumbersAreNeverCut) {
+    const std::string gruss = "Gr\xc3\xbc\xc3\x9f"; // 4 characters, 6 bytes
+    const struct {
+        std::string got, want;
+    } cases[] = {
+        {zo_text_cell(gruss, 6), "  " + gruss + " "},
+        {zo_text_cell(gruss + "e-long", 4), gruss + " "},
+        {zo_text_cell("abc", 0), " "},
+        {zo_text_cell("\xff\xfe", 3), " \xff\xfe "}, // not UTF-8: a byte is a character
+        {zo_number_field("4500000007.000", 9), "4500000007.000 "},
+        {zo_number_field("12.5", 9), "     12.5 "},
+        {zo_number_field("", 6), "       "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.want);
+}
+
 TEST(ReportFormat, CommentPieces) {
     const std::string c200(200, 'c');
+    std::string u70; // 70 two-byte characters, no blank
+    for (int i = 0; i < 70; i++)
+        u70 += "\xc3\xbc";
     std::string words;
     for (int i = 0; i < 12; i++)
         words += "word" + std::to_string(i) + " ";
@@ -285,6 +306,7 @@ TEST(ReportFormat, CommentPieces) {
          {"first line ", "second" + std::string(52, 's'), std::string(8, 's')}},
         {"a short rest with a newline", "ab\ncd", {"ab ", "cd"}},
         {"cut after the last blank of the 58", words, {words.substr(0, 54), words.substr(54)}},
+        {"58 characters, never half of one", u70, {u70.substr(0, 116), u70.substr(116)}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(zo_comment_pieces(c.comment.c_str()), c.pieces) << c.what;

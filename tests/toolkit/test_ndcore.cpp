@@ -1,11 +1,12 @@
-// Headless services of the toolkit: file objects, memory streams, memory
-// blocks and string helpers.
+// Headless services of the toolkit: file objects (with the seam of a full
+// disk), memory streams, memory blocks and string helpers.
 
 #include "platform/toolkit/ndcore.h"
 #include "tests/support/test_util.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -63,6 +64,35 @@ TEST(FileObject, WriteAppendSeekAndErrors) {
     ND_FILE* folder = FILE_New(dir.path().c_str());
     EXPECT_FALSE(FILE_TryOpen(folder, ND_READ, ND_BINARY)); // a folder is not a file
     ndcore_file_free(folder);
+}
+
+// The seam of a full disk: under its folder what fits is written and the
+// rest fails as ENOSPC, through file objects and whole-file copies alike;
+// other folders write on; off again, all is well.
+TEST(FileObject, FullDiskSeamCutsWritesAfterNBytes) {
+    TempDir dir, other;
+    write_file(dir.file("src"), "0123456789");
+    ndcore_fail_write_after(dir.path().c_str(), 6);
+    ND_FILE* f = FILE_New(dir.file("a").c_str());
+    ASSERT_TRUE(FILE_TryOpen(f, ND_WRITE, ND_BINARY));
+    EXPECT_EQ(ndcore_file_write(f, "abcd", 4), 4);
+    EXPECT_EQ(ndcore_file_write(f, "efgh", 4), -1);
+    EXPECT_EQ(ndcore_file_error(f), ENOSPC);
+    EXPECT_EQ(ndcore_file_printf(f, "%d", 1), -1);
+    EXPECT_EQ(ndcore_file_close(f), -1);
+    ndcore_file_free(f);
+    EXPECT_EQ(read_file(dir.file("a")), "abcdef");
+    EXPECT_EQ(ndcore_file_copy(dir.file("src").c_str(), dir.file("b").c_str()), -1);
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(read_file(dir.file("b")), "");
+    EXPECT_EQ(ndcore_file_copy(dir.file("src").c_str(), other.file("b").c_str()), 0);
+    EXPECT_EQ(read_file(other.file("b")), "0123456789");
+    ndcore_fail_write_after(nullptr, 3);
+    EXPECT_EQ(ndcore_file_copy(dir.file("src").c_str(), other.file("c").c_str()), -1);
+    EXPECT_EQ(read_file(other.file("c")), "012");
+    ndcore_fail_write_after(nullptr, -1);
+    EXPECT_EQ(ndcore_file_copy(dir.file("src").c_str(), dir.file("d").c_str()), 0);
+    EXPECT_EQ(read_file(dir.file("d")), "0123456789");
 }
 
 TEST(MemStream, RoundTripsBothByteOrders) {

@@ -8,7 +8,8 @@
 // state, the saves that fail, and lists whose stored counts do not match
 // them. Last, an analysis file that failed to read when the image was
 // opened: the next save renames it aside before replacing it, and only
-// that file.
+// that file. The same for an image-information file that failed to read:
+// no save writes the header of zeros left in its place.
 
 #include "assays/info/zo_blot.h"
 #include "core/info/zo_init.h"
@@ -20,6 +21,7 @@
 #include "display/ui_illus.h"
 #include "imagefiles/info/zo_store.h"
 #include "imagefiles/io_rdinf.h"
+#include "imagefiles/io_wrinf.h"
 #include "lanes/info/zo_band.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndres.h"
@@ -577,6 +579,94 @@ TEST_F(Unreadable, WhatCannotBeSetAsideIsNotReplaced) {
     EXPECT_EQ(ndtest_alerts().back().text, kept_text());
     EXPECT_EQ(read_file(zo + ".unreadable"), old_zo);
     EXPECT_EQ(ndtest_pending(), 0);
+}
+
+// UnreadInfo: an image whose ".tvi" is cut short when it is opened again.
+class UnreadInfo : public ImageStore {
+  protected:
+    void SetUp() override {
+        ImageStore::SetUp();
+        tvi = dir.file("gel12.tvi");
+        info->img_info->x_resolution = info->img_info->y_resolution = 85;
+        info->img_info->x_scale = info->img_info->y_scale = -3;
+        ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+        unload();
+        old_tvi = read_file(tvi);
+        old_tvi.resize(old_tvi.size() - 8);
+        write_file(tvi, old_tvi);
+    }
+    void TearDown() override {
+        // a ".tvi" that reads ends what this test left remembered
+        IMG_INFO ii{};
+        ii.width = 1;
+        ANALYSIS_ITEM item{AT_IMG_INFO, &ii, nullptr};
+        ANALYSIS_ITEM* list[] = {&item};
+        const std::string clean = dir.file("clean.tvx");
+        ASSERT_EQ(io_write_inf(clean.c_str(), list, 1), 0);
+        EXPECT_EQ(zo_read_and_prepare_inf(clean.c_str(), info->img_ptr, info), 0);
+        ImageStore::TearDown();
+    }
+    // open: the files read back as the image loader reads them; want the
+    // result of the ".tvi" (the container tells of a damaged one).
+    void open(int want) {
+        if (want != 0 && std::filesystem::exists(tvi)) ndtest_answer_alert(MH_OK);
+        EXPECT_EQ(zo_read_and_prepare_inf(path.c_str(), info->img_ptr, info), want);
+        zo_read_and_prepare_app(path.c_str(), info->img_ptr, info);
+        EXPECT_EQ(ndtest_pending(), 0);
+        ndtest_clear_alerts();
+    }
+    std::string said(int n, const std::string& arg) const {
+        char text[MH_TEXT_SIZE];
+        std::snprintf(text, sizeof text, zo_msg(n), arg.c_str());
+        return text;
+    }
+    std::string tvi, old_tvi;
+};
+
+TEST_F(UnreadInfo, ASaveKeepsTheOldFileAndSaysSo) {
+    open(-1);
+    EXPECT_EQ(info->img_info->width, 0); // nothing of it installed
+    zo_set_comments("Second look.", 1);
+    ndtest_answer_alert(MH_OK);
+    ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, said(ZO_MSG_INFO_NOT_SAVED, tvi));
+    EXPECT_EQ(read_file(tvi), old_tvi);
+    EXPECT_FALSE(std::filesystem::exists(tvi + ".unreadable"));
+    // the analysis itself was saved
+    unload();
+    open(-1);
+    ASSERT_NE(info->img_comments, nullptr);
+    EXPECT_STREQ(info->img_comments, "Second look.");
+
+    // a missing one is not made from zeros either
+    std::filesystem::remove(tvi);
+    unload();
+    open(-1);
+    ndtest_answer_alert(MH_OK);
+    ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+    EXPECT_EQ(ndtest_alerts().back().text, said(ZO_MSG_INFO_NOT_SAVED, tvi));
+    EXPECT_FALSE(std::filesystem::exists(tvi));
+}
+
+TEST_F(UnreadInfo, NewInformationFromTheUserSetsTheOldFileAside) {
+    open(-1);
+    // the user gives the image a pixel size: that is saved, the old bytes
+    // go aside first
+    info->img_info->x_resolution = 42;
+    ndtest_answer_alert(MH_OK);
+    ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, said(ZO_MSG_INFO_KEPT, tvi + ".unreadable"));
+    EXPECT_EQ(read_file(tvi + ".unreadable"), old_tvi);
+    unload();
+    open(0);
+    EXPECT_EQ(info->img_info->x_resolution, 42);
+    // the next save replaces the new file as any other
+    ndtest_clear_alerts();
+    ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+    EXPECT_TRUE(ndtest_alerts().empty());
+    EXPECT_EQ(read_file(tvi + ".unreadable"), old_tvi);
 }
 
 } // namespace

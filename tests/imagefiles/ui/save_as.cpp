@@ -1,10 +1,9 @@
 // Save As and Export on an image loaded in a window, driven through the
-// toolkit's test driver: the loaded image is never a destination; the
-// questions name what a replacement deletes; the original's files stay as
-// last saved while the copy takes the unsaved analyses; onto an existing
-// image the copy leaves nothing of the old one, and a failure leaves the
-// old one whole; an export replaces the chosen file only by a whole new
-// one, and every path leaves no temporary file.
+// toolkit's test driver: the loaded image is never a destination, nor an
+// image another run holds; the questions name what a replacement deletes; the original's files stay
+// as last saved while the copy takes the unsaved analyses; onto an existing image the copy leaves
+// nothing of the old one, and a failure leaves the old one whole; an export replaces the chosen
+// file only by a whole new one, and every path leaves no temporary file.
 
 #include "core/info/zo_init.h"
 #include "core/io_temp.h"
@@ -190,7 +189,7 @@ TEST_F(SaveAs, TheCopyTakesTheUnsavedAnalyses) {
 TEST_F(SaveAs, OntoAnExistingImageNothingOfItStays) {
     load();
     write_image(dir, "old", 7, 5, false, [](int, int) { return (uint8_t)9; });
-    for (const char* e : {".zo", ".cmt", ".rq", ".lck"})
+    for (const char* e : {".zo", ".cmt", ".rq"})
         write_file(dir.file(std::string("old") + e), std::string("old") + e);
     ndtest_answer_files({dir.file("old.tvx")});
     ndtest_answer_alert(MH_YES);
@@ -210,6 +209,26 @@ TEST_F(SaveAs, OntoAnExistingImageNothingOfItStays) {
     reload(dir.file("old.tvx"));
     EXPECT_STREQ(info->img_comments, "Unsaved comment.");
     EXPECT_EQ(info->analysis_mode, ZO_BLOTS);
+}
+
+TEST_F(SaveAs, AnImageAnotherRunHoldsIsRefusedWithoutAQuestion) {
+    // that run would save its analysis beside our pixels: the name is
+    // refused, both images' files stay byte for byte
+    load();
+    write_image(dir, "old", 7, 5, false, [](int, int) { return (uint8_t)9; });
+    for (const char* e : {".zo", ".cmt", ".lck"})
+        write_file(dir.file(std::string("old") + e), std::string("other run's ") + e);
+    auto before = contents(dir.path());
+    const std::string dest = dir.file("old.tvx");
+    ndtest_answer_files({dest});
+    ndtest_answer_alert(MH_OK);
+    EXPECT_EQ(zo_save_as_activate(SAVE_AS_NATIVE), 0);
+    EXPECT_EQ(alert_texts(), std::vector<std::string>{text("zo_msg", ZO_MSG_IMAGE_HELD, dest)});
+    EXPECT_EQ(contents(dir.path()), before);
+    EXPECT_TRUE(contents(temp.path()).empty());
+    EXPECT_TRUE(loaded());
+    EXPECT_STREQ(info->img_path, original.c_str());
+    EXPECT_STREQ(info->img_comments, "Unsaved comment.");
 }
 
 TEST_F(SaveAs, AFailedCopyLeavesTheExistingImageWhole) {

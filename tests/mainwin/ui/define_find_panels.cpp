@@ -169,6 +169,10 @@ TEST_F(DefineFindPanels, EveryCloseEndsThePanelAndOnlyEscapeAndCancelEndARun) {
             EXPECT_EQ(traced("zo_panel_place", place + " centred 0"), 1);
 
             clear_trace();
+            // a button that makes the blot grid quantifies it: with no image
+            // file behind this window the grid cannot be read, which is told
+            const bool makes_grid = std::string(r.module) == "fd_bg" && c.button;
+            if (makes_grid) ndtest_answer_alert(1);
             c.close(w);
             EXPECT_EQ(ndtest_count_windows(r.module, window.c_str()), 0);
             r.step(1); // the panel is closed: nothing happens
@@ -319,11 +323,12 @@ TEST_F(DefineFindPanels, NoBackgroundAreaDropsTheManualBackground) {
     hdr->bg_x2 = hdr->bg_y2 = 40;
     zo_set_state(DEFINING_GRID_BG);
     zo_fd_bg_activate(win);
+    ndtest_answer_alert(1); // no image file: the grid made again cannot be read
     ndtest_press_child(ndtest_find_window("fd_bg", "fd_bg_win"), 1);
     EXPECT_EQ(info->man_bg, 0);
     for (int32_t v : {hdr->bg_x1, hdr->bg_y1, hdr->bg_x2, hdr->bg_y2})
         EXPECT_EQ(v, -1);
-    EXPECT_EQ(traced("zo_blot_create_grid", "<in fg_bg>"), 1);
+    EXPECT_EQ(traced("zo_blot_create_grid", "<in fg_bg>, info"), 1);
     EXPECT_EQ(info->zo_state, SELECTING);
 }
 

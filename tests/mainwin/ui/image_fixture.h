@@ -17,12 +17,13 @@
 #include <functional>
 #include <string>
 
-// write_image: dir/name.tvx, an 8-bit W x H image whose pixel (x, y) is
-// pixel(x, y), or (x + 3 y) mod 256 without one, and, unless without_info,
-// dir/name.tvi holding its header. Returns the image's path.
-inline std::string write_image(const TempDir& dir, const std::string& name, int W, int H,
-                               bool without_info = false,
-                               const std::function<uint8_t(int, int)>& pixel = nullptr) {
+// write_image_in: folder/name.tvx, an 8-bit W x H image whose pixel (x, y)
+// is pixel(x, y), or (x + 3 y) mod 256 without one, and, unless
+// without_info, folder/name.tvi holding its header. Returns the image's
+// path.
+inline std::string write_image_in(const std::string& folder, const std::string& name, int W, int H,
+                                  bool without_info = false,
+                                  const std::function<uint8_t(int, int)>& pixel = nullptr) {
     std::string b = "II";
     auto put = [&](uint32_t v, int n) {
         for (int i = 0; i < n; i++)
@@ -34,7 +35,7 @@ inline std::string write_image(const TempDir& dir, const std::string& name, int 
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++)
             b.push_back((char)(pixel ? pixel(x, y) : (x + 3 * y) % 256));
-    std::string path = dir.file(name + ".tvx");
+    std::string path = folder + "/" + name + ".tvx";
     write_file(path, b);
     if (!without_info) {
         IMG_INFO ii{};
@@ -49,6 +50,13 @@ inline std::string write_image(const TempDir& dir, const std::string& name, int 
         EXPECT_EQ(io_write_inf(path.c_str(), list, 1), 0);
     }
     return path;
+}
+
+// write_image: the same in dir.
+inline std::string write_image(const TempDir& dir, const std::string& name, int W, int H,
+                               bool without_info = false,
+                               const std::function<uint8_t(int, int)>& pixel = nullptr) {
+    return write_image_in(dir.path(), name, W, H, without_info, pixel);
 }
 
 class RecordTest : public ::testing::Test {

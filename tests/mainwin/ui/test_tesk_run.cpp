@@ -4,8 +4,9 @@
 // "go on at once" between images), on native images made by the Python
 // fixture tools. Each case states the whole out-log, in order, and the
 // exit status; the analysis files are read back by the independent
-// container reader, and the files of an image another run holds are
-// compared byte for byte.
+// container reader, and the files of an image another run holds, or whose
+// image information cannot be read, are compared byte for byte. One series
+// starts with an image whose analysis was saved from another folder.
 //
 // While the plate definition of the colony analysis is not built, no
 // plate can be made: every image opened logs that, and the run ends with
@@ -16,6 +17,7 @@
 #include "core/kx_mem.h"
 #include "core/mh_alert.h"
 #include "core/zo_argv.h"
+#include "imagefiles/info/zo_store.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/tesk_step.h"
@@ -51,7 +53,8 @@ int run(const TestInstall& inst, const std::string& args) {
 }
 
 // make_plates: native 8-bit images name01 .. in folder, each a dark dish
-// with a few light colonies, written by the fixture tools.
+// with a few light colonies, with its image-information file (48 x 40
+// pixels of 0.085 mm), written by the fixture tools.
 void make_plates(const std::string& folder, const std::vector<std::string>& names) {
     fs::create_directories(folder);
     std::string list;
@@ -60,13 +63,19 @@ void make_plates(const std::string& folder, const std::vector<std::string>& name
     std::string cmd =
         "/usr/bin/python3 -c \"import sys; sys.path.insert(0, '" TARVEX_SOURCE_DIR
         "/tests/imagefiles/data'); import numpy as np; from tvx_fixtures import write_tvx\n"
+        "from make_container_fixtures import HEAD, container, head_block\n"
+        "h = dict(HEAD, height=40, width=48, bytes=1, min_value=30, max_value=220, flags=0,\n"
+        "         device=7, light=0, original_height=40, original_width=48)\n"
         "for k, n in enumerate([" +
         list +
         "]):\n"
         "    a = np.full((40, 48), 30, np.uint8)\n"
         "    for j in range(k + 2): a[8 + 6 * j:11 + 6 * j, 10 + 7 * j:13 + 7 * j] = 220\n"
         "    write_tvx('" +
-        folder + "/' + n + '.tvx', a, 'II')\"";
+        folder +
+        "/' + n + '.tvx', a, 'II')\n"
+        "    open('" +
+        folder + "/' + n + '.tvi', 'wb').write(container('<', [(1, 0, 1, head_block('<', h))]))\"";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
@@ -181,6 +190,64 @@ TEST_F(TeskRun, AnImageAnotherRunHoldsIsLeftAsItWas) {
     expect_saved("plate03");
 }
 
+TEST_F(TeskRun, TheRunKeepsItsFolderWhateverAnImagesAnalysisNames) {
+    // plate01's analysis was saved while the images folder was another,
+    // which holds images of the same names: opening plate01 brings that
+    // folder back, and the run still takes plate02 and plate03 from its own
+    write_plan();
+    const std::string other = inst->path() + "/elsewhere/";
+    make_plates(other, {"plate02", "plate03"});
+    ZO_INFO* info = zo_get_info_ptr();
+    std::strcpy(info->loc_images, other.c_str());
+    fs::create_directories(images());
+    ASSERT_EQ(zo_prepare_and_write("elsewhere", (images() + "plate01.tvx").c_str(), nullptr, info,
+                                   nullptr),
+              0);
+    make_plates(images(), {"plate01", "plate02", "plate03"});
+    EXPECT_EQ(tesk(), ZO_EXIT_RUN_FAILED) << report();
+    EXPECT_EQ(out_log(), "Opening 'plate01'\n"
+                         "Plate not made on 'plate01'\n"
+                         "Opening 'plate02'\n"
+                         "Plate not made on 'plate02'\n"
+                         "Opening 'plate03'\n"
+                         "Plate not made on 'plate03'\n")
+        << report();
+    for (const char* n : {"plate01", "plate02", "plate03"})
+        expect_saved(n);
+    for (const char* n : {"plate02", "plate03"})
+        EXPECT_FALSE(fs::exists(other + n + ".zo")) << n;
+}
+
+TEST_F(TeskRun, AnImageWithoutItsImageInformationIsNotOpened) {
+    // plate02's ".tvi" is cut short, plate03 has none: neither is opened,
+    // saved or given a ".tvi" of zeros; the cut file stays byte for byte
+    write_plan();
+    make_plates(images(), {"plate01", "plate02", "plate03"});
+    std::string cut = read_file(images() + "plate02.tvi");
+    cut.resize(cut.size() - 10);
+    write_file(images() + "plate02.tvi", cut);
+    fs::remove(images() + "plate03.tvi");
+    EXPECT_EQ(tesk(), ZO_EXIT_RUN_FAILED) << report();
+    EXPECT_EQ(out_log(), "Opening 'plate01'\n"
+                         "Plate not made on 'plate01'\n"
+                         "Opening 'plate02'\n"
+                         "\"" +
+                             images() +
+                             "plate02.tvi\" is damaged or holds data this program "
+                             "cannot read.\n"
+                             "Image 'plate02' not opened: its image information cannot be read\n"
+                             "Opening 'plate03'\n"
+                             "Image 'plate03' not opened: its image information cannot be read\n")
+        << report();
+    expect_saved("plate01");
+    EXPECT_EQ(read_file(images() + "plate02.tvi"), cut);
+    EXPECT_FALSE(fs::exists(images() + "plate03.tvi"));
+    for (const char* n : {"plate02", "plate03"}) {
+        EXPECT_FALSE(fs::exists(images() + n + ".zo")) << n;
+        EXPECT_FALSE(fs::exists(images() + n + ".lck")) << n;
+    }
+}
+
 TEST_F(TeskRun, WithoutARootNameTheImageOfTheCommandLineIsTheOnlyOne) {
     write_plan([](TESK_PLAN* p) { p->root_name[0] = 0; });
     make_plates(images(), {"dish07", "plate01"});
@@ -206,10 +273,13 @@ TEST_F(TeskRun, ABadDelayEndsTheRunWithTheEnginesTexts) {
 }
 
 // The waits between images in this process, the engine's sleep counted
-// and the alert texts (in the out-log of a real run) collected.
+// and the alert texts (in the out-log of a real run) collected. With
+// s_results set, the polled file comes during the first wait only.
 std::vector<int> s_slept;
+std::string s_results;
 void CountSleep(int ms) {
     s_slept.push_back(ms);
+    if (!s_results.empty() && s_slept.size() == 1) write_file(s_results, "done");
 }
 std::string s_logged;
 void KeepLine(const char*, const char* format, ...) {
@@ -228,17 +298,23 @@ TEST(TeskRunWaits, AfterEveryImageTheLastIncludedAsThePlanSays) {
         size_t sleeps; // of 10 s each
         int result;
         const char* logged;
+        bool results; // the polled file comes after the first image
     } rows[] = {
-        {3, 3, 3, 0, ""},
-        {3, 1, 0, 0, ""},
-        {6, 2, 60, 0, ""},
+        {3, 3, 3, 0, "", false},
+        {3, 1, 0, 0, "", false},
+        {6, 2, 60, 0, "", false},
         // the polled file never comes: 30 tries after the first image
         {1, 2, 30, 1,
          "Tesk Results canceled due to Polling time-out.\n"
-         "TeskResult Colony Count canceled while processing 1 of 2 images\n"},
+         "TeskResult Colony Count canceled while processing 1 of 2 images\n",
+         false},
+        // it comes after the first; after the last nothing more is awaited:
+        // the run did all its images
+        {1, 2, 31, 0, "", true},
         {7, 2, 0, 1,
          "Tesk Results canceled due to Delay error.\n"
-         "TeskResult Colony Count canceled while processing 1 of 2 images\n"},
+         "TeskResult Colony Count canceled while processing 1 of 2 images\n",
+         false},
     };
     for (auto& r : rows) {
         TestInstall inst("SingleMode=colony");
@@ -265,12 +341,14 @@ TEST(TeskRunWaits, AfterEveryImageTheLastIncludedAsThePlanSays) {
         MH_OUTLOG old_log = mh_set_outlog(KeepLine);
         s_slept.clear();
         s_logged.clear();
+        s_results = r.results ? std::string(g_cTeskPollingFile) : "";
         TESK_SLEEPER old = tesk_set_sleeper(CountSleep);
         EXPECT_EQ(tesk_dispatchNG(), r.result) << (int)r.delay;
         tesk_set_sleeper(old);
         mh_set_outlog(old_log);
         mh_set_suppress(0, 0);
         g_cTeskPollingFile[0] = 0;
+        s_results.clear();
         EXPECT_EQ(s_slept.size(), r.sleeps) << (int)r.delay;
         for (int ms : s_slept)
             EXPECT_EQ(ms, 10000);

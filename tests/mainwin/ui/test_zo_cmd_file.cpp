@@ -2,14 +2,18 @@
 // through the menu: one question before a delete, naming the other
 // programs whose analysis lies beside the image, and No deletes nothing;
 // Save writes nothing when nothing changed, and keeps the changed flags
-// when the write fails; Save As opens the copy it made; a cancelled export
-// leaves everything as it was.
+// when the write fails, and never writes zeros over an image-information
+// file that could not be read; Save As opens the copy it made; a cancelled
+// export leaves everything as it was.
 
 #include "core/info/zo_init.h"
 #include "core/io_name.h"
 #include "core/mh_alert.h"
 #include "core/ui_msg.h"
 #include "core/zo_argv.h"
+#include "core/zo_msg.h"
+#include "calibration/ih_luval.h"
+#include "imagefiles/io_rdinf.h"
 #include "display/ih_image.h"
 #include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_image.h"
@@ -129,6 +133,70 @@ TEST_F(FileCommands, SaveWritesOnlyAChangedImageAndClearsTheFlagsOnlyWhenWritten
     EXPECT_EQ(info->img_edited, 0);
     EXPECT_EQ(info->img_ptr->cm_changed, 0);
     EXPECT_TRUE(ndtest_alerts().empty());
+}
+
+TEST_F(FileCommands, ADamagedImageInformationFileIsNeverSavedOverWithZeros) {
+    // gel.tvi with its lookup, the lookup cut short, opened again
+    zo_unload_image();
+    IMG_INFO ii{};
+    ii.width = 40;
+    ii.height = 30;
+    ii.bytes = 1;
+    ii.x_resolution = ii.y_resolution = 85;
+    ii.x_scale = ii.y_scale = -3;
+    int32_t dig[2] = {0, 255};
+    double od[2] = {0.0, 3.0};
+    IMGINTINFO lookup{};
+    lookup.interp_type = 1;
+    lookup.version = 1;
+    lookup.wedge_count = 2;
+    lookup.dig_values = dig;
+    lookup.wedge_values = od;
+    ANALYSIS_ITEM head{AT_IMG_INFO, &ii, nullptr}, look{AT_IMG_LOOKUP, &lookup, nullptr};
+    ANALYSIS_ITEM* list[] = {&head, &look};
+    ASSERT_EQ(io_write_inf(path.c_str(), list, 2), 0);
+    const std::string tvi = dir.file("gel.tvi");
+    std::string damaged = read_file(tvi);
+    damaged.resize(damaged.size() - 8);
+    write_file(tvi, damaged);
+    ndtest_answer_files({path});
+    ndtest_answer_alert(MH_OK); // the container's: the file is damaged
+    ndtest_menu(win, ZO_CMD_OPEN);
+    ASSERT_TRUE(open_now());
+    auto told = [](int n, const std::string& what) {
+        char text[2048];
+        std::snprintf(text, sizeof text, zo_msg(n), what.c_str());
+        return std::string(text);
+    };
+    // a changed analysis is saved; the image information is not
+    info->img_edited = 1;
+    ndtest_clear_alerts();
+    ndtest_answer_alert(MH_OK);
+    ndtest_menu(win, ZO_CMD_SAVE);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, told(ZO_MSG_INFO_NOT_SAVED, tvi));
+    EXPECT_EQ(read_file(tvi), damaged);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("gel.zo")));
+    EXPECT_EQ(info->img_edited, 0);
+    // a resolution the user gives is saved, the damaged file kept aside
+    ndtest_answer_modal([](ND_WIDGET w) {
+        ndtest_type(ndres_child(w, 0), "300");
+        ndtest_type(ndres_child(w, 1), "300");
+        ndtest_press_child(w, 2);
+    });
+    ndtest_menu(win, ZO_CMD_RESOLUTION);
+    ndtest_clear_alerts();
+    ndtest_answer_alert(MH_OK);
+    ndtest_menu(win, ZO_CMD_SAVE);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, told(ZO_MSG_INFO_KEPT, tvi + ".unreadable"));
+    EXPECT_EQ(read_file(tvi + ".unreadable"), damaged);
+    ANALYSIS_ITEM** got = nullptr;
+    int n = io_read_inf(path.c_str(), &got);
+    ASSERT_GE(n, 1);
+    ASSERT_EQ(got[0]->analysis_type, AT_IMG_INFO);
+    EXPECT_EQ(((IMG_INFO*)got[0]->analysis_ptr)->x_resolution, 84666);
+    io_free_item_list(got, n);
 }
 
 TEST_F(FileCommands, SaveAsOpensTheCopyAndExportKeepsTheOpenImage) {

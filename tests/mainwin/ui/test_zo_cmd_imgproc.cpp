@@ -3,7 +3,8 @@
 // analyses, skipped in a run that overwrites), the analysis files gone
 // afterwards, the image reopened with the pixel size the user had turned
 // or combined as the pixels were; Add border, Equalize, Resolution and
-// Calibrate; each batch step handed on as the command ended.
+// Calibrate; each batch step handed on as the command ended. An operation
+// refused or failing on a full disk keeps the pixels and their analysis.
 
 #include "core/info/zo_init.h"
 #include "core/io_name.h"
@@ -17,6 +18,7 @@
 #include "imagefiles/io_cont.h"
 #include "imagefiles/io_head.h"
 #include "imagefiles/io_rdinf.h"
+#include "imagefiles/info/zo_store.h"
 #include "imagefiles/io_wrinf.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/tesk_ops.h"
@@ -29,6 +31,7 @@
 #include "platform/toolkit/ndvgm.h"
 #include "tests/mainwin/ui/image_fixture.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
+#include "tests/support/write_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -100,11 +103,13 @@ class ImageCommands : public MainWindow {
         EXPECT_EQ(ndtest_pending(), 0);
         MainWindow::TearDown();
     }
-    // show: gel.tvx of w x h 8-bit pixels, pixel size 0.085 x 0.120 mm
-    // (x_value, y_value x 10^-3), with its .zo, opened.
-    void show(int w, int h, int x_value = 85, int y_value = 120) {
+    // show: gel.tvx of w x h 8-bit pixels in folder (else dir), pixel size
+    // 0.085 x 0.120 mm (x_value, y_value x 10^-3), with its analysis,
+    // opened.
+    void show(int w, int h, int x_value = 85, int y_value = 120, std::string folder = "") {
         if (open_now()) zo_unload_image();
-        path = write_image(dir, "gel", w, h, false, pattern);
+        if (folder.empty()) folder = dir.path();
+        path = write_image_in(folder, "gel", w, h, false, pattern);
         IMG_INFO ii = header_of(path);
         ii.x_resolution = x_value;
         ii.y_resolution = y_value;
@@ -116,7 +121,7 @@ class ImageCommands : public MainWindow {
         std::snprintf(info->img_name, sizeof info->img_name, "gel.tvx");
         zo_load_image(win);
         ASSERT_TRUE(open_now());
-        write_file(dir.file("gel.zo"), "analysis");
+        ASSERT_EQ(zo_prepare_and_write("show", path.c_str(), info->img_ptr, info, nullptr), 0);
         write_file(trace_dir + "/slglog.txt", "");
         ndtest_clear_alerts();
     }
@@ -219,7 +224,8 @@ TEST_F(ImageCommands, TheReopenedImageKeepsThePixelSizeTurnedOrCombinedAsThePixe
          (uint32_t)(pattern(2, 2) + pattern(3, 2) + pattern(2, 3) + pattern(3, 3)) >> 2},
         {ZO_CMD_COMBINE_4_SUM, 9, 5, 2, 1, 340, 480, IMG_SUMMED_4X4,
          [](const Tvx& t) { return t.bytes; }, 2u},
-        // an image smaller than the block: refused, nothing changes
+        // an image smaller than the block: refused, nothing changes, the
+        // analysis stays
         {ZO_CMD_COMBINE_4_AVG, 3, 3, 3, 3, 85, 120, 0, [](const Tvx& t) { return t.at(1, 1); },
          pattern(1, 1)},
     };
@@ -252,6 +258,7 @@ TEST_F(ImageCommands, TheReopenedImageKeepsThePixelSizeTurnedOrCombinedAsThePixe
         // the image's file says the same
         EXPECT_EQ(file.x_resolution, c.x_value);
         EXPECT_EQ(file.y_resolution, c.y_value);
+        EXPECT_EQ(std::filesystem::exists(dir.file("gel.zo")), !c.flag);
         EXPECT_EQ(dispatched(), std::vector<std::string>{"Img Proc"});
     }
 }
@@ -312,6 +319,60 @@ TEST_F(ImageCommands, EqualizeRewritesTheImageWithThePickedLightBox) {
     EXPECT_EQ(std::string(info->equal_file), light);
     EXPECT_EQ(dispatched(), std::vector<std::string>{"Equalize"});
 }
+
+// A refused operation, or one whose result cannot be written, leaves the
+// pixels as they were: their analysis is kept with them and comes back
+// with the reopened image.
+class ImageOnAFullDisk : public ImageCommands, public ::testing::WithParamInterface<Disk> {};
+
+TEST_P(ImageOnAFullDisk, AFailedOrRefusedOperationKeepsTheAnalysis) {
+    const struct {
+        const char* what;
+        int id;
+        bool full; // the image's disk is full
+        std::vector<std::string> said;
+    } rows[] = {
+        {"Invert on a full disk",
+         ZO_CMD_INVERT,
+         true,
+         {format(UI_MSG_PROCESS_IMAGE, "gel.tvx"), ui_msg(UI_MSG_IMAGE_WRITE_FAILED)}},
+        {"Rotate on a full disk",
+         ZO_CMD_ROTATE_CW,
+         true,
+         {format(UI_MSG_PROCESS_IMAGE, "gel.tvx"), ui_msg(UI_MSG_IMAGE_WRITE_FAILED)}},
+        {"Equalize with a light box of another size",
+         ZO_CMD_EQUALIZE,
+         false,
+         {zo_msg(ZO_MSG_EQUALIZE_ASK), zo_msg(ZO_MSG_EQ_MISMATCH)}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        FullDisk disk(GetParam());
+        if (!disk.ok()) GTEST_SKIP() << disk.why();
+        show(7, 5, 85, 120, disk.path());
+        const std::string light = write_image(dir, "light", 8, 5);
+        const std::string pixels = read_file(path), analysis = read_file(disk.file("gel.zo"));
+        ASSERT_FALSE(analysis.empty());
+        if (r.full) disk.fill();
+        ndtest_answer_alert(MH_YES);
+        ndtest_answer_alert(MH_OK);
+        if (r.id == ZO_CMD_EQUALIZE) ndtest_answer_files({light});
+        ndtest_menu(win, r.id);
+        std::vector<std::string> said;
+        for (const NdShownAlert& a : ndtest_alerts())
+            said.push_back(a.text);
+        EXPECT_EQ(said, r.said);
+        ASSERT_TRUE(open_now());
+        EXPECT_EQ(read_file(path), pixels);
+        EXPECT_EQ(read_file(disk.file("gel.zo")), analysis);
+        zo_unload_image();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, ImageOnAFullDisk, ::testing::Values(Disk::SEAM, Disk::MOUNTED),
+                         [](const ::testing::TestParamInfo<Disk>& i) {
+                             return std::string(disk_name(i.param));
+                         });
 
 TEST_F(ImageCommands, ResolutionSetsThePixelSizeOnlyWhenConfirmed) {
     struct Case {

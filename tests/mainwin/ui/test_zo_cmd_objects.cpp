@@ -58,6 +58,7 @@ struct ROW {
     std::vector<int> answers{};         // queued for the questions, in order
     bool lane_panel = false;            // the lane count panel opens and is cancelled
     bool refind = false;                // the re-find panel opens and is closed at once
+    bool grid_panel = false;            // the blot grid panel opens and is cancelled
     std::vector<int> asked{};           // the questions, in order
     std::vector<std::string> reached{}; // the operations traced, in their order; "?" the
                                         // first question
@@ -306,9 +307,10 @@ const std::vector<ROW>& rows() {
     {.what = "blots Define, No", .mode = ZO_BLOTS, .id = ZO_CMD_DEFINE, .found = 1, .answers = {N},
      .asked = {64}, .kept = 1},
     {.what = "blots Define, Yes: the grid panel cancelled", .mode = ZO_BLOTS, .id = ZO_CMD_DEFINE,
-     .found = 1, .answers = {Y}, .asked = {64}, .reached = {"zo_fd_grid_info_activate"}, .kept = 1},
+     .found = 1, .answers = {Y}, .grid_panel = true, .asked = {64}, .reached = {"zo_fd_grid_info_activate"},
+     .kept = 1},
     {.what = "blots Define in a run that overwrites", .mode = ZO_BLOTS, .id = ZO_CMD_DEFINE, .found = 1,
-     .run = RUN_OVERWRITES, .reached = {"zo_fd_grid_info_activate"}, .kept = 1},
+     .run = RUN_OVERWRITES, .grid_panel = true, .reached = {"zo_fd_grid_info_activate"}, .kept = 1},
     {.what = "blots Define strips", .mode = ZO_BLOTS, .id = ZO_CMD_DEFINE, .found = 1, .install = ELISA,
      .reached = {"zo_elisa_define_grid_control"}, .kept = 1},
     {.what = "blots Define strips after the run's last image", .mode = ZO_BLOTS, .id = ZO_CMD_DEFINE,
@@ -487,6 +489,7 @@ TEST_F(ObjectCommands, EachRowReachesItsOperationsStateAndQuestions) {
                                                            "tesk_cancel") != r.reached.end();
         if (ends_run) ndtest_answer_alert(1);
         if (r.refind) ndtest_answer_modal_result(0);
+        if (r.grid_panel) ndtest_answer_modal_result(0);
         if (r.lane_panel) {
             ndtest_answer_modal([](ND_WIDGET w) { ndtest_press(ndres_child(w, LN_INFO_CANCEL)); });
         }

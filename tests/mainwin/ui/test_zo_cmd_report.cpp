@@ -1,8 +1,10 @@
 // The Report menu in 1-D mode on the band report's fixture: text and table
 // reports in their windows, exports through the file picker or, in a batch
 // run, straight to the plan's name, the question over an existing file, a
-// failed copy, and the image information. No report file may stay in the
-// temporary folder after any of them.
+// failed copy, a name too long to keep, and the image information. Then
+// every report written while the temporary folder's disk is full: nothing
+// is shown or copied, the user is told, a run stops. No report file may
+// stay in the temporary folder after any of them.
 
 #include "mainwin/ui/zo_cmd.h"
 
@@ -10,6 +12,7 @@
 #include "core/io_temp.h"
 #include "core/mh_alert.h"
 #include "core/ui_msg.h"
+#include "core/zo_msg.h"
 #include "imagefiles/io_head.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/tesk_ops.h"
@@ -24,6 +27,7 @@
 #include "reports/zo_rfmt.h"
 #include "tests/reports/info/band_fixture.h"
 #include "tests/support/test_util.h"
+#include "tests/support/write_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -184,7 +188,8 @@ TEST_F(ReportCommands, BatchAsksOverAFileOnlyWhenThePlanSaysSo) {
 }
 
 TEST_F(ReportCommands, FailedCopySaysSoAndKeepsTheOldExport) {
-    // the batch's export name is taken by a folder, which a file cannot replace
+    // the batch's export name is taken by a folder, which a file cannot
+    // replace: the run stops at the step that failed
     S_tesk_mode = TESK_MODE_1D;
     plan.bUsingRoot = 1;
     plan.Report_type = 3;
@@ -193,10 +198,37 @@ TEST_F(ReportCommands, FailedCopySaysSoAndKeepsTheOldExport) {
     write_file(out.file("gel.csv/inside"), "old");
     ndtest_clear_alerts();
     ndtest_answer_alert(MH_OK);
+    ndtest_answer_alert(MH_OK);
     zo_cmd_report(nullptr, 151, 1);
-    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    ASSERT_EQ(ndtest_alerts().size(), 2u);
     EXPECT_EQ(ndtest_alerts()[0].text, ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+    EXPECT_EQ(ndtest_alerts()[1].text, "TeskResult 1-D canceled");
+    EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
     EXPECT_EQ(read_file(out.file("gel.csv/inside")), "old");
+}
+
+TEST_F(ReportCommands, ALongExportNameIsRefusedAndTheFolderKept) {
+    // a typed name without extension that fills the path field: with
+    // ".csv" it no longer fits
+    std::snprintf(info->loc_repdir, sizeof info->loc_repdir, "%s/", out.path().c_str());
+    const std::string kept = info->loc_repdir;
+    std::string name = out.path() + "/";
+    name += std::string(ZO_PATH_SIZE - 3 - name.size(), 'n');
+    ndtest_answer_files({name});
+    ndtest_answer_alert(MH_OK);
+    zo_cmd_report(nullptr, 151, 0);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    char text[1024];
+    std::snprintf(text, sizeof text, zo_msg(ZO_MSG_NAME_TOO_LONG), (name + ".csv").c_str(),
+                  ZO_PATH_SIZE - 1);
+    EXPECT_EQ(ndtest_alerts()[0].text, text);
+    EXPECT_EQ(std::string(info->loc_repdir), kept);
+    EXPECT_TRUE(fs::is_empty(out.path()));
+    // one that fits is written
+    name.resize(name.size() - 2);
+    ndtest_answer_files({name});
+    zo_cmd_report(nullptr, 151, 0);
+    EXPECT_NE(csv_head(name + ".csv").find("Lane"), std::string::npos);
 }
 
 TEST_F(ReportCommands, ImageInformation) {
@@ -215,5 +247,76 @@ TEST_F(ReportCommands, NothingWithoutBands) {
     EXPECT_EQ(ndtest_find_window("ui_rep", "ui_rep_win"), nullptr);
     EXPECT_EQ(ndtest_find_window("ui_ssht", "ui_ssht_win"), nullptr);
 }
+
+// The reports written while the temporary folder's disk is full: the
+// writer leaves its files empty or cut, and the command shows nothing,
+// copies nothing, asks for no destination and says so; an older export
+// stays byte for byte; a batch run stops at the step.
+struct FullTemp {
+    Disk disk;
+    long long after; // bytes the seam still lets through: a cut report
+};
+void PrintTo(const FullTemp& t, std::ostream* os) {
+    *os << disk_name(t.disk) << " after " << t.after << " bytes";
+}
+
+class ReportOnAFullDisk : public ReportCommands, public ::testing::WithParamInterface<FullTemp> {};
+
+TEST_P(ReportOnAFullDisk, NothingIsShownCopiedOrCalledDone) {
+    const struct {
+        const char* what;
+        int id;
+        bool run; // a 1-D batch run exporting to the plan's name
+    } rows[] = {
+        {"export", 151, false},         {"selected export", 150, false},
+        {"export in a run", 151, true}, {"text report", 1111, false},
+        {"table report", 1112, false},  {"image information", 157, false},
+    };
+    const std::string old_export = "an older export, good to keep\n";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        FullDisk disk(GetParam().disk, GetParam().after);
+        if (!disk.ok()) GTEST_SKIP() << disk.why();
+        io_set_temp_dir(disk.path().c_str());
+        disk.fill();
+        write_file(out.file("gel.csv"), old_export);
+        std::snprintf(info->loc_repdir, sizeof info->loc_repdir, "%s/", out.path().c_str());
+        if (r.run) {
+            S_tesk_mode = TESK_MODE_1D;
+            plan.bUsingRoot = 1;
+            plan.Report_type = 3;
+        }
+        const size_t pickers = ndtest_pickers().size();
+        ndtest_clear_alerts();
+        ndtest_answer_alert(MH_OK);
+        if (r.run) ndtest_answer_alert(MH_OK); // the run's end
+        zo_cmd_report(nullptr, r.id, 1);
+
+        std::vector<std::string> said;
+        for (const NdShownAlert& a : ndtest_alerts())
+            said.push_back(a.text);
+        std::vector<std::string> want = {ui_msg(UI_MSG_IMAGE_WRITE_FAILED)};
+        if (r.run) want.push_back("TeskResult 1-D canceled");
+        EXPECT_EQ(said, want);
+        EXPECT_EQ(ndtest_pickers().size(), pickers);
+        EXPECT_EQ(ndtest_find_window("ui_rep", "ui_rep_win"), nullptr);
+        EXPECT_EQ(ndtest_find_window("ui_ssht", "ui_ssht_win"), nullptr);
+        EXPECT_EQ(read_file(out.file("gel.csv")), old_export);
+        EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
+        // the report's temporary files are gone
+        for (const auto& e : fs::directory_iterator(disk.path()))
+            EXPECT_EQ(e.path().filename(), FullDisk::filler()) << e.path();
+        io_set_temp_dir((temp.path() + "/t/").c_str());
+        S_tesk_mode = TESK_MODE_NONE;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, ReportOnAFullDisk,
+                         ::testing::Values(FullTemp{Disk::SEAM, 0}, FullTemp{Disk::SEAM, 300},
+                                           FullTemp{Disk::MOUNTED, 0}),
+                         [](const ::testing::TestParamInfo<FullTemp>& i) {
+                             return std::string(disk_name(i.param.disk)) +
+                                    (i.param.after ? "_cut" : "");
+                         });
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include "../../support/test_util.h"
 #include "band_fixture.h"
+#include "calibration/std_int.h"
+#include "calibration/std_list.h"
 #include "core/io_temp.h"
 #include "core/kx_mem.h"
 #include "platform/toolkit/ndcore.h"
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -206,12 +209,100 @@ TEST_F(BandReport, SameBytesUnderADecimalCommaLocale) {
     std::setlocale(LC_ALL, "C");
 }
 
+// size_cells: the Size cells (slot 9) of a CSV report's rows, in order.
+std::vector<std::string> size_cells(const std::string& csv) {
+    std::vector<std::string> sizes;
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line); // the titles
+    while (std::getline(lines, line)) {
+        // no cell before Size holds a comma outside quotes but the lane's
+        std::vector<std::string> cells;
+        std::string cell;
+        bool quoted = false;
+        for (char c : line) {
+            if (c == '"') quoted = !quoted;
+            if (c == ',' && !quoted) {
+                cells.push_back(cell);
+                cell.clear();
+            } else {
+                cell += c;
+            }
+        }
+        cells.push_back(cell);
+        sizes.push_back(cells.size() > 9 ? cells[9] : "?");
+    }
+    return sizes;
+}
+
 TEST_F(BandReport, RecomputesStandardsWhenAsked) {
+    // two standards in each lane, 1000 at row 40 and 500 at row 160, on a
+    // straight line: the bands at rows 40, 100, 160 of a lane get 1000, 750
+    // and 500 in the order the report lists them (by row)
+    const std::vector<std::string> recomputed = {"1000.00", "750.00", "500.00",
+                                                 "1000.00", "750.00", "500.00"};
+    for (int asked : {0, 1}) {
+        SCOPED_TRACE(asked);
+        BandFixture fx(false);
+        STDLIST* list = std_new_list();
+        list->int_method = STD_LINEAR;
+        list->precision = 2;
+        for (int lane = 1; lane <= 2; lane++) {
+            fx.lanes[lane - 1].lane_number = lane;
+            for (auto [y, value] : {std::pair{40.0, 1000.0}, std::pair{160.0, 500.0}}) {
+                MARKER m{};
+                m.lane_num = lane;
+                m.x = 50 + 100 * (lane - 1);
+                m.y = y;
+                m.value = value;
+                m.flags = MARKER_ACTIVE | MARKER_ASSIGNED;
+                ASSERT_EQ(std_add_marker(list, &m), 1);
+            }
+        }
+        fx.stdp[0] = list;
+        fx.info->recalc_stds = asked;
+        zo_set_report_format(0, 0, 0, 1);
+        Files f = report(fx, 1, 0, 0);
+        EXPECT_EQ(fx.info->recalc_stds, 0);
+        if (asked)
+            EXPECT_EQ(size_cells(f.text), recomputed) << f.text;
+        else // the values the bands carried
+            EXPECT_EQ(size_cells(f.text),
+                      (std::vector<std::string>{"9876.50", "\"*\"", "1250.00", "20000.00",
+                                                "15000.12", "1000.00"}))
+                << f.text;
+        std_free_list(list);
+    }
+}
+
+// chars: the characters of a UTF-8 text.
+size_t chars(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+TEST_F(BandReport, TextCellsKeepEveryDigitAndLineUpByCharacters) {
     BandFixture fx(false);
-    fx.info->recalc_stds = 1;
+    fx.bands[0].ii = 4500000007.0; // wider than the 9 of the volume column
     zo_set_report_format(0, 0, 0, 1);
-    report(fx, 1, 0, 0);
-    EXPECT_EQ(fx.info->recalc_stds, 0);
+    Files f = report(fx, 0, 0, 0);
+    EXPECT_NE(f.text.find(" 4500000007.000 "), std::string::npos) << f.text;
+    EXPECT_NE(f.text.find(" 4500001757.625 "), std::string::npos) << f.text; // its lane's
+    // the second lane's rows ("Grüße", "", "Band 6 α") end in the same column
+    std::vector<std::string> rows;
+    std::istringstream lines(f.text);
+    for (std::string line; std::getline(lines, line);)
+        rows.push_back(line);
+    ASSERT_GE(rows.size(), 3u);
+    const std::vector<std::string> lane2(rows.end() - 3, rows.end());
+    EXPECT_NE(lane2[0].find("Gr\xc3\xbc\xc3\x9f"
+                            "e"),
+              std::string::npos)
+        << f.text;
+    for (const std::string& r : lane2)
+        EXPECT_EQ(chars(r), chars(lane2[1])) << r;
 }
 
 TEST_F(BandReport, UnopenableFilesFail) {

@@ -1,15 +1,19 @@
 // The report and spreadsheet windows: each owns its report file (closing
-// deletes it, Save As keeps a copy), strip mode's hundred windows, the
-// cells a comma-separated file gives, and copying a selection.
+// deletes it, Save As keeps a copy, a copy onto a full disk says so and
+// keeps the window), strip mode's hundred windows, the cells a
+// comma-separated file gives, and copying a selection.
 
 #include "reports/ui/ui_rep.h"
 
 #include "core/io_file.h"
+#include "core/mh_alert.h"
+#include "core/ui_msg.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
 #include "tests/support/test_util.h"
+#include "tests/support/write_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +89,43 @@ TEST_F(ReportWindows, ReportWindowShowsItsFileAndDeletesItOnClose) {
     EXPECT_FALSE(io_file_exists(path.c_str()));
     EXPECT_TRUE(io_file_exists(copy.c_str()));
 }
+
+// A copy that cannot be written is told, and the window stays open with
+// its report, the only copy there is, for another try.
+class SaveOntoAFullDisk : public ReportWindows, public ::testing::WithParamInterface<Disk> {};
+
+TEST_P(SaveOntoAFullDisk, SaysSoAndKeepsTheWindowWithItsReport) {
+    for (bool sheet : {false, true}) {
+        SCOPED_TRACE(sheet ? "spreadsheet Save" : "report Save As");
+        FullDisk disk(GetParam());
+        if (!disk.ok()) GTEST_SKIP() << disk.why();
+        disk.fill();
+        const std::string text = "Lane,Band\n1,2\n";
+        const std::string path = report(text);
+        ND_WIDGET win = sheet ? open_ssht(path) : open_rep(path);
+        ASSERT_NE(win, nullptr);
+        ndtest_clear_alerts();
+        ndtest_answer_files({disk.file("kept")});
+        ndtest_answer_alert(MH_OK);
+        ndtest_press_child(win, 3);
+        ASSERT_EQ(ndtest_alerts().size(), 1u);
+        EXPECT_EQ(ndtest_alerts()[0].text, ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+        EXPECT_TRUE(ndvgm_window_is_alive(win));
+        EXPECT_EQ(read_file(path), text);
+        EXPECT_FALSE(io_file_exists(disk.file("kept.txt").c_str()));
+        // another folder takes it
+        ndtest_answer_files({dir.file("kept")});
+        ndtest_press_child(win, 3);
+        EXPECT_EQ(read_file(dir.file("kept.txt")), text);
+        ndtest_press_child(win, 2);
+        EXPECT_FALSE(io_file_exists(path.c_str()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, SaveOntoAFullDisk, ::testing::Values(Disk::SEAM, Disk::MOUNTED),
+                         [](const ::testing::TestParamInfo<Disk>& i) {
+                             return std::string(disk_name(i.param));
+                         });
 
 TEST_F(ReportWindows, EveryWayOfClosingDeletesTheReportAndTheHelpWindow) {
     const struct {

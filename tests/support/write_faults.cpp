@@ -1,0 +1,56 @@
+#include "tests/support/write_faults.h"
+
+#include "platform/toolkit/ndcore.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+const char* disk_name(Disk disk) {
+    return disk == Disk::SEAM ? "seam" : "mounted";
+}
+
+FullDisk::FullDisk(Disk disk, long long after_bytes) : disk_(disk), after_(after_bytes) {
+    std::string tmpl = (fs::temp_directory_path() / "tarvex-full-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    dir_ = tmpl;
+    if (disk_ == Disk::SEAM) return;
+    // a few pages: room for a test's small images before it is filled
+    if (::mount("tarvex-full", dir_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                "size=256k,mode=0777") != 0) {
+        why_ = std::string("no small file system can be mounted here: ") + std::strerror(errno);
+        return;
+    }
+    mounted_ = true;
+}
+
+void FullDisk::fill() {
+    if (disk_ == Disk::SEAM) {
+        ndcore_fail_write_after(path().c_str(), after_ < 0 ? 0 : after_);
+        return;
+    }
+    if (!mounted_) return;
+    int fd = ::open(file(filler()).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd < 0) throw std::runtime_error("the small file system cannot be filled");
+    std::vector<char> block(4096, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    while (::write(fd, block.data(), 1) > 0) {
+    }
+    ::close(fd);
+}
+
+FullDisk::~FullDisk() {
+    if (disk_ == Disk::SEAM) ndcore_fail_write_after(nullptr, -1);
+    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+}

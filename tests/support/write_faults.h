@@ -1,0 +1,52 @@
+// write_faults.h - a folder whose writes fail as on a full disk, for the
+// command tests that check nothing kept is lost and nothing that failed is
+// called done.
+//
+// Two kinds of full disk:
+// - SEAM: the file layer's seam (ndcore_fail_write_after): every write
+//   into a file under the folder fails once N more bytes are written
+//   there, the bytes that fit written first. It works anywhere, so every
+//   case runs with it.
+// - MOUNTED: a real one: a small tmpfs mounted over the folder, filled to
+//   its last byte. Mounting needs root and mount rights, which CI may not
+//   have; ok() is then false and the case is skipped.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+enum class Disk { SEAM, MOUNTED };
+const char* disk_name(Disk disk);
+// PrintTo: the disk's name where a test names its parameter.
+inline void PrintTo(Disk disk, std::ostream* os) {
+    *os << disk_name(disk);
+}
+
+// FullDisk: a fresh folder, writeable until fill(), full after it. The
+// seam is switched off and the file system unmounted with the object.
+class FullDisk {
+  public:
+    // after_bytes: SEAM only, the bytes still written after fill() (a
+    // file left cut rather than empty).
+    explicit FullDisk(Disk disk, long long after_bytes = 0);
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    // ok: the disk can be made here; else why() says why not.
+    bool ok() const { return why_.empty(); }
+    const std::string& why() const { return why_; }
+    // path: the folder, with a trailing '/'.
+    std::string path() const { return dir_ + "/"; }
+    std::string file(const std::string& name) const { return dir_ + "/" + name; }
+    // fill: from now on the disk is full.
+    void fill();
+    // filler: the file that fills a mounted disk (none on the seam).
+    static const char* filler() { return "filler"; }
+
+  private:
+    Disk disk_;
+    long long after_;
+    std::string dir_;
+    std::string why_;
+    bool mounted_ = false;
+};
