@@ -987,6 +987,29 @@ struct BandsOf {
     BandsOf& operator=(const BandsOf&) = delete;
 };
 
+// ImageItems: the image-information items beside a native image, its
+// header and its lookup among them (null when it has none).
+struct ImageItems {
+    ANALYSIS_ITEM** items = nullptr;
+    int count = 0;
+    IMG_INFO info{};
+    const IMGINTINFO* lookup = nullptr;
+    explicit ImageItems(const std::string& tvx) {
+        count = io_read_inf(tvx.c_str(), &items);
+        for (int i = 0; i < count; i++) {
+            if (items[i]->analysis_type == AT_IMG_INFO && items[i]->analysis_ptr)
+                info = *(const IMG_INFO*)items[i]->analysis_ptr;
+            if (items[i]->analysis_type == AT_IMG_LOOKUP)
+                lookup = (const IMGINTINFO*)items[i]->analysis_ptr;
+        }
+    }
+    ~ImageItems() {
+        if (count > 0) io_free_item_list(items, count);
+    }
+    ImageItems(const ImageItems&) = delete;
+    ImageItems& operator=(const ImageItems&) = delete;
+};
+
 // Lanes running past the image's top (the third lane of edge16_tr) and its
 // bottom (the second, on a line whose points are whole at the image's last
 // row) find and measure the same bands as the same lanes cut at the image's
@@ -994,16 +1017,10 @@ struct BandsOf {
 TEST_F(GelFolder, LanesPastTheImageMeasureAsTheirImagePart) {
     const std::string json = gels_->file("edge16_tr.json"), tvx = gels_->file("edge16_tr.tvx");
     const Settings st = given_settings(json);
-    ANALYSIS_ITEM** items = nullptr;
-    const int item_count = io_read_inf(tvx.c_str(), &items);
-    ASSERT_GE(item_count, 2);
-    IMG_INFO info{};
-    const IMGINTINFO* lookup = nullptr;
-    for (int i = 0; i < item_count; i++) {
-        if (items[i]->analysis_type == AT_IMG_INFO) info = *(const IMG_INFO*)items[i]->analysis_ptr;
-        if (items[i]->analysis_type == AT_IMG_LOOKUP)
-            lookup = (const IMGINTINFO*)items[i]->analysis_ptr;
-    }
+    const ImageItems gel(tvx);
+    ASSERT_GE(gel.count, 2);
+    const IMG_INFO& info = gel.info;
+    const IMGINTINFO* lookup = gel.lookup;
     ASSERT_EQ(info.height, 260);
     // past the image / cut at it: x at every image row alike
     const std::vector<std::vector<LN_POINT>> past = {{{91, 20}, {94, 100}, {98, 200}, {98, 318}},
@@ -1036,7 +1053,6 @@ TEST_F(GelFolder, LanesPastTheImageMeasureAsTheirImagePart) {
         ln_free_lane(a[k]);
         ln_free_lane(b[k]);
     }
-    io_free_item_list(items, item_count);
 }
 
 // A band placed wholly above the image, in the lane of edge16_tr that
@@ -1044,16 +1060,10 @@ TEST_F(GelFolder, LanesPastTheImageMeasureAsTheirImagePart) {
 // keeps its volume, as a band whose bounds cannot be found does.
 TEST_F(GelFolder, ABandOutsideTheImageFails) {
     const std::string tvx = gels_->file("edge16_tr.tvx");
-    ANALYSIS_ITEM** items = nullptr;
-    const int item_count = io_read_inf(tvx.c_str(), &items);
-    ASSERT_GE(item_count, 2);
-    IMG_INFO info{};
-    const IMGINTINFO* lookup = nullptr;
-    for (int i = 0; i < item_count; i++) {
-        if (items[i]->analysis_type == AT_IMG_INFO) info = *(const IMG_INFO*)items[i]->analysis_ptr;
-        if (items[i]->analysis_type == AT_IMG_LOOKUP)
-            lookup = (const IMGINTINFO*)items[i]->analysis_ptr;
-    }
+    const ImageItems gel(tvx);
+    ASSERT_GE(gel.count, 2);
+    const IMG_INFO& info = gel.info;
+    const IMGINTINFO* lookup = gel.lookup;
     LANE* lane = lane_build::lane({{195, -30}, {195, 230}}, 10, 10);
     lane->bckgrnd_type = 1;
     lane_build::fill(lane->base_ptrs, {{0, 3500}});
@@ -1074,7 +1084,6 @@ TEST_F(GelFolder, ABandOutsideTheImageFails) {
     sp_free_spot(band);
     ln_free_strip(&strip);
     ln_free_lane(lane);
-    io_free_item_list(items, item_count);
 }
 
 // The reference against the truth, with its filter against scipy's

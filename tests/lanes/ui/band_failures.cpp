@@ -10,9 +10,6 @@
 #include "core/kx_mem.h"
 #include "core/zo_argv.h"
 #include "core/zo_msg.h"
-#include "imagefiles/io_cont.h"
-#include "imagefiles/io_head.h"
-#include "imagefiles/io_wrinf.h"
 #include "lanes/ln_lane.h"
 #include "lanes/ln_prof.h"
 #include "lanes/sp_make.h"
@@ -23,6 +20,7 @@
 #include "mainwin/ui/zo_mode.h"
 #include "platform/toolkit/ndtest.h"
 #include "tests/lanes/lane_build.h"
+#include "tests/mainwin/ui/image_fixture.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
 #include <gtest/gtest.h>
@@ -41,21 +39,10 @@ class WideLanes : public MainWindow {
     void SetUp() override {
         open(SM_ALL);
         info = zo_get_info_ptr();
-        path = install->file("wide.tvx");
         // a block of 200 on rows 95..104 across 520 columns, on 30
-        lane_build::write_tvx(path, W, H, 8, [](int x, int y) {
-            return y >= 95 && y <= 104 && std::abs(x - CENTRE) <= 260 ? 200 : 30;
+        path = write_image_in(install->path(), "wide", W, H, false, [](int x, int y) {
+            return (uint8_t)(y >= 95 && y <= 104 && std::abs(x - CENTRE) <= 260 ? 200 : 30);
         });
-        IMG_INFO ii{};
-        ii.width = ii.original_width = W;
-        ii.height = ii.original_height = H;
-        ii.bytes = 1;
-        ii.x_resolution = ii.y_resolution = 85;
-        ii.x_scale = ii.y_scale = -3;
-        ii.max_value = 255;
-        ANALYSIS_ITEM item{AT_IMG_INFO, &ii, nullptr};
-        ANALYSIS_ITEM* list[] = {&item};
-        ASSERT_EQ(io_write_inf(path.c_str(), list, 1), 0);
         info->analysis_mode = ZO_BANDS;
         ndtest_answer_files({path});
         ndtest_menu(win, ZO_CMD_OPEN);
