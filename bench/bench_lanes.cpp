@@ -8,24 +8,35 @@
 //   baselines,  ln_auto_baselines, and ln_find_bands with splitting off and
 //   bands       on, against one plain pass of the 19-tap second-derivative
 //               kernel over the same profiles: at most 30 times the peer.
-//   quantify    ln_rd_img and vy_doquant of every band, lane by lane,
-//               against reading the same strips and adding up, per band,
-//               the lookup values of its height x lane-width rectangle once:
-//               at most 4 times the peer (bands of both band findings).
+//   quantify    every band quantified as the band commands do it: the
+//               lanes' part of the image read once (ln_rd_lanes), each
+//               lane's strip taken from it, vy_doquant of its bands. Against
+//               two peers: each lane's strip read on its own with the plain
+//               sums per band (the lookup values of its height x lane-width
+//               rectangle added up once), at most 4 times; and the whole
+//               image read once with the same sums, at most 3 times (bands
+//               of both band findings).
+//   the road    lane finding in the truth's block (read, reduced, tracked),
+//               profiles, backgrounds, bands (split off) and their
+//               quantification, against one read of the whole image: the
+//               ratio and each stage's time are reported.
 //
 // The lanes are placed from the gel's truth (its centre polylines and
-// widths), not tracked, so every run measures the same lanes. After the
-// runs a summary gives each ratio from the medians of the repetitions (5
-// unless --benchmark_repetitions says otherwise).
+// widths), not tracked, so every run measures the same lanes (the road
+// tracks its own). After the runs a summary gives each ratio from the
+// medians of the repetitions (5 unless --benchmark_repetitions says
+// otherwise).
 
 #include "calibration/ih_luval.h"
 #include "core/kx_mem.h"
 #include "imagefiles/io_head.h"
 #include "imagefiles/io_tvx.h"
 #include "lanes/ln_band.h"
+#include "lanes/ln_define.h"
 #include "lanes/ln_feat.h"
 #include "lanes/ln_lane.h"
 #include "lanes/ln_prof.h"
+#include "lanes/ln_track.h"
 #include "lanes/ln_util.h"
 #include "lanes/sp_make.h"
 #include "lanes/vy_quant.h"
@@ -184,6 +195,8 @@ struct Gel {
     std::vector<std::vector<SPOT*>> lane_bands[2]; // per lane, in increasing y
     std::vector<std::vector<SPOT>> found[2];       // the same bands as found
     std::vector<LN_STRIP> strips;                  // the strip rectangle of each lane
+    int32_t region[8] = {};                        // the block of the lanes (corners)
+    int edge_cutoff = 2;                           // its lane finding's edge cut-off
 
     Gel() { error = make(); }
     ~Gel() {
@@ -289,6 +302,9 @@ std::string Gel::make() {
 std::string Gel::place_lanes(const Json& truth) {
     const Json& settings = truth["settings"];
     percent = settings["percent"].as_int();
+    edge_cutoff = settings["edge_cutoff"].as_int();
+    for (int k = 0; k < 8; k++)
+        region[k] = settings["region"][(size_t)k].as_int();
     for (const Json& t : truth["lanes"].items) {
         const Json& centre = t["centre"];
         if (centre.items.empty()) return "a truth lane without centre points";
@@ -505,52 +521,66 @@ benchmark::Counter read_counter(double seconds) {
     return benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
 }
 
-// BM_Quantify: lane by lane, the lane's strip read and every band of the
-// band finding (split off, on) quantified with found bounds, its bound
-// points copied and its result released, as the band commands do.
+// quantify_all: as the band commands quantify every lane: the part of the
+// image the lanes cover read once (ln_rd_lanes), each lane's strip taken
+// from it, and every band of the band finding (split off, on) quantified
+// with found bounds, its bound points copied and its result released.
+// Returns the bands measured; *read gets the seconds spent reading.
+long quantify_all(Gel* g, int split, double* read, long* failed, std::string* why) {
+    long measured = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    LN_STRIP all{};
+    const int r =
+        ln_rd_lanes(g->lanes.data(), g->count(), &all, &g->info, g->path.c_str(), 1LL << 30);
+    *read += seconds_since(t0);
+    if (r != 0) return -1;
+    for (size_t i = 0; i < g->lanes.size(); i++) {
+        const LANE* lane = g->lanes[i];
+        LN_STRIP strip{};
+        if (ln_strip_view(lane, &all, &strip, -1) != 0) {
+            ln_free_strip(&all);
+            return -1;
+        }
+        const std::vector<SPOT*>& bands = g->lane_bands[split][i];
+        for (size_t j = 0; j < bands.size(); j++) {
+            SPOT* band = bands[j];
+            SPOT* next = band->next;
+            *band = g->found[split][i][j]; // the band as found
+            band->next = next;
+            if (vy_doquant(band, lane, &strip, g->lookup, 1)) {
+                const auto* res = (const VY_RESULT*)band->result;
+                std::memcpy(band->bnd_x, res->img_bnd_x, sizeof band->bnd_x);
+                std::memcpy(band->bnd_y, res->img_bnd_y, sizeof band->bnd_y);
+                measured++;
+            } else {
+                (*failed)++;
+                char text[64];
+                std::snprintf(text, sizeof text, " lane %zu row %d code %d", i + 1, band->y,
+                              band->qt_status ? band->qt_status : band->left_ext);
+                *why += text;
+            }
+            vy_free_result(&band->result);
+        }
+    }
+    ln_free_strip(&all);
+    vy_release_windows();
+    return measured;
+}
+
+// BM_Quantify: every band of every lane quantified as the band commands do
+// it (quantify_all).
 void BM_Quantify(benchmark::State& state) {
     Gel* g = ready(state);
     if (!g) return;
     const int split = (int)state.range(0);
     long measured = 0, failed = 0;
-    double read = 0; // seconds in ln_rd_img
+    double read = 0; // seconds reading the image
     std::string why; // the bands that failed: lane, row and code
     for (auto _ : state) {
-        measured = failed = 0;
+        failed = 0;
         why.clear();
-        for (size_t i = 0; i < g->lanes.size(); i++) {
-            const LANE* lane = g->lanes[i];
-            LN_STRIP strip{};
-            const auto t0 = std::chrono::steady_clock::now();
-            const int r = ln_rd_img(lane, &strip, &g->info, g->path.c_str(), -1);
-            read += seconds_since(t0);
-            if (r != 0) {
-                state.SkipWithError("strip not read");
-                break;
-            }
-            const std::vector<SPOT*>& bands = g->lane_bands[split][i];
-            for (size_t j = 0; j < bands.size(); j++) {
-                SPOT* band = bands[j];
-                SPOT* next = band->next;
-                *band = g->found[split][i][j]; // the band as found
-                band->next = next;
-                if (vy_doquant(band, lane, &strip, g->lookup, 1)) {
-                    const auto* r = (const VY_RESULT*)band->result;
-                    std::memcpy(band->bnd_x, r->img_bnd_x, sizeof band->bnd_x);
-                    std::memcpy(band->bnd_y, r->img_bnd_y, sizeof band->bnd_y);
-                    measured++;
-                } else {
-                    failed++;
-                    char text[64];
-                    std::snprintf(text, sizeof text, " lane %zu row %d code %d", i + 1, band->y,
-                                  band->qt_status ? band->qt_status : band->left_ext);
-                    why += text;
-                }
-                vy_free_result(&band->result);
-            }
-            ln_free_strip(&strip);
-        }
-        vy_release_windows();
+        measured = quantify_all(g, split, &read, &failed, &why);
+        if (measured < 0) state.SkipWithError("the lanes' strips not read");
     }
     state.counters["measured"] = (double)measured;
     state.counters["failed"] = (double)failed;
@@ -564,9 +594,56 @@ BENCHMARK(BM_Quantify)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The peer: each lane's strip rectangle read, and per band the lookup
-// values of its height x lane-width rectangle (rows from y - height / 2,
-// columns x - left_width .. x + right_width, inside the strip) added up.
+// band_sums: per band of lanes first .. last of the band finding (split
+// off, on), the lookup values of its height x lane-width rectangle (rows
+// from y - height / 2, columns x - left_width .. x + right_width) added up,
+// from the 16-bit little-endian pixels of the image rectangle (x0, y0) ..
+// (x1, y1) that holds them.
+double band_sums(const Gel* g, int split, size_t first, size_t last, const uint8_t* px, int x0,
+                 int y0, int x1, int y1) {
+    const int w = x1 - x0 + 1;
+    double total = 0;
+    for (size_t i = first; i <= last; i++) {
+        const LANE* lane = g->lanes[i];
+        for (const SPOT& b : g->found[split][i]) {
+            const int r0 = std::max(y0, b.y - b.height / 2);
+            const int r1 = std::min(y1, b.y - b.height / 2 + b.height - 1);
+            const int c0 = std::max(x0, b.x - lane->left_width);
+            const int c1 = std::min(x1, b.x + lane->right_width);
+            double sum = 0;
+            for (int r = r0; r <= r1; r++) {
+                const uint8_t* row = px + ((size_t)(r - y0) * w) * 2;
+                for (int c = c0; c <= c1; c++) {
+                    const size_t k = 2 * (size_t)(c - x0);
+                    sum += ih_lookup_val(g->lookup, row[k] | (row[k + 1] << 8));
+                }
+            }
+            total += sum;
+        }
+    }
+    return total;
+}
+
+// read_rect: the rectangle of the native image read with one
+// io_read_tvximage into a new image (null when it cannot be).
+ND_IMAGE read_rect(const Gel* g, const ND_RECT& rect) {
+    ND_IMAGE image = io_create_image({rect.w, rect.h}, 16);
+    if (image && !io_read_tvximage(g->path.c_str(), image, &rect, 1.0)) {
+        ndvgm_image_free_pixels(image);
+        ndvgm_object_free(image);
+        image = nullptr;
+    }
+    return image;
+}
+
+void free_image(ND_IMAGE image) {
+    if (!image) return;
+    ndvgm_image_free_pixels(image);
+    ndvgm_object_free(image);
+}
+
+// The first peer: each lane's strip rectangle read on its own, and the
+// plain sums of that lane's bands over it.
 void BM_QuantifyPeer(benchmark::State& state) {
     Gel* g = ready(state);
     if (!g) return;
@@ -574,40 +651,19 @@ void BM_QuantifyPeer(benchmark::State& state) {
     double read = 0; // seconds reading the strips
     for (auto _ : state) {
         for (size_t i = 0; i < g->lanes.size(); i++) {
-            const LANE* lane = g->lanes[i];
             const LN_STRIP& s = g->strips[i];
-            const int sw = s.x_last - s.x_first + 1, sh = s.y_last - s.y_first + 1;
             const auto t0 = std::chrono::steady_clock::now();
-            ND_IMAGE image = io_create_image({sw, sh}, 16);
-            const ND_RECT rect{s.x_first, s.y_first, sw, sh};
-            const bool ok = image && io_read_tvximage(g->path.c_str(), image, &rect, 1.0);
+            ND_IMAGE image = read_rect(
+                g, {s.x_first, s.y_first, s.x_last - s.x_first + 1, s.y_last - s.y_first + 1});
             read += seconds_since(t0);
-            if (!ok) {
-                if (image) {
-                    ndvgm_image_free_pixels(image);
-                    ndvgm_object_free(image);
-                }
+            if (!image) {
                 state.SkipWithError("strip not read");
                 break;
             }
-            const uint8_t* px = (const uint8_t*)ndvgm_image_pixels(image);
-            for (const SPOT& b : g->found[split][i]) {
-                const int r0 = std::max(s.y_first, b.y - b.height / 2);
-                const int r1 = std::min(s.y_last, b.y - b.height / 2 + b.height - 1);
-                const int c0 = std::max(s.x_first, b.x - lane->left_width);
-                const int c1 = std::min(s.x_last, b.x + lane->right_width);
-                double sum = 0;
-                for (int r = r0; r <= r1; r++) {
-                    const uint8_t* row = px + ((size_t)(r - s.y_first) * sw) * 2;
-                    for (int c = c0; c <= c1; c++) {
-                        const size_t k = 2 * (size_t)(c - s.x_first);
-                        sum += ih_lookup_val(g->lookup, row[k] | (row[k + 1] << 8));
-                    }
-                }
-                benchmark::DoNotOptimize(sum);
-            }
-            ndvgm_image_free_pixels(image);
-            ndvgm_object_free(image);
+            benchmark::DoNotOptimize(band_sums(g, split, i, i,
+                                               (const uint8_t*)ndvgm_image_pixels(image), s.x_first,
+                                               s.y_first, s.x_last, s.y_last));
+            free_image(image);
         }
     }
     state.counters["read_ms"] = read_counter(read);
@@ -619,26 +675,169 @@ BENCHMARK(BM_QuantifyPeer)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The second peer: the whole image read once, and the plain sums of every
+// band over it.
+void BM_QuantifyOnceReadPeer(benchmark::State& state) {
+    Gel* g = ready(state);
+    if (!g) return;
+    const int split = (int)state.range(0);
+    double read = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        ND_IMAGE image = read_rect(g, {0, 0, g->size.width, g->size.height});
+        read += seconds_since(t0);
+        if (!image) {
+            state.SkipWithError("image not read");
+            break;
+        }
+        benchmark::DoNotOptimize(band_sums(g, split, 0, g->lanes.size() - 1,
+                                           (const uint8_t*)ndvgm_image_pixels(image), 0, 0,
+                                           g->size.width - 1, g->size.height - 1));
+        free_image(image);
+    }
+    state.counters["read_ms"] = read_counter(read);
+}
+BENCHMARK(BM_QuantifyOnceReadPeer)
+    ->ArgName("split")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// ---------------------------------------------------------------- the whole road
+
+// BM_Road: the road from a block to measured bands, as the commands run it
+// on the gel: the truth's region read and reduced, its lanes tracked, their
+// profiles, backgrounds and bands (split off) found, and every band
+// quantified. The counters give each stage's share (ms per iteration).
+void BM_Road(benchmark::State& state) {
+    Gel* g = ready(state);
+    if (!g) return;
+    double t_track = 0, t_profiles = 0, t_baselines = 0, t_bands = 0, t_read = 0, t_quant = 0;
+    long measured = 0;
+    for (auto _ : state) {
+        // lanes tracked in the block
+        auto t0 = std::chrono::steady_clock::now();
+        const LN_BLOCK b = ln_block_rect(g->region);
+        const int f = ln_reduction_factor(b.width, g->count());
+        ND_IMAGE block = read_rect(g, {b.left, b.top, b.width, b.height});
+        int rw = 0, rh = 0;
+        uint8_t* reduced = block ? ln_reduce_block((const uint8_t*)ndvgm_image_pixels(block),
+                                                   b.width, b.height, 2, f, &rw, &rh)
+                                 : nullptr;
+        free_image(block);
+        LANE* head = ln_make_lane();
+        std::vector<LANE*> lanes;
+        if (reduced && head && ln_append_lanes(head, g->count(), nullptr) == 0) {
+            const LN_POINT pts[4] = {{g->region[0], g->region[1]},
+                                     {g->region[2], g->region[3]},
+                                     {g->region[4], g->region[5]},
+                                     {g->region[6], g->region[7]}};
+            if (ln_track_lanes(head, g->count(), reduced, b.height, b.width, 2, pts, f,
+                               g->edge_cutoff, b.left, b.top) == 0)
+                for (LANE* l = head->next_lane; l; l = l->next_lane)
+                    lanes.push_back(l);
+        }
+        kx_huge_free_msg(reduced);
+        t_track += seconds_since(t0);
+        if (lanes.size() != g->lanes.size()) {
+            ln_free_lanes(head);
+            state.SkipWithError("the lanes were not tracked");
+            break;
+        }
+        for (size_t k = 0; k < lanes.size(); k++) {
+            LANE* l = lanes[k];
+            const LANE* t = g->lanes[k];
+            l->band_threshold = t->band_threshold;
+            l->min_top_band_thick = t->min_top_band_thick;
+            l->min_bot_band_thick = t->min_bot_band_thick;
+            l->max_angle = t->max_angle;
+            l->bckgrnd_type = t->bckgrnd_type;
+        }
+        // profiles, backgrounds, bands
+        t0 = std::chrono::steady_clock::now();
+        ln_load_data_values(g->path.c_str(), lanes.data(), (int)lanes.size(), g->percent);
+        t_profiles += seconds_since(t0);
+        t0 = std::chrono::steady_clock::now();
+        ln_auto_baselines(lanes.data(), (int)lanes.size());
+        t_baselines += seconds_since(t0);
+        t0 = std::chrono::steady_clock::now();
+        SPOT* bands = sp_make_spot();
+        ln_find_bands(lanes.data(), (int)lanes.size(), -1, -1, bands, 1);
+        t_bands += seconds_since(t0);
+        // quantified as the commands do it
+        t0 = std::chrono::steady_clock::now();
+        LN_STRIP all{};
+        const auto r0 = std::chrono::steady_clock::now();
+        const int r = ln_rd_lanes(lanes.data(), (int)lanes.size(), &all, &g->info, g->path.c_str(),
+                                  1LL << 30);
+        t_read += seconds_since(r0);
+        measured = 0;
+        for (LANE* l : lanes) {
+            LN_STRIP strip{};
+            if (r != 0 || ln_strip_view(l, &all, &strip, -1) != 0) continue;
+            SPOT** in_lane = nullptr;
+            const int n = ln_fdinlane(bands, &in_lane, l, nullptr, nullptr);
+            for (int j = 0; j < n; j++) {
+                measured += vy_doquant(in_lane[j], l, &strip, g->lookup, 1);
+                vy_free_result(&in_lane[j]->result);
+            }
+            kx_free(in_lane);
+        }
+        ln_free_strip(&all);
+        vy_release_windows();
+        t_quant += seconds_since(t0);
+        sp_free_list(bands);
+        ln_free_lanes(head);
+    }
+    state.counters["measured"] = (double)measured;
+    state.counters["track_ms"] = read_counter(t_track);
+    state.counters["profiles_ms"] = read_counter(t_profiles);
+    state.counters["baselines_ms"] = read_counter(t_baselines);
+    state.counters["bands_ms"] = read_counter(t_bands);
+    state.counters["read_ms"] = read_counter(t_read);
+    state.counters["quant_ms"] = read_counter(t_quant);
+}
+BENCHMARK(BM_Road)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The road's peer: the whole image read once.
+void BM_ReadOncePeer(benchmark::State& state) {
+    Gel* g = ready(state);
+    if (!g) return;
+    for (auto _ : state) {
+        ND_IMAGE image = read_rect(g, {0, 0, g->size.width, g->size.height});
+        if (!image) state.SkipWithError("image not read");
+        free_image(image);
+    }
+}
+BENCHMARK(BM_ReadOncePeer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // ---------------------------------------------------------------- ratios
 
 // RatioReporter: the console report, keeping each benchmark's real time
-// and reading time per repetition for the summary.
+// and its millisecond counters per repetition for the summary.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
             times_[r.benchmark_name()].push_back(r.GetAdjustedRealTime());
-            auto read = r.counters.find("read_ms");
-            if (read != r.counters.end()) reads_[r.benchmark_name()].push_back(read->second.value);
+            for (const auto& [name, counter] : r.counters)
+                if (name.size() > 3 && name.compare(name.size() - 3, 3, "_ms") == 0)
+                    counters_[name][r.benchmark_name()].push_back(counter.value);
         }
         ConsoleReporter::ReportRuns(runs);
     }
     // median: the median real time (ms) of the benchmark over its
     // repetitions, -1 when it did not run.
     double median(const std::string& name) const { return median_of(times_, name); }
-    // median_read: the same of the time it spent reading strips.
-    double median_read(const std::string& name) const { return median_of(reads_, name); }
+    // median_read: the same of the time it spent reading the image.
+    double median_read(const std::string& name) const { return median_counter(name, "read_ms"); }
+    // median_counter: the same of one of its millisecond counters.
+    double median_counter(const std::string& name, const std::string& counter) const {
+        auto it = counters_.find(counter);
+        return it == counters_.end() ? -1 : median_of(it->second, name);
+    }
 
   private:
     using Table = std::map<std::string, std::vector<double>>;
@@ -650,7 +849,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         size_t n = t.size();
         return n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
     }
-    Table times_, reads_;
+    Table times_;
+    std::map<std::string, Table> counters_;
 };
 
 struct Ratio {
@@ -674,11 +874,17 @@ void print_ratios(const RatioReporter& rep) {
          {"BM_AutoBaselines", "BM_FindBands/split:1"},
          "BM_Kernel19Peer",
          30},
-        {"ln_rd_img + vy_doquant, split off",
+        {"strips + vy_doquant, split off", {"BM_Quantify/split:0"}, "BM_QuantifyPeer/split:0", 4},
+        {"strips + vy_doquant, split on", {"BM_Quantify/split:1"}, "BM_QuantifyPeer/split:1", 4},
+        {"strips + vy_doquant / one read, off",
          {"BM_Quantify/split:0"},
-         "BM_QuantifyPeer/split:0",
-         4},
-        {"ln_rd_img + vy_doquant, split on", {"BM_Quantify/split:1"}, "BM_QuantifyPeer/split:1", 4},
+         "BM_QuantifyOnceReadPeer/split:0",
+         3},
+        {"strips + vy_doquant / one read, on",
+         {"BM_Quantify/split:1"},
+         "BM_QuantifyOnceReadPeer/split:1",
+         3},
+        {"the whole road / one read", {"BM_Road"}, "BM_ReadOncePeer", 0},
     };
     std::printf("\nRatios (medians of the repetitions, real time):\n");
     std::printf("  %-36s %10s %10s %7s %6s\n", "path", "ms", "peer ms", "ratio", "limit");
@@ -690,20 +896,32 @@ void print_ratios(const RatioReporter& rep) {
         }
         if (t < 0 || peer <= 0) continue; // filtered out or failed
         double ratio = t / peer;
-        std::printf("  %-36s %10.3f %10.3f %7.2f %6.0f  %s\n", r.what, t, peer, ratio, r.limit,
-                    ratio <= r.limit ? "met" : "MISSED");
+        if (r.limit > 0)
+            std::printf("  %-36s %10.3f %10.3f %7.2f %6.0f  %s\n", r.what, t, peer, ratio, r.limit,
+                        ratio <= r.limit ? "met" : "MISSED");
+        else
+            std::printf("  %-36s %10.3f %10.3f %7.2f\n", r.what, t, peer, ratio);
     }
-    // where the quantification's time goes: it and its peer read the same
-    // strips with the same reader, which takes whole file rows
+    // where the quantification's time goes: the lanes' part of the image
+    // read once, then the bands; the peer reads the whole image once
     for (const char* split : {"0", "1"}) {
         const std::string q = std::string("BM_Quantify/split:") + split;
-        const std::string p = std::string("BM_QuantifyPeer/split:") + split;
+        const std::string p = std::string("BM_QuantifyOnceReadPeer/split:") + split;
         const double qt = rep.median(q), qr = rep.median_read(q);
         const double pt = rep.median(p), pr = rep.median_read(p);
         if (qt <= 0 || pt <= 0 || qr < 0 || pr < 0) continue;
-        std::printf("  split %s: ln_rd_img %.3f ms + the rest %.3f ms; peer: reading %.3f ms + "
-                    "sums %.3f ms; the rest / the sums %.2f\n",
+        std::printf("  split %s: reading %.3f ms + vy_doquant %.3f ms; peer: reading %.3f ms + "
+                    "sums %.3f ms; vy_doquant / the sums %.2f\n",
                     split, qr, qt - qr, pr, pt - pr, pt > pr ? (qt - qr) / (pt - pr) : 0.0);
+    }
+    // where the whole road's time goes
+    const double road = rep.median("BM_Road");
+    if (road > 0) {
+        std::printf("  the road %.3f ms:", road);
+        for (const char* stage :
+             {"track_ms", "profiles_ms", "baselines_ms", "bands_ms", "read_ms", "quant_ms"})
+            std::printf(" %s %.3f", stage, rep.median_counter("BM_Road", stage));
+        std::printf(" (quant_ms includes read_ms)\n");
     }
     std::fflush(stdout);
 }

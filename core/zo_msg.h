@@ -89,6 +89,8 @@ enum ZO_MSG_ID : int {
     ZO_MSG_IMAGE_HELD = 231,         // %s is open in another run: it cannot be replaced now
     ZO_MSG_INFO_NOT_SAVED = 232,     // the unread image-information file %s was left as it was
     ZO_MSG_INFO_KEPT = 233,          // a save set aside the unread image-information file; %s where
+    ZO_MSG_BANDS_NOT_MEASURED = 234, // bands a command quantified failed; %d how many
+    ZO_MSG_BANDS_TOO_WIDE = 235,     // the same, %d of them in lanes too wide for a window
 };
 
 // zo_msg: text n. The text belongs to the toolkit and is valid until the

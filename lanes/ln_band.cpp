@@ -28,7 +28,7 @@ struct Window {
 };
 
 int centre(const Window& w) {
-    return w.t + (w.b - w.t) / 2;
+    return (int)(w.t + ((int64_t)w.b - w.t) / 2);
 }
 
 // band_values: sig_dv and back_dv of the band from the lane at its row, as
@@ -66,19 +66,21 @@ void fit(const Window* w, int n, double* a, double* b) {
 // Returns the bands added, or -1 when a window table cannot be allocated.
 int split_thick_bands(SPOT* head, int r0, int r1, LANE** lanes, int count) {
     int index = lanes[0]->min_bot_band_thick;
-    int A = (r1 - r0) / 500 + 1;
-    int s = (r1 - r0) / A;
+    // the range on 64 bits: rows from a damaged file may lie 2^32 apart
+    const int64_t range = (int64_t)r1 - r0;
+    int64_t A = range / 500 + 1;
+    int s = (int)(range / A);
     // every step moves at least one row, so a range of a row or two ends
     int half = std::max(1, s / 2), whole = std::max(1, s);
-    long capacity = (long)(r1 - r0) / half + 2;
+    long capacity = (long)(range / half + 2);
     auto* win = (Window*)kx_alloc_msg(capacity * (long)sizeof(Window));
     if (!win) return -1;
     // 1. overlapping windows from the bottom up
     int n = 0, prev = 0;
-    for (int t = r1 - s, b = r1; t >= r0 && n < capacity; t -= half) {
-        int h = sp_band_height(head, t, b, SP_HEIGHT_MIN_BANDS, prev);
+    for (int64_t t = (int64_t)r1 - s, b = r1; t >= r0 && n < capacity; t -= half) {
+        int h = sp_band_height(head, (int)t, (int)b, SP_HEIGHT_MIN_BANDS, prev);
         if (h > 0) {
-            win[n++] = {h, t, b};
+            win[n++] = {h, (int)t, (int)b};
             prev = h;
             b -= half;
         }
@@ -110,10 +112,10 @@ int split_thick_bands(SPOT* head, int r0, int r1, LANE** lanes, int count) {
         // between each two neighbours
         int K = 0;
         prev = 0;
-        for (int t = r1 - s, b = r1; t >= r0 && K < capacity; t -= whole) {
-            int h = sp_band_height(head, t, b, SP_HEIGHT_MIN_BANDS, prev);
+        for (int64_t t = (int64_t)r1 - s, b = r1; t >= r0 && K < capacity; t -= whole) {
+            int h = sp_band_height(head, (int)t, (int)b, SP_HEIGHT_MIN_BANDS, prev);
             if (h > 0) {
-                win[K++] = {h, t, b};
+                win[K++] = {h, (int)t, (int)b};
                 prev = h;
                 b = t;
             }
@@ -242,6 +244,9 @@ int ln_lane_bands(LANE* lane, int first_row, SPOT* head) {
         return 0;
     }
     int top = lane->center_coords[0].y;
+    // a band reaches at most the profile's image rows
+    int first = 0, last = -1;
+    ln_profile_span(lane, &first, &last);
     const FEATURE* infl = lane->infl_pt; // the last inflection point before the peak
     int made = 0;
     for (const FEATURE* pk = lane->peak->next; pk; pk = pk->next) {
@@ -253,8 +258,8 @@ int ln_lane_bands(LANE* lane, int first_row, SPOT* head) {
         if (!s) break;
         s->y = top + p;
         s->x = ln_center_x(s->y, lane);
-        int upper = infl != lane->infl_pt ? top + infl->feat.y : top;
-        int lower = infl->next ? top + infl->next->feat.y : top + n - 1;
+        int upper = infl != lane->infl_pt ? top + infl->feat.y : top + first;
+        int lower = infl->next ? top + infl->next->feat.y : top + last;
         s->height = lower - upper + 1;
         s->band_fw = (uint8_t)std::clamp(pk->band_fw, 0, 255);
         s->width = lane->left_width + lane->right_width + 1;
@@ -300,12 +305,14 @@ int ln_find_bands(LANE** lanes, int count, int first_row, int last_row, SPOT* he
     if (lanes[0] && (lanes[0]->f & LANE_SPLIT_BANDS)) {
         int r0 = first_row, r1 = last_row, any = 1;
         if (first_row < 0) {
+            // the rows of the lanes' profiles that lie in the image
             any = 0;
             for (int i = 0; i < count; i++) {
                 const LANE* l = lanes[i];
-                if (!l || !l->center_coords || l->num_center_points < 1) continue;
-                int top = l->center_coords[0].y,
-                    bottom = l->center_coords[l->num_center_points - 1].y;
+                int first = 0, last = -1;
+                ln_profile_span(l, &first, &last);
+                if (!l || !l->center_coords || l->num_center_points < 1 || first > last) continue;
+                int top = l->center_coords[0].y + first, bottom = l->center_coords[0].y + last;
                 r0 = any ? std::min(r0, top) : top;
                 r1 = any ? std::max(r1, bottom) : bottom;
                 any = 1;

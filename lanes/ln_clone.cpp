@@ -123,6 +123,10 @@ LANE* ln_clone_lane(const LANE* lane) {
     if (ok)
         c->baseline_values = (int32_t*)copy_block(lane->baseline_values, c->num_data_values,
                                                   (long)sizeof(int32_t), &ok);
+    if (c->num_data_values > 0) {
+        c->rows_above = lane->rows_above;
+        c->rows_below = lane->rows_below;
+    }
 
     if (ok) {
         c->peak = copy_list(lane->peak);

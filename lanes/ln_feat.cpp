@@ -125,7 +125,7 @@ struct Segments {
     // position belongs to it (Z - w is then n - w, which may be 0).
     int of(int i) const {
         if (nf == 1) return 0;
-        double k = std::floor((double)(i - w / 2) / step);
+        double k = std::floor(((double)i - w / 2) / step);
         if (k < 0) return 0;
         if (k > nf - 1) return nf - 1;
         return (int)k;
@@ -136,12 +136,13 @@ struct Segments {
 // thickness settings.
 Segments make_segments(const LANE* lane, int n) {
     Segments s;
-    int t = lane->min_top_band_thick;
-    int u = lane->min_bot_band_thick;
+    // thicknesses from a file may be anything: their difference on 64 bits
+    int64_t t = lane->min_top_band_thick;
+    int64_t u = lane->min_bot_band_thick;
     if (u < 1) u = t;
-    int D = u > t ? u - t : t - u;
+    int64_t D = u > t ? u - t : t - u;
     s.nf = D > 0 ? 10 : 1;
-    s.w = 2 * std::min(std::max(t, u), 8) + 6;
+    s.w = (int)std::max<int64_t>(2 * std::min<int64_t>(std::max(t, u), 8) + 6, INT32_MIN);
     if ((int64_t)n < (int64_t)(s.nf + 1) * s.w) {
         s.nf = 1;
         u = t;
@@ -149,7 +150,7 @@ Segments make_segments(const LANE* lane, int n) {
     }
     // Z and its difference to w are formed as written, Z first, so the
     // starts round the same way wherever they are computed.
-    double Z = s.w + (double)(n - s.w) / s.nf;
+    double Z = s.w + ((double)n - s.w) / s.nf;
     s.step = Z - s.w;
     int length = (int)std::floor(Z + 0.5);
     for (int k = 0; k < s.nf; k++) {
@@ -158,19 +159,20 @@ Segments make_segments(const LANE* lane, int n) {
         // the last segment can round to one past the profile: cut it there
         s.len[k] = std::max(0, std::min(length, n - s.start[k]));
         s.E[k] = u >= t ? t + k_fractions[k] * D : t - k_fractions[k] * D;
-        s.K[k] = (int)std::floor(s.E[k] + 0.5);
+        s.K[k] = (int)std::clamp(std::floor(s.E[k] + 0.5), (double)INT32_MIN, (double)INT32_MAX);
     }
     return s;
 }
 
 // build_list: appends a node for every live entry of src after head (which
-// must be empty). 0, or -1 when memory ran out (what was made stays).
-int build_list(FEATURE* head, const PList& src) {
+// must be empty), its position moved by offset. 0, or -1 when memory ran
+// out (what was made stays).
+int build_list(FEATURE* head, const PList& src, int offset) {
     FEATURE* tail = head;
     for (int i = src.first(); i >= 0; i = src.nxt[i]) {
         FEATURE* node = ln_make_node();
         if (!node) return -1;
-        node->feat.y = src.pos[i];
+        node->feat.y = src.pos[i] + offset;
         node->band_fw = src.fw[i];
         tail->next = node;
         tail = node;
@@ -263,8 +265,12 @@ int ln_detect_features(LANE* lane, int valley_cleanup, int split) {
     ln_free_features(lane->peak);
     ln_free_features(lane->valley);
     ln_free_features(lane->infl_pt);
-    int n = lane->data_values ? lane->num_data_values : 0;
-    const int32_t* d = lane->data_values;
+    // only the positions that hold image rows are read; the lists keep the
+    // profile's positions
+    int first = 0, last = -1;
+    ln_profile_span(lane, &first, &last);
+    const int n = last - first + 1;
+    const int32_t* d = lane->data_values + (n > 0 ? first : 0);
     if (n <= 0) {
         SLOG("ln_detect_features", SLOG_EXIT, "empty profile, -1");
         return -1;
@@ -423,8 +429,8 @@ int ln_detect_features(LANE* lane, int valley_cleanup, int split) {
     valleys.insert(0, 0, 0);
     valleys.insert(n - 1, 0, valleys.tail);
 
-    if (build_list(lane->peak, peaks) || build_list(lane->valley, valleys) ||
-        build_list(lane->infl_pt, infl)) {
+    if (build_list(lane->peak, peaks, first) || build_list(lane->valley, valleys, first) ||
+        build_list(lane->infl_pt, infl, first)) {
         ln_free_features(lane->peak);
         ln_free_features(lane->valley);
         ln_free_features(lane->infl_pt);

@@ -46,6 +46,10 @@ struct LANE {
     int32_t num_data_values;
     int32_t* data_values;     // the profile, one value per row from the first centre point
     int32_t* baseline_values; // the background under the profile, one per data value
+    int32_t rows_above;       // profile positions above the image's first row, and
+    int32_t rows_below;       // below its last: they hold 0 and take no part in
+                              // features, baselines or bands (never stored; 0 for a
+                              // profile not loaded from the image, see ln_profile_clip)
     FEATURE* peak;            // list heads of the profile features
     FEATURE* valley;
     FEATURE* infl_pt;

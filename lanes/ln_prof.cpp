@@ -157,13 +157,14 @@ int ln_load_data_values(const char* path, LANE** lanes, int count, int percent) 
         l.top = lane->center_coords[0].y;
         l.bottom = l.top + n - 1;
         double widths = (double)lane->left_width + lane->right_width + 1;
-        l.N = std::max(0, (int)std::floor(percent * widths / 100 + 0.5));
+        l.N = (int)std::clamp(std::floor(percent * widths / 100 + 0.5), 0.0, (double)INT32_MAX - 2);
         l.spike = (int32_t*)kx_alloc_msg(2L * n * (long)sizeof(int32_t));
         if (!l.spike) {
             free_loads(loads);
             SLOG("ln_load_data_values", SLOG_EXIT, "no speck arrays, 0");
             return 0;
         }
+        ln_profile_clip(lane, size.height);
         loads.push_back(l);
         first_row = std::min(first_row, l.top);
         last_row = std::max(last_row, l.bottom);
@@ -176,9 +177,12 @@ int ln_load_data_values(const char* path, LANE** lanes, int count, int percent) 
     if (first_row <= last_row) {
         int strip_rows = std::min(LN_PROFILE_STRIP, last_row - first_row + 1);
         ND_IMAGE strip = io_create_image({size.width, strip_rows}, bits);
+        // a row gathers at most the image's width, whatever width a lane
+        // read from a file claims
         int widest = 0;
         for (const LaneLoad& l : loads)
-            widest = std::max(widest, l.N + 2);
+            widest =
+                (int)std::max<int64_t>(widest, std::min<int64_t>((int64_t)l.N + 2, size.width));
         std::vector<int32_t> gathered(widest);
         if (!strip) ok = 0;
         int bpp = bits / 8;
@@ -197,7 +201,7 @@ int ln_load_data_values(const char* path, LANE** lanes, int count, int percent) 
                 for (int row = r0; row <= r1; row++) {
                     int x = centre_x(l.lane, row, &l.seg);
                     // N + 2 columns from x - N/2 - 1, those inside the image
-                    int64_t c0 = (int64_t)x - l.N / 2 - 1, c1 = c0 + l.N + 1;
+                    int64_t c0 = (int64_t)x - l.N / 2 - 1, c1 = c0 + (int64_t)l.N + 1;
                     c0 = std::max<int64_t>(c0, 0);
                     c1 = std::min<int64_t>(c1, size.width - 1);
                     int k = c1 >= c0 ? (int)(c1 - c0 + 1) : 0;
@@ -231,10 +235,12 @@ int ln_load_data_values(const char* path, LANE** lanes, int count, int percent) 
             const int32_t* sh = l.spike;
             const int32_t* sf = l.spike + n;
             int32_t* d = l.lane->data_values;
-            for (int i = 1; i <= n - 2; i++) {
+            // only rows of the image: the ends of the image are the ends here
+            int lo = 0, hi = -1;
+            ln_profile_span(l.lane, &lo, &hi);
+            for (int i = lo + 1; i <= hi - 1; i++) {
                 if (sh[i] > LN_SPIKE_HEIGHT && sh[i] >= sh[i - 1] && sh[i] > sh[i + 1]) {
-                    int a = std::max(0, i - LN_SPIKE_REACH),
-                        b = std::min(n - 1, i + LN_SPIKE_REACH);
+                    int a = std::max(lo, i - LN_SPIKE_REACH), b = std::min(hi, i + LN_SPIKE_REACH);
                     for (int j = a; j <= b; j++)
                         d[j] = sf[j];
                 }
@@ -252,6 +258,29 @@ void ln_free_data_values(LANE* lane) {
     kx_free(lane->data_values);
     lane->data_values = nullptr;
     lane->num_data_values = 0;
+    lane->rows_above = lane->rows_below = 0;
+}
+
+void ln_profile_clip(LANE* lane, int height) {
+    if (!lane) return;
+    lane->rows_above = lane->rows_below = 0;
+    const int n = profile_size(lane);
+    if (n == 0 || !lane->center_coords || lane->num_center_points < 1) return;
+    // rows top .. top + n - 1 against 0 .. height - 1
+    const int64_t top = lane->center_coords[0].y, bottom = top + n - 1;
+    lane->rows_above = (int32_t)std::clamp<int64_t>(-top, 0, n);
+    lane->rows_below = (int32_t)std::clamp<int64_t>(bottom - ((int64_t)height - 1), 0, n);
+}
+
+void ln_profile_span(const LANE* lane, int* first, int* last) {
+    int lo = 0, hi = -1;
+    const int n = lane ? profile_size(lane) : 0;
+    if (n > 0) {
+        lo = std::clamp(lane->rows_above, 0, n);
+        hi = n - 1 - std::clamp(lane->rows_below, 0, n);
+    }
+    if (first) *first = lo;
+    if (last) *last = hi;
 }
 
 void ln_baseline_values(LANE* lane) {
@@ -321,7 +350,6 @@ int ln_slope_baseline(LANE* lane, FEATURE* head) {
     SLOG("ln_slope_baseline", SLOG_ENTRY, "lane %p", (void*)lane);
     if (!lane || !lane->base_ptrs) return -1;
     ln_free_features(lane->base_ptrs);
-    int n = profile_size(lane);
     const int32_t* d = lane->data_values;
     // candidates in increasing value; the list runs in increasing position,
     // so a stable sort ranks equal values by position
@@ -330,8 +358,10 @@ int ln_slope_baseline(LANE* lane, FEATURE* head) {
         int pos;
     };
     std::vector<Candidate> cand;
+    int lo = 0, hi = -1;
+    ln_profile_span(lane, &lo, &hi);
     for (const FEATURE* f = head ? head->next : nullptr; f; f = f->next)
-        if (f->feat.y >= 0 && f->feat.y < n) cand.push_back({d[f->feat.y], f->feat.y});
+        if (f->feat.y >= lo && f->feat.y <= hi) cand.push_back({d[f->feat.y], f->feat.y});
     std::stable_sort(cand.begin(), cand.end(),
                      [](const Candidate& a, const Candidate& b) { return a.value < b.value; });
     double limit = std::tan(lane->max_angle * std::numbers::pi / 180.0);
@@ -377,6 +407,8 @@ int ln_adjust_baseline(LANE* lane, FEATURE* out_head) {
     if (!lane || !lane->base_ptrs) return -1;
     int n = profile_size(lane);
     const int32_t* d = lane->data_values;
+    int lo = 0, hi = -1; // the positions that hold image rows
+    ln_profile_span(lane, &lo, &hi);
     int added = 0, passes = 0;
     std::vector<int> found;
     for (;;) {
@@ -387,8 +419,8 @@ int ln_adjust_baseline(LANE* lane, FEATURE* out_head) {
         // the most negative dip of every span between points
         found.clear();
         auto span = [&](int64_t a, int64_t b) {
-            a = std::max<int64_t>(a, 0);
-            b = std::min<int64_t>(b, n - 1);
+            a = std::max<int64_t>(a, lo);
+            b = std::min<int64_t>(b, hi);
             int64_t best = 0;
             int at = -1;
             for (int64_t i = a; i <= b; i++) {
@@ -400,12 +432,12 @@ int ln_adjust_baseline(LANE* lane, FEATURE* out_head) {
             }
             if (at >= 0) found.push_back(at);
         };
-        int64_t prev = -1;
+        int64_t prev = lo - 1;
         for (const FEATURE* f = lane->base_ptrs->next; f; f = f->next) {
             span(prev + 1, (int64_t)f->feat.y - 1);
             prev = std::max<int64_t>(prev, f->feat.y);
         }
-        span(prev + 1, n - 1);
+        span(prev + 1, hi);
         if (found.empty()) break;
         // merge the new points (in increasing position) into the list
         FEATURE* at = lane->base_ptrs;
@@ -451,10 +483,11 @@ void ln_correct_baseline(LANE* lane) {
     }
     ln_free_features(adjusted);
     kx_free(adjusted);
-    // nowhere above the profile
-    int n = profile_size(lane);
+    // nowhere above the profile, where the profile holds image rows
+    int lo = 0, hi = -1;
+    ln_profile_span(lane, &lo, &hi);
     if (lane->baseline_values) {
-        for (int i = 0; i < n; i++)
+        for (int i = lo; i <= hi; i++)
             lane->baseline_values[i] = std::min(lane->baseline_values[i], lane->data_values[i]);
     }
     SLOG("ln_correct_baseline", SLOG_EXIT, "OK");

@@ -40,10 +40,14 @@ int ln_row_value(const int32_t* pixels, int k, int* height, int* spike_free);
 // finds; a one-point lane uses its point). Columns and rows outside the
 // image are skipped: such a row keeps 0. A lane without centre points, or
 // whose last centre y lies above its first, gets an empty profile (no
-// array, num_data_values 0). The image is read in strips of
+// array, num_data_values 0). The profile keeps one position per row from
+// the first centre point, rows outside the image included; those rows are
+// recorded in rows_above and rows_below (ln_profile_clip) and take no part
+// in features, baselines or bands. The image is read in strips of
 // LN_PROFILE_STRIP rows the full image wide, rows top first. A 16-bit
 // speck more than LN_SPIKE_HEIGHT above its neighbours replaces the profile
-// LN_SPIKE_REACH rows each side of it by the values without the speck.
+// LN_SPIKE_REACH rows each side of it (those inside the image) by the values
+// without the speck.
 // When a profile's length changes the lane's baseline_values (sized for the
 // old one) are freed; their readers make them again. 1 on success; 0 when
 // the header cannot be read (lanes untouched), a work array or a profile
@@ -52,8 +56,16 @@ int ln_row_value(const int32_t* pixels, int k, int* height, int* spike_free);
 // filled.
 int ln_load_data_values(const char* path, LANE** lanes, int count, int percent);
 // ln_free_data_values: frees the lane's profile; data_values null and
-// num_data_values 0. Null accepted.
+// num_data_values, rows_above and rows_below 0. Null accepted.
 void ln_free_data_values(LANE* lane);
+// ln_profile_clip: records which of the profile's positions lie outside an
+// image of height rows (rows_above, rows_below), from the first centre
+// point's row. For a profile read back from an analysis file, which does
+// not carry them; ln_load_data_values sets them itself. Null accepted.
+void ln_profile_clip(LANE* lane, int height);
+// ln_profile_span: the profile positions that hold image rows, *first to
+// *last; *first > *last when none does (or there is no profile).
+void ln_profile_span(const LANE* lane, int* first, int* last);
 
 // ln_baseline_values: (re)makes baseline_values, one per profile value,
 // from the baseline list: the first point's value up to it, linear between
@@ -70,6 +82,9 @@ void ln_baseline_values(LANE* lane);
 // negative; 0 for a null lane.
 int ln_baseline_at(int row, const LANE* lane);
 
+// Baselines are made from the positions that hold image rows only
+// (ln_profile_span); baseline_values run on flat past them.
+//
 // ln_auto_baselines: the automatic baseline of each of the count lanes:
 // baseline values made when missing, features detected with the thresholds
 // 3 and 0 (the lane's own put back after), then ln_correct_baseline.

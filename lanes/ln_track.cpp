@@ -393,9 +393,12 @@ int ln_track_lanes(LANE* head, int num_lanes, const void* image, int region_h, i
         }
     }
 
-    // 11. the lanes' points and widths
-    int h = fw >= 1 ? (fw * f) / 2 + 1 : (G / 2) / 2 + 1;
-    if (2 * h < G / 2) h = G / 2;
+    // 11. the lanes' points and widths. The half-width is in image pixels:
+    // the fallback width G / 2 and the floor G / 2 are reduced widths, so
+    // they are scaled by f as the fragment width is
+    const int64_t half_pitch = (int64_t)(G / 2) * f;
+    int64_t h = fw >= 1 ? ((int64_t)fw * f) / 2 + 1 : half_pitch / 2 + 1;
+    if (2 * h < half_pitch) h = half_pitch;
     int64_t x_limit = (int64_t)x_off + (int64_t)f * W + f / 2;
     LANE* lane = head->next_lane;
     for (int k = 0; k < n; k++) {
@@ -408,7 +411,7 @@ int ln_track_lanes(LANE* head, int num_lanes, const void* image, int region_h, i
             lane->center_coords = points[k];
             points[k] = nullptr;
             lane->num_center_points = S;
-            lane->left_width = lane->right_width = h;
+            lane->left_width = lane->right_width = (int32_t)std::min<int64_t>(h, INT32_MAX);
             lane = lane->next_lane;
         }
     }

@@ -54,9 +54,20 @@ void qt_perim_draw(QT_WINDOW* grid, const int32_t* x, const int32_t* y, int coun
     SLOG("qt_perim_draw", SLOG_EXIT, " ");
 }
 
-long qt_recur_fill(QT_WINDOW* grid, int column, int row) {
+long qt_recur_fill(QT_WINDOW* grid, int column, int row, int* box) {
     SLOG("qt_recur_fill", SLOG_ENTRY, "grid %p from %d %d", (void*)grid, column, row);
-    if (!grid || !grid->rows) return 0;
+    int x0 = 0, x1 = -1, y0 = 0, y1 = -1; // the box of the filled cells
+    auto give_box = [&]() {
+        if (!box) return;
+        box[0] = x0;
+        box[1] = x1;
+        box[2] = y0;
+        box[3] = y1;
+    };
+    if (!grid || !grid->rows) {
+        give_box();
+        return 0;
+    }
     const int n = grid->size;
     long filled = 0;
     std::vector<Cell> stack;
@@ -75,6 +86,16 @@ long qt_recur_fill(QT_WINDOW* grid, int column, int row) {
         if (seed.x - a > n || b - seed.x > n) continue;
         for (int c = a; c <= b; c++)
             cells[c] = 2;
+        if (filled == 0) {
+            x0 = a;
+            x1 = b;
+            y0 = y1 = seed.y;
+        } else {
+            x0 = std::min(x0, a);
+            x1 = std::max(x1, b);
+            y0 = std::min(y0, seed.y);
+            y1 = std::max(y1, seed.y);
+        }
         filled += b - a + 1;
         // one seed for each stretch of empty cells above and below the run
         for (int dy = -1; dy <= 1; dy += 2) {
@@ -86,6 +107,7 @@ long qt_recur_fill(QT_WINDOW* grid, int column, int row) {
             }
         }
     }
+    give_box();
     SLOG("qt_recur_fill", SLOG_EXIT, "%ld cells", filled);
     return filled;
 }

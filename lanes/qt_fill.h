@@ -33,8 +33,9 @@ void qt_perim_draw(QT_WINDOW* grid, const int32_t* x, const int32_t* y, int coun
 // seed); cells outside the grid count as non-empty. A run reaching more
 // than size cells beyond its seed column is left unfilled. An explicit
 // stack is kept, so large grids cannot exhaust the call stack. Returns the
-// number of cells filled.
-long qt_recur_fill(QT_WINDOW* grid, int column, int row);
+// number of cells filled; box, when given, receives the first and last
+// column and the first and last row filled (first above last when none).
+long qt_recur_fill(QT_WINDOW* grid, int column, int row, int* box = nullptr);
 
 // qt_get_runs: appends every maximal run of non-zero cells of the count
 // cells of row (window row number) to the table while it holds fewer than

@@ -6,9 +6,11 @@
 // one pointer per row, offset to the right column. Only a window that owns
 // its rows frees them.
 //
-// Loading is on the path of every band quantified: rows outside the strip
-// are filled white in one pass, rows inside are filled white only left and
-// right of the strip, and the strip part is converted row by row.
+// Loading is on the path of every band quantified: the strip part is
+// converted row by row, and the rest of the square repeats the nearest
+// pixel of that part, so that the bound finder sees the image's own level
+// past its edge, not a block as dark as the darkest value. Those pixels are
+// never measured: the window's extents say which ones hold the image.
 
 #include "lanes/qt_win.h"
 
@@ -53,6 +55,11 @@ QT_WINDOW* qt_alloc_window(int cx, int cy, int size) {
     QT_WINDOW* w = new_window(cx, cy, size);
     if (!w) return nullptr;
     w->row_mode = QT_OWN_ROWS;
+    // until it is loaded every pixel counts as the image's
+    w->x_left = cx - size / 2;
+    w->x_right = cx + size / 2;
+    w->y_top = cy - size / 2;
+    w->y_bottom = cy + size / 2;
     w->rows = (int32_t**)kx_alloc_msg((long)(size + 1) * (long)sizeof(int32_t*));
     if (!w->rows || !kx_alloc_rows(w->rows, (long)size * (long)sizeof(int32_t), size)) {
         qt_free_window(w);
@@ -141,22 +148,21 @@ int vy_load_window(QT_WINDOW* window, const LN_STRIP* strip) {
     window->y_top = y0;
     window->y_bottom = y1;
 
-    const long strip_width = (long)strip->x_last - strip->x_first + 1;
+    if (x0 > x1 || y0 > y1) {
+        // nothing of the strip: no pixel to repeat
+        for (int r = 0; r < n; r++)
+            std::fill(window->rows[r], window->rows[r] + n, white);
+        SLOG("vy_load_window", SLOG_EXIT, "1, nothing of the strip inside");
+        return 1;
+    }
+    const long stride = ln_strip_stride(strip);
     const int bytes = strip->bytes == 2 ? 2 : 1;
-    for (int r = 0; r < n; r++) {
+    const int a = x0 - left, b = x1 - left; // the strip's columns in the window
+    for (int r = y0 - top; r <= y1 - top; r++) {
         int32_t* out = window->rows[r];
-        const int y = top + r;
-        if (y < y0 || y > y1 || x0 > x1) {
-            std::fill(out, out + n, white);
-            continue;
-        }
-        // white left and right of the strip, the strip's pixels between
-        std::fill(out, out + (x0 - left), white);
-        std::fill(out + (x1 - left + 1), out + n, white);
-        const uint8_t* in =
-            strip->pixels +
-            ((long)(y - strip->y_first) * strip_width + (long)(x0 - strip->x_first)) * bytes;
-        int32_t* to = out + (x0 - left);
+        const uint8_t* in = strip->pixels + (long)(top + r - strip->y_first) * stride +
+                            (long)(x0 - strip->x_first) * bytes;
+        int32_t* to = out + a;
         const int count = x1 - x0 + 1;
         if (bytes == 1) {
             for (int j = 0; j < count; j++)
@@ -165,7 +171,15 @@ int vy_load_window(QT_WINDOW* window, const LN_STRIP* strip) {
             for (int j = 0; j < count; j++)
                 to[j] = (int32_t)in[2 * j] | (int32_t)in[2 * j + 1] << 8;
         }
+        // the nearest edge pixel left and right of the strip's part
+        std::fill(out, out + a, out[a]);
+        std::fill(out + b + 1, out + n, out[b]);
     }
+    // rows above and below repeat the nearest loaded row
+    for (int r = 0; r < y0 - top; r++)
+        std::copy(window->rows[y0 - top], window->rows[y0 - top] + n, window->rows[r]);
+    for (int r = y1 - top + 1; r < n; r++)
+        std::copy(window->rows[y1 - top], window->rows[y1 - top] + n, window->rows[r]);
     SLOG("vy_load_window", SLOG_EXIT, "1, extents %d..%d x %d..%d", x0, x1, y0, y1);
     return 1;
 }

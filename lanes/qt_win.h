@@ -37,8 +37,8 @@ enum : uint8_t {
 int kx_alloc_rows(int32_t** rows, long row_bytes, int count);
 
 // qt_alloc_window: a window centred on (cx, cy) with its own size rows of
-// size zero pixels; the extents are left 0 until it is loaded. Null for a
-// size below 1 or when memory runs out.
+// size zero pixels; its extents are the whole square until it is loaded.
+// Null for a size below 1 or when memory runs out.
 QT_WINDOW* qt_alloc_window(int cx, int cy, int size);
 
 // qt_free_window: frees the window: its own rows up to the terminating null
@@ -61,10 +61,11 @@ int qt_borrow_window(QT_WINDOW* window, const QT_WINDOW* large);
 // Null for a null window or when memory runs out.
 QT_WINDOW* qt_copy_window(const QT_WINDOW* window);
 
-// vy_load_window: fills the window from the strip: every pixel first white
-// (255 for an 8-bit strip, 65535 for a 16-bit one), then the part of the
-// square cx +- size / 2, cy +- size / 2 that lies inside the strip's
-// columns and rows is copied from it, and the extents record that part
-// (left > right, or top > bottom, when nothing of the strip lies inside).
-// 1; 0 when the window has no rows or the strip no pixels.
+// vy_load_window: fills the window from the strip: the part of the square
+// cx +- size / 2, cy +- size / 2 that lies inside the strip's columns and
+// rows is copied from it, and the extents record that part; every other
+// pixel repeats the nearest pixel of that part (left, right, above, below,
+// corners). When nothing of the strip lies inside (left > right, or top >
+// bottom) every pixel is white (255 for an 8-bit strip, 65535 for a
+// 16-bit one). 1; 0 when the window has no rows or the strip no pixels.
 int vy_load_window(QT_WINDOW* window, const LN_STRIP* strip);

@@ -12,9 +12,10 @@
 // Everything is integer arithmetic on window pixels; roundings are done
 // exactly (floor divisions rather than floating point) so the same window
 // always gives the same points. Every window access stays inside the
-// window: cross-section columns are kept within 2 .. size - 3 (a band's
-// left_ext and right_ext can still hold an old failure code), and rays
-// never reach past the nearer window edge.
+// window: cross-section columns are kept within 2 .. size - 3 (the
+// result's extents can be anything a stored band held), and rays never
+// reach past the nearer window edge. The sections lie at the result's
+// extents, which are ints: a band's own left_ext and right_ext are bytes.
 //
 // The filter is chosen here from v: kernel c = (2v - 3) / 2 clamped to
 // 0..6, length Lf = 2c + 3. mt_2df_filter is given min(v, 8) as its
@@ -93,6 +94,53 @@ void filter(int expected, int count, const int32_t* in, int32_t* out) {
     mt_2df_filter(expected, count, in, out);
 }
 
+// fill_escaped: whether the fill's box (qt_recur_fill) reaches beyond the
+// box around the outline's points: a closed outline holds its fill inside
+// that box, so the fill went round an open side.
+bool fill_escaped(const int* fill, const int32_t* xs, const int32_t* ys) {
+    if (fill[0] > fill[1]) return false; // nothing filled
+    int32_t x0 = xs[0], x1 = xs[0], y0 = ys[0], y1 = ys[0];
+    for (int k = 1; k < 36; k++) {
+        x0 = std::min(x0, xs[k]);
+        x1 = std::max(x1, xs[k]);
+        y0 = std::min(y0, ys[k]);
+        y1 = std::max(y1, ys[k]);
+    }
+    return fill[0] < x0 || fill[1] > x1 || fill[2] < y0 || fill[3] > y1;
+}
+
+// median5: the running median of five with edge fill, in place, as
+// mt_med_filter_ints(5, n, v, 1) makes it (positions 2 .. n - 3 the median
+// of the original values around them, the two at each end the nearest of
+// those; a line of five or fewer values unchanged), without its sorted
+// window and allocation: thirteen sections a band take it on every row.
+void median5(int32_t* v, int n) {
+    if (n <= 5) return;
+    auto order = [](int32_t& a, int32_t& b) {
+        if (a > b) std::swap(a, b);
+    };
+    int32_t w0 = v[0], w1 = v[1], w2 = v[2], w3 = v[3]; // the originals before i + 2
+    for (int i = 2; i < n - 2; i++) {
+        int32_t a = w0, b = w1, c = w2, d = w3, e = v[i + 2];
+        w0 = w1;
+        w1 = w2;
+        w2 = w3;
+        w3 = e;
+        // the third smallest of five: a sorting network's middle
+        order(a, b);
+        order(d, e);
+        order(a, c);
+        order(b, c);
+        order(a, d);
+        order(c, d);
+        order(b, e);
+        order(b, c);
+        v[i] = c;
+    }
+    v[0] = v[1] = v[2];
+    v[n - 1] = v[n - 2] = v[n - 3];
+}
+
 // ray_distance: vy_bound_on_ray's distance, 0 for an empty profile.
 int32_t ray_distance(const int32_t* profile, int count, int v) {
     int32_t d = 0;
@@ -127,7 +175,7 @@ void vy_window_xsec(int32_t* out, const QT_WINDOW* window, int column, int centr
             sum += row[cols[j]];
         out[k] = (int32_t)(sum / 5);
     }
-    mt_med_filter_ints(5, length, out, 1);
+    median5(out, length);
 }
 
 int vy_xsec_middle(int v, const int32_t* s, const int32_t* f, int start, int n) {
@@ -365,7 +413,7 @@ int vy_2df_bnds(SPOT* band, const QT_WINDOW* window, VY_RESULT* result, const LA
     // the centre column and the six right sections
     int pcol = h, pmid = h;
     for (int i = 0; i < 7; i++) {
-        const int x = clamp_col(h + i * band->right_ext / 7);
+        const int x = clamp_col((int)(h + (int64_t)i * result->right_ext / 7));
         section(x, pcol, pmid, i == 0, i, 18 - i, mid[i]);
         col[i] = x;
         pcol = x;
@@ -377,7 +425,7 @@ int vy_2df_bnds(SPOT* band, const QT_WINDOW* window, VY_RESULT* result, const LA
     pcol = col[0];
     pmid = mid[0];
     for (int j = 0; j < 6; j++) {
-        const int x = clamp_col(h - (j + 1) * band->left_ext / 7);
+        const int x = clamp_col((int)(h - (int64_t)(j + 1) * result->left_ext / 7));
         section(x, pcol, pmid, false, 35 - j, 19 + j, mid[7 + j]);
         col[7 + j] = x;
         pcol = x;
@@ -497,11 +545,24 @@ int vy_fdarea(const SPOT* band, RUN_TABLE* runs) {
         return VY_NO_GRID;
     }
     const QT_WINDOW* own = result->own_win;
-    QT_WINDOW* grid = qt_copy_window(own);
-    if (!grid) {
+    // the grid: one zero-filled block with its row pointers, as the window's
+    // own rows would be but made in one allocation (every band needs one)
+    const int n = own->size;
+    int32_t* cells = (int32_t*)kx_alloc_msg((long)n * n * (long)sizeof(int32_t));
+    int32_t** rows =
+        cells ? (int32_t**)kx_alloc_msg((long)(n + 1) * (long)sizeof(int32_t*)) : nullptr;
+    if (!rows) {
+        kx_free(cells);
         SLOG("vy_fdarea", SLOG_EXIT, "no grid, -84");
         return VY_NO_GRID;
     }
+    for (int r = 0; r < n; r++)
+        rows[r] = cells + (long)r * n;
+    rows[n] = nullptr;
+    QT_WINDOW grid_window = *own;
+    grid_window.rows = rows;
+    grid_window.row_mode = QT_BORROWED_ROWS;
+    QT_WINDOW* grid = &grid_window;
     // unset points repeat the last set point before them (the first set point at the start)
     int32_t xs[36], ys[36];
     int first = -1;
@@ -516,7 +577,6 @@ int vy_fdarea(const SPOT* band, RUN_TABLE* runs) {
     }
     qt_perim_draw(grid, xs, ys, 36);
 
-    const int n = grid->size;
     const int cx = band->x - (own->cx - n / 2), cy = band->y - (own->cy - n / 2);
     int code = VY_INVALID_BOUNDS;
     int seed = -1;
@@ -542,10 +602,15 @@ int vy_fdarea(const SPOT* band, RUN_TABLE* runs) {
         }
     }
     if (code == 1) {
-        qt_recur_fill(grid, cx, seed);
-        if (!qt_fill_runs(grid, seed, runs)) code = VY_TOO_MANY_RUNS;
+        int fill[4];
+        qt_recur_fill(grid, cx, seed, fill);
+        if (fill_escaped(fill, xs, ys))
+            code = VY_INVALID_BOUNDS;
+        else if (!qt_fill_runs(grid, seed, runs))
+            code = VY_TOO_MANY_RUNS;
     }
-    qt_free_window(grid);
+    kx_free(rows);
+    kx_free(cells);
     SLOG("vy_fdarea", SLOG_EXIT, "%d (%d runs)", code, code == 1 ? runs->count : 0);
     return code;
 }

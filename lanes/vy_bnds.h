@@ -103,8 +103,9 @@ int vy_smooth_side(const int* points, int32_t* distances, const int32_t* middles
 void vy_smooth_ends(const int* points, int32_t* distances, int v);
 
 // vy_2df_bnds: finds the band's 36 bound points in its own window (size N,
-// centred on the band) into result: the cross-section columns and middles,
-// and the points in window and image coordinates. With find 0 the band's
+// centred on the band) into result: the cross-section columns and middles
+// (at i / 7 of the result's left_ext and right_ext from the centre), and
+// the points in window and image coordinates. With find 0 the band's
 // stored bound points are taken instead. 1 when some distances had to be
 // guessed, else 0; VY_CENTRE_OUTSIDE when the window centre is not in the
 // lane; VY_NO_WORK_MEMORY when a work array cannot be allocated or an
@@ -127,5 +128,8 @@ int vy_check_bounds(const SPOT* band);
 // the grid cannot be made (or the band has no result);
 // VY_INVALID_BOUNDS when the outline does not cross the band's column above
 // and below an empty stretch, or the band's row lies outside it unmarked;
-// VY_TOO_MANY_RUNS when the inside holds RUN_TABLE_MAX runs.
+// VY_TOO_MANY_RUNS when the inside holds RUN_TABLE_MAX runs. A fill that
+// reaches beyond the box around the 36 points has escaped an outline that
+// does not close around the band (cells outside the window count as the
+// outline): VY_INVALID_BOUNDS as well.
 int vy_fdarea(const SPOT* band, RUN_TABLE* runs);

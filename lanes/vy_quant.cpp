@@ -64,6 +64,37 @@ int fail(const char* caller, SPOT* band, int code, const char* why) {
     return 0;
 }
 
+// byte_extent: an extent as the band's byte keeps it, clamped to -128..127.
+int8_t byte_extent(int v) {
+    return (int8_t)std::clamp(v, -128, 127);
+}
+
+// stored_extent: the extent of a band whose width is not estimated: its
+// stored byte, or half its width where the byte holds a failure code or
+// the clamp.
+int stored_extent(const SPOT* band, int8_t v) {
+    return v < 0 || v == 127 ? band->width / 2 : v;
+}
+
+// run_inside: the columns first..last of run t of the window that lie in
+// its extents (the image's part); false when none does.
+bool run_inside(const QT_WINDOW* w, const RUN_TABLE* runs, int t, int* first, int* last) {
+    const int n = w->size, r = runs->row[t];
+    const int left = w->cx - n / 2, top = w->cy - n / 2;
+    if (r < 0 || r >= n || top + r < w->y_top || top + r > w->y_bottom) return false;
+    *first = std::max({0, runs->first[t], w->x_left - left});
+    *last = std::min({n - 1, runs->last[t], w->x_right - left});
+    return *first <= *last;
+}
+
+// fail_unmeasured: marks the band's quantification failed without a code,
+// for a band whose own window cannot be attached.
+int fail_unmeasured(const char* caller, SPOT* band, const char* why) {
+    band->flags |= SPOT_QT_FAILED;
+    SLOG(caller, SLOG_EXIT, "%s, 0", why);
+    return 0;
+}
+
 // pixel_size: value x 10^exponent.
 double pixel_size(int32_t value, int32_t exponent) {
     return value * std::pow(10.0, exponent);
@@ -137,12 +168,80 @@ void ln_x_extent(const LANE* lane, int* largest, int* smallest) {
     if (smallest) *smallest = lo;
 }
 
+namespace {
+
+// Rect: image columns x0..x1 and rows y0..y1, inclusive.
+struct Rect {
+    int64_t x0, x1, y0, y1;
+};
+
+// strip_rect: the rectangle of the lane's strip (row -1: the whole lane,
+// else around the row) clipped to an image of width x height; empty (x0 >
+// x1 or y0 > y1) when it lies outside. The lane has centre points.
+Rect strip_rect(const LANE* lane, int width, int height, int row) {
+    const int64_t w = lane_width(lane);
+    int largest, smallest;
+    ln_x_extent(lane, &largest, &smallest);
+    Rect r{std::max<int64_t>(0, smallest - w), std::min<int64_t>(width - 1, largest + w), 0, 0};
+    if (row == -1) {
+        r.y0 = lane->center_coords[0].y - w;
+        r.y1 = lane->center_coords[lane->num_center_points - 1].y + w;
+    } else {
+        r.y0 = row - 2 * w;
+        r.y1 = row + 2 * w;
+    }
+    r.y0 = std::max<int64_t>(0, r.y0);
+    r.y1 = std::min<int64_t>(height - 1, r.y1);
+    return r;
+}
+
+bool has_points(const LANE* lane) {
+    return lane && lane->center_coords && lane->num_center_points > 0;
+}
+
+// read_rect: the rectangle of the native image at path (bits deep) into
+// strip, with the pixel size of info. 0; -1 when it cannot be read.
+int read_rect(const char* caller, const char* path, int bits, const Rect& r, const IMG_INFO* info,
+              LN_STRIP* strip) {
+    const ND_RECT rect{(int32_t)r.x0, (int32_t)r.y0, (int32_t)(r.x1 - r.x0 + 1),
+                       (int32_t)(r.y1 - r.y0 + 1)};
+    ND_IMAGE image = io_create_image(IO_SIZE{rect.w, rect.h}, bits);
+    if (!image) {
+        SLOG(caller, SLOG_EXIT, "no image buffer, -1");
+        return -1;
+    }
+    if (!io_read_tvximage(path, image, &rect, 1.0)) {
+        ndvgm_image_free_pixels(image);
+        ndvgm_object_free(image);
+        SLOG(caller, SLOG_EXIT, "read failed, -1");
+        return -1;
+    }
+    // the image's buffer becomes the strip's
+    strip->pixels = (uint8_t*)ndvgm_image_pixels(image);
+    ndvgm_image_set_pixels(image, nullptr);
+    ndvgm_object_free(image);
+    strip->x_first = (int32_t)r.x0;
+    strip->x_last = (int32_t)r.x1;
+    strip->y_first = (int32_t)r.y0;
+    strip->y_last = (int32_t)r.y1;
+    strip->bytes = bits / 8;
+    strip->pw_value = info->x_resolution;
+    strip->pw_exp = info->x_scale;
+    strip->ph_value = info->y_resolution;
+    strip->ph_exp = info->y_scale;
+    SLOG(caller, SLOG_EXIT, "0: columns %d..%d, rows %d..%d", strip->x_first, strip->x_last,
+         strip->y_first, strip->y_last);
+    return 0;
+}
+
+} // namespace
+
 int ln_rd_img(const LANE* lane, LN_STRIP* strip, const IMG_INFO* info, const char* path, int row) {
     SLOG("ln_rd_img", SLOG_ENTRY, "lane %p, <%s>, row %d", (const void*)lane, path ? path : "",
          row);
     if (!strip) return -1;
-    strip->pixels = nullptr;
-    if (!lane || !info || !path || lane->num_center_points < 1 || !lane->center_coords) {
+    *strip = LN_STRIP{};
+    if (!has_points(lane) || !info || !path) {
         SLOG("ln_rd_img", SLOG_EXIT, "no lane, image description or path, -1");
         return -1;
     }
@@ -152,59 +251,72 @@ int ln_rd_img(const LANE* lane, LN_STRIP* strip, const IMG_INFO* info, const cha
         SLOG("ln_rd_img", SLOG_EXIT, "not a native image, -1");
         return -1;
     }
-    // the rectangle around the lane, clipped to the image
-    const int64_t w = lane_width(lane);
-    int largest, smallest;
-    ln_x_extent(lane, &largest, &smallest);
-    const int64_t x0 = std::max<int64_t>(0, smallest - w);
-    const int64_t x1 = std::min<int64_t>(size.width - 1, largest + w);
-    int64_t y0, y1;
-    if (row == -1) {
-        y0 = lane->center_coords[0].y - w;
-        y1 = lane->center_coords[lane->num_center_points - 1].y + w;
-    } else {
-        y0 = row - 2 * w;
-        y1 = row + 2 * w;
-    }
-    y0 = std::max<int64_t>(0, y0);
-    y1 = std::min<int64_t>(size.height - 1, y1);
-    if (x0 > x1 || y0 > y1) {
+    const Rect r = strip_rect(lane, size.width, size.height, row);
+    if (r.x0 > r.x1 || r.y0 > r.y1) {
         SLOG("ln_rd_img", SLOG_EXIT, "lane outside the image, -1");
         return -1;
     }
-    const ND_RECT rect{(int32_t)x0, (int32_t)y0, (int32_t)(x1 - x0 + 1), (int32_t)(y1 - y0 + 1)};
-    ND_IMAGE image = io_create_image(IO_SIZE{rect.w, rect.h}, bits);
-    if (!image) {
-        SLOG("ln_rd_img", SLOG_EXIT, "no image buffer, -1");
+    strip->image_width = size.width;
+    strip->image_height = size.height;
+    return read_rect("ln_rd_img", path, bits, r, info, strip);
+}
+
+int ln_rd_lanes(LANE* const* lanes, int count, LN_STRIP* all, const IMG_INFO* info,
+                const char* path, long long limit) {
+    SLOG("ln_rd_lanes", SLOG_ENTRY, "%d lanes, <%s>", count, path ? path : "");
+    if (!all) return -1;
+    *all = LN_STRIP{};
+    int bits = 0;
+    IO_SIZE size{};
+    if (!lanes || !info || !path || !io_query_image(path, &bits, &size)) {
+        SLOG("ln_rd_lanes", SLOG_EXIT, "no lanes, image description or native image, -1");
         return -1;
     }
-    if (!io_read_tvximage(path, image, &rect, 1.0)) {
-        ndvgm_image_free_pixels(image);
-        ndvgm_object_free(image);
-        SLOG("ln_rd_img", SLOG_EXIT, "read failed, -1");
+    // the box around every lane's strip
+    Rect box{INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN};
+    for (int i = 0; i < count; i++) {
+        if (!has_points(lanes[i])) continue;
+        const Rect r = strip_rect(lanes[i], size.width, size.height, -1);
+        if (r.x0 > r.x1 || r.y0 > r.y1) continue;
+        box = {std::min(box.x0, r.x0), std::max(box.x1, r.x1), std::min(box.y0, r.y0),
+               std::max(box.y1, r.y1)};
+    }
+    if (box.x0 > box.x1 || box.y0 > box.y1) {
+        SLOG("ln_rd_lanes", SLOG_EXIT, "no lane in the image, -1");
         return -1;
     }
-    // the image's buffer becomes the strip's
-    strip->pixels = (uint8_t*)ndvgm_image_pixels(image);
-    ndvgm_image_set_pixels(image, nullptr);
-    ndvgm_object_free(image);
-    strip->x_first = (int32_t)x0;
-    strip->x_last = (int32_t)x1;
-    strip->y_first = (int32_t)y0;
-    strip->y_last = (int32_t)y1;
-    strip->bytes = bits / 8;
-    strip->pw_value = info->x_resolution;
-    strip->pw_exp = info->x_scale;
-    strip->ph_value = info->y_resolution;
-    strip->ph_exp = info->y_scale;
-    SLOG("ln_rd_img", SLOG_EXIT, "0: columns %d..%d, rows %d..%d", strip->x_first, strip->x_last,
-         strip->y_first, strip->y_last);
+    if ((box.x1 - box.x0 + 1) * (box.y1 - box.y0 + 1) * (bits / 8) > limit) {
+        SLOG("ln_rd_lanes", SLOG_EXIT, "box above %lld bytes, -1", limit);
+        return -1;
+    }
+    all->image_width = size.width;
+    all->image_height = size.height;
+    return read_rect("ln_rd_lanes", path, bits, box, info, all);
+}
+
+int ln_strip_view(const LANE* lane, const LN_STRIP* all, LN_STRIP* strip, int row) {
+    if (!strip) return -1;
+    *strip = LN_STRIP{};
+    if (!has_points(lane) || !all || !all->pixels) return -1;
+    const Rect r = strip_rect(lane, all->image_width, all->image_height, row);
+    if (r.x0 > r.x1 || r.y0 > r.y1 || r.x0 < all->x_first || r.x1 > all->x_last ||
+        r.y0 < all->y_first || r.y1 > all->y_last)
+        return -1;
+    *strip = *all;
+    strip->stride = (int32_t)ln_strip_stride(all);
+    strip->pixels =
+        all->pixels + (r.y0 - all->y_first) * strip->stride + (r.x0 - all->x_first) * all->bytes;
+    strip->x_first = (int32_t)r.x0;
+    strip->x_last = (int32_t)r.x1;
+    strip->y_first = (int32_t)r.y0;
+    strip->y_last = (int32_t)r.y1;
+    strip->view = 1;
     return 0;
 }
 
 void ln_free_strip(LN_STRIP* strip) {
     if (!strip) return;
-    kx_huge_free_msg(strip->pixels);
+    if (!strip->view) kx_huge_free_msg(strip->pixels);
     strip->pixels = nullptr;
 }
 
@@ -281,15 +393,22 @@ int vy_quantwin(QT_WINDOW** shared, SPOT* band, const LN_STRIP* strip, int reuse
     return 0;
 }
 
-int vy_band_width(SPOT* band, const QT_WINDOW* window) {
+int vy_band_width(SPOT* band, const QT_WINDOW* window, int* left, int* right) {
     SLOG("vy_band_width", SLOG_ENTRY, "band %p, window %p", (void*)band, (const void*)window);
     if (!band || !window || !window->rows || window->size < 1) return 0;
     const int n_win = window->size, h = n_win / 2;
-    band->left_ext = (int8_t)(band->width / 2);
-    band->right_ext = (int8_t)(band->width / 2);
+    // the extents as found; the band's bytes keep them clamped
+    int le = band->width / 2, re = band->width / 2;
+    auto keep = [&]() {
+        if (left) *left = le;
+        if (right) *right = re;
+        band->left_ext = byte_extent(le);
+        band->right_ext = byte_extent(re);
+    };
     const int64_t b = band->height != 0 ? band->height : 2 * (int64_t)band->band_fw;
     const int n = (int)std::min<int64_t>(n_win, (int64_t)(band->width * 2.5 + 1));
     if (n < 1) {
+        keep();
         SLOG("vy_band_width", SLOG_EXIT, "no columns, 1");
         return 1;
     }
@@ -300,6 +419,7 @@ int vy_band_width(SPOT* band, const QT_WINDOW* window) {
     int32_t* p = tmp ? (int32_t*)kx_alloc_msg((long)n * (long)sizeof(int32_t)) : nullptr;
     if (!p) {
         ln_free_lane(tmp);
+        keep();
         SLOG("vy_band_width", SLOG_EXIT, "no memory, 0");
         return 0;
     }
@@ -343,13 +463,13 @@ int vy_band_width(SPOT* band, const QT_WINDOW* window) {
         const int lw = k - i + 1, rw = j - k + 1;
         if (0.33 * rw <= lw && lw <= 3.0 * rw) {
             band->width = j - i + 1;
-            band->left_ext = (int8_t)(k - i);
-            band->right_ext = (int8_t)(j - k);
+            le = k - i;
+            re = j - k;
         }
     }
     ln_free_lane(tmp);
-    SLOG("vy_band_width", SLOG_EXIT, "1: width %d, left %d, right %d", band->width, band->left_ext,
-         band->right_ext);
+    keep();
+    SLOG("vy_band_width", SLOG_EXIT, "1: width %d, left %d, right %d", band->width, le, re);
     return 1;
 }
 
@@ -373,18 +493,17 @@ int vy_marked_bounds(SPOT* band, VY_RESULT* result, int count, const LN_POINT* p
     return count;
 }
 
-void vy_spotstats(const QT_WINDOW* window, const RUN_TABLE* runs, SPOT* band, const LANE* lane,
+long vy_spotstats(const QT_WINDOW* window, const RUN_TABLE* runs, SPOT* band, const LANE* lane,
                   const IMGINTINFO* lookup, double pw, double ph) {
-    if (!window || !window->rows || !runs || !band) return;
+    if (!window || !window->rows || !runs || !band) return 0;
     const int n = window->size;
     OdCache cache(lookup);
     double sum = 0;
     long count = 0;
     for (int t = 0; t < runs->count; t++) {
+        int a = 0, b = -1;
+        if (!run_inside(window, runs, t, &a, &b)) continue;
         const int r = runs->row[t];
-        if (r < 0 || r >= n) continue;
-        const int a = std::max(0, runs->first[t]), b = std::min(n - 1, runs->last[t]);
-        if (a > b) continue;
         const double base =
             ih_lookup_val(lookup, (uint32_t)ln_baseline_at(window->cy + r - n / 2, lane));
         const int32_t* row = window->rows[r];
@@ -396,6 +515,7 @@ void vy_spotstats(const QT_WINDOW* window, const RUN_TABLE* runs, SPOT* band, co
     }
     band->ii = sum * pw * ph;
     band->area = (double)count * pw * ph;
+    return count;
 }
 
 int vy_GetII(SPOT* band, const LANE* lane, int skip_check, const IMGINTINFO* lookup, double pw,
@@ -418,6 +538,17 @@ int vy_GetII(SPOT* band, const LANE* lane, int skip_check, const IMGINTINFO* loo
     if (!ln_xyinlane(band->x, band->y, lane)) {
         band->left_ext = VY_BAND_NOT_IN_LANE;
         SLOG("vy_GetII", SLOG_EXIT, "centre not in the lane, 0");
+        return 0;
+    }
+    // an outline wholly outside the image measures nothing
+    bool any = false;
+    for (int t = 0; t < runs.count && !any; t++) {
+        int a = 0, b = -1;
+        any = run_inside(result->own_win, &runs, t, &a, &b);
+    }
+    if (!any) {
+        band->left_ext = VY_INVALID_BOUNDS;
+        SLOG("vy_GetII", SLOG_EXIT, "no pixel of the image inside, 0");
         return 0;
     }
     vy_spotstats(result->own_win, &runs, band, lane, lookup, pw, ph);
@@ -448,8 +579,9 @@ int vy_doquant(SPOT* band, const LANE* lane, const LN_STRIP* strip, const IMGINT
     if (band->result) vy_free_result(&band->result);
     int r = vy_quantwin(&s_auto_window, band, strip, 0);
     if (r != 0) return fail("vy_doquant", band, r, "no window");
+    int left = 0, right = 0;
     if (!marked) {
-        if (!vy_band_width(band, s_auto_window))
+        if (!vy_band_width(band, s_auto_window, &left, &right))
             return fail("vy_doquant", band, QT_NO_BAND_WIDTH, "no width");
         r = vy_quantwin(&s_auto_window, band, strip, 1);
         if (r != 0) {
@@ -458,8 +590,14 @@ int vy_doquant(SPOT* band, const LANE* lane, const LN_STRIP* strip, const IMGINT
             if (r != 0) return fail("vy_doquant", band, r, "no window for the band's width");
         }
     }
-    if (!fresh_result(band, s_auto_window))
-        return fail("vy_doquant", band, QT_WINDOW_NOT_ALLOCATED, "own window does not fit");
+    VY_RESULT* result = fresh_result(band, s_auto_window);
+    if (!result) return fail_unmeasured("vy_doquant", band, "own window does not fit");
+    if (marked) {
+        left = stored_extent(band, band->left_ext);
+        right = stored_extent(band, band->right_ext);
+    }
+    result->left_ext = left;
+    result->right_ext = right;
     const double pw = pixel_size(strip->pw_value, strip->pw_exp);
     const double ph = pixel_size(strip->ph_value, strip->ph_exp);
     const int ok = vy_segment(band, lane, lookup, pw, ph, find);
@@ -492,8 +630,7 @@ int vy_mb_doquant(SPOT* band, const LANE* lane, int count, const LN_POINT* point
     if (!vy_load_window(s_marked_window, strip))
         return fail("vy_mb_doquant", band, QT_WINDOW_NOT_LOADED, "marked window not loaded");
     VY_RESULT* result = fresh_result(band, s_marked_window);
-    if (!result)
-        return fail("vy_mb_doquant", band, QT_WINDOW_NOT_ALLOCATED, "own window does not fit");
+    if (!result) return fail_unmeasured("vy_mb_doquant", band, "own window does not fit");
     vy_marked_bounds(band, result, count, points);
     if (count >= 1) {
         const double pw = pixel_size(strip->pw_value, strip->pw_exp);

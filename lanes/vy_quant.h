@@ -24,18 +24,28 @@
 
 // LN_STRIP: the image strip of a lane, the source of its band windows.
 struct LN_STRIP {
-    uint8_t* pixels;  // rows top down, (x_last - x_first + 1) x bytes bytes each,
-                      // 16-bit samples little-endian; owned (ln_free_strip)
-    int32_t x_first;  // image columns of the first and last pixel of a row
-    int32_t x_last;   //
-    int32_t y_first;  // image rows of the first and last row
-    int32_t y_last;   //
-    int32_t bytes;    // bytes per pixel, 1 or 2
-    int32_t pw_value; // pixel width = pw_value x 10^pw_exp mm
-    int32_t pw_exp;   //
-    int32_t ph_value; // pixel height = ph_value x 10^ph_exp mm
-    int32_t ph_exp;   //
+    uint8_t* pixels;      // rows top down, stride bytes apart, 16-bit samples
+                          // little-endian; owned (ln_free_strip) unless view is set
+    int32_t x_first;      // image columns of the first and last pixel of a row
+    int32_t x_last;       //
+    int32_t y_first;      // image rows of the first and last row
+    int32_t y_last;       //
+    int32_t bytes;        // bytes per pixel, 1 or 2
+    int32_t pw_value;     // pixel width = pw_value x 10^pw_exp mm
+    int32_t pw_exp;       //
+    int32_t ph_value;     // pixel height = ph_value x 10^ph_exp mm
+    int32_t ph_exp;       //
+    int32_t stride;       // bytes from one row to the next; 0: (x_last - x_first + 1) x bytes
+    int32_t image_width;  // the image's size (ln_rd_lanes; 0 when unknown)
+    int32_t image_height; //
+    uint8_t view;         // 1: the pixels are another strip's (ln_strip_view)
 };
+
+// ln_strip_stride: the bytes from one row of the strip to the next.
+inline long ln_strip_stride(const LN_STRIP* strip) {
+    return strip->stride > 0 ? strip->stride
+                             : ((long)strip->x_last - strip->x_first + 1) * strip->bytes;
+}
 
 // The remembered size of both shared band windows before any band set one.
 enum { VY_START_WINDOW_SIZE = 75 };
@@ -56,8 +66,23 @@ void ln_x_extent(const LANE* lane, int* largest, int* smallest);
 // no pixels). Whatever strip held before is not freed.
 int ln_rd_img(const LANE* lane, LN_STRIP* strip, const IMG_INFO* info, const char* path, int row);
 
-// ln_free_strip: frees the strip's pixels and clears the pointer (null
-// accepted).
+// ln_rd_lanes: reads at once the part of the native image at path that the
+// strips of the count lanes cover (the box around their ln_rd_img
+// rectangles of row -1), so that a command quantifying several lanes reads
+// the file once and takes each lane's strip from it with ln_strip_view. The
+// strip records the image's size. 0; -1 as ln_rd_img, also when no lane
+// has centre points or the box holds more than limit bytes (the caller
+// then reads lane by lane).
+int ln_rd_lanes(LANE* const* lanes, int count, LN_STRIP* all, const IMG_INFO* info,
+                const char* path, long long limit);
+// ln_strip_view: the lane's strip, exactly as ln_rd_img reads it (row -1
+// or a row), as a view into all (from ln_rd_lanes): no pixel is copied and
+// freeing the view frees nothing. 0; -1 when the lane has no centre points
+// or its rectangle is not inside all (the view then holds no pixels).
+int ln_strip_view(const LANE* lane, const LN_STRIP* all, LN_STRIP* strip, int row);
+
+// ln_free_strip: frees the strip's pixels (not those of a view) and clears
+// the pointer (null accepted).
 void ln_free_strip(LN_STRIP* strip);
 
 // vy_band_window_size: the odd window size for quantifying the band from
@@ -83,12 +108,14 @@ int vy_quantwin(QT_WINDOW** shared, SPOT* band, const LN_STRIP* strip, int reuse
 // vy_band_width: estimates the band's width from a horizontal profile
 // through the window's middle rows (n = min(size, width x 2.5 + 1) columns
 // from size / 2 - n / 2, each the mean of the rows within min(size, 4 x
-// height) / 2 of the middle): left_ext and right_ext become width / 2;
+// height) / 2 of the middle): the extents left and right become width / 2;
 // when the profile's valleys left and right of the centre lie in proportion
-// (neither side more than three times the other), width, left_ext and
-// right_ext follow the points where the profile rises 40 % from those
-// valleys towards its centre value. 1; 0 when memory runs out.
-int vy_band_width(SPOT* band, const QT_WINDOW* window);
+// (neither side more than three times the other), width and the extents
+// follow the points where the profile rises 40 % from those valleys towards
+// its centre value. The extents go to *left and *right (when given) as they
+// are, and to the band's left_ext and right_ext clamped to a byte (at most
+// 127). 1; 0 when memory runs out.
+int vy_band_width(SPOT* band, const QT_WINDOW* window, int* left = nullptr, int* right = nullptr);
 
 // vy_marked_bounds: copies the first min(count, 36) points into the result
 // as bound points in image coordinates and in the coordinates of the
@@ -99,15 +126,18 @@ int vy_marked_bounds(SPOT* band, VY_RESULT* result, int count, const LN_POINT* p
 // vy_spotstats: the band's ii (sum over the runs' pixels of their optical
 // density minus that of the lane's baseline at their row, negatives as 0)
 // and area (the runs' pixel count), both times pw x ph. The runs are in the
-// window's coordinates.
-void vy_spotstats(const QT_WINDOW* window, const RUN_TABLE* runs, SPOT* band, const LANE* lane,
+// window's coordinates; only their pixels inside the window's extents (the
+// part that holds the image) count. Returns the pixels counted.
+long vy_spotstats(const QT_WINDOW* window, const RUN_TABLE* runs, SPOT* band, const LANE* lane,
                   const IMGINTINFO* lookup, double pw, double ph);
 
 // vy_GetII: measures the band inside the bound points of its result: unless
 // skip_check, the bound check (vy_check_bounds) must pass; the outline is
-// turned into runs (vy_fdarea); the band's centre must lie in the lane; then
-// vy_spotstats. 1; 0 with the failure code in left_ext (63 when the centre
-// is not in the lane).
+// turned into runs (vy_fdarea); the band's centre must lie in the lane; the
+// outline must hold a pixel of the image; then vy_spotstats. 1; 0 with the
+// failure code in left_ext (63 when the centre is not in the lane,
+// VY_INVALID_BOUNDS when no pixel of the outline is an image pixel) and ii
+// and area as they were.
 int vy_GetII(SPOT* band, const LANE* lane, int skip_check, const IMGINTINFO* lookup, double pw,
              double ph);
 
@@ -121,18 +151,22 @@ int vy_segment(SPOT* band, const LANE* lane, const IMGINTINFO* lookup, double pw
 // or its stored bound points (find 0): the band's width becomes the lane
 // width (unless its bounds were marked), the shared window is placed, the
 // width is estimated, a result is attached (released first when the band
-// still holds one) and vy_segment measures it. 1; 0 with SPOT_QT_FAILED set
-// in flags and the code in qt_status (window and width failures, and
-// QT_WINDOW_NOT_ALLOCATED when the band's own window cannot be attached) or
-// left_ext (bound and area failures). The result stays attached for the
-// caller to read and release.
+// still holds one) and vy_segment measures it. The cross-sections lie at
+// the estimated extents, as wide as they are; a band marked by hand that is
+// not estimated takes its stored extents, or half its width where a stored
+// extent is a failure code or clamped (127). 1; 0 with SPOT_QT_FAILED set
+// in flags and the code in qt_status (window and width failures) or
+// left_ext (bound and area failures), or no code when the band's own
+// window cannot be attached. The result stays attached for the caller to
+// read and release.
 int vy_doquant(SPOT* band, const LANE* lane, const LN_STRIP* strip, const IMGINTINFO* lookup,
                int find);
 
 // vy_mb_doquant: quantifies the band inside the count points the user
 // marked (at most 36 are used), in the marked-bounds shared window. 1; 0
 // with SPOT_QT_FAILED set (qt_status QT_MARKED_WINDOW_TOO_LARGE when the
-// points reach 128 pixels or more from the band).
+// points reach 128 pixels or more from the band, no code when its own
+// window cannot be attached).
 int vy_mb_doquant(SPOT* band, const LANE* lane, int count, const LN_POINT* points,
                   const LN_STRIP* strip, const IMGINTINFO* lookup);
 

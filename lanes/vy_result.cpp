@@ -10,6 +10,8 @@
 #include "core/sl_code.h"
 #include "spots/tq_win.h"
 
+#include <algorithm>
+
 VY_RESULT* vy_alloc_result() {
     SLOG("vy_alloc_result", SLOG_ENTRY, " ");
     VY_RESULT* result = (VY_RESULT*)kx_alloc_msg((long)sizeof(VY_RESULT));
@@ -34,9 +36,16 @@ VY_RESULT* vy_attach_result(SPOT* spot, QT_WINDOW* shared) {
         SLOG("vy_attach_result", SLOG_EXIT, "no memory, NULL");
         return nullptr;
     }
+    // only what the shared window loaded holds image pixels
+    own->x_left = std::max(own->x_left, shared->x_left);
+    own->x_right = std::min(own->x_right, shared->x_right);
+    own->y_top = std::max(own->y_top, shared->y_top);
+    own->y_bottom = std::min(own->y_bottom, shared->y_bottom);
     result->status |= VY_BORROWED;
     result->own_win = own;
     result->shared_win = shared;
+    result->left_ext = spot->left_ext;
+    result->right_ext = spot->right_ext;
     spot->result = result;
     SLOG("vy_attach_result", SLOG_EXIT, "%p", (void*)result);
     return result;

@@ -21,6 +21,9 @@ struct VY_RESULT {
     QT_WINDOW* shared_win; // the shared band window the rows come from (not owned)
     QT_WINDOW* own_win;    // the band's own window (owned; rows borrowed)
     int32_t status;        // VY_BORROWED
+    int32_t left_ext;      // columns from the band's centre to its left and right
+    int32_t right_ext;     // bounds, where the cross-sections go: the band's own
+                           // left_ext and right_ext are bytes and keep at most 127
 };
 
 enum : int32_t {
@@ -31,9 +34,11 @@ enum : int32_t {
 VY_RESULT* vy_alloc_result();
 // vy_attach_result: makes the band's own window, of the shared window's size
 // and centred on the spot, borrowing its rows (tq_spot_window), and a result
-// holding both windows with VY_BORROWED set; stores it in the spot's result
-// and returns it. Null, with the spot unchanged, when the spot or the shared
-// window is null, the own window does not fit or memory runs out.
+// holding both windows with VY_BORROWED set and the spot's left_ext and
+// right_ext; stores it in the spot's result and returns it. The own
+// window's extents become the part of it that the shared window loaded
+// from the image. Null, with the spot unchanged, when the spot or the
+// shared window is null, the own window does not fit or memory runs out.
 VY_RESULT* vy_attach_result(SPOT* spot, QT_WINDOW* shared);
 // vy_free_result: releases the band result in *field (a SPOT's `result`): 0 when there is none;
 // when its status is negative returns the status and leaves the result in place; otherwise frees

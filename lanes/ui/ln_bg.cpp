@@ -27,8 +27,12 @@ ND_WIDGET control(ND_WIDGET window, int child) {
     return ndres_child(ndres_child(window, LN_BG_CONTROLS), child);
 }
 
-// remake_background: the lane's baseline from its angle, and its values.
+// remake_background: the lane's baseline from its angle, and its values;
+// a profile read back from a file first learns its rows outside the image.
 void remake_background(LANE* lane) {
+    const ZO_INFO* info = zo_get_info_ptr();
+    if (info && info->img_info && info->img_info->height > 0)
+        ln_profile_clip(lane, info->img_info->height);
     ln_auto_baselines(&lane, 1);
     ln_baseline_values(lane);
 }

@@ -132,12 +132,13 @@ void refind(const char* caller) {
 }
 
 // reload_profile: the profile at the tool's lane width and its background;
-// peaks and bounds are not searched again.
+// peaks and bounds are not searched again. The background is the automatic
+// baseline's own values: expanding the list again would replace the
+// adjusted values it keeps.
 void reload_profile() {
     LANE* lane = s_tool.lane;
     ln_load_data_values(s_info->img_path, &lane, 1, s_lane_width);
     ln_auto_baselines(&lane, 1);
-    ln_baseline_values(lane);
 }
 
 void show_lane_width() {
@@ -251,8 +252,9 @@ void chart_annotate(ND_WIDGET chart, const LANE* lane, int precision, int show_l
                     points[count - 1 - (k - start)] = {kx_scale_to_pixel(&s_chart_x, k),
                                                        kx_scale_to_pixel(&s_chart_y, base)};
                 }
-                ndvgm_port_set_line_style(chart, i == s_tool.selected ? ndvgm_line_dashed()
-                                                                      : ndvgm_line_solid());
+                ndvgm_port_set_line_style(
+                    chart,
+                    ndvgm_line_dashed(i == s_tool.selected ? ND_LINE_DASHED : ND_LINE_DOTTED));
                 ndvgm_draw_polygon(chart, count, points, 1);
                 ndvgm_port_set_line_style(chart, ndvgm_line_solid());
                 kx_free(points);
@@ -516,7 +518,6 @@ int S_dtool_AngleNfy(ND_WIDGET slider, int message) {
     lane->max_angle = ndtkit_slider_get_value(slider);
     show_angle(lane->max_angle);
     ln_auto_baselines(&lane, 1);
-    ln_baseline_values(lane);
     fill_chart();
     redo();
     return r;

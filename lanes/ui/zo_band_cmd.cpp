@@ -44,6 +44,9 @@ constexpr int PROFILE_PERCENT = 50; // the part of a lane's width its profile av
 constexpr int FIND_MAX_ANGLE = 30;  // the background angle band finding gives a lane
 constexpr int REFIND_PCT = 20;      // the peak selection's threshold of a re-find
 constexpr int STD_BAND_LIMIT = 10;  // how far a band may lie from a value line's row
+// the most a command reads of the image at once for all its lanes; above it
+// each lane's strip is read on its own
+constexpr long long READ_ONCE_LIMIT = 256LL << 20;
 
 void status(int text) {
     mh_status_message(zo_get_status_line(), 1, "%s", zo_msg(text));
@@ -69,17 +72,40 @@ void forget_gone(ZO_INFO* info) {
     info->num_sel_bands = ln_count_selected(info->bands);
 }
 
+// Image: where a command takes its lanes' strips from: the part of the
+// image all its lanes cover, read once (a command quantifying many lanes
+// reads the file once, not once a lane), or, when that would be too large,
+// each lane's own strip.
+struct Image {
+    LN_STRIP all{};
+    bool whole = false;
+    Image(ZO_INFO* info, const std::vector<LANE*>& lanes) {
+        whole =
+            lanes.size() > 1 && ln_rd_lanes(lanes.data(), (int)lanes.size(), &all, info->img_info,
+                                            info->img_path, READ_ONCE_LIMIT) == 0;
+    }
+    ~Image() { ln_free_strip(&all); }
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+    int strip(ZO_INFO* info, const LANE* lane, LN_STRIP* out) const {
+        if (whole && ln_strip_view(lane, &all, out, -1) == 0) return 0;
+        return ln_rd_img(lane, out, info->img_info, info->img_path, -1);
+    }
+};
+
 // quantify_bands: quantifies the n bands of lane from one strip of the
 // image around it: bounds found by the system (find 1) or kept (find 0);
 // with requant each band's background is first taken from the lane's
 // present baseline. A band quantified gets its bound points and state 2;
-// one that fails keeps its failure bits.
-void quantify_bands(ZO_INFO* info, LANE* lane, SPOT** bands, int n, int find, int requant) {
+// one that fails keeps its failure bits and is counted in *failed.
+void quantify_bands(ZO_INFO* info, const Image& image, LANE* lane, SPOT** bands, int n, int find,
+                    int requant, ZO_BAND_FAILED* failed) {
     if (n < 1) return;
     LN_STRIP strip{};
-    if (ln_rd_img(lane, &strip, info->img_info, info->img_path, -1) != 0) {
+    if (image.strip(info, lane, &strip) != 0) {
         SLOG("zo_band_quantify", SLOG_WARNING, "lane <%s>: no strip", lane->lane_name);
         ln_free_strip(&strip);
+        failed->count += n;
         return;
     }
     for (int i = 0; i < n; i++) {
@@ -94,6 +120,8 @@ void quantify_bands(ZO_INFO* info, LANE* lane, SPOT** bands, int n, int find, in
             std::copy(res->img_bnd_x, res->img_bnd_x + 36, band->bnd_x);
             std::copy(res->img_bnd_y, res->img_bnd_y + 36, band->bnd_y);
             band->flags = (band->flags & ~(uint32_t)SPOT_STATE_MASK) | SPOT_STATE_FOUND;
+        } else {
+            zo_band_count_failed(band, failed);
         }
         vy_free_result(&band->result);
     }
@@ -101,26 +129,37 @@ void quantify_bands(ZO_INFO* info, LANE* lane, SPOT** bands, int n, int find, in
 }
 
 // quantify_lanes: every band of every lane of head (or of one lane)
-// quantified as quantify_bands says.
-void quantify_lanes(ZO_INFO* info, LANE* head, LANE* only, SPOT* bands, int find, int requant) {
+// quantified as quantify_bands says; the failures are counted in *failed.
+void quantify_lanes(ZO_INFO* info, LANE* head, LANE* only, SPOT* bands, int find, int requant,
+                    ZO_BAND_FAILED* failed) {
     SLOG("zo_band_quantify_lanes", SLOG_ENTRY, "find %d, requant %d", find, requant);
     if (!info || !bands) return;
     status(ZO_MSG_QUANTIFYING);
     zo_busy();
     info->img_edited = 1;
-    auto one = [&](LANE* lane) {
-        SPOT** in_lane = nullptr;
-        const int n = ln_fdinlane(bands, &in_lane, lane, nullptr, nullptr);
-        quantify_bands(info, lane, in_lane, n, find, requant);
-        kx_free(in_lane);
-    };
+    std::vector<LANE*> lanes;
     if (only)
-        one(only);
+        lanes.push_back(only);
     else
         for (LANE* l = head ? head->next_lane : nullptr; l; l = l->next_lane)
-            one(l);
+            lanes.push_back(l);
+    const Image image(info, lanes);
+    for (LANE* lane : lanes) {
+        SPOT** in_lane = nullptr;
+        const int n = ln_fdinlane(bands, &in_lane, lane, nullptr, nullptr);
+        quantify_bands(info, image, lane, in_lane, n, find, requant, failed);
+        kx_free(in_lane);
+    }
     status_clear();
     zo_unbusy();
+}
+
+// clip_profiles: the lanes' profiles read back from a file learn which of
+// their rows lie outside the image (when the record knows its height).
+void clip_profiles(ZO_INFO* info, const std::vector<LANE*>& lanes) {
+    if (!info->img_info || info->img_info->height < 1) return;
+    for (LANE* l : lanes)
+        ln_profile_clip(l, info->img_info->height);
 }
 
 int band_selected(SPOT* band) {
@@ -251,6 +290,7 @@ int zo_band_find_all() {
     if (!lanes[0]->data_values &&
         !ln_load_data_values(info->img_path, lanes.data(), count, PROFILE_PERCENT))
         return fail("profiles cannot be read");
+    clip_profiles(info, lanes);
     if (!lanes[0]->base_ptrs || !lanes[0]->base_ptrs->next) ln_auto_baselines(lanes.data(), count);
     for (LANE* l : lanes)
         if (!l->baseline_values) ln_baseline_values(l);
@@ -258,8 +298,9 @@ int zo_band_find_all() {
     if (found < 0) return fail("band finding failed");
     bh->nrec = found;
     ln_set_areas(fresh, ln_pixel_area(info->img_info));
+    ZO_BAND_FAILED failed;
     if (found > 0 && info->quantify_on_find == 1) {
-        quantify_lanes(info, info->lanes, nullptr, fresh, 1, 0);
+        quantify_lanes(info, info->lanes, nullptr, fresh, 1, 0, &failed);
         status(ZO_MSG_FINDING_BANDS);
         zo_busy();
     }
@@ -295,6 +336,7 @@ int zo_band_find_all() {
     info->band_dark = bh->sens_level;
     status_clear();
     zo_unbusy();
+    zo_band_failed_alert(&failed);
     SLOG("zo_band_find_all", SLOG_EXIT, "%d", bh->nrec);
     return bh->nrec;
 }
@@ -329,8 +371,13 @@ void zo_band_do_find(ZO_INFO* info, int band_thick, int band_dark, int dark_band
         info->img_info ? ln_dark_factor(info->img_info->min_value, info->img_info->max_value) : 1;
     const double pixel_area = ln_pixel_area(info->img_info);
     int processed = 0;
-    for (LANE* l = info->lanes ? info->lanes->next_lane : nullptr; l; l = l->next_lane) {
-        if (!(l->f & LANE_SELECTED)) continue;
+    std::vector<LANE*> selected;
+    for (LANE* l = info->lanes ? info->lanes->next_lane : nullptr; l; l = l->next_lane)
+        if (l->f & LANE_SELECTED) selected.push_back(l);
+    clip_profiles(info, selected);
+    const Image image(info, quantify ? selected : std::vector<LANE*>());
+    ZO_BAND_FAILED failed;
+    for (LANE* l : selected) {
         l->min_top_band_thick = l->min_bot_band_thick = band_thick;
         l->band_threshold = band_dark * r;
         l->band_threshold2 = 0;
@@ -344,7 +391,7 @@ void zo_band_do_find(ZO_INFO* info, int band_thick, int band_dark, int dark_band
         const int n = ln_fdinlane(info->bands, &in_lane, l, nullptr, nullptr);
         if (quantify) {
             info->show_band_bounds = 1;
-            quantify_bands(info, l, in_lane, n, 1, 0);
+            quantify_bands(info, image, l, in_lane, n, 1, 0, &failed);
         } else {
             for (int i = 0; i < n; i++)
                 in_lane[i]->area = (double)in_lane[i]->width * in_lane[i]->height * pixel_area;
@@ -367,6 +414,7 @@ void zo_band_do_find(ZO_INFO* info, int band_thick, int band_dark, int dark_band
     status_clear();
     zo_unbusy();
     zo_inval_img("zo_band_do_find");
+    zo_band_failed_alert(&failed);
     SLOG("zo_band_do_find", SLOG_EXIT, "%d lanes", processed);
 }
 
@@ -376,32 +424,66 @@ int zo_band_quantify(ZO_INFO* info, int lanes) {
     status(ZO_MSG_QUANTIFYING);
     info->img_edited = 1;
     zo_busy();
+    // the lanes holding a band to quantify, and those bands
+    std::vector<LANE*> with;
+    std::vector<std::pair<SPOT**, int>> bands;
     for (LANE* l = info->lanes ? info->lanes->next_lane : nullptr; l; l = l->next_lane) {
         if (lanes && !(l->f & LANE_SELECTED)) continue;
         SPOT** in_lane = nullptr;
         const int n =
             ln_fdinlane(info->bands, &in_lane, l, nullptr, lanes ? nullptr : band_selected);
-        quantify_bands(info, l, in_lane, n, 1, 0);
-        kx_free(in_lane);
+        if (n < 1) {
+            kx_free(in_lane);
+            continue;
+        }
+        with.push_back(l);
+        bands.push_back({in_lane, n});
+    }
+    const Image image(info, with);
+    ZO_BAND_FAILED failed;
+    for (size_t i = 0; i < with.size(); i++) {
+        quantify_bands(info, image, with[i], bands[i].first, bands[i].second, 1, 0, &failed);
+        kx_free(bands[i].first);
     }
     zo_unbusy();
     status_clear();
     zo_inval_img("zo_band_quantify");
+    zo_band_failed_alert(&failed);
     SLOG("zo_band_quantify", SLOG_EXIT, "1");
     return 1;
 }
 
 void zo_band_quantify_lanes(ZO_INFO* info, LANE* head, SPOT* bands) {
-    quantify_lanes(info, head, nullptr, bands, 1, 0);
+    ZO_BAND_FAILED failed;
+    quantify_lanes(info, head, nullptr, bands, 1, 0, &failed);
+    zo_band_failed_alert(&failed);
 }
 
 void zo_band_requant_lanes(ZO_INFO* info, LANE* head, SPOT* bands) {
-    quantify_lanes(info, head, nullptr, bands, 0, 1);
+    ZO_BAND_FAILED failed;
+    quantify_lanes(info, head, nullptr, bands, 0, 1, &failed);
+    zo_band_failed_alert(&failed);
 }
 
 void zo_band_requant_lane(ZO_INFO* info, LANE* lane, SPOT* bands) {
     if (!lane) return;
-    quantify_lanes(info, nullptr, lane, bands, 0, 1);
+    ZO_BAND_FAILED failed;
+    quantify_lanes(info, nullptr, lane, bands, 0, 1, &failed);
+    zo_band_failed_alert(&failed);
+}
+
+void zo_band_count_failed(const SPOT* band, ZO_BAND_FAILED* failed) {
+    if (!band || !failed) return;
+    failed->count++;
+    if (band->qt_status == QT_NO_WINDOW_SIZE) failed->too_wide++;
+}
+
+void zo_band_failed_alert(const ZO_BAND_FAILED* failed) {
+    if (!failed || failed->count < 1) return;
+    if (failed->too_wide > 0)
+        mh_alert(MH_ALERT_INFO, zo_msg(ZO_MSG_BANDS_TOO_WIDE), failed->count, failed->too_wide);
+    else
+        mh_alert(MH_ALERT_INFO, zo_msg(ZO_MSG_BANDS_NOT_MEASURED), failed->count);
 }
 
 void zo_band_select_all(ND_WIDGET area, ZO_INFO* info) {

@@ -44,6 +44,21 @@ void zo_band_quantify_lanes(ZO_INFO* info, LANE* head, SPOT* bands);
 // lane's present background.
 void zo_band_requant_lanes(ZO_INFO* info, LANE* head, SPOT* bands);
 void zo_band_requant_lane(ZO_INFO* info, LANE* lane, SPOT* bands);
+// ZO_BAND_FAILED: the bands of one command or click that could not be
+// quantified, and how many of them because their lane is too wide for a
+// band window (wider than 513 pixels).
+struct ZO_BAND_FAILED {
+    int count = 0;
+    int too_wide = 0;
+};
+// zo_band_count_failed: counts a band whose quantification failed.
+void zo_band_count_failed(const SPOT* band, ZO_BAND_FAILED* failed);
+// zo_band_failed_alert: the one message that ends a command or click that
+// quantified bands, when some failed: how many, and for lanes too wide that
+// such lanes cannot be measured. Nothing when none failed. The commands
+// above end with it themselves.
+void zo_band_failed_alert(const ZO_BAND_FAILED* failed);
+
 // zo_band_select_all, zo_band_autoselect_all, zo_band_clear_all: select
 // (deselect) every band, lane or active standard marker, by the selection
 // mode, and draw what changed on area (autoselect draws every one).

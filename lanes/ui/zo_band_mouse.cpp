@@ -19,6 +19,8 @@
 
 #include "lanes/ui/zo_band_mouse.h"
 
+#include "lanes/ui/zo_band_cmd.h"
+
 #include "calibration/std_find.h"
 #include "calibration/std_int.h"
 #include "calibration/std_lane.h"
@@ -818,14 +820,18 @@ SPOT* add_band(ZO_INFO* info, int y, LANE* lane, bool quantify) {
     band->flags = SPOT_ADDED;
     ln_set_spot_values(lane, band);
     sp_add_spot(band, info->bands);
+    ZO_BAND_FAILED failed;
     if (quantify) {
         if (zo_band_quantify_one(info, band, lane, 0, nullptr))
             band->flags = (band->flags & ~SPOT_STATE_MASK) | SPOT_STATE_FOUND;
+        else
+            zo_band_count_failed(band, &failed);
         status_clear();
     }
     info->img_edited = 1;
     info->recalc_stds = 1;
     zo_unbusy();
+    zo_band_failed_alert(&failed);
     SLOG(name, SLOG_EXIT, "band at (%d, %d)", band->x, band->y);
     return band;
 }

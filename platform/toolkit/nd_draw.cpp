@@ -153,8 +153,8 @@ void ndvgm_pattern_get_bits(ND_FILL fill, int* w, int* h) {
 int ndvgm_line_solid() {
     return ND_LINE_SOLID;
 }
-int ndvgm_line_dashed() {
-    return ND_LINE_DASHED;
+int ndvgm_line_dashed(int style) {
+    return style == ND_LINE_SOLID || style == ND_LINE_DOTTED ? style : ND_LINE_DASHED;
 }
 
 // ---------------------------------------------------------------------------
@@ -471,7 +471,9 @@ static NdWidget* pen(ND_WIDGET handle) {
     QPen pn(x ? QColor(Qt::white) : nd_qcolor(port->fg));
     int width = ndvgm_port_pen_width(handle);
     pn.setWidth(width > 1 ? width : 0);
-    pn.setStyle(port->line_style == ND_LINE_DASHED ? Qt::DashLine : Qt::SolidLine);
+    pn.setStyle(port->line_style == ND_LINE_DASHED   ? Qt::DashLine
+                : port->line_style == ND_LINE_DOTTED ? Qt::DotLine
+                                                     : Qt::SolidLine);
     pn.setCapStyle(Qt::SquareCap);
     pn.setJoinStyle(Qt::MiterJoin);
     p->setPen(pn);

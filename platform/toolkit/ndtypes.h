@@ -130,4 +130,4 @@ using ND_MENU = NdMenuRef*;
 using ND_MENU_CALLBACK = int (*)(ND_MENU menu, int message);
 
 // Line styles for ndvgm_port_set_line_style.
-enum { ND_LINE_SOLID = 0, ND_LINE_DASHED = 1 };
+enum { ND_LINE_SOLID = 0, ND_LINE_DASHED = 1, ND_LINE_DOTTED = 2 };

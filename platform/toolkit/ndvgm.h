@@ -242,7 +242,9 @@ int ndvgm_pattern_get_kind(ND_FILL fill);
 void ndvgm_pattern_get_colors(ND_FILL fill, ND_COLOR* fg, ND_COLOR* bg);
 void ndvgm_pattern_get_bits(ND_FILL fill, int* w, int* h);
 int ndvgm_line_solid();
-int ndvgm_line_dashed();
+// ndvgm_line_dashed: the line style of that number (ND_LINE_SOLID,
+// ND_LINE_DASHED, ND_LINE_DOTTED); any other number is ND_LINE_DASHED.
+int ndvgm_line_dashed(int style = ND_LINE_DASHED);
 
 // A null font is the default font, and so is a stale one (a control's font
 // goes with its control, the resource file's fonts when it is read again).

@@ -25,6 +25,7 @@ status is 1 when a check failed that is not a known miss of the algorithm
 (KNOWN, below), or when a known miss no longer shows.
 """
 import glob
+import math
 import os
 import sys
 import time
@@ -42,9 +43,6 @@ KNOWN = [
      " rounded values, every step gives a small peak, the height test deletes each"
      " with its higher valley, so the valleys vanish one by one until a peak stands"
      " a threshold above the valley before it; a band every threshold's rise"),
-    ("edge16_tr", "band at (195, 2) in lane 2 lies on bare background",
-     "a lane running above the image: its rows outside the image keep 0, and the step"
-     " from 0 to the lane's level at the top row is a peak"),
     ("split8_tr", "saturated band of lane 9",
      "a band flat over more rows than the filter is long: the filter is 0 in the"
      " middle of the flat run, so a valley lies there and each shoulder is a peak"),
@@ -84,9 +82,9 @@ def check_tracking(res, fail):
         x1, _, x2, _, _, _, _, _ = st["region"]
         n = st["lane_count"]
         G = max((x2 - x1) // st["factor"] // n, 1)
-        h = (G // 2) // 2 + 1
-        if 2 * h < G // 2:
-            h = G // 2
+        h = ((G // 2) * st["factor"]) // 2 + 1
+        if 2 * h < (G // 2) * st["factor"]:
+            h = (G // 2) * st["factor"]
         for k, (pts, hw) in enumerate(tracked):
             want = x1 + (k + 0.5) * (x2 - x1) / n
             if len(set(x for x, _ in pts)) != 1:
@@ -189,6 +187,44 @@ def check_blocks(res, fail):
                  % (bk["lane"], r0, r1, band.ii, small, large))
 
 
+# The gels whose isolated Gaussian bands are measured against their drawn
+# rectangle (rows +- 3 sigma, the lane's body and soft edges, inside the
+# image): an outline near the inflection rows holds about 0.6 of it, and a
+# band measured 40 % too high or too low lies outside these bounds.
+VOLUME_GELS = ("edge16_tr", "wide8_lin")
+MEASURED = (0.45, 0.75)
+
+
+def check_volumes(res, fail):
+    truth = res["truth"]
+    run = res["runs"].get(0)
+    if truth["name"] not in VOLUME_GELS or run is None:
+        return
+    by_index = {lane["index"]: lane for lane in truth["lanes"]}
+    for tb in truth["bands"]:
+        if not tb["isolated"] or tb["saturated"]:
+            continue
+        cands = [(k, b, ok) for k, i, b, ok in run["quant"]
+                 if truth_lane(truth, b.x, b.y) == tb["lane"] and abs(b.y - tb["row"]) <= 2]
+        if not cands:
+            continue  # check_bands reports it
+        k, band, ok = cands[-1]
+        if not ok:
+            fail("band of lane %d at row %d: its quantification failed (left_ext %d, qt_status %d)"
+                 % (tb["lane"], tb["row"], band.left_ext, band.qt_status))
+            continue
+        lane = by_index[tb["lane"]]
+        cx = true_x(lane, tb["row"])
+        reach = math.ceil(lane["half_width"] + 3 * lane["edge_sigma"])
+        total = rect_sum(res, res["lanes"][k], math.floor(cx) - reach, math.ceil(cx) + reach,
+                         math.floor(tb["row"] - 3 * tb["sigma"]),
+                         math.ceil(tb["row"] + 3 * tb["sigma"]))
+        ratio = band.ii / total if total > 0 else 0
+        if not MEASURED[0] <= ratio <= MEASURED[1]:
+            fail("band of lane %d at row %d: ii %.6g is %.3f of its drawn rectangle's %.6g"
+                 % (tb["lane"], tb["row"], band.ii, ratio, total))
+
+
 def check_filter():
     """The reference's second-derivative filter against scipy's correlation
     with the kernel table, negated, the half-length at each end 0, for
@@ -228,6 +264,7 @@ def main(argv):
         check_tracking(res, problems.append)
         check_bands(res, problems.append)
         check_blocks(res, problems.append)
+        check_volumes(res, problems.append)
         known = [k for k in KNOWN if k[0] == name]
         seen = set()
         bad = 0

@@ -3,10 +3,16 @@
 
 Usage: dtool_reference.py CASE.json [REPORT.txt]
 
-CASE.json holds the lane's profile and background, its widths, the pixel
-size (y_res, y_scale), the intensity lookup (null, or interp 0 transmittance
-/ 1 linear with dig and val lists) and the shown bounds of each band as
-[start, peak, end]. The volumes are computed here from that data alone:
+CASE.json holds the lane's profile, its widths, the pixel size (y_res,
+y_scale), the intensity lookup (null, or interp 0 transmittance / 1 linear
+with dig and val lists), the shown bounds of each band as [start, peak,
+end], and the background: either "background" {"max_angle", "thick": [top,
+bottom]}, the settings the tool computed the lane's automatic background
+with, which is computed here again by the independent lane reference
+(lanes_reference.py: valleys, the slope rule, the adjustment, the values of
+the adjusted points lowered to the profile), or "baseline", a background
+the case gives (for cases that are not the tool's own). The volumes are
+computed here from that data alone:
 
   OD(v)   the lookup: outside the table v * V / D of the nearer end point
           (V when D is 0); on a point its value; between two points linear,
@@ -14,9 +20,10 @@ size (y_res, y_scale), the intensity lookup (null, or interp 0 transmittance
   volume  sum over start..end of max(OD(data) - OD(background), 0)
           x (left + right + 1) x (y_res 10^y_scale)^2
 
-Prints "lane <total>", "bands <total>" and one line per band
-"band <i> <volume> <pct of lane> <pct of bands>" with repr() floats
-(percentages "nan" when the total is 0).
+Prints "lane <total>", "bands <total>", one line per band "band <i>
+<volume> <pct of lane> <pct of bands>" with repr() floats (percentages
+"nan" when the total is 0), and last "background <v0> <v1> ...", the
+background the volumes were taken over.
 
 With REPORT.txt it also reads the report text as a stranger would: the
 title line, a blank line, the header line, the line of equal signs and one
@@ -29,7 +36,11 @@ Any disagreement is printed on stderr and the exit status is 1.
 """
 import json
 import math
+import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import lanes_reference  # noqa: E402
 
 WIDTHS = [6, 10, 7, 7, 7, 10, 9]
 
@@ -57,8 +68,21 @@ def od(lookup, x):
     return -math.log10(tl + t * (tu - tl))
 
 
-def volumes(case):
-    prof, back = case["profile"], case["baseline"]
+def background(case):
+    """The case's background: its own, or the lane's automatic one
+    computed here from the profile and the tool's settings."""
+    if "background" not in case:
+        return case["baseline"]
+    lane = lanes_reference.Lane()
+    lane.data_values = list(case["profile"])
+    lane.max_angle = case["background"]["max_angle"]
+    lane.min_top_band_thick, lane.min_bot_band_thick = case["background"]["thick"]
+    lanes_reference.auto_baselines([lane])
+    return lane.baseline_values
+
+
+def volumes(case, back):
+    prof = case["profile"]
     lk = case["lookup"]
     net = [max(od(lk, d) - od(lk, b), 0.0) for d, b in zip(prof, back)]
     pixel = case["y_res"] * 10.0 ** case["y_scale"]
@@ -123,7 +147,8 @@ def check_report(case, lane, bands, text):
 
 def main():
     case = json.load(open(sys.argv[1]))
-    lane, bands = volumes(case)
+    back = background(case)
+    lane, bands = volumes(case, back)
     total = math.fsum(bands)
     print("lane %r" % lane)
     print("bands %r" % total)
@@ -131,6 +156,7 @@ def main():
         pl = v * 100.0 / lane if lane else float("nan")
         pb = v * 100.0 / total if total else float("nan")
         print("band %d %r %r %r" % (i, v, pl, pb))
+    print("background " + " ".join(str(v) for v in back))
     if len(sys.argv) > 2:
         errors = check_report(case, lane, bands, open(sys.argv[2]).read())
         for e in errors:

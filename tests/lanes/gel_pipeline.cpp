@@ -24,6 +24,7 @@
 #include "lanes/ln_prof.h"
 #include "lanes/ln_track.h"
 #include "lanes/ln_util.h"
+#include "lanes/vy_bnds.h"
 #include "lanes/vy_quant.h"
 #include "lanes/vy_result.h"
 #include "tests/lanes/lane_build.h"
@@ -159,11 +160,18 @@ Settings settings_of(const std::vector<std::string>& ref_lines) {
 
 // ---------------------------------------------------------------- our pipeline
 
-// Quant: one band's quantification, as the truth checks need it.
+// OutlineRun: a run of pixels inside a band's outline, image row and columns.
+struct OutlineRun {
+    int row, first, last;
+};
+
+// Quant: one band's quantification, as the truth checks need it: with the
+// runs inside its outline when it was measured.
 struct Quant {
     int lane;
     SPOT* band;
     bool ok;
+    std::vector<OutlineRun> runs;
 };
 
 // BandRun: the bands of one band finding (split off or on).
@@ -183,6 +191,7 @@ struct Pipeline {
     LANE* head = nullptr;
     std::vector<LANE*> lanes;
     bool tracked = false;
+    bool volume_checked = false; // the Gaussian bands' volumes are checked
     std::map<int, BandRun> runs;
     std::vector<std::string> lines;
 
@@ -406,6 +415,16 @@ void run_pipeline(const std::string& folder, const std::string& name, const Sett
                 SPOT* b = r.per_lane[(size_t)k][i];
                 const bool ok = vy_doquant(b, lane, &strips[(size_t)k], p->lookup, 1) == 1;
                 const VY_RESULT* res = (const VY_RESULT*)b->result;
+                std::vector<OutlineRun> runs;
+                RUN_TABLE table;
+                table.count = 0;
+                if (ok && vy_fdarea(b, &table) == 1) {
+                    const int x0 = res->own_win->cx - res->own_win->size / 2;
+                    const int y0 = res->own_win->cy - res->own_win->size / 2;
+                    for (int t = 0; t < table.count; t++)
+                        runs.push_back(
+                            {y0 + table.row[t], x0 + table.first[t], x0 + table.last[t]});
+                }
                 if (ok) {
                     std::copy(res->img_bnd_x, res->img_bnd_x + 36, b->bnd_x);
                     std::copy(res->img_bnd_y, res->img_bnd_y + 36, b->bnd_y);
@@ -427,7 +446,7 @@ void run_pipeline(const std::string& folder, const std::string& name, const Sett
                         s += format(" %d %d", b->bnd_x[j], b->bnd_y[j]);
                     p->emit(s);
                 }
-                r.quant.push_back({k, b, ok});
+                r.quant.push_back({k, b, ok, runs});
                 vy_free_result(&b->result);
             }
         }
@@ -531,12 +550,17 @@ struct TruthBand {
     bool isolated, saturated;
     int flat_first, flat_last; // -1 -1: no flat top
 };
+struct TruthLane {
+    int half_width;
+    double edge_sigma;
+};
 struct TruthBlock {
     int lane, first, last, c0, c1;
 };
 struct Truth {
     double pitch = 0;
     std::vector<std::vector<std::pair<double, int>>> lanes; // centre points (x, row)
+    std::vector<TruthLane> bodies;
     std::vector<TruthBand> bands;
     std::vector<TruthBlock> blocks;
 };
@@ -552,6 +576,8 @@ Truth truth_of(const std::string& text) {
             for (size_t i = 3; i + 1 < w.size(); i += 2)
                 pts.push_back({std::atof(w[i].c_str()), std::atoi(w[i + 1].c_str())});
             t.lanes.push_back(pts);
+        } else if (w[0] == "body") {
+            t.bodies.push_back({std::atoi(w[2].c_str()), std::atof(w[3].c_str())});
         } else if (w[0] == "band") {
             t.bands.push_back({std::atoi(w[1].c_str()), std::atoi(w[2].c_str()),
                                std::atof(w[3].c_str()), std::atoi(w[4].c_str()), w[5] == "1",
@@ -605,6 +631,16 @@ double rect_sum(const Pipeline& p, const LANE* lane, int x0, int x1, int y0, int
     return total * pw * ph;
 }
 
+// VOLUME_GELS: the gels whose isolated Gaussian bands are measured against
+// their drawn rectangle: lanes past the image's edges and lanes wider than
+// a byte. MEASURED is the part of the rectangle's sum (rows +- 3 sigma, the
+// lane's body and its soft edges, inside the image) that ii may hold: the
+// outline lies near the band's inflection rows (+- sigma), so it holds
+// about 0.6 of it, and a band measured 40 % too high or too low lies
+// outside.
+const char* const VOLUME_GELS[] = {"edge16_tr", "wide8_lin"};
+constexpr double MEASURED_LOW = 0.45, MEASURED_HIGH = 0.75;
+
 // truth_problems: what of our results (split off) the truth contradicts.
 std::vector<std::string> truth_problems(const Pipeline& p, const Settings& st, const Truth& t) {
     std::vector<std::string> out;
@@ -615,8 +651,9 @@ std::vector<std::string> truth_problems(const Pipeline& p, const Settings& st, c
         const std::vector<int>& rg = st.v.at("region");
         const int n = st.get("lane_count"), x1 = rg[0], x2 = rg[2];
         const int G = std::max((x2 - x1) / st.get("factor") / n, 1);
-        int h = (G / 2) / 2 + 1;
-        if (2 * h < G / 2) h = G / 2;
+        const int half_pitch = (G / 2) * st.get("factor"); // image pixels
+        int h = half_pitch / 2 + 1;
+        if (2 * h < half_pitch) h = half_pitch;
         for (int k = 0; k < (int)p.lanes.size(); k++) {
             const LANE* l = p.lanes[(size_t)k];
             const double want = x1 + (k + 0.5) * (x2 - x1) / n;
@@ -714,25 +751,91 @@ std::vector<std::string> truth_problems(const Pipeline& p, const Settings& st, c
             out.push_back(format("block of lane %d rows %d..%d: ii %.6g outside [%.6g, %.6g]",
                                  bk.lane, bk.first, bk.last, best->band->ii, small, large));
     }
+    // an isolated Gaussian band: ii near the sum over its drawn rectangle
+    // (the part inside the image)
+    if (p.volume_checked) {
+        for (const TruthBand& tb : t.bands) {
+            if (!tb.isolated || tb.saturated || (size_t)tb.lane >= t.bodies.size()) continue;
+            const Quant* q = nullptr;
+            for (const Quant& c : r.quant)
+                if (truth_lane(t, c.band->x, c.band->y) == tb.lane &&
+                    std::abs(c.band->y - tb.row) <= 2)
+                    q = &c;
+            if (!q) continue; // the found-bands check above reports it
+            if (!q->ok) {
+                out.push_back(format("band of lane %d at row %d: its quantification failed "
+                                     "(left_ext %d, qt_status %d)",
+                                     tb.lane, tb.row, q->band->left_ext, q->band->qt_status));
+                continue;
+            }
+            const TruthLane& body = t.bodies[(size_t)tb.lane];
+            const double cx = true_x(t.lanes[(size_t)tb.lane], tb.row);
+            const int reach = (int)std::ceil(body.half_width + 3 * body.edge_sigma);
+            const double sum =
+                rect_sum(p, p.lanes[(size_t)q->lane], (int)std::floor(cx) - reach,
+                         (int)std::ceil(cx) + reach, (int)std::floor(tb.row - 3 * tb.sigma),
+                         (int)std::ceil(tb.row + 3 * tb.sigma));
+            const double ratio = sum > 0 ? q->band->ii / sum : 0;
+            if (ratio < MEASURED_LOW || ratio > MEASURED_HIGH)
+                out.push_back(format("band of lane %d at row %d: ii %.6g is %.3f of its drawn "
+                                     "rectangle's %.6g",
+                                     tb.lane, tb.row, q->band->ii, ratio, sum));
+        }
+    }
     return out;
 }
 
 // KNOWN_MISSES: truth checks the algorithm itself misses on these gels (the
 // reference misses them too, check_reference.py lists them with the
 // reasons): a bare lane whose profile rises along the lane gives a band at
-// every threshold's rise; a lane running above the image has rows of 0
-// there, and the step to its level at the top row is a peak; a band flat
-// over more rows than the filter is long has a valley in the middle of its
-// flat run and a peak on each shoulder. Each must still show, so the list
-// stays true.
+// every threshold's rise; a band flat over more rows than the filter is
+// long has a valley in the middle of its flat run and a peak on each
+// shoulder. Each must still show, so the list stays true.
 const struct {
     const char* gel;
     const char* problem;
 } KNOWN_MISSES[] = {
     {"noedge8_lin", "lies on bare background"},
-    {"edge16_tr", "band at (195, 2) in lane 2 lies on bare background"},
     {"split8_tr", "saturated band of lane 9"},
 };
+
+// kOutlineSums: per band of the runs file ("band I II AREA", then "run ROW
+// FIRST LAST BASE" for each run of its outline), "I II NUMPY_II AREA
+// NUMPY_AREA": numpy's sums over the runs' pixels that lie in the image of
+// the optical density above the baseline's (negatives as 0), and their
+// count, times the pixel area. The reference's file readers and lookup.
+const char* const kOutlineSums = R"(
+import os, sys
+import numpy as np
+sys.path.insert(0, sys.argv[1])
+import lanes_reference as R
+img, bits = R.read_tvx(sys.argv[2])
+info, lk = R.read_tvi(os.path.splitext(sys.argv[2])[0] + ".tvi")
+pw = info["x_resolution"] * 10.0 ** info["x_scale"]
+ph = info["y_resolution"] * 10.0 ** info["y_scale"]
+H, W = img.shape
+od = {}
+def density(v):
+    if v not in od:
+        od[v] = R.lookup_val(lk, int(v))
+    return od[v]
+bands = []
+for line in open(sys.argv[3]):
+    w = line.split()
+    if w[0] == "band":
+        bands.append([w[1], w[2], w[3], 0.0, 0])
+    else:
+        row, a, b, base = map(int, w[1:])
+        a, b = max(a, 0), min(b, W - 1)
+        if not 0 <= row < H or a > b:
+            continue
+        px = img[row, a:b + 1]
+        back = density(base)
+        bands[-1][3] += float(np.maximum(np.array([density(v) for v in px]) - back, 0.0).sum())
+        bands[-1][4] += len(px)
+for i, ii, area, total, count in bands:
+    print(i, ii, repr(total * pw * ph), area, repr(count * pw * ph))
+)";
 
 // ---------------------------------------------------------------- the tests
 
@@ -775,6 +878,8 @@ TEST_P(GelPipeline, MatchesTheReferenceAndTheTruth) {
     ASSERT_TRUE(st.has("split_bands")) << "no settings in the reference's lines";
 
     Pipeline p;
+    for (const char* gel : VOLUME_GELS)
+        p.volume_checked = p.volume_checked || name == gel;
     run_pipeline(gels_->path(), name, st, &p);
     if (HasFatalFailure()) return;
     for (const std::string& d : disagreements(name, p.lines, ref))
@@ -799,14 +904,187 @@ TEST_P(GelPipeline, MatchesTheReferenceAndTheTruth) {
                 << name << ": the known miss \"" << k.problem << "\" no longer shows";
         }
     }
+
+    // every band measured: its ii and area are numpy's sums over the part
+    // of its outline that lies in the image
+    const std::string runs_file = gels_->file(name + ".runs");
+    std::string runs_text;
+    const BandRun& r = p.runs.at(0);
+    for (size_t i = 0; i < r.quant.size(); i++) {
+        const Quant& q = r.quant[i];
+        if (!q.ok) continue;
+        runs_text += format("band %zu %.17g %.17g\n", i, q.band->ii, q.band->area);
+        for (const OutlineRun& run : q.runs)
+            runs_text += format("run %d %d %d %d\n", run.row, run.first, run.last,
+                                ln_baseline_at(run.row, p.lanes[(size_t)q.lane]));
+    }
+    write_file(runs_file, runs_text);
+    write_file(gels_->file("outline_sums.py"), kOutlineSums);
+    ASSERT_EQ(run(PYTHON + "'" + gels_->file("outline_sums.py") + "' '" + LANE_TESTS + "' '" +
+                      gels_->file(name + ".tvx") + "' '" + runs_file + "'",
+                  &text),
+              0);
+    for (const std::string& line : lines_of(text)) {
+        const std::vector<std::string> w = words(line);
+        ASSERT_EQ(w.size(), 5u) << line;
+        const double ii = std::atof(w[1].c_str()), numpy_ii = std::atof(w[2].c_str());
+        const double area = std::atof(w[3].c_str()), numpy_area = std::atof(w[4].c_str());
+        EXPECT_NEAR(ii, numpy_ii, 1e-9 * std::max(1.0, std::fabs(ii))) << name << " band " << w[0];
+        EXPECT_NEAR(area, numpy_area, 1e-9 * std::max(1.0, area)) << name << " band " << w[0];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Gels, GelPipeline,
                          ::testing::Values("tilt8_lin", "curve16_tr", "straight16_lin", "split8_tr",
-                                           "block8_lin", "noedge8_lin", "edge16_tr"),
+                                           "block8_lin", "noedge8_lin", "edge16_tr", "wide8_lin"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
+
+// given_settings: the settings of a gel (the reference's "set" lines).
+Settings given_settings(const std::string& json) {
+    std::string text;
+    EXPECT_EQ(run(PYTHON + LANE_TESTS + "lanes_reference.py '" + json + "' --settings", &text), 0);
+    return settings_of(lines_of(text));
+}
+
+// BandsOf: the bands found (split off) on lanes and quantified with their
+// bounds searched, as the band commands do it.
+struct BandsOf {
+    SPOT* head = sp_make_spot();
+    std::vector<std::vector<SPOT*>> per_lane;
+    BandsOf(const std::string& tvx, const IMG_INFO& info, const IMGINTINFO* lookup,
+            std::vector<LANE*>& lanes, const Settings& st) {
+        for (LANE* l : lanes) {
+            l->band_threshold = st.get("band_threshold");
+            l->min_top_band_thick = st.get("min_top_band_thick");
+            l->min_bot_band_thick = st.get("min_bot_band_thick");
+            l->max_angle = st.get("max_angle");
+            l->bckgrnd_type = st.get("bckgrnd_type");
+        }
+        const int n = (int)lanes.size();
+        EXPECT_EQ(ln_load_data_values(tvx.c_str(), lanes.data(), n, st.get("percent")), 1);
+        ln_auto_baselines(lanes.data(), n);
+        ln_find_bands(lanes.data(), n, -1, -1, head, 1);
+        vy_release_windows();
+        for (LANE* l : lanes) {
+            SPOT** a = nullptr;
+            const int count = ln_fdinlane(head, &a, l, nullptr, nullptr);
+            per_lane.emplace_back(a, a + std::max(count, 0));
+            kx_free(a);
+            LN_STRIP strip{};
+            EXPECT_EQ(ln_rd_img(l, &strip, &info, tvx.c_str(), -1), 0);
+            for (SPOT* b : per_lane.back()) {
+                if (vy_doquant(b, l, &strip, lookup, 1) != 1) b->ii = b->area = -1;
+                vy_free_result(&b->result);
+            }
+            ln_free_strip(&strip);
+        }
+        vy_release_windows();
+    }
+    ~BandsOf() { sp_free_list(head); }
+    BandsOf(const BandsOf&) = delete;
+    BandsOf& operator=(const BandsOf&) = delete;
+};
+
+// ImageItems: the image-information items beside a native image, its
+// header and its lookup among them (null when it has none).
+struct ImageItems {
+    ANALYSIS_ITEM** items = nullptr;
+    int count = 0;
+    IMG_INFO info{};
+    const IMGINTINFO* lookup = nullptr;
+    explicit ImageItems(const std::string& tvx) {
+        count = io_read_inf(tvx.c_str(), &items);
+        for (int i = 0; i < count; i++) {
+            if (items[i]->analysis_type == AT_IMG_INFO && items[i]->analysis_ptr)
+                info = *(const IMG_INFO*)items[i]->analysis_ptr;
+            if (items[i]->analysis_type == AT_IMG_LOOKUP)
+                lookup = (const IMGINTINFO*)items[i]->analysis_ptr;
+        }
+    }
+    ~ImageItems() {
+        if (count > 0) io_free_item_list(items, count);
+    }
+    ImageItems(const ImageItems&) = delete;
+    ImageItems& operator=(const ImageItems&) = delete;
+};
+
+// Lanes running past the image's top (the third lane of edge16_tr) and its
+// bottom (the second, on a line whose points are whole at the image's last
+// row) find and measure the same bands as the same lanes cut at the image's
+// first and last rows: rows outside the image take no part.
+TEST_F(GelFolder, LanesPastTheImageMeasureAsTheirImagePart) {
+    const std::string json = gels_->file("edge16_tr.json"), tvx = gels_->file("edge16_tr.tvx");
+    const Settings st = given_settings(json);
+    const ImageItems gel(tvx);
+    ASSERT_GE(gel.count, 2);
+    const IMG_INFO& info = gel.info;
+    const IMGINTINFO* lookup = gel.lookup;
+    ASSERT_EQ(info.height, 260);
+    // past the image / cut at it: x at every image row alike
+    const std::vector<std::vector<LN_POINT>> past = {{{91, 20}, {94, 100}, {98, 200}, {98, 318}},
+                                                     {{195, -30}, {195, 230}}};
+    const std::vector<std::vector<LN_POINT>> cut = {{{91, 20}, {94, 100}, {98, 200}, {98, 259}},
+                                                    {{195, 0}, {195, 230}}};
+    const int halves[] = {12, 10};
+    std::vector<LANE*> a, b;
+    for (size_t k = 0; k < past.size(); k++) {
+        a.push_back(lane_build::lane(past[k], halves[k], halves[k]));
+        b.push_back(lane_build::lane(cut[k], halves[k], halves[k]));
+    }
+    BandsOf whole(tvx, info, lookup, a, st), part(tvx, info, lookup, b, st);
+    for (size_t k = 0; k < a.size(); k++) {
+        EXPECT_GT(a[k]->rows_above + a[k]->rows_below, 0) << k;
+        const std::vector<SPOT*>& x = whole.per_lane[k];
+        const std::vector<SPOT*>& y = part.per_lane[k];
+        ASSERT_EQ(x.size(), y.size()) << "lane " << k;
+        EXPECT_GE(x.size(), 2u) << "lane " << k;
+        for (size_t i = 0; i < x.size(); i++) {
+            EXPECT_EQ(x[i]->y, y[i]->y) << k << " " << i;
+            EXPECT_EQ(x[i]->height, y[i]->height) << k << " " << i;
+            EXPECT_EQ(x[i]->back_dv, y[i]->back_dv) << k << " " << i;
+            EXPECT_GT(x[i]->ii, 0) << k << " " << i;
+            EXPECT_DOUBLE_EQ(x[i]->ii, y[i]->ii) << k << " " << i;
+            EXPECT_DOUBLE_EQ(x[i]->area, y[i]->area) << k << " " << i;
+        }
+    }
+    for (size_t k = 0; k < a.size(); k++) {
+        ln_free_lane(a[k]);
+        ln_free_lane(b[k]);
+    }
+}
+
+// A band placed wholly above the image, in the lane of edge16_tr that
+// starts above it, has no pixel to measure: its quantification fails and
+// keeps its volume, as a band whose bounds cannot be found does.
+TEST_F(GelFolder, ABandOutsideTheImageFails) {
+    const std::string tvx = gels_->file("edge16_tr.tvx");
+    const ImageItems gel(tvx);
+    ASSERT_GE(gel.count, 2);
+    const IMG_INFO& info = gel.info;
+    const IMGINTINFO* lookup = gel.lookup;
+    LANE* lane = lane_build::lane({{195, -30}, {195, 230}}, 10, 10);
+    lane->bckgrnd_type = 1;
+    lane_build::fill(lane->base_ptrs, {{0, 3500}});
+    LN_STRIP strip{};
+    ASSERT_EQ(ln_rd_img(lane, &strip, &info, tvx.c_str(), -1), 0);
+    SPOT* band = sp_make_spot();
+    band->x = 195;
+    band->y = -20;
+    band->height = 6;
+    band->band_fw = 5;
+    band->ii = 7.5;
+    EXPECT_EQ(vy_doquant(band, lane, &strip, lookup, 1), 0);
+    EXPECT_NE(band->flags & SPOT_QT_FAILED, 0u);
+    EXPECT_EQ(band->left_ext, VY_INVALID_BOUNDS);
+    EXPECT_EQ(band->ii, 7.5);
+    vy_free_result(&band->result);
+    vy_release_windows();
+    sp_free_spot(band);
+    ln_free_strip(&strip);
+    ln_free_lane(lane);
+}
 
 // The reference against the truth, with its filter against scipy's
 // correlation (check_reference.py fails on a check that is not a known

@@ -7,6 +7,7 @@ no JSON:
 
     pitch P                       the lane pitch, pixels
     lane INDEX COUNT x0 y0 ...    a true centre line (float x, row y)
+    body INDEX HALF SIGMA         the lane's body: half-width and edge sigma
     band LANE ROW SIGMA STRENGTH ISOLATED SATURATED FIRST LAST
                                   a band; FIRST LAST its flat top (rows
                                   clipped at full scale), -1 -1 when none
@@ -27,6 +28,8 @@ def main(argv):
     for lane in truth["lanes"]:
         out.append("lane %d %d %s" % (lane["index"], len(lane["centre"]),
                                       " ".join("%r %d" % (float(x), y) for x, y in lane["centre"])))
+        out.append("body %d %d %r" % (lane["index"], lane["half_width"],
+                                      float(lane["edge_sigma"])))
     for b in truth["bands"]:
         first, last = b["flat_top"] if b["flat_top"] else (-1, -1)
         out.append("band %d %d %r %d %d %d %d %d" % (b["lane"], b["row"], float(b["sigma"]),

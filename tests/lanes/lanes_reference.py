@@ -5,10 +5,11 @@ integer. It shares no code with the C++: it is written from the
 algorithms' own description, step by step, so a reviewer can hold each
 function beside that description.
 
-    /usr/bin/python3 lanes_reference.py GEL.json
+    /usr/bin/python3 lanes_reference.py GEL.json [--settings]
 
 GEL.json is a truth file of tests/lanes/data/make_gels.py; its "image"
-(beside it) is read with its ".tvi", and its "settings" say what to run.
+(beside it) is read with its ".tvi", and its "settings" say what to run
+(with --settings only the records up to the settings are printed).
 The pipeline is the one the lane-finding and band commands run:
 
  1. track the lanes in the region reduced by a block mean (or take the
@@ -90,8 +91,13 @@ def round_ratio(num, den):
 
 
 def int8(v):
-    """The value as a signed byte stores it (left_ext, right_ext)."""
+    """The value as a signed byte stores it (a failure code in left_ext)."""
     return ((v + 128) & 255) - 128
+
+
+def byte_extent(v):
+    """An extent as the band's byte keeps it: clamped, never wrapped."""
+    return min(max(v, -128), 127)
 
 
 def fmt(v):
@@ -215,6 +221,7 @@ class Lane:
         self.max_detect = 0
         self.pct_threshold = 0
         self.data_values = []
+        self.rows_above = self.rows_below = 0   # profile rows outside the image
         self.baseline_values = None
         self.base = FeatureList()
         self.peak = FeatureList()
@@ -232,7 +239,8 @@ class Band:
         self.qt_status = 0
         self.height = self.width = 0
         self.band_fw = 0
-        self.left_ext = self.right_ext = 0
+        self.left_ext = self.right_ext = 0     # the bytes the record keeps
+        self.le = self.re = 0                  # the extents as estimated
         self.sig_dv = self.back_dv = 0
         self.bnd_x = [-1] * 36
         self.bnd_y = [-1] * 36
@@ -519,9 +527,11 @@ def track_lanes(n, red, region_h, region_w, bytes_pp, corners, f, edge_cutoff, x
                 slots[k] = [cdiv(cur[k - 1] + cur[k], 2), cdiv(cur[k] + cur[k + 1], 2)]
         prev = cur
 
-    h = (FW * f) // 2 + 1 if FW >= 1 else (G // 2) // 2 + 1
-    if 2 * h < G // 2:
-        h = G // 2
+    # The half-width in image pixels: the fallback and the floor (reduced
+    # widths) scaled by f as the fragment width is.
+    h = (FW * f) // 2 + 1 if FW >= 1 else ((G // 2) * f) // 2 + 1
+    if 2 * h < (G // 2) * f:
+        h = (G // 2) * f
     out = []
     for k in range(n):
         pts = [(min(xoff + f * W + f // 2, xoff + f * x), yoff + f * y) for x, y in steps[k]]
@@ -580,6 +590,7 @@ def load_data_values(img, lanes, percent):
         pts = lane.points
         if not pts or pts[-1][1] < pts[0][1]:
             lane.data_values = []
+            lane.rows_above = lane.rows_below = 0
             continue
         top, bottom = pts[0][1], pts[-1][1]
         N = (2 * percent * (lane.left_width + lane.right_width + 1) + 100) // 200
@@ -595,11 +606,14 @@ def load_data_values(img, lanes, percent):
             rv = row_value(px)
             if rv is not None:
                 vals[i], spike[i], free[i] = rv
-        for i in range(1, n - 1):
-            if spike[i] > 400 and spike[i] >= spike[i - 1] and spike[i] > spike[i + 1]:
-                for j in range(max(0, i - 10), min(n - 1, i + 10) + 1):
-                    vals[j] = free[j]
         lane.data_values = vals
+        lane.rows_above = min(max(-top, 0), n)
+        lane.rows_below = min(max(bottom - (H - 1), 0), n)
+        lo, hi = span(lane)
+        for i in range(lo + 1, hi):
+            if spike[i] > 400 and spike[i] >= spike[i - 1] and spike[i] > spike[i + 1]:
+                for j in range(max(lo, i - 10), min(hi, i + 10) + 1):
+                    vals[j] = free[j]
 
 
 # ---------------------------------------------------------------- baselines
@@ -648,8 +662,9 @@ def slope_baseline(lane, positions):
     Equal values are taken in increasing position. Chosen: the tangent is
     tan(max_angle * pi / 180) and a slope |dv| / |dp|, both in doubles."""
     d = lane.data_values
+    lo, hi = span(lane)
     lane.base = FeatureList()
-    cands = sorted((d[p], p) for p in positions)
+    cands = sorted((d[p], p) for p in positions if lo <= p <= hi)
     if not cands:
         return
     lane.base.add(cands[0][1], cands[0][0])
@@ -670,20 +685,20 @@ def adjust_baseline(lane):
     spans and baseline values as they were at its start.
     Returns (any added, the final positions)."""
     d = lane.data_values
-    n = len(d)
+    lo, hi = span(lane)
     added_any = False
     while True:
         lane.baseline_values = baseline_values(lane)
         bv = lane.baseline_values
         pos = lane.base.positions()
         # Without points (no valley: a profile shorter than its filter) the
-        # one span is the whole profile over a baseline of 0.
-        spans = [(0, pos[0])] + list(zip(pos, pos[1:])) + [(pos[-1], n - 1)] if pos \
-            else [(0, n - 1)]
+        # one span is the whole image part over a baseline of 0.
+        spans = [(lo, pos[0])] + list(zip(pos, pos[1:])) + [(pos[-1], hi)] if pos \
+            else [(lo, hi)]
         new = []
         for a, b in spans:
             best, least = None, 0
-            for i in range(max(a, 0), min(b, n - 1) + 1):
+            for i in range(max(a, lo), min(b, hi) + 1):
                 if d[i] - bv[i] < least:
                     best, least = i, d[i] - bv[i]
             if best is not None:
@@ -703,7 +718,9 @@ def correct_baseline(lane):
     if added:
         slope_baseline(lane, positions)
     d = lane.data_values
-    lane.baseline_values = [min(b, v) for b, v in zip(lane.baseline_values, d)]
+    lo, hi = span(lane)
+    lane.baseline_values = [min(b, v) if lo <= i <= hi else b
+                            for i, (b, v) in enumerate(zip(lane.baseline_values, d))]
 
 
 def auto_baselines(lanes):
@@ -760,14 +777,30 @@ def mt_2df_filter(expected, prof):
     return filter_with(kernel_index(expected, 8), prof)
 
 
+def span(lane):
+    """The profile positions that hold image rows, (first, last)."""
+    n = len(lane.data_values)
+    return min(max(lane.rows_above, 0), n), n - 1 - min(max(lane.rows_below, 0), n)
+
+
 def detect_features(lane, cleanup, split):
-    """Peaks, valleys and inflection points of the lane's profile."""
-    d = lane.data_values
+    """Peaks, valleys and inflection points of the lane's profile, found on
+    the positions that hold image rows and kept in profile positions."""
+    first, last = span(lane)
+    peaks, valleys, infl = FeatureList(), FeatureList(), FeatureList()
+    lane.peak, lane.valley, lane.infl = peaks, valleys, infl
+    if last >= first:
+        detect_on(lane, lane.data_values[first:last + 1], cleanup, split)
+    for fl in (lane.peak, lane.valley, lane.infl):
+        fl.items = {p + first: v for p, v in fl.items.items()}
+
+
+def detect_on(lane, d, cleanup, split):
+    """The detection over the profile values d, into the lane's lists."""
     n = len(d)
     lo = max(min(lane.band_threshold, lane.band_threshold2), 0)
     hi = max(lane.band_threshold, lane.band_threshold2)
-    peaks, valleys, infl = FeatureList(), FeatureList(), FeatureList()
-    lane.peak, lane.valley, lane.infl = peaks, valleys, infl
+    peaks, valleys, infl = lane.peak, lane.valley, lane.infl
 
     t = lane.min_top_band_thick
     u = lane.min_bot_band_thick
@@ -967,7 +1000,7 @@ def lane_bands(lane, bands, features):
     features.append((lane.peak.positions(), dict(lane.peak.items),
                      lane.valley.positions(), lane.infl.positions()))
     top = lane.points[0][1]
-    n = len(lane.data_values)
+    first, last = span(lane)
     made = 0
     for number, p in enumerate(lane.peak.positions(), start=1):
         b = Band()
@@ -975,8 +1008,8 @@ def lane_bands(lane, bands, features):
         b.x = center_x(b.y, lane)
         L = lane.infl.before(p)
         R = lane.infl.at_or_after(p)
-        upper = top + L if L is not None else top
-        lower = top + R if R is not None else top + n - 1
+        upper = top + L if L is not None else top + first
+        lower = top + R if R is not None else top + last
         b.height = lower - upper + 1
         b.band_fw = lane.peak.items[p] & 255
         b.width = lane.left_width + lane.right_width + 1
@@ -1101,11 +1134,13 @@ def find_bands(lanes, bands):
 
 
 def split_all(lanes, bands):
-    with_points = [ln for ln in lanes if ln.points]
-    if not with_points:
+    # the rows of the lanes' profiles that lie in the image
+    rows = [(ln.points[0][1] + span(ln)[0], ln.points[0][1] + span(ln)[1])
+            for ln in lanes if ln.points and span(ln)[0] <= span(ln)[1]]
+    if not rows:
         return 0
-    r0 = min(ln.points[0][1] for ln in with_points)
-    r1 = max(ln.points[-1][1] for ln in with_points)
+    r0 = min(a for a, _ in rows)
+    r1 = max(b for _, b in rows)
     A = (r1 - r0) // 500 + 1
     s = (r1 - r0) // A
     step = max(1, s // 2)
@@ -1213,13 +1248,26 @@ class Window:
         self.pix = None
 
     def load(self, strip):
+        """The strip's part of the square, the rest repeating its nearest
+        pixel (white when nothing of the strip lies inside); ext records
+        that part in image columns and rows (a, b, c, d)."""
         n = self.size
-        self.pix = np.full((n, n), strip["white"], dtype=np.int64)
         xl, yt = self.cx - n // 2, self.cy - n // 2
         a, b = max(xl, strip["x0"]), min(xl + n - 1, strip["x1"])
         c, d = max(yt, strip["y0"]), min(yt + n - 1, strip["y1"])
+        self.ext = (a, b, c, d)
         if a <= b and c <= d:
-            self.pix[c - yt:d - yt + 1, a - xl:b - xl + 1] = strip["img"][c:d + 1, a:b + 1]
+            part = strip["img"][c:d + 1, a:b + 1]
+            self.pix = np.pad(part, ((c - yt, yt + n - 1 - d), (a - xl, xl + n - 1 - b)),
+                              mode="edge").astype(np.int64)
+        else:
+            self.pix = np.full((n, n), strip["white"], dtype=np.int64)
+
+    def inside(self, r, x):
+        """Whether window cell (row r, column x) holds an image pixel."""
+        a, b, c, d = self.ext
+        n = self.size
+        return a <= self.cx - n // 2 + x <= b and c <= self.cy - n // 2 + r <= d
 
 
 class Shared:
@@ -1266,7 +1314,8 @@ def quantwin(shared, band, strip, reuse):
 def band_width(band, win):
     """The band's width from the valleys of a horizontal profile through
     its window."""
-    band.left_ext = band.right_ext = int8(band.width // 2)
+    band.le = band.re = band.width // 2
+    band.left_ext = band.right_ext = byte_extent(band.width // 2)
     b = band.height if band.height != 0 else 2 * band.band_fw
     N = win.size
     n = min(N, int(band.width * 2.5 + 1))
@@ -1299,8 +1348,8 @@ def band_width(band, win):
         L, R = k - i + 1, j - k + 1
         if 0.33 * R <= L <= 3 * R:
             band.width = j - i + 1
-            band.left_ext = int8(k - i)
-            band.right_ext = int8(j - k)
+            band.le, band.re = k - i, j - k
+            band.left_ext, band.right_ext = byte_extent(k - i), byte_extent(j - k)
     return 1
 
 
@@ -1600,7 +1649,7 @@ def twodf_bnds(band, win, lane, find, res):
     xr, mr = [], []
     prev_x, prev_m = None, h
     for i in range(7):
-        x = column(h + cdiv(i * band.right_ext, 7))
+        x = column(h + cdiv(i * res["right_ext"], 7))
         m, dn, upd = section(x, prev_m, prev_x, prev_m)
         dist[18 - i], dist[i] = dn, upd
         xr.append(x)
@@ -1611,7 +1660,7 @@ def twodf_bnds(band, win, lane, find, res):
     xl, ml = [], []
     prev_x, prev_m = xr[0], mr[0]
     for j in range(6):
-        x = column(h - cdiv((j + 1) * band.left_ext, 7))
+        x = column(h - cdiv((j + 1) * res["left_ext"], 7))
         m, dn, upd = section(x, prev_m, prev_x, prev_m)
         dist[19 + j], dist[35 - j] = dn, upd
         xl.append(x)
@@ -1808,6 +1857,11 @@ def fdarea(res, win):
         return -81, None
     seed = cr if b < cr < c else b + (c - b) // 2
     recur_fill(grid, col, seed)
+    # A fill beyond the box of the points went round an open side.
+    rows, cols = np.nonzero(grid == 2)
+    if len(rows) and (cols.min() < min(xs) or cols.max() > max(xs) or rows.min() < min(ys)
+                      or rows.max() > max(ys)):
+        return -81, None
     runs, ok = fill_runs(grid, seed)
     if not ok:
         return -86, None
@@ -1816,14 +1870,16 @@ def fdarea(res, win):
 
 def spotstats(win, runs, band, lane, lookup, pw, ph):
     """ii = (sum of the positive differences of optical density over the
-    runs, in run order and left to right) x pw x ph; area = pixels x pw x
-    ph; both products taken left to right."""
+    runs' image pixels, in run order and left to right) x pw x ph; area =
+    those pixels x pw x ph; both products taken left to right."""
     N = win.size
     total = 0.0
     count = 0
     for r, a, b in runs:
         br = lookup_val(lookup, baseline_at(win.cy + r - N // 2, lane))
         for x in range(a, b + 1):
+            if not win.inside(r, x):
+                continue
             od = lookup_val(lookup, int(win.pix[r, x])) - br
             if od < 0:
                 od = 0.0
@@ -1847,7 +1903,11 @@ def get_ii(band, lane, skip_check, lookup, pw, ph):
     if not xyinlane(band.x, band.y, lane):
         band.left_ext = 63
         return False
-    spotstats(res["own"], runs, band, lane, lookup, pw, ph)
+    own = res["own"]
+    if not any(own.inside(r, x) for r, a, b in runs for x in range(a, b + 1)):
+        band.left_ext = -81
+        return False
+    spotstats(own, runs, band, lane, lookup, pw, ph)
     return True
 
 
@@ -1879,7 +1939,7 @@ def doquant(band, lane, strip, lookup, find, shared):
         band.flags |= 4
         return False
     band.window_size = big.size
-    band.result = dict(own=big)
+    band.result = dict(own=big, left_ext=band.le, right_ext=band.re)
     ok = fd_bnds(lane, band, find) and get_ii(band, lane, not find, lookup, strip["pw"],
                                                strip["ph"])
     if not ok:
@@ -1909,9 +1969,10 @@ def make_lanes(settings, tracked):
     return lanes
 
 
-def run(path, emit=print):
+def run(path, emit=print, settings_only=False):
     """Runs the pipeline on a truth file and emits its records; returns the
-    results for the truth checks."""
+    results for the truth checks (nothing after the settings when
+    settings_only)."""
     with open(path) as f:
         truth = json.load(f)
     folder = os.path.dirname(os.path.abspath(path))
@@ -1935,6 +1996,8 @@ def run(path, emit=print):
             emit("set %s %s" % (key, " ".join(str(v) for v in val)))
         elif val is not None:
             emit("set %s %s" % (key, val))
+    if settings_only:
+        return None
     out = dict(truth=truth, tracked=None, image=img, lookup=lookup,
                pixel=(info["x_resolution"] * 10.0 ** info["x_scale"],
                       info["y_resolution"] * 10.0 ** info["y_scale"]))
@@ -2024,11 +2087,12 @@ def run(path, emit=print):
 
 
 def main(argv):
-    if len(argv) != 2:
-        sys.stderr.write("usage: lanes_reference.py GEL.json\n")
+    args = [a for a in argv[1:] if a != "--settings"]
+    if len(args) != 1:
+        sys.stderr.write("usage: lanes_reference.py GEL.json [--settings]\n")
         return 2
     lines = []
-    run(argv[1], lines.append)
+    run(args[0], lines.append, "--settings" in argv)
     sys.stdout.write("\n".join(lines) + "\n")
     return 0
 

@@ -328,6 +328,19 @@ TEST(SplitBands, LaneSetsOfOneOrTwoRowsFinish) {
     }
 }
 
+TEST(SplitBands, RowsFarApartDoNotOverflow) {
+    // lanes from a damaged file, more than 2^31 rows apart: the rows'
+    // range is taken on 64 bits and the splitting ends with nothing split
+    std::vector<int> d(51, 100);
+    gauss(d, 25, 2, 400);
+    LANE* lanes[] = {gel_lane(20, -1100000000, d), gel_lane(40, 1100000000 - 50, d)};
+    lanes[0]->f |= LANE_SPLIT_BANDS;
+    Bands bands;
+    EXPECT_EQ(ln_find_bands(lanes, 2, -1, -1, bands.head, 1), 2);
+    for (LANE* l : lanes)
+        ln_free_lane(l);
+}
+
 TEST(SplitBands, HeightsFallingDownTheGel) {
     // bands thick at the top (13 rows) and thinner down the gel (11, then
     // 9): the fitted line falls, so the windows are made again without

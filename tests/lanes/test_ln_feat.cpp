@@ -303,6 +303,49 @@ TEST(FeatureDetection, SegmentEndsStayInsideTheProfile) {
     }
 }
 
+TEST(FeatureDetection, ThicknessesFromADamagedFileDoNotOverflow) {
+    // the difference of the two thicknesses and the thickness of each
+    // segment are taken on 64 bits: a peak is found whatever they hold
+    const int32_t far = 2000000000;
+    struct Case {
+        int32_t t, u;
+        int n;
+    } cases[] = {{-far, far, 40}, {far, -far, 40}, {1, INT32_MAX, 300}, {INT32_MAX, 1, 300}};
+    for (const Case& c : cases) {
+        std::vector<int> v(c.n, 10);
+        v[c.n / 2] = 90;
+        Features f(v, c.t, c.u);
+        ASSERT_EQ(f.detect(1, 0), 0) << c.t << " " << c.u;
+        EXPECT_EQ(f.valleys().back(), c.n - 1) << c.t << " " << c.u;
+    }
+}
+
+// Only the profile's positions that hold image rows are read: the rows
+// above and below the image (zeros) make no valley, peak or inflection,
+// and the ends of the image's part are the end valleys.
+TEST(FeatureDetection, RowsOutsideTheImageTakeNoPart) {
+    std::vector<int> inside(60, 300);
+    gauss(inside, 30, 3, 200);
+    std::vector<int> whole(10, 0);
+    whole.insert(whole.end(), inside.begin(), inside.end());
+    whole.insert(whole.end(), 7, 0);
+    Features part(inside, 5, 5), all(whole, 5, 5);
+    all.lane->rows_above = 10;
+    all.lane->rows_below = 7;
+    ASSERT_EQ(part.detect(1, 0), 0);
+    ASSERT_EQ(all.detect(1, 0), 0);
+    auto shifted = [](std::vector<int> v) {
+        for (int& p : v)
+            p += 10;
+        return v;
+    };
+    EXPECT_EQ(all.peaks(), shifted(part.peaks()));
+    EXPECT_EQ(all.valleys(), shifted(part.valleys()));
+    EXPECT_EQ(all.infl(), shifted(part.infl()));
+    EXPECT_EQ(all.valleys().front(), 10);
+    EXPECT_EQ(all.valleys().back(), 69);
+}
+
 TEST(FeatureDetection, TooShortOrEmptyLeavesEmptyLists) {
     Features f(std::vector<int>{5, 9}, 1, 1);
     fill(f.lane->peak, {{1, 0}});

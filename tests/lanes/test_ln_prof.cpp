@@ -156,6 +156,31 @@ TEST(ProfileLoad, LanesOfEveryShapeOnAn8BitImage) {
     EXPECT_EQ(a->num_data_values, 581);
 }
 
+// A lane width read from a damaged file (a billion pixels each side, the
+// whole of an int32 across) on an image 30 pixels wide: each row gathers
+// the image's own columns only, and the gathering buffer is no larger than
+// a row of the image.
+TEST(ProfileLoad, AHugeWidthGathersAtMostTheImage) {
+    TempDir dir;
+    const int W = 30, H = 20;
+    Pixel px = [](int x, int y) { return (x * 13 + y * 7) % 200; };
+    const std::string path = dir.file("gel.tvx");
+    write_tvx(path, W, H, 8, px);
+    Lanes lanes;
+    LANE* wide = lanes.add({{15, -5}, {15, 24}}, 1073741823, 1073741823);
+    ASSERT_EQ(ln_load_data_values(path.c_str(), lanes.all.data(), 1, 100), 1);
+    ASSERT_EQ(wide->num_data_values, 30);
+    for (int y = 0; y < H; y++) {
+        std::vector<int32_t> row;
+        for (int x = 0; x < W; x++)
+            row.push_back(px(x, y));
+        EXPECT_EQ(wide->data_values[y + 5], ln_row_value(row.data(), W, nullptr, nullptr)) << y;
+    }
+    // the rows outside the image are known as such
+    EXPECT_EQ(wide->rows_above, 5);
+    EXPECT_EQ(wide->rows_below, 5);
+}
+
 TEST(ProfileLoad, SpecksOn16BitsAndNotOn8) {
     // a ramp across the lane: without a speck, a row's spike-free value (the
     // pixels of columns 16..20, away from the largest at 24) is 1180 against

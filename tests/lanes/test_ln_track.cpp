@@ -165,7 +165,7 @@ TEST(LaneTracking, FollowsStraightTiltedAndCurvedLanes) {
 TEST(LaneTracking, NoEdgesGiveEvenlySpacedLanes) {
     // a flat block reduced by 2 from a region at (10, 20): four vertical
     // lanes on the even slots, every point at x_off + f x centre, widths
-    // (G / 2) / 2 + 1
+    // (G / 2 x f) / 2 + 1 image pixels: G / 2 is a reduced width
     Reduced img(100, 150, 1, [](int, int) { return 90; });
     LaneSet set(4);
     LN_POINT corners[4] = {{10, 20}, {210, 20}, {210, 320}, {10, 320}};
@@ -174,8 +174,8 @@ TEST(LaneTracking, NoEdgesGiveEvenlySpacedLanes) {
     for (int k = 0; k < 4; k++) {
         LANE* l = set.lanes[k];
         ASSERT_EQ(l->num_center_points, 4); // 150 < 12 x 25 still gives 4 steps
-        EXPECT_EQ(l->left_width, 7);
-        EXPECT_EQ(l->right_width, 7);
+        EXPECT_EQ(l->left_width, 13);
+        EXPECT_EQ(l->right_width, 13);
         for (int w = 0; w < 4; w++) {
             EXPECT_EQ(l->center_coords[w].x, 10 + 2 * (25 * k + 12)) << k;
             EXPECT_EQ(l->center_coords[w].y, ys[w]) << k;
@@ -183,6 +183,33 @@ TEST(LaneTracking, NoEdgesGiveEvenlySpacedLanes) {
     }
 }
 
+TEST(LaneTracking, LanesNarrowerThanHalfThePitchKeepTheirWidth) {
+    // six lanes of 101 pixels at a pitch of 220, as imagers write ladders:
+    // too narrow for a fragment (the minimum is half the pitch), so the
+    // width comes from the pitch rule, which must be in image pixels at
+    // every reduction factor
+    const int n = 6, pitch = 220, body = 50, W = n * pitch, H = 400;
+    auto pixel = [&](int x) {
+        const int d = std::abs(x % pitch - pitch / 2);
+        return d <= body ? 200 : 30;
+    };
+    for (int f : {W / n / 20, 5}) {
+        const int rw = (2 * W + f) / (2 * f), rh = (2 * H + f) / (2 * f);
+        Reduced img(rw, rh, 1, [&](int x, int) {
+            int sum = 0;
+            for (int k = 0; k < f; k++)
+                sum += pixel(std::min(x * f + k, W - 1));
+            return sum / f;
+        });
+        LaneSet set(n);
+        LN_POINT corners[4] = {{0, 0}, {W, 0}, {W, H}, {0, H}};
+        ASSERT_EQ(ln_track_lanes(set.head, n, img.px.data(), H, W, 1, corners, f, 5, 0, 0), 0);
+        for (int k = 0; k < n; k++) {
+            const int width = set.lanes[k]->left_width + set.lanes[k]->right_width + 1;
+            EXPECT_NEAR(width, 2 * body + 1, 0.15 * (2 * body + 1)) << "f " << f << " lane " << k;
+        }
+    }
+}
 TEST(LaneTracking, AFragmentInTwoSlotsLeavesTheLeftLaneUnknown) {
     // two lanes (G 50) at 27 and 73 above row 20 and below row 80; between
     // them, in the second step's rows only, a block centred at 50 lies in

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace {
@@ -159,8 +161,10 @@ TEST(PixelWindow, CopyIsAnEmptyGrid) {
     qt_free_window(w);
 }
 
-// Loading copies the strip's pixels into their window positions and leaves
-// the part outside the strip white; the extents show the clipped part.
+// Loading copies the strip's pixels into their window positions and fills
+// the part outside the strip with the nearest strip pixel (the image's own
+// level, not a dark block), white only when nothing of the strip lies
+// inside; the extents show the clipped part.
 TEST(PixelWindow, LoadAtTheStripEdges) {
     struct Case {
         int depth, cx, cy, size;
@@ -186,8 +190,9 @@ TEST(PixelWindow, LoadAtTheStripEdges) {
         for (int r = 0; r < c.size; r++) {
             for (int k = 0; k < c.size; k++) {
                 const int x = c.cx - c.size / 2 + k, y = c.cy - c.size / 2 + r;
-                const bool inside = x >= 10 && x <= 40 && y >= 100 && y <= 130;
-                ASSERT_EQ(w->rows[r][k], inside ? s.value(x, y) : white)
+                const bool any = c.left <= c.right && c.top <= c.bottom;
+                const int nx = std::clamp(x, 10, 40), ny = std::clamp(y, 100, 130);
+                ASSERT_EQ(w->rows[r][k], any ? s.value(nx, ny) : white)
                     << "window " << c.cx << " " << c.cy << " at " << x << " " << y;
             }
         }

@@ -4,10 +4,12 @@
 // fill into runs with its failure codes.
 
 #include "core/kx_mem.h"
+#include "core/mt_median.h"
 #include "lanes/vy_bnds.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -231,6 +233,32 @@ TEST(BandBounds, WindowCrossSection) {
     qt_free_window(w);
 }
 
+// The sections' median is the general running median of five with edge
+// fill (mt_med_filter_ints), value for value, on noisy columns of every
+// length from one to forty.
+TEST(BandBounds, WindowCrossSectionMedianIsTheRunningMedian) {
+    const int n = 41;
+    QT_WINDOW* w = qt_alloc_window(20, 20, n);
+    unsigned seed = 7;
+    for (int r = 0; r < n; r++)
+        for (int c = 0; c < n; c++) {
+            seed = seed * 1103515245u + 12345u;
+            w->rows[r][c] = (int32_t)((seed >> 16) % 600);
+        }
+    for (int length = 1; length <= 40; length++) {
+        std::vector<int32_t> got((size_t)length);
+        vy_window_xsec(got.data(), w, 20, 20, length);
+        std::vector<int> want((size_t)length);
+        for (int k = 0; k < length; k++) {
+            const int32_t* row = w->rows[std::clamp(20 - length / 2 + k, 0, n - 1)];
+            want[(size_t)k] = (row[18] + row[19] + row[20] + row[21] + row[22]) / 5;
+        }
+        mt_med_filter_ints(5, length, want.data(), 1);
+        EXPECT_EQ(std::vector<int>(got.begin(), got.end()), want) << length;
+    }
+    qt_free_window(w);
+}
+
 // Sides: gaps between found points take their mean; more than four
 // unfillable gaps guess the side (the most frequent distance, or the
 // default); turning points far out of line are pulled in.
@@ -345,8 +373,8 @@ TEST(BandBounds, RectangleBand) {
     Scene s(
         61, 100, 200, [&](int x, int y) { return inside(x, y) ? 220 : 20; }, 25);
     s.band->height = 9;
-    s.band->left_ext = 20;
-    s.band->right_ext = 20;
+    s.result->left_ext = 20;
+    s.result->right_ext = 20;
     ASSERT_NE(s.result, nullptr);
     EXPECT_EQ(vy_2df_bnds(s.band, s.result->own_win, s.result, s.lane, 1), 0);
     const int cols[13] = {30, 32, 35, 38, 41, 44, 47, 28, 25, 22, 19, 16, 13};
@@ -385,8 +413,8 @@ TEST(BandBounds, EllipseBand) {
     Scene s(
         81, 300, 400, [&](int x, int y) { return inside(x, y) ? 180 : 30; }, 30);
     s.band->height = 13;
-    s.band->left_ext = 22;
-    s.band->right_ext = 22;
+    s.result->left_ext = 22;
+    s.result->right_ext = 22;
     EXPECT_EQ(vy_2df_bnds(s.band, s.result->own_win, s.result, s.lane, 1), 0);
     for (int p = 0; p < 36; p++) {
         const int x = s.result->win_bnd_x[p], y = s.result->win_bnd_y[p];
@@ -401,8 +429,8 @@ TEST(BandBounds, FlatWindowTakesTheDefaults) {
     Scene s(
         41, 50, 60, [](int, int) { return 90; }, 20);
     s.band->height = 9; // v = 4
-    s.band->left_ext = 14;
-    s.band->right_ext = 14;
+    s.result->left_ext = 14;
+    s.result->right_ext = 14;
     EXPECT_EQ(vy_2df_bnds(s.band, s.result->own_win, s.result, s.lane, 1), 1);
     for (int p = 0; p < 36; p++) {
         const int y = s.result->win_bnd_y[p];
@@ -432,8 +460,8 @@ TEST(BandBounds, ExtentsAndLargeWindows) {
     Scene s(
         61, 100, 200, [&](int x, int y) { return inside(x, y) ? 220 : 20; }, 25);
     s.band->height = 9;
-    s.band->left_ext = -82;
-    s.band->right_ext = -85;
+    s.result->left_ext = -82;
+    s.result->right_ext = -85;
     EXPECT_GE(vy_2df_bnds(s.band, s.result->own_win, s.result, s.lane, 1), 0);
     for (int k = 0; k < 13; k++) {
         EXPECT_GE(s.result->xsec_col[k], 2) << k;
@@ -444,8 +472,8 @@ TEST(BandBounds, ExtentsAndLargeWindows) {
     Scene big(
         301, 1000, 2000, [&](int x, int y) { return wide(x, y) ? 3000 : 400; }, 100);
     big.band->height = 21;
-    big.band->left_ext = 100;
-    big.band->right_ext = 100;
+    big.result->left_ext = 100;
+    big.result->right_ext = 100;
     EXPECT_EQ(vy_2df_bnds(big.band, big.result->own_win, big.result, big.lane, 1), 0);
     for (int p = 0; p < 36; p++) {
         const int x = big.result->win_bnd_x[p], y = big.result->win_bnd_y[p];
@@ -591,4 +619,32 @@ TEST(BandBounds, OutlineWithTooManyRuns) {
     RUN_TABLE runs{};
     EXPECT_EQ(vy_fdarea(s.band, &runs), VY_TOO_MANY_RUNS);
     EXPECT_EQ(runs.count, RUN_TABLE_MAX);
+}
+
+// An outline whose left sections lie mirrored onto the right (as extents
+// that wrapped in a byte put them) has no left side: the fill from the
+// band's column runs out of it to the window's edge, and the band is
+// refused instead of measured over its whole window. The same outline
+// whole is filled inside its points.
+TEST(BandBounds, AnOutlineWithoutALeftSideIsRefused) {
+    Scene s(
+        61, 100, 200, [](int, int) { return 0; }, 25);
+    // an ellipse round the centre (30, 30), clockwise from the top
+    std::vector<std::pair<int, int>> ellipse, mirrored;
+    for (int k = 0; k < 36; k++) {
+        const double a = (90.0 - 10.0 * k) * 3.14159265358979 / 180.0;
+        const int x = 30 + (int)std::lround(20 * std::cos(a));
+        const int y = 30 - (int)std::lround(6 * std::sin(a));
+        ellipse.push_back({x, y});
+        mirrored.push_back({x < 30 ? 60 - x : x, y});
+    }
+    RUN_TABLE runs{};
+    set_points(s.result, ellipse);
+    ASSERT_EQ(vy_fdarea(s.band, &runs), 1);
+    for (int t = 0; t < runs.count; t++) {
+        EXPECT_GE(runs.first[t], 10);
+        EXPECT_LE(runs.last[t], 50);
+    }
+    set_points(s.result, mirrored);
+    EXPECT_EQ(vy_fdarea(s.band, &runs), VY_INVALID_BOUNDS);
 }

@@ -4,15 +4,21 @@
 // their pixels.
 
 #include "core/kx_mem.h"
+#include "core/mh_alert.h"
 #include "lanes/vy_bnds.h"
 #include "lanes/vy_quant.h"
+#include "platform/toolkit/ndcore.h"
 #include "tests/lanes/lane_build.h"
 #include "tests/support/test_util.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -477,5 +483,122 @@ TEST_F(BandQuant, StripFromImage) {
     EXPECT_EQ(ln_rd_img(lane, &strip, nullptr, path.c_str(), -1), -1);
     ln_free_lane(empty);
     ln_free_lane(beside);
+    ln_free_lane(lane);
+}
+
+// A thin line at the wells reaching far to one side of its lane (as at Rf
+// 0.02 with darkness 1): the width estimate is lopsided, 135 columns left
+// of the centre and 48 right, more than a byte holds. The cross-sections
+// still lie on both sides of the centre, and the band measures the pixels
+// of its outline: as many as Pillow's fill of the polygon of its 36 bound
+// points, within the outline's own cells.
+TEST_F(BandQuant, ALopsidedWellLineMeasuresItsOutline) {
+    Gel gel(600, 420, 1, [](int x, int y) {
+        return y >= 60 && y <= 64 && x >= 300 - 135 && x <= 300 + 48 ? 150 : 10;
+    });
+    LANE* lane = lane_build::lane({{300, 40}, {300, 380}}, 114, 114);
+    lane->bckgrnd_type = 1;
+    lane_build::fill(lane->base_ptrs, {{0, 10}});
+    SPOT* band = found_band(300, 62, 5, 5);
+    ASSERT_EQ(vy_doquant(band, lane, &gel.strip, nullptr, 1), 1);
+    const VY_RESULT* r = (const VY_RESULT*)band->result;
+    EXPECT_EQ(r->left_ext, 135);
+    EXPECT_EQ(r->right_ext, 48);
+    EXPECT_EQ(band->left_ext, 127); // the record's byte keeps it clamped
+    int leftmost = 300;
+    std::string points;
+    for (int k = 0; k < 36; k++) {
+        if (r->img_bnd_x[k] == -1) continue;
+        leftmost = std::min(leftmost, r->img_bnd_x[k]);
+        points += std::to_string(r->img_bnd_x[k]) + " " + std::to_string(r->img_bnd_y[k]) + " ";
+    }
+    EXPECT_LT(leftmost, 300 - 100);
+
+    TempDir dir;
+    write_file(dir.file("fill.py"), R"(
+import sys
+from PIL import Image, ImageDraw
+v = [int(t) for t in sys.argv[1].split()]
+pts = list(zip(v[0::2], v[1::2]))
+filled, line = Image.new("L", (600, 420)), Image.new("L", (600, 420))
+ImageDraw.Draw(filled).polygon(pts, fill=1, outline=1)
+ImageDraw.Draw(line).polygon(pts, outline=1)
+print(sum(filled.getdata()), sum(line.getdata()))
+)");
+    const std::string out = dir.file("fill.txt");
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + dir.file("fill.py") + "' '" + points + "' > '" +
+                           out + "'")
+                              .c_str()),
+              0);
+    std::istringstream in(read_file(out));
+    long filled = 0, outline = 0;
+    in >> filled >> outline;
+    ASSERT_GT(filled, 0);
+    const double pixels = band->area / PIXEL_AREA;
+    EXPECT_NEAR(pixels, (double)filled, (double)outline) << "outline " << outline;
+    release(band);
+    ln_free_lane(lane);
+}
+
+// The failure of a band whose own window cannot be made (memory runs out
+// after the shared window was made) sets the failure bit and no code: the
+// code fields keep what they held.
+TEST_F(BandQuant, AnOwnWindowThatCannotBeMadeLeavesNoCode) {
+    Gel gel(120, 120, 1,
+            [](int x, int y) { return std::abs(y - 60) < 4 && std::abs(x - 60) < 20 ? 200 : 20; });
+    LANE* lane = gel_lane(60, 25, 25, 120, 20);
+    int attach_failures = 0;
+    mh_set_suppress(1, 0);
+    for (int after = 0; after < 400; after++) {
+        vy_release_windows();
+        SPOT* band = found_band(60, 60, 8, 5);
+        band->flags = SPOT_STATE_MARKED;
+        band->width = 51;
+        band->qt_status = 5;
+        ndcore_fail_alloc_after(after);
+        const int ok = vy_doquant(band, lane, &gel.strip, nullptr, 1);
+        ndcore_fail_alloc_after(-1);
+        const QT_WINDOW* shared = vy_shared_window(0);
+        if (!ok && shared && shared->cx == 60 && shared->cy == 60 && !band->result) {
+            attach_failures++;
+            EXPECT_EQ(band->qt_status, 5) << after;
+            EXPECT_NE(band->flags & SPOT_QT_FAILED, 0u) << after;
+        }
+        release(band);
+        if (ok) break;
+    }
+    mh_set_suppress(0, 0);
+    EXPECT_GE(attach_failures, 1);
+    ln_free_lane(lane);
+}
+
+// A band whose bounds were marked keeps its stored extents; where the
+// record's byte holds the clamp (127) or a failure code, its
+// cross-sections lie at half its width, as wide as the band really is.
+TEST_F(BandQuant, AMarkedBandTakesItsExtentsOrHalfItsWidth) {
+    Gel gel(700, 200, 1, [](int x, int y) {
+        return y >= 95 && y <= 104 && x >= 350 - 150 && x <= 350 + 150 ? 200 : 30;
+    });
+    LANE* lane = gel_lane(350, 160, 160, 200, 30);
+    struct Case {
+        int8_t left, right;
+        int width, want_left, want_right;
+    } cases[] = {
+        {40, 60, 301, 40, 60},     // kept as stored
+        {127, 127, 301, 150, 150}, // clamped: half the width
+        {-81, 127, 301, 150, 150}, // an old failure code: half the width
+    };
+    for (const Case& c : cases) {
+        SPOT* band = found_band(350, 100, 10, 5);
+        band->flags = SPOT_STATE_MARKED;
+        band->width = c.width;
+        band->left_ext = c.left;
+        band->right_ext = c.right;
+        ASSERT_EQ(vy_doquant(band, lane, &gel.strip, nullptr, 1), 1) << (int)c.left;
+        const VY_RESULT* r = (const VY_RESULT*)band->result;
+        EXPECT_EQ(r->left_ext, c.want_left) << (int)c.left;
+        EXPECT_EQ(r->right_ext, c.want_right) << (int)c.left;
+        release(band);
+    }
     ln_free_lane(lane);
 }

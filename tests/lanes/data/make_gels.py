@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes synthetic 1-D gels with their truth, for the lane and band tests:
 
-    /usr/bin/python3 make_gels.py FOLDER [--large | --series]
+    /usr/bin/python3 make_gels.py FOLDER [--large | --series | --ladder]
 
 For every gel NAME it writes into FOLDER
 
@@ -38,6 +38,9 @@ Gaussian noise; the sum is rounded and clipped at full scale.
                     tracked): one partly left of the image, one running
                     past the bottom row, one partly right of the image and
                     above the top row; transmittance
+    wide8_lin       8 bits, five straight lanes given by their centre
+                    points, 201, 255, 261, 301 and 511 pixels wide, each
+                    with a block and a Gaussian band; linear
     gel01..gel03    (--series only, and nothing else) 8 bits, 280 x 176, six
                     straight lanes, the first a ladder of six bands whose
                     sizes fall log-linearly with the row, the others
@@ -45,6 +48,17 @@ Gaussian noise; the sum is rounded and clipped at full scale.
                     truth adds each band's volume and size (below)
     large16         (--large only) 4000 x 5000, 16 bits, 20 lanes, for the
                     benchmark; not used by the tests
+    ladder16        (--ladder only) a DNA ladder as a fluorescent imager
+                    writes it: a 16-bit TIFF (ladder16.tif, BlackIsZero) of
+                    bright bands on a dark, noisy background, four lanes
+                    about 100 pixels wide at a pitch of 220, each with the
+                    same 12 bands of known masses (Gaussian along the lane,
+                    wider the heavier) and a smear between two of them; no
+                    native image: the tests import and invert the TIFF as a
+                    lab does. Its truth adds, per band, mass and rows
+                    [first, last] (the band's drawn rectangle, +- 3 sigma),
+                    and settings.band_thick, settings.band_dark (the
+                    preferences a lab starts with)
 
 The truth file (JSON) holds:
     name, image, width, height, bits
@@ -293,16 +307,18 @@ def bowed(x0, ymid, half_height, amount):
     return lambda y: x0 + amount * ((y - ymid) / half_height) ** 2
 
 
-def mark_bands(bands, lanes, ends):
+def mark_bands(bands, lanes, ends, height):
     """Truth flags of each band: isolated (no other band of its lane within
-    4 x (sum of the two sigmas) rows, and 20 rows inside the lane's ends),
+    4 x (sum of the two sigmas) rows, 20 rows inside the lane's ends, and
+    3 sigma inside the image's rows: a band the image's edge cuts is not),
     touching (another band within that distance)."""
     out = []
     for i, (lane, row, sigma, strength) in enumerate(bands):
         near = [b for j, b in enumerate(bands)
                 if j != i and b[0] == lane and abs(b[1] - row) < 4 * (sigma + b[2])]
         first, last = ends[lane]
-        inside = first + 20 <= row <= last - 20
+        inside = (first + 20 <= row <= last - 20 and
+                  3 * sigma <= row <= height - 1 - 3 * sigma)
         out.append(dict(lane=lane, row=row, sigma=sigma,
                         thickness=int(math.floor(2.3548 * sigma + 0.5)),
                         strength=strength, isolated=(not near and inside),
@@ -440,6 +456,27 @@ def fixture_noedge8_lin():
                                   band_threshold=20))
 
 
+def fixture_wide8_lin():
+    # lanes 2 h + 1 wide, 60 pixels apart
+    halves = [100, 127, 130, 150, 255]
+    xs, x = [], 20
+    for h in halves:
+        xs.append(x + h)
+        x += 2 * h + 1 + 60
+    w, h_img = x - 40, 260
+    lanes = [Lane(k, straight(xs[k]), halves[k], 0.8, 5, h_img - 5, 30, 0.02)
+             for k in range(len(halves))]
+    bands = [(k, 190 - 5 * k, 2.5, 80 + 10 * k) for k in range(len(halves))]
+    blocks = [(k, 70 + 7 * k, 77 + 7 * k, 70 + 12 * k) for k in range(len(halves))]
+    given = [dict(left_width=hw, right_width=hw, centre=[[xs[k], 5], [xs[k], h_img - 5]])
+             for k, hw in enumerate(halves)]
+    return dict(name="wide8_lin", width=w, height=h_img, bits=8, lookup="lin", pitch=360,
+                lanes=lanes, bands=bands, blocks=blocks, background=(20.0, 0.01, 0.02),
+                noise=2.0, specks=[], seed=811, saturated=[],
+                settings=settings(given_lanes=given, band_threshold=20, min_top_band_thick=6,
+                                  min_bot_band_thick=6))
+
+
 def fixture_edge16_tr():
     w, h = 200, 260
     lanes = [Lane(0, straight(5), 10, 1.5, 10, h - 10, 5000, 6.0),
@@ -551,7 +588,7 @@ def write_fixture(folder, fx, strip_rows=None):
     replace_file(os.path.join(folder, name + ".tvi"), tvi_bytes(pixels, lookup))
 
     ends = {lane.index: (lane.first, lane.last) for lane in fx["lanes"]}
-    truth_bands = mark_bands(fx["bands"], fx["lanes"], ends)
+    truth_bands = mark_bands(fx["bands"], fx["lanes"], ends, h)
     by_index = {lane.index: lane for lane in fx["lanes"]}
     for tb, band in zip(truth_bands, fx["bands"]):
         if (band[0], band[1]) in fx["saturated"]:
@@ -576,10 +613,65 @@ def write_fixture(folder, fx, strip_rows=None):
     return name
 
 
+# the ladder's masses (ng) from the top, and the pair with a smear between
+LADDER_MASSES = [40.0, 25.0, 60.0, 15.0, 30.0, 100.0, 20.0, 50.0, 10.0, 80.0, 35.0, 12.0]
+LADDER_SMEAR = (4, 5)
+
+
+def write_ladder(folder):
+    """The ladder gel as a fluorescent imager writes it (see the top).
+    The drawing is in signal units: a band of mass m adds m x MASS_UNIT
+    over its rows and per column of the lane's body, so the digital volume
+    of a band is proportional to its mass."""
+    from PIL import Image
+
+    n, pitch, half = 4, 220, 50
+    w, h = n * pitch + 60, 660
+    MASS_UNIT = 3500.0                          # signal per ng, summed over the rows
+    rows = [60 + 47 * j for j in range(len(LADDER_MASSES))]
+    sigmas = [1.6 + 0.35 * math.sqrt(m) for m in LADDER_MASSES]
+    centres = [30 + pitch // 2 + pitch * k for k in range(n)]
+    xs = np.arange(w, dtype=np.float64)
+    ys = np.arange(h, dtype=np.float64)
+    # along the lane: the bands, and a low smear between the marked pair
+    along = np.zeros(h)
+    for row, sigma, m in zip(rows, sigmas, LADDER_MASSES):
+        along += m * MASS_UNIT / (sigma * math.sqrt(2 * math.pi)) * \
+            np.exp(-0.5 * ((ys - row) / sigma) ** 2)
+    a, b = rows[LADDER_SMEAR[0]], rows[LADDER_SMEAR[1]]
+    along += np.where((ys > a + 8) & (ys < b - 8), 900.0, 0.0)
+    across = np.zeros(w)
+    for c in centres:
+        d = np.abs(xs - c) - half
+        across += np.where(d <= 0, 1.0, np.exp(-0.5 * (np.maximum(d, 0) / 1.5) ** 2))
+    rng = np.random.default_rng(3401)
+    img = 1800.0 + 0.4 * xs[None, :] + 0.6 * ys[:, None] + across[None, :] * along[:, None]
+    img += rng.normal(0.0, 90.0, img.shape)
+    pixels = np.clip(np.floor(img + 0.5), 0, 65535).astype(np.uint16)
+    tmp = os.path.join(folder, "ladder16.tif.tmp")
+    Image.fromarray(pixels, mode="I;16").save(tmp, format="TIFF", dpi=(300, 300))
+    os.replace(tmp, os.path.join(folder, "ladder16.tif"))
+
+    truth = dict(
+        name="ladder16", image="ladder16.tif", width=w, height=h, bits=16, pitch=pitch,
+        lanes=[dict(index=k, half_width=half, edge_sigma=1.5, first=0, last=h - 1,
+                    centre=[[float(c), 0], [float(c), h - 1]]) for k, c in enumerate(centres)],
+        bands=[dict(lane=k, row=row, sigma=sigma, mass=m,
+                    rows=[int(math.floor(row - 3 * sigma)), int(math.ceil(row + 3 * sigma))],
+                    thickness=int(math.floor(2.3548 * sigma + 0.5)))
+               for k in range(n) for row, sigma, m in zip(rows, sigmas, LADDER_MASSES)],
+        smear=[rows[LADDER_SMEAR[0]], rows[LADDER_SMEAR[1]]],
+        settings=dict(region=rect(30, 30, w - 30, h - 30), lane_count=n, band_thick=5,
+                      band_dark=10, percent=50))
+    replace_file(os.path.join(folder, "ladder16.json"),
+                 (json.dumps(truth, indent=1, sort_keys=True) + "\n").encode())
+    return "ladder16"
+
+
 def main(argv):
     args = [a for a in argv[1:] if not a.startswith("--")]
     if len(args) != 1:
-        sys.stderr.write("usage: make_gels.py FOLDER [--large | --series]\n")
+        sys.stderr.write("usage: make_gels.py FOLDER [--large | --series | --ladder]\n")
         return 2
     folder = args[0]
     os.makedirs(folder, exist_ok=True)
@@ -588,9 +680,12 @@ def main(argv):
             print(write_fixture(folder, fixture_series(number)))
         return 0
     rng = np.random.default_rng(20240611)
+    if "--ladder" in argv:
+        print(write_ladder(folder))
+        return 0
     fixtures = [fixture_tilt8_lin(), fixture_curve16_tr(rng), fixture_straight16_lin(rng),
                 fixture_split8_tr(), fixture_block8_lin(), fixture_noedge8_lin(),
-                fixture_edge16_tr()]
+                fixture_edge16_tr(), fixture_wide8_lin()]
     for fx in fixtures:
         print(write_fixture(folder, fx))
     if "--large" in argv:

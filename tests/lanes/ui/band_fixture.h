@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -124,6 +125,13 @@ class BandWindow : public MainWindow {
         for (int m : messages)
             v.push_back(zo_msg(m));
         return v;
+    }
+    // not_measured: the message that ends a quantifying command or click
+    // when n of its bands could not be measured (none for a lane too wide).
+    static std::string not_measured(int n) {
+        char text[256];
+        std::snprintf(text, sizeof text, zo_msg(ZO_MSG_BANDS_NOT_MEASURED), n);
+        return text;
     }
 
     static constexpr int W = 400, H = 300;

@@ -589,10 +589,16 @@ TEST_F(Editing, ABandNearbyKeepsItsRowFromANewOne) {
     for (auto& r : rows) {
         SCOPED_TRACE(std::to_string(r.row) + (r.quantify ? " quantified" : ""));
         const int before = count_bands();
-        if (!r.made) ndtest_answer_alert(0);
+        // refused with a message; or quantified with no image to read, and
+        // the message that it was not measured
+        if (!r.made || r.quantify) ndtest_answer_alert(0);
+        ndtest_clear_alerts();
         SPOT* got =
             r.quantify ? zo_band_add_quant(info, r.row, left) : zo_band_add(info, r.row, left);
         ASSERT_NE(got, nullptr);
+        if (r.made && r.quantify) {
+            EXPECT_EQ(alerts(), std::vector<std::string>{not_measured(1)});
+        }
         EXPECT_EQ(count_bands(), before + (r.made ? 1 : 0));
         EXPECT_EQ(got == top, !r.made);
         if (r.made) {

@@ -4,8 +4,9 @@
 // with the headless lane operations, one lane selected, the tool opened
 // through its menu command, a band's start bound dragged in the chart, the
 // report saved, and its volumes read back by the independent reference
-// (dtool_reference.py) from the profile, background, widths, pixel size and
-// the gel's own lookup.
+// (dtool_reference.py) from the profile, widths, pixel size and the gel's
+// own lookup, over the background the reference makes itself: the tool's
+// background must be that one.
 
 #include "core/info/zo_init.h"
 #include "core/kx_mem.h"
@@ -144,8 +145,9 @@ class DtoolRoad : public MainWindow {
         ln_find_bands(lanes.data(), n, -1, -1, info->bands, 1);
         info->find_bands_done = 1;
     }
-    // case_json: the lane copy's profile and background, the bands' shown
-    // bounds and the gel's lookup, as the reference reads them.
+    // case_json: the lane copy's profile, the settings of its background,
+    // the bands' shown bounds and the gel's lookup, as the reference reads
+    // them.
     std::string case_json(const DT_TOOL& t) const {
         const LANE* l = t.lane;
         std::ostringstream o;
@@ -155,10 +157,15 @@ class DtoolRoad : public MainWindow {
                 o << (i ? "," : "") << (v ? v[i] : 0);
             o << "]";
         };
+        // the background is the reference's own, from the settings the tool
+        // made it with: the copy's angle, the copied lane's thicknesses
+        const LANE* source = info->lanes->next_lane;
+        while (source && !(source->f & LANE_SELECTED))
+            source = source->next_lane;
         o << "{\"profile\":";
         list(l->data_values);
-        o << ",\"baseline\":";
-        list(l->baseline_values);
+        o << ",\"background\":{\"max_angle\":" << l->max_angle << ",\"thick\":["
+          << source->min_top_band_thick << "," << source->min_bot_band_thick << "]}";
         o << ",\"left\":" << l->left_width << ",\"right\":" << l->right_width
           << ",\"y_res\":" << info->img_info->y_resolution
           << ",\"y_scale\":" << info->img_info->y_scale << ",\"lookup\":" << lookup_json
@@ -184,16 +191,25 @@ class DtoolRoad : public MainWindow {
 
 TEST_F(DtoolRoad, ABoundMovedInTheToolIsReportedAsTheReferenceComputesIt) {
     find_bands();
-    // the third lane, selected as a click selects it
-    LANE* lane = info->lanes->next_lane->next_lane->next_lane;
+    // the seventh lane, selected as a click selects it: its automatic
+    // baseline adds points that the slope rule takes out again, so its
+    // background is not the expansion of its baseline list
+    LANE* lane = info->lanes;
+    for (int k = 0; k < 7; k++)
+        lane = lane->next_lane;
     lane->f |= LANE_SELECTED;
     info->num_sel_lanes = 1;
     info->iLaneWidth = 100;
     const std::string txt = install->file("denstmty.txt"), json = install->file("case.json");
     int bands = 0;
+    std::vector<int32_t> tool_background;
     ndtest_answer_modal([&](ND_WIDGET w) {
         ASSERT_NE(dtool_get_lane(), nullptr);
-        ASSERT_EQ(dtool_get_lane()->lane_number, 3);
+        ASSERT_EQ(dtool_get_lane()->lane_number, 7);
+        const LANE* copy = dtool_get_lane();
+        ASSERT_NE(copy->baseline_values, nullptr);
+        tool_background.assign(copy->baseline_values,
+                               copy->baseline_values + copy->num_data_values);
         ND_WIDGET chart = ndres_child(w, DTOOL_CHART);
         ndvgm_redraw(chart, 1);
         // the tool's bands, found again here on its lane copy
@@ -226,11 +242,23 @@ TEST_F(DtoolRoad, ABoundMovedInTheToolIsReportedAsTheReferenceComputesIt) {
     });
     mainNfySelMenuBar(win, ZO_CMD_DENSITOMETRY);
     ASSERT_GE(bands, 2);
+    const std::string out = install->file("reference.txt");
     EXPECT_EQ(std::system((PYTHON + LANE_TESTS + "dtool_reference.py '" + json + "' '" + txt +
-                           "' >/dev/null")
+                           "' > '" + out + "'")
                               .c_str()),
               0)
         << read_file(txt);
+    // the tool's background is the automatic baseline's own values, as the
+    // reference makes them from the profile
+    std::istringstream in(read_file(out));
+    std::vector<int32_t> reference;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("background ", 0) != 0) continue;
+        std::istringstream values(line.substr(11));
+        for (int32_t v; values >> v;)
+            reference.push_back(v);
+    }
+    EXPECT_EQ(tool_background, reference);
     EXPECT_EQ(dtool_get_lane(), nullptr);
     EXPECT_EQ(info->iLaneWidth, 100);
 }

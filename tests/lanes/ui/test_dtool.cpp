@@ -12,6 +12,7 @@
 #include "calibration/ih_luval.h"
 #include "display/ih_drw.h"
 #include "lanes/dtool_calc.h"
+#include "lanes/kx_scale.h"
 #include "lanes/ln_lane.h"
 #include "lanes/ln_prof.h"
 #include "platform/toolkit/ndprint.h"
@@ -498,8 +499,8 @@ TEST_F(DensitometryTool, TheStripLabelsAreDrawnInTheAnnotationFont) {
     });
 }
 
-// case_json: the lane copy's profile and background and the bands' shown
-// bounds, as the reference script reads them.
+// case_json: the lane copy's profile, the settings of its background and
+// the bands' shown bounds, as the reference script reads them.
 std::string case_json(const DT_TOOL& t, const DT_INFO& info) {
     const LANE* l = t.lane;
     std::ostringstream o;
@@ -509,10 +510,16 @@ std::string case_json(const DT_TOOL& t, const DT_INFO& info) {
             o << (i ? "," : "") << (v ? v[i] : 0);
         o << "]";
     };
+    // the tool's background is computed again by the reference, from the
+    // settings the tool made it with: the copy's angle and the thicknesses
+    // of the lane it copied
+    const LANE* source = info.lanes->next_lane;
+    while (source && !(source->f & LANE_SELECTED))
+        source = source->next_lane;
     o << "{\"profile\":";
     list(l->data_values);
-    o << ",\"baseline\":";
-    list(l->baseline_values);
+    o << ",\"background\":{\"max_angle\":" << l->max_angle << ",\"thick\":["
+      << source->min_top_band_thick << "," << source->min_bot_band_thick << "]}";
     o << ",\"left\":" << l->left_width << ",\"right\":" << l->right_width
       << ",\"y_res\":" << info.y_res << ",\"y_scale\":" << info.y_scale
       << ",\"lookup\":null,\"bands\":[";
@@ -527,6 +534,51 @@ std::string case_json(const DT_TOOL& t, const DT_INFO& info) {
 
 // From the gel to the saved report: a bound moved in the window, the report
 // saved, and its volumes read back by the independent reference.
+// A band's area in the chart is outlined dotted, a selected one dashed:
+// down the first band's start, between its profile value and its
+// background, the outline leaves gaps (a solid line would leave none).
+TEST_F(DensitometryTool, BandAreasAreOutlinedDottedOrDashed) {
+    run([&](ND_WIDGET w) {
+        ND_WIDGET chart = ndres_child(w, DTOOL_CHART);
+        LANE* copy = dtool_get_lane();
+        DT_TOOL t{};
+        dtool_init(&t, copy);
+        ASSERT_EQ(build_band_array(&t, copy), 1);
+        int peak = 0, start = 0, end = 0;
+        ASSERT_EQ(dtool_band_bounds(&t, 0, &peak, &start, &end), 1);
+        dtool_free_bands(&t);
+        // the chart's scales, as the tool makes them
+        ND_CHART_AXIS x{}, y{};
+        ndtkit_chart_get_axis(chart, 0, &x);
+        ndtkit_chart_get_axis(chart, 1, &y);
+        ND_RECT plot{}, yaxis{};
+        ndtkit_chart_get_part(chart, ND_CHART_PART_PLOT, &plot);
+        ndtkit_chart_get_part(chart, ND_CHART_PART_Y_AXIS, &yaxis);
+        AXIS_SCALE sx{}, sy{};
+        kx_scale_init(&sx, 0, x.min, x.max, (int16_t)plot.x, (int16_t)(plot.x + plot.w - 1));
+        kx_scale_init(&sy, 0, y.max, y.min, (int16_t)yaxis.y, (int16_t)(yaxis.y + yaxis.h - 1));
+        const int column = kx_scale_to_pixel(&sx, start);
+        const int top = kx_scale_to_pixel(&sy, copy->data_values[start]) + 3;
+        const int bottom = kx_scale_to_pixel(&sy, copy->baseline_values[start]) - 3;
+        ASSERT_GT(bottom - top, 12);
+        auto gaps = [&]() {
+            std::vector<ND_COLOR> px;
+            int cw = 0, ch = 0;
+            EXPECT_EQ(ndtest_chart_pixels(chart, &px, &cw, &ch), 1);
+            const ND_COLOR ground = px[(size_t)(top * cw + column + 4)];
+            int n = 0;
+            for (int r = top; r <= bottom; r++)
+                n += px[(size_t)(r * cw + column)] == ground;
+            return n;
+        };
+        EXPECT_GT(gaps(), 0) << "unselected";
+        ndtest_click(chart, chart_point(w, peak));
+        ASSERT_TRUE(ndvgm_is_sensitive(ndres_child(w, DTOOL_DELETE))); // selected
+        EXPECT_GT(gaps(), 0) << "selected";
+        ndtest_press(ndres_child(w, DTOOL_CANCEL));
+    });
+}
+
 TEST_F(DensitometryTool, ASavedReportAfterADragAgreesWithTheReference) {
     const std::string txt = install->file("denstmty.txt"), json = install->file("case.json");
     run([&](ND_WIDGET w) {

@@ -72,6 +72,11 @@ class RefindPanel : public MainWindow {
         info->analysis_mode = ZO_BANDS;
         const std::string gel = install->file("gel.tvx");
         write_file(gel, gel_bytes());
+        // the record's image is the gel, so that a find that quantifies measures
+        std::snprintf(info->img_path, sizeof info->img_path, "%s", gel.c_str());
+        info->img_info->width = W;
+        info->img_info->height = H;
+        info->img_info->bytes = 1;
         lane = ln_make_lane();
         ASSERT_NE(lane, nullptr);
         lane->center_coords = (LN_POINT*)kx_alloc_msg(2 * (long)sizeof(LN_POINT));
