@@ -65,7 +65,7 @@ LDA_DATA* lda_data() {
 }
 
 int lda_main() {
-    SLOG("lda_main", SLOG_ENTRY, "");
+    SLOG("lda_main", SLOG_ENTRY, "%d observations", LDA_MAX_OBS);
     for (int i = 0; i < LDA_MAX_OBS; i++) {
         const double* v = kTable[i].v;
         for (int k = 0; k < LDA_MAX_VARS; k++)
