@@ -290,7 +290,9 @@ void preview_grid(ND_WIDGET w, ZO_INFO* info, const BLOT_CELL* cells, int32_t ax
 }
 
 // grid_rubber_band: the feedback of state 8 for the corners clicked so far
-// and the pointer.
+// and the pointer. The point being placed is drawn only once it has a
+// position: right after a click it is still (-1, -1), and a line to there
+// would stay on the image when the next move no longer erases it.
 void grid_rubber_band(ND_WIDGET w, ZO_INFO* info) {
     const int n = info->num_grid_points;
     const int32_t* g = info->grid_points;
@@ -301,10 +303,11 @@ void grid_rubber_band(ND_WIDGET w, ZO_INFO* info) {
     const IH_IMAGE* image = info->img_ptr;
     const bool pointer = info->rubber_x != -1;
     const int32_t px = info->rubber_x, py = info->rubber_y;
+    const bool placed = g[2 * n - 2] != -1 || g[2 * n - 1] != -1;
     if (n == 1) {
         color(w, DRAW_XOR);
         if (pointer) corner_mark(w, px, py, image);
-        corner_mark(w, g[0], g[1], image);
+        if (placed) corner_mark(w, g[0], g[1], image);
         return;
     }
     if (n == 2) {
@@ -315,8 +318,10 @@ void grid_rubber_band(ND_WIDGET w, ZO_INFO* info) {
             ih_draw_line(w, g[0], g[1], px, py, image);
             ih_draw_line(w, px, py, px, at((int64_t)py + 50), image);
         }
-        ih_draw_line(w, g[0], g[1], g[2], g[3], image);
-        ih_draw_line(w, g[2], g[3], g[2], at((int64_t)g[3] + 50), image);
+        if (placed) {
+            ih_draw_line(w, g[0], g[1], g[2], g[3], image);
+            ih_draw_line(w, g[2], g[3], g[2], at((int64_t)g[3] + 50), image);
+        }
         return;
     }
     color(w, DRAW_RED);
@@ -337,7 +342,7 @@ void grid_rubber_band(ND_WIDGET w, ZO_INFO* info) {
     }
     color(w, DRAW_XOR);
     if (pointer) preview_grid(w, info, cells, g[0], g[1], g[2], g[3], px, py);
-    preview_grid(w, info, cells, g[0], g[1], g[2], g[3], g[4], g[5]);
+    if (placed) preview_grid(w, info, cells, g[0], g[1], g[2], g[3], g[4], g[5]);
     kx_free(cells);
 }
 
@@ -682,6 +687,18 @@ void zo_blot_annotate(const char* reason, ND_WIDGET area, ZO_INFO* info) {
         }
         // 3. the standards
         zo_blot_paint_stds(area, info);
+    }
+    // 4. a grid being clicked or its background being dragged: the image
+    // under it was painted afresh, so nothing of its rubber band is left to
+    // erase; it is drawn where the points are and the anchor cleared, so
+    // that the next move erases just that (else it would draw the band it
+    // thinks it erases, and leave it)
+    if (info->zo_state == DEFINING_GRID || info->zo_state == DEFINING_GRID_BG) {
+        info->rubber_x = info->rubber_y = -1;
+        if (info->zo_state == DEFINING_GRID)
+            grid_rubber_band(area, info);
+        else
+            grid_background(area, info);
     }
     if (info->zo_state == CAL) zo_calib_annotate(area, info);
     if (info->zo_state == DAS_GRID || info->zo_state == MKR_GRID)
