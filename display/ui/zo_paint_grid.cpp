@@ -50,6 +50,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -224,6 +225,19 @@ bool skipped(const BLOT_CELL& c) {
 const BLOT_CELL* info_cell(const char* reason, ZO_INFO* info, int row) {
     if (!composite(info)) return nullptr;
     return zo_elisa_infoblot(reason, info->blot_grid, row, info->blot_hdr->num_cols);
+}
+
+// plain_colour: the colour of an unselected cell of the grid: the
+// normalisation colour for the reference (on a composite, the column its
+// row's info cell ic names), else the grid colour.
+DRAW_COLOR plain_colour(const ZO_INFO* info, int index, const BLOT_CELL* ic) {
+    const BLOT_HDR* hdr = info->blot_hdr;
+    const int cols = hdr->num_cols, row = index / cols, col = index % cols;
+    if (composite(info) && ic) return col == ic->uleft_x ? info->color_norm : info->color_grid;
+    if (index == hdr->sel_norm_idx || (hdr->norm_col_idx >= 0 && col == hdr->norm_col_idx % cols) ||
+        (hdr->norm_row_idx >= 0 && row == hdr->norm_row_idx / cols))
+        return info->color_norm;
+    return info->color_grid;
 }
 
 // name_y: the row of a cell's name. Below the cell by default; on a
@@ -582,16 +596,7 @@ void zo_blot_paint_select(const char* reason, ND_WIDGET area, ZO_INFO* info, int
     Scope scope(area);
     // 2., 3. the colour: the normalisation reference stands out
     const BLOT_CELL* ic = info_cell(fn, info, row);
-    DRAW_COLOR c = info->color_grid;
-    if (is_selected)
-        c = info->color_curr;
-    else if (composite(info) && ic)
-        c = col == ic->uleft_x ? info->color_norm : info->color_grid;
-    else if (index == hdr->sel_norm_idx ||
-             (hdr->norm_col_idx >= 0 && col == hdr->norm_col_idx % cols) ||
-             (hdr->norm_row_idx >= 0 && row == hdr->norm_row_idx / cols))
-        c = info->color_norm;
-    color(area, c);
+    color(area, is_selected ? info->color_curr : plain_colour(info, index, ic));
     // 4. the font
     if (strip)
         zo_dasgrid_labelsize(area, image ? image->zoom : 1);
@@ -670,21 +675,35 @@ void zo_blot_annotate(const char* reason, ND_WIDGET area, ZO_INFO* info) {
         const int axes = info->show_blot_axis_labels != 0;
         ih_draw_grid(fn, area, hdr, info->blot_grid, info->color_norm, image, axes ? 2 : 0,
                      axes ? 1 : 0, strip);
-        // 2. every cell, the deleted ones crossed out
+        // 2. every cell, the deleted ones crossed out. Neighbours share
+        // their sides, and the cell drawn last colours a shared side: the
+        // cells in the grid colour go first, then the normalisation
+        // reference, then the selected cells, so that each of these shows
+        // its whole outline as it does when it is drawn alone.
         color(area, info->color_curr);
         const int n = cell_count(hdr);
-        for (int i = 0; i < n; i++) {
-            const BLOT_CELL& cell = info->blot_grid[i];
-            zo_blot_paint_select(fn, area, info, i, (cell.flags & CELL_SELECTED) != 0);
-            if (!strip && (cell.flags & CELL_DELETED)) {
-                Corners k{};
-                bl_get_coords(hdr, info->blot_grid, i, &k.ul_x, &k.ul_y, &k.ur_x, &k.ur_y, &k.lr_x,
-                              &k.lr_y, &k.ll_x, &k.ll_y);
-                color(area, info->color_grid);
-                ih_draw_line(area, k.ul_x, k.ul_y, k.lr_x, k.lr_y, image);
-                ih_draw_line(area, k.ur_x, k.ur_y, k.ll_x, k.ll_y, image);
+        auto rank = [&](int i) {
+            if (info->blot_grid[i].flags & CELL_SELECTED) return 2;
+            const BLOT_CELL* ic = info_cell(fn, info, i / hdr->num_cols);
+            return plain_colour(info, i, ic) == info->color_grid ? 0 : 1;
+        };
+        std::vector<int> ranks(n);
+        for (int i = 0; i < n; i++)
+            ranks[i] = rank(i);
+        for (int pass = 0; pass < 3; pass++)
+            for (int i = 0; i < n; i++) {
+                if (ranks[i] != pass) continue;
+                const BLOT_CELL& cell = info->blot_grid[i];
+                zo_blot_paint_select(fn, area, info, i, (cell.flags & CELL_SELECTED) != 0);
+                if (!strip && (cell.flags & CELL_DELETED)) {
+                    Corners k{};
+                    bl_get_coords(hdr, info->blot_grid, i, &k.ul_x, &k.ul_y, &k.ur_x, &k.ur_y,
+                                  &k.lr_x, &k.lr_y, &k.ll_x, &k.ll_y);
+                    color(area, info->color_grid);
+                    ih_draw_line(area, k.ul_x, k.ul_y, k.lr_x, k.lr_y, image);
+                    ih_draw_line(area, k.ur_x, k.ur_y, k.ll_x, k.ll_y, image);
+                }
             }
-        }
         // 3. the standards
         zo_blot_paint_stds(area, info);
     }

@@ -6,7 +6,8 @@
 // font by zoom, the colour of a blot cell, where a cell's name goes, a
 // strip cell undrawn, a whole painting holding the port and setting only
 // what changes, the grid being defined with every line of its preview, out-of-range cells,
-// cells keeping no corners of their own, one row per interaction state of
+// cells keeping no corners of their own, the selected and reference cells
+// whole after a whole painting, one row per interaction state of
 // both state painters, the rubber bands drawn twice leaving the pixels
 // as they were, and a move after an expose leaving no ghost of the band.
 
@@ -488,6 +489,41 @@ TEST_F(PaintGrid, ACellsColourShowsSelectionThenNormalisation) {
         EXPECT_EQ(lines[0].color, c.colour)
             << "norm " << c.cell << "/" << c.row << "/" << c.col << " cell " << c.index;
     }
+}
+
+// Neighbouring cells share their sides. After an expose the selected cell
+// and the normalisation reference must show their whole outline, as they
+// do when drawn alone, whatever the order of the cells.
+TEST_F(PaintGrid, AWholePaintingLeavesTheSelectedAndReferenceCellsWhole) {
+    grid(2, 3, 40, 40, 340, 240); // cells 100 x 100
+    info->blot_grid[1].flags = CELL_SELECTED;
+    info->blot_hdr->norm_row_idx = 3; // the second row
+    clear();
+    zo_blot_annotate("expose", view, info);
+    // the colour of the line through (x, y)
+    auto side = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; dy++)
+            for (int dx = -1; dx <= 1; dx++)
+                if (at(x + dx, y + dy) != ndvgm_color_white()) return at(x + dx, y + dy);
+        return ndvgm_color_white();
+    };
+    struct Case {
+        const char* what;
+        int x, y;
+        int32_t colour;
+    } cases[] = {
+        {"selected top", 190, 40, CURR},
+        {"selected left, beside cell 0", 140, 90, CURR},
+        {"selected right, beside cell 2", 240, 90, CURR},
+        {"selected bottom, over the reference row", 190, 140, CURR},
+        {"reference row's top, beside row 0", 90, 140, NORM},
+        {"reference row's top, other side", 290, 140, NORM},
+        {"reference row's inner side", 140, 190, NORM},
+        {"reference row's bottom", 190, 240, NORM},
+        {"a plain cell", 90, 40, GRID},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(side(c.x, c.y), ih_draw_color((DRAW_COLOR)c.colour)) << c.what;
 }
 
 TEST_F(PaintGrid, ACellOutsideTheGridDrawsNothingAndOneWithoutCornersSitsOnTheGrid) {
