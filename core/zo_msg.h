@@ -14,7 +14,10 @@ enum ZO_MSG_ID : int {
     ZO_MSG_NO_BANDS = 15,              // band finding found no band
     ZO_MSG_REDEFINE_LANES = 16,        // bands exist: define new lanes and lose them? (Yes/No)
     ZO_MSG_MAY_LOSE_BANDS = 19,        // selected lanes hold quantified bands: go on? (Yes/No)
+    ZO_MSG_FINDING_BACKGROUND = 21,    // status line while the image's cell background is made
     ZO_MSG_REGION_TOO_SMALL = 23,      // a plate or region drawn too small (no conversion)
+    ZO_MSG_QUANTIFYING_SPOTS = 27,     // status line while 2-D spots are quantified
+    ZO_MSG_SPOTS_QUANTIFIED = 28,      // status line when the 2-D spots are quantified
     ZO_MSG_REDEFINE_SPOTS = 39,        // spots exist: define a new region and lose them? (Yes/No)
     ZO_MSG_REFIND_SPOTS = 41,          // quantified spots would be replaced by a new find (Yes/No)
     ZO_MSG_REDEFINE_PLATES = 53,       // plates with colonies exist: delete them? (Yes/No)
@@ -64,6 +67,7 @@ enum ZO_MSG_ID : int {
     ZO_MSG_WRITING_BLOTS = 135,      // status line while the blot report is written
     ZO_MSG_WRITING_COLONIES = 136,   // status line while the colony report is written
     ZO_MSG_CALIBRATING = 137,        // status line while regions become the lookup
+    ZO_MSG_READING_IMAGE = 144,      // status line while the image's pixels are made ready
     ZO_MSG_STD_SET = 155,            // a standards panel's standard set toggle; ": name" follows
     ZO_MSG_STD_SET_UNREADABLE = 156, // a standard set file cannot be opened; %s its name
     ZO_MSG_HAS_STANDARD = 157,       // the band already carries a standard value

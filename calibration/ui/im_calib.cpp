@@ -9,6 +9,11 @@
 // row of boxes following the pointer) is done in the inverting colour, so
 // that drawing a mark again erases it; the boxes kept are drawn in red by
 // zo_calib_annotate, which every overlay painter calls in state 16.
+//
+// A band's volume is stored when it is quantified, in the lookup of that
+// moment, while reports look its intensity up at report time: so when OK
+// changes the lookup, every band quantified before is measured again on
+// its kept outline, and volume and intensity stay in one scale.
 
 #include "calibration/ui/im_calib.h"
 
@@ -18,6 +23,7 @@
 #include "core/info/zo_init.h"
 #include "core/io_name.h"
 #include "core/io_pick.h"
+#include "core/kx_mem.h"
 #include "core/mh_alert.h"
 #include "core/mh_stat.h"
 #include "core/sl_code.h"
@@ -25,6 +31,11 @@
 #include "display/ih_drw.h"
 #include "display/ih_image.h"
 #include "display/ui/ui_tools.h"
+#include "lanes/ln_lane.h"
+#include "lanes/ln_util.h"
+#include "lanes/sp_make.h"
+#include "lanes/vy_quant.h"
+#include "lanes/vy_result.h"
 #include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_modal.h"
@@ -37,6 +48,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -120,6 +132,70 @@ void image_lookup_off() {
 }
 
 // ---------------------------------------------------------------------------
+// Volumes in the new lookup
+
+// same_mapping: the two lookups give every digital value the same value: a
+// lookup of fewer than 2 points (or none) gives each its own value, the
+// others by their type and points.
+bool same_mapping(const IMGINTINFO* a, const IMGINTINFO* b) {
+    const bool a_plain = !a || a->wedge_count < 2, b_plain = !b || b->wedge_count < 2;
+    if (a_plain || b_plain) return a_plain == b_plain;
+    if ((a->interp_type == 0) != (b->interp_type == 0) || a->wedge_count != b->wedge_count)
+        return false;
+    for (int i = 0; i < a->wedge_count; i++)
+        if (a->wedge_values[i] != b->wedge_values[i] || a->dig_values[i] != b->dig_values[i])
+            return false;
+    return true;
+}
+
+// quantified_before: the band was measured (bounds found or marked) and its
+// last measurement did not fail; only such a band has an outline to keep.
+int quantified_before(SPOT* band) {
+    const uint32_t state = band->flags & SPOT_STATE_MASK;
+    if (state & SPOT_QT_FAILED) return 0;
+    return state == SPOT_STATE_FOUND || state == SPOT_STATE_MARKED;
+}
+
+// requantify_bands: every band quantified before is measured again on its
+// kept outline (find 0) in the image's present lookup, lane by lane from one
+// strip of the image, each band once (in the first lane holding it): its
+// outline, area and state stay, its volume follows the lookup. A band that
+// cannot be measured again is marked failed, as any quantification does.
+void requantify_bands(ZO_INFO* info) {
+    if (!info->bands || !info->lanes) return;
+    SLOG("im_calib", SLOG_ENTRY, "bands measured again in the new lookup");
+    mh_status_message(zo_get_status_line(), 1, "%s", zo_msg(ZO_MSG_QUANTIFYING));
+    std::set<const SPOT*> done;
+    int measured = 0, failed = 0;
+    for (LANE* lane = info->lanes->next_lane; lane; lane = lane->next_lane) {
+        SPOT** in_lane = nullptr;
+        const int n = ln_fdinlane(info->bands, &in_lane, lane, nullptr, quantified_before);
+        LN_STRIP strip{};
+        if (n > 0 && ln_rd_img(lane, &strip, info->img_info, info->img_path, -1) != 0) {
+            SLOG("im_calib", SLOG_WARNING, "lane <%s>: no strip", lane->lane_name);
+        } else {
+            for (int i = 0; i < n; i++) {
+                SPOT* band = in_lane[i];
+                if (!done.insert(band).second) continue;
+                // the kept outline is the one measured: the result's
+                // bound points are the band's own, nothing to copy back
+                if (vy_doquant(band, lane, &strip, info->img_int_info, 0) == 1)
+                    measured++;
+                else
+                    failed++;
+                vy_free_result(&band->result);
+            }
+        }
+        ln_free_strip(&strip);
+        kx_free(in_lane);
+    }
+    // standards of concentration follow the volumes
+    info->recalc_stds = 1;
+    mh_status_clear(zo_get_status_line(), 1);
+    SLOG("im_calib", SLOG_EXIT, "%d measured again, %d failed", measured, failed);
+}
+
+// ---------------------------------------------------------------------------
 // The panel's callbacks
 
 int S_im_calib_winNfy(ND_WIDGET w, int message) {
@@ -153,19 +229,28 @@ int S_PBut3Nfy(ND_WIDGET button, int message) {
     if (s_image_lookup) {
         SLOG("im_calib", SLOG_DETAIL4, "OK: the lookup of another image");
         zo_busy();
+        const bool changed = !same_mapping(info->img_int_info, s_image_lookup);
         lookup_free(info->img_int_info);
         info->img_int_info = s_image_lookup;
         s_image_lookup = nullptr;
         info->img_edited = 1;
+        if (changed) requantify_bands(info);
         zo_unbusy();
     } else {
         int interp = ndtkit_option_get_index(child(IM_CALIB_INTERP)) == 1 ? 1 : 0;
         SLOG("im_calib", SLOG_DETAIL4, "OK: %d regions, interpolation %d", s_regions.count, interp);
         zo_busy();
         mh_status_message(zo_get_status_line(), 1, "%s", zo_msg(ZO_MSG_CALIBRATING));
+        // what the lookup gave before, to see whether the calibration
+        // changed it (a refused one leaves it as it was); without the
+        // memory for a copy the bands are measured again all the same
+        IMGINTINFO* before = cal_copy_lookup(info->img_int_info);
+        const bool had = info->img_int_info != nullptr;
         im_calibrate_apply(interp);
-        zo_unbusy();
         mh_status_clear(zo_get_status_line(), 1);
+        if ((had && !before) || !same_mapping(before, info->img_int_info)) requantify_bands(info);
+        lookup_free(before);
+        zo_unbusy();
         info->interp_mode = interp;
         ndcore_strlcpy(info->std_file_cal, s_std_file ? s_std_path : "", sizeof info->std_file_cal);
     }

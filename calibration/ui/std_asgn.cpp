@@ -16,6 +16,7 @@
 #include "core/sl_code.h"
 #include "core/zo_msg.h"
 #include "mainwin/ui/tesk_step.h"
+#include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_mode.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndres.h"
@@ -146,12 +147,80 @@ void std_asgn_cancel() {
         tesk_cancel();
 }
 
-int std_asgn_window_closed(ND_WIDGET window, int message, STD_SETFILE* sf, bool cancel_run) {
-    std_asgn_close(sf);
+void std_asgn_drop_assigned(ZO_INFO* info) {
+    std_asgn_renew(&info->assign_stds);
+}
+
+int std_asgn_activate(const ZO_PANEL_DESC& panel, ND_WIDGET parent, int in_tesk,
+                      const char* caller) {
+    const STD_ASGN_ROW& row = zo_panel_row<STD_ASGN_ROW>(panel);
+    STD_ASGN_PANEL* live = row.live;
+    SLOG(caller, SLOG_ENTRY, "parent %p, Tesk %d", (void*)parent, in_tesk);
+    if (!zo_panel_activate(panel, parent)) {
+        SLOG(caller, SLOG_EXIT, "no panel");
+        return 0;
+    }
+    // a file still open belonged to an instance that went with its owner
+    std_asgn_close(&live->file);
+    live->in_tesk = in_tesk;
+    ND_WIDGET window = live->panel.window;
+    std_asgn_instructions(window, row.last_line, row.skip, in_tesk);
+    if (row.restore) row.restore(window);
+    std_asgn_open(&live->file, zo_get_info_ptr()->*row.path);
+    std_asgn_show_file(ndres_child(window, row.set), &live->file);
+    SLOG(caller, SLOG_EXIT, "open, file %d", std_asgn_is_open(&live->file));
+    return 1;
+}
+
+void std_asgn_finish(const ZO_PANEL_DESC& panel, const char* last_op) {
+    const STD_ASGN_ROW& row = zo_panel_row<STD_ASGN_ROW>(panel);
+    STD_ASGN_PANEL* live = row.live;
+    std_asgn_store_path(&live->file, zo_get_info_ptr()->*row.path);
+    std_asgn_close(&live->file);
     zo_set_state(SELECTING);
-    int r = ndvgm_window_default(window, message);
-    if (cancel_run) std_asgn_cancel();
-    return r;
+    zo_panel_close(&live->panel);
+    if (row.repaint) zo_inval_img(row.repaint);
+    if (last_op)
+        std_asgn_dispatch(last_op);
+    else
+        std_asgn_cancel();
+}
+
+void std_asgn_cancel_press(const ZO_PANEL_DESC& panel) {
+    zo_panel_row<STD_ASGN_ROW>(panel).drop(zo_get_info_ptr());
+    std_asgn_finish(panel, nullptr);
+}
+
+void std_asgn_skip_press(const ZO_PANEL_DESC& panel) {
+    const STD_ASGN_ROW& row = zo_panel_row<STD_ASGN_ROW>(panel);
+    row.drop(zo_get_info_ptr());
+    std_asgn_finish(panel, row.skip_op);
+}
+
+void std_asgn_set_press(const ZO_PANEL_DESC& panel) {
+    const STD_ASGN_ROW& row = zo_panel_row<STD_ASGN_ROW>(panel);
+    std_asgn_toggle_file(ndres_child(row.live->panel.window, row.set), &row.live->file);
+}
+
+void std_asgn_user_close(const ZO_PANEL_DESC& panel) {
+    const STD_ASGN_ROW& row = zo_panel_row<STD_ASGN_ROW>(panel);
+    if (!row.user_drops) return;
+    row.drop(zo_get_info_ptr());
+    if (row.repaint) zo_inval_img(row.repaint);
+}
+
+void std_asgn_every_close(const ZO_PANEL_DESC& panel, ND_WIDGET window) {
+    const STD_ASGN_ROW& row = zo_panel_row<STD_ASGN_ROW>(panel);
+    if (row.keep) row.keep(window);
+    std_asgn_close(&row.live->file);
+}
+
+void std_asgn_closed(const ZO_PANEL_DESC& panel, int by_user) {
+    if (by_user && zo_panel_row<STD_ASGN_ROW>(panel).live->in_tesk) std_asgn_cancel();
+}
+
+ND_WIDGET std_asgn_window(const STD_ASGN_PANEL* live) {
+    return ndvgm_window_is_alive(live->panel.window) ? live->panel.window : nullptr;
 }
 
 void zo_std_set_tesk(ZO_STD_DISPATCH dispatch, ZO_STD_CANCEL cancel) {

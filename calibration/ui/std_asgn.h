@@ -3,7 +3,9 @@
 // standard set file that feeds the value prompts one line after another,
 // with the toggle that chooses it; the instruction line and the Skip button
 // that differ inside a Tesk run; the working list of standards being
-// assigned; and where the panels report the end of their Tesk step.
+// assigned; where the panels report the end of their Tesk step; and the
+// panels' common life (opening, Cancel, Skip, the end of every way out,
+// the close by the user), each panel described by a STD_ASGN_ROW.
 //
 // Each panel keeps one STD_SETFILE. Its path survives the file's closing
 // so that the panel can store it in the information record when it ends;
@@ -12,6 +14,7 @@
 #pragma once
 
 #include "core/info/zo_init.h"
+#include "mainwin/ui/zo_panels.h"
 #include "platform/toolkit/ndtypes.h"
 
 struct ND_FILE;
@@ -72,11 +75,79 @@ void std_asgn_renew(STDLIST** list);
 void std_asgn_dispatch(const char* last_op);
 void std_asgn_cancel();
 
-// std_asgn_window_closed: what every close of an assignment panel's window
-// does around the window's default handling of message (the close request):
-// the file closed, state 0, and, when cancel_run, the run that opened the
-// panel ended once the window is gone.
-int std_asgn_window_closed(ND_WIDGET window, int message, STD_SETFILE* sf, bool cancel_run);
+// STD_ASGN_PANEL: what one assignment panel keeps while the program runs.
+struct STD_ASGN_PANEL {
+    ZO_PANEL panel;   // the framework's record of the panel
+    int in_tesk;      // opened by a Tesk run
+    STD_SETFILE file; // the standard set file
+};
+
+// STD_ASGN_ROW: what differs between the assignment panels; the row of each
+// panel's ZO_PANEL_DESC. The image is repainted (with the reason repaint)
+// when the panel ends and when the user's close drops the standards.
+struct STD_ASGN_ROW {
+    STD_ASGN_PANEL* live = nullptr;
+    char (ZO_INFO::*path)[ZO_FILE_SIZE] = nullptr; // the record's standard set path
+    int last_line = 0;                             // children: the last instruction line,
+    int skip = 0;                                  // Skip,
+    int set = 0;                                   // the standard set toggle
+    const char* skip_op = nullptr;                 // what Skip hands the Tesk run
+    const char* repaint = nullptr;                 // the repaint's reason; null: none
+
+    void (*drop)(ZO_INFO* info) = nullptr;       // drops the standards being assigned
+    bool user_drops = true;                      // a close by the user drops them too
+    void (*restore)(ND_WIDGET window) = nullptr; // puts back the panel's own settings
+    void (*keep)(ND_WIDGET window) = nullptr;    // keeps them, at every close
+};
+
+// std_asgn_panel: the description of an assignment panel: row, its buttons
+// and other children; every close returns to state 0.
+void std_asgn_user_close(const ZO_PANEL_DESC& panel);
+void std_asgn_every_close(const ZO_PANEL_DESC& panel, ND_WIDGET window);
+void std_asgn_closed(const ZO_PANEL_DESC& panel, int by_user);
+constexpr ZO_PANEL_DESC std_asgn_panel(const STD_ASGN_ROW& row,
+                                       std::span<const ZO_PANEL_BUTTON> buttons,
+                                       std::span<const ZO_PANEL_CHILD> children) {
+    return {.panel = &row.live->panel,
+            .buttons = buttons,
+            .children = children,
+            .close = ZO_CLOSE_SELECTS,
+            .user_close = std_asgn_user_close,
+            .every_close = std_asgn_every_close,
+            .closed = std_asgn_closed,
+            .row = &row};
+}
+
+// std_asgn_activate: opens the described panel owned by parent (closing an
+// instance still open; caller names the entry in the trace), remembers
+// in_tesk, shows the instructions and Skip
+// as in_tesk asks, restores the panel's settings and opens the standard
+// set file the record names for it (an alert says when it cannot be). 1
+// when open; 0 when the window cannot be built (nothing changed).
+int std_asgn_activate(const ZO_PANEL_DESC& panel, ND_WIDGET parent, int in_tesk,
+                      const char* caller);
+// std_asgn_finish: the end every button of a panel shares: the file's path
+// kept in the record (the empty text without a file), the file closed,
+// state 0, the panel closed, the image repainted (where the row says);
+// then the Tesk step is handed on with last_op, or the run ends (null).
+void std_asgn_finish(const ZO_PANEL_DESC& panel, const char* last_op);
+// The presses the panels share: Cancel drops the standards being assigned
+// and ends the run; Skip drops them and hands the run on; the standard set
+// toggle opens or closes the file (std_asgn_toggle_file).
+void std_asgn_cancel_press(const ZO_PANEL_DESC& panel);
+void std_asgn_skip_press(const ZO_PANEL_DESC& panel);
+void std_asgn_set_press(const ZO_PANEL_DESC& panel);
+// The closes the panels share: a close by the user drops the standards
+// being assigned and repaints where the row says so (std_asgn_user_close);
+// every close keeps the panel's settings and closes the file
+// (std_asgn_every_close); once the window is gone, a close by the
+// user ends the Tesk run that opened the panel, which would otherwise wait
+// for a step that never ends (std_asgn_closed).
+// std_asgn_window: the panel's window while it is open; null otherwise.
+ND_WIDGET std_asgn_window(const STD_ASGN_PANEL* live);
+// std_asgn_drop_assigned: a new empty working list in place of the
+// standards being assigned (std_asgn_renew of the record's).
+void std_asgn_drop_assigned(ZO_INFO* info);
 
 // zo_std_set_tesk: a test seam: the functions std_asgn_dispatch and
 // std_asgn_cancel call from now on; null puts the step engine's back.

@@ -11,7 +11,9 @@
 // blot standards list (the list in the slot of blot_cstdp). Every way the
 // panel ends closes the standard set file; the buttons store its path for
 // the next opening first, and only then hand on to the Tesk engine, whose
-// next step may open this panel again.
+// next step may open this panel again. A close by the user (close box,
+// Escape) drops the cells assigned and ends a Tesk run that opened the
+// panel. What the assignment panels share is std_asgn's.
 
 #include "calibration/ui/std_blt.h"
 
@@ -24,13 +26,10 @@
 #include "core/mh_alert.h"
 #include "core/sl_code.h"
 #include "core/ui_msg.h"
-#include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_modal.h"
-#include "mainwin/ui/zo_mode.h"
 #include "mainwin/ui/zo_panels.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtkit.h"
-#include "platform/toolkit/ndvgm.h"
 
 namespace {
 
@@ -43,13 +42,11 @@ enum {
     BLT_SKIP = 7,
 };
 
-ZO_PANEL s_panel{nullptr, "std_blt"};
-int s_in_tesk = 0;     // opened by a Tesk run
-STD_SETFILE s_file{};  // the standard set file
+STD_ASGN_PANEL s_live{{nullptr, "std_blt"}, 0, {}};
 int s_last_curve = -1; // the curve entry of the last OK; -1 none yet
 
 ND_WIDGET child(int index) {
-    return ndres_child(s_panel.window, index);
+    return ndres_child(s_live.panel.window, index);
 }
 
 // blot_list: the blot standards list, made when the record has none yet;
@@ -84,25 +81,8 @@ bool merge(ZO_INFO* info, int curve) {
     return merged;
 }
 
-// finish: the end every button shares: the file's path kept (when the
-// panel ends with a file open) and the file closed, the panel closed and
-// the image repainted; then the Tesk step is handed on (last_op) or the run
-// cancelled (null).
-void finish(ZO_INFO* info, const char* last_op) {
-    std_asgn_store_path(&s_file, info->std_file_blots);
-    std_asgn_close(&s_file);
-    zo_set_state(SELECTING);
-    zo_panel_close(&s_panel);
-    zo_inval_img("zo_std_blot_asgn");
-    if (last_op)
-        std_asgn_dispatch(last_op);
-    else
-        std_asgn_cancel();
-}
-
 // OK: merge the cells assigned.
-int S_PBut4Nfy(ND_WIDGET w, int message) {
-    if (message != NDMSG_ACTIVATE) return ndtkit_button_default(w, message);
+void ok(const ZO_PANEL_DESC& panel) {
     ZO_INFO* info = zo_get_info_ptr();
     const int curve = ndtkit_option_get_index(child(BLT_CURVE)) + 1;
     SLOG("zo_std_blot_asgn", SLOG_ENTRY, "OK, curve %d, %d standards", curve,
@@ -112,85 +92,45 @@ int S_PBut4Nfy(ND_WIDGET w, int message) {
     std_asgn_renew(&info->assign_stds);
     if (!merged) mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_STDS_NOT_MERGED));
     s_last_curve = curve - 1;
-    finish(info, "Blot Assign stds");
+    std_asgn_finish(panel, "Blot Assign stds");
     SLOG("zo_std_blot_asgn", SLOG_EXIT, "merged %d", merged ? 1 : 0);
-    return 0;
 }
 
-// Cancel: the cells assigned are dropped and the run ends.
-int S_PBut5Nfy(ND_WIDGET w, int message) {
-    if (message != NDMSG_ACTIVATE) return ndtkit_button_default(w, message);
-    ZO_INFO* info = zo_get_info_ptr();
-    std_asgn_renew(&info->assign_stds);
-    finish(info, nullptr);
-    return 0;
+// the curve chosen at the last OK
+void restore(ND_WIDGET window) {
+    if (s_last_curve != -1) ndtkit_option_set_index(ndres_child(window, BLT_CURVE), s_last_curve);
 }
 
-// The standard set toggle.
-int S_PBut6Nfy(ND_WIDGET w, int message) {
-    if (message != NDMSG_ACTIVATE) return ndtkit_button_default(w, message);
-    std_asgn_toggle_file(w, &s_file);
-    return 0;
-}
-
-// Skip: the cells assigned are dropped and the run goes on.
-int S_PBut7Nfy(ND_WIDGET w, int message) {
-    if (message != NDMSG_ACTIVATE) return ndtkit_button_default(w, message);
-    ZO_INFO* info = zo_get_info_ptr();
-    std_asgn_renew(&info->assign_stds);
-    finish(info, "Blot Skip Assign stds");
-    return 0;
-}
-
-// The window: a close by the user (close box, Escape) drops the cells
-// assigned and, in a Tesk run, ends the run, which would otherwise wait
-// for a step that never ends.
-int S_std_blt_winNfy(ND_WIDGET w, int message) {
-    if (message == NDMSG_CLOSE) {
-        bool cancel = false;
-        if (zo_panel_user_close(&s_panel)) {
-            ZO_INFO* info = zo_get_info_ptr();
-            std_asgn_renew(&info->assign_stds);
-            zo_inval_img("S_std_blt_winNfy");
-            cancel = s_in_tesk != 0;
-        }
-        return std_asgn_window_closed(w, message, &s_file, cancel);
-    }
-    int r = ndvgm_window_default(w, message);
-    if (message == NDMSG_KEY && ndvgm_event_key() == NDKEY_ESCAPE) ndvgm_window_destroy(w);
-    return r;
-}
+constexpr STD_ASGN_ROW kRow{.live = &s_live,
+                            .path = &ZO_INFO::std_file_blots,
+                            .last_line = BLT_LAST_LINE,
+                            .skip = BLT_SKIP,
+                            .set = BLT_SET,
+                            .skip_op = "Blot Skip Assign stds",
+                            .repaint = "zo_std_blot_asgn",
+                            .drop = std_asgn_drop_assigned,
+                            .restore = restore};
+constexpr ZO_PANEL_BUTTON kButtons[] = {{BLT_OK, ok},
+                                        {BLT_CANCEL, std_asgn_cancel_press},
+                                        {BLT_SET, std_asgn_set_press},
+                                        {BLT_SKIP, std_asgn_skip_press}};
+constexpr ZO_PANEL_CHILD kChildren[] = {{BLT_CURVE, CBoxPassNfy}};
+constexpr ZO_PANEL_DESC kPanel = std_asgn_panel(kRow, kButtons, kChildren);
 
 } // namespace
 
 void zo_std_blot_asgn_activate(ND_WIDGET parent, int in_tesk) {
-    SLOG("zo_std_blot_asgn_activate", SLOG_ENTRY, "parent %p, Tesk %d", (void*)parent, in_tesk);
-    static const ZO_PANEL_CHILD kChildren[] = {
-        {BLT_CURVE, CBoxPassNfy}, {BLT_OK, S_PBut4Nfy},   {BLT_CANCEL, S_PBut5Nfy},
-        {BLT_SET, S_PBut6Nfy},    {BLT_SKIP, S_PBut7Nfy},
-    };
-    if (!zo_panel_open(&s_panel, parent, S_std_blt_winNfy, kChildren, ZO_PANEL_X, ZO_PANEL_Y, 0)) {
-        SLOG("zo_std_blot_asgn_activate", SLOG_EXIT, "no panel");
-        return;
-    }
-    // a file still open belonged to an instance that went with its owner
-    std_asgn_close(&s_file);
-    s_in_tesk = in_tesk;
-    std_asgn_instructions(s_panel.window, BLT_LAST_LINE, BLT_SKIP, in_tesk);
-    if (s_last_curve != -1) ndtkit_option_set_index(child(BLT_CURVE), s_last_curve);
-    std_asgn_open(&s_file, zo_get_info_ptr()->std_file_blots);
-    std_asgn_show_file(child(BLT_SET), &s_file);
-    SLOG("zo_std_blot_asgn_activate", SLOG_EXIT, "open, file %d", std_asgn_is_open(&s_file));
+    std_asgn_activate(kPanel, parent, in_tesk, "zo_std_blot_asgn_activate");
 }
 
 void zo_std_blot_asgn_deactivate() {
-    zo_panel_close(&s_panel);
+    zo_panel_close(&s_live.panel);
 }
 
 ND_WIDGET zo_std_blot_asgn_window() {
-    return ndvgm_window_is_alive(s_panel.window) ? s_panel.window : nullptr;
+    return std_asgn_window(&s_live);
 }
 
 void zo_std_blot_next_line(char* buffer, long size) {
-    std_asgn_next_line(&s_file, buffer, size);
+    std_asgn_next_line(&s_live.file, buffer, size);
 }

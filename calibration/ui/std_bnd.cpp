@@ -14,7 +14,10 @@
 //
 // Every way the panel ends closes the standard set file; the buttons store
 // its path for the next opening first, and only then hand on to the Tesk
-// engine, whose next step may open this panel again with that file.
+// engine, whose next step may open this panel again with that file. A
+// close by the user (close box, Escape) drops the standards assigned and
+// ends a Tesk run that opened the panel. What the assignment panels share
+// is std_asgn's.
 
 #include "calibration/ui/std_bnd.h"
 
@@ -26,9 +29,7 @@
 #include "core/mh_alert.h"
 #include "core/sl_code.h"
 #include "core/ui_msg.h"
-#include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_modal.h"
-#include "mainwin/ui/zo_mode.h"
 #include "mainwin/ui/zo_panels.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndres.h"
@@ -53,19 +54,17 @@ enum {
 constexpr int kCurveMethods[] = {STD_RECIPROCAL, STD_LOG, STD_LINEAR};
 constexpr int kCurves = 3;
 
-ZO_PANEL s_panel{nullptr, "std_bnd"};
-int s_in_tesk = 0;    // opened by a Tesk run
-STD_SETFILE s_file{}; // the standard set file
+STD_ASGN_PANEL s_live{{nullptr, "std_bnd"}, 0, {}};
 
 ND_WIDGET child(int index) {
-    return ndres_child(s_panel.window, index);
+    return ndres_child(s_live.panel.window, index);
 }
 
 // show_repeat: the repeat toggle is usable only while a file is open;
 // without one it goes off.
 void show_repeat() {
     ND_WIDGET repeat = child(BND_REPEAT);
-    if (std_asgn_is_open(&s_file)) {
+    if (std_asgn_is_open(&s_live.file)) {
         ndvgm_set_sensitive(repeat, 1);
     } else {
         ndtkit_toggle_set(repeat, 0);
@@ -123,25 +122,8 @@ bool merge(ZO_INFO* info, int entry) {
     return merged;
 }
 
-// finish: the end every button shares: the file's path kept (when the
-// panel ends with a file open) and the file closed, the panel closed and
-// the image repainted; then the Tesk step is handed on (last_op) or the run
-// cancelled (null).
-void finish(ZO_INFO* info, const char* last_op) {
-    std_asgn_store_path(&s_file, info->std_file_bands);
-    std_asgn_close(&s_file);
-    zo_set_state(SELECTING);
-    zo_panel_close(&s_panel);
-    zo_inval_img("zo_std_band_asgn");
-    if (last_op)
-        std_asgn_dispatch(last_op);
-    else
-        std_asgn_cancel();
-}
-
 // OK: merge the standards assigned.
-int S_PBut3Nfy(ND_WIDGET w, int message) {
-    if (message != NDMSG_ACTIVATE) return ndtkit_button_default(w, message);
+void ok(const ZO_PANEL_DESC& panel) {
     ZO_INFO* info = zo_get_info_ptr();
     const int entry = ndtkit_option_get_index(child(BND_CURVE));
     SLOG("zo_std_band_asgn", SLOG_ENTRY, "OK, curve %d, %d standards", entry,
@@ -152,103 +134,70 @@ int S_PBut3Nfy(ND_WIDGET w, int message) {
     info->img_edited = 1;
     if (!merged) mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_STDS_NOT_MERGED));
     info->band_asgn_choice = ndtkit_toggle_get(child(BND_REPEAT)) ? 1 : 0;
-    finish(info, "Bands Assign stds");
+    std_asgn_finish(panel, "Bands Assign stds");
     SLOG("zo_std_band_asgn", SLOG_EXIT, "merged %d, method %d", merged ? 1 : 0,
          info->band_int_method);
-    return 0;
-}
-
-// Cancel: the standards assigned are dropped and the run ends.
-int S_PBut4Nfy(ND_WIDGET w, int message) {
-    if (message != NDMSG_ACTIVATE) return ndtkit_button_default(w, message);
-    ZO_INFO* info = zo_get_info_ptr();
-    std_asgn_renew(&info->assign_stds);
-    finish(info, nullptr);
-    return 0;
 }
 
 // The standard set toggle; the repeat toggle follows it.
-int S_PBut6Nfy(ND_WIDGET w, int message) {
-    if (message != NDMSG_ACTIVATE) return ndtkit_button_default(w, message);
-    std_asgn_toggle_file(w, &s_file);
+void set_file(const ZO_PANEL_DESC& panel) {
+    std_asgn_set_press(panel);
     show_repeat();
-    return 0;
 }
 
-// Skip: the standards assigned are dropped and the run goes on.
-int S_PBut8Nfy(ND_WIDGET w, int message) {
-    if (message != NDMSG_ACTIVATE) return ndtkit_button_default(w, message);
-    ZO_INFO* info = zo_get_info_ptr();
-    std_asgn_renew(&info->assign_stds);
-    finish(info, "Bands Assign stds");
-    return 0;
+// the curve of the record's band_int_method
+void restore(ND_WIDGET window) {
+    const int method = zo_get_info_ptr()->band_int_method;
+    for (int e = 0; e < kCurves; e++)
+        if (kCurveMethods[e] == method) ndtkit_option_set_index(ndres_child(window, BND_CURVE), e);
 }
 
-// The window: a close by the user (close box, Escape) drops the standards
-// assigned and, in a Tesk run, ends the run, which would otherwise wait
-// for a step that never ends.
-int S_std_bnd_winNfy(ND_WIDGET w, int message) {
-    if (message == NDMSG_CLOSE) {
-        bool cancel = false;
-        if (zo_panel_user_close(&s_panel)) {
-            ZO_INFO* info = zo_get_info_ptr();
-            std_asgn_renew(&info->assign_stds);
-            zo_inval_img("S_std_bnd_winNfy");
-            cancel = s_in_tesk != 0;
-        }
-        return std_asgn_window_closed(w, message, &s_file, cancel);
-    }
-    int r = ndvgm_window_default(w, message);
-    if (message == NDMSG_KEY && ndvgm_event_key() == NDKEY_ESCAPE) ndvgm_window_destroy(w);
-    return r;
-}
+// Skip hands the run the step OK would
+constexpr STD_ASGN_ROW kRow{.live = &s_live,
+                            .path = &ZO_INFO::std_file_bands,
+                            .last_line = BND_LAST_LINE,
+                            .skip = BND_SKIP,
+                            .set = BND_SET,
+                            .skip_op = "Bands Assign stds",
+                            .repaint = "zo_std_band_asgn",
+                            .drop = std_asgn_drop_assigned,
+                            .restore = restore};
+constexpr ZO_PANEL_BUTTON kButtons[] = {{BND_OK, ok},
+                                        {BND_CANCEL, std_asgn_cancel_press},
+                                        {BND_SET, set_file},
+                                        {BND_SKIP, std_asgn_skip_press}};
+constexpr ZO_PANEL_CHILD kChildren[] = {{BND_CURVE, CBoxPassNfy}, {BND_REPEAT, PButIgnoreNfy}};
+constexpr ZO_PANEL_DESC kPanel = std_asgn_panel(kRow, kButtons, kChildren);
 
 } // namespace
 
 void zo_std_band_asgn_activate(ND_WIDGET parent, int in_tesk) {
-    SLOG("zo_std_band_asgn_activate", SLOG_ENTRY, "parent %p, Tesk %d", (void*)parent, in_tesk);
-    static const ZO_PANEL_CHILD kChildren[] = {
-        {BND_OK, S_PBut3Nfy},  {BND_CANCEL, S_PBut4Nfy},    {BND_CURVE, CBoxPassNfy},
-        {BND_SET, S_PBut6Nfy}, {BND_REPEAT, PButIgnoreNfy}, {BND_SKIP, S_PBut8Nfy},
-    };
-    if (!zo_panel_open(&s_panel, parent, S_std_bnd_winNfy, kChildren, ZO_PANEL_X, ZO_PANEL_Y, 0)) {
-        SLOG("zo_std_band_asgn_activate", SLOG_EXIT, "no panel");
-        return;
-    }
-    // a file still open belonged to an instance that went with its owner
-    std_asgn_close(&s_file);
-    s_in_tesk = in_tesk;
-    ZO_INFO* info = zo_get_info_ptr();
-    std_asgn_instructions(s_panel.window, BND_LAST_LINE, BND_SKIP, in_tesk);
-    for (int e = 0; e < kCurves; e++)
-        if (kCurveMethods[e] == info->band_int_method) ndtkit_option_set_index(child(BND_CURVE), e);
-    std_asgn_open(&s_file, info->std_file_bands);
-    std_asgn_show_file(child(BND_SET), &s_file);
-    ndtkit_toggle_set(child(BND_REPEAT), std_asgn_is_open(&s_file) && info->band_asgn_choice > 0);
+    if (!std_asgn_activate(kPanel, parent, in_tesk, "zo_std_band_asgn_activate")) return;
+    ndtkit_toggle_set(child(BND_REPEAT),
+                      std_asgn_is_open(&s_live.file) && zo_get_info_ptr()->band_asgn_choice > 0);
     show_repeat();
-    SLOG("zo_std_band_asgn_activate", SLOG_EXIT, "open, file %d, repeat %d",
-         std_asgn_is_open(&s_file), zo_std_band_file_repeat());
+    SLOG("zo_std_band_asgn_activate", SLOG_EXIT, "repeat %d", zo_std_band_file_repeat());
 }
 
 void zo_std_band_asgn_deactivate() {
-    zo_panel_close(&s_panel);
+    zo_panel_close(&s_live.panel);
 }
 
 ND_WIDGET zo_std_band_asgn_window() {
-    return ndvgm_window_is_alive(s_panel.window) ? s_panel.window : nullptr;
+    return std_asgn_window(&s_live);
 }
 
 int zo_std_band_file_repeat() {
-    return zo_panel_toggle(&s_panel, BND_REPEAT);
+    return zo_panel_toggle(&s_live.panel, BND_REPEAT);
 }
 
 void zo_std_band_next_value(char* buffer, long size) {
     if (!buffer || size <= 0) return;
-    if (std_asgn_next_line(&s_file, buffer, size)) return;
-    if (!std_asgn_is_open(&s_file) || !zo_std_band_file_repeat()) return;
+    if (std_asgn_next_line(&s_live.file, buffer, size)) return;
+    if (!std_asgn_is_open(&s_live.file) || !zo_std_band_file_repeat()) return;
     // the end of one lane's values; the next lane starts from the top
     ndcore_strlcpy(buffer, "-1", (size_t)size);
-    if (std_asgn_reopen(&s_file)) return;
-    std_asgn_show_file(child(BND_SET), &s_file);
+    if (std_asgn_reopen(&s_live.file)) return;
+    std_asgn_show_file(child(BND_SET), &s_live.file);
     show_repeat();
 }

@@ -17,7 +17,6 @@
 #include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_mode.h"
 #include "mainwin/ui/zo_panels.h"
-#include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
 
 namespace {
@@ -27,57 +26,42 @@ enum { MOD_OK = 0, MOD_CANCEL = 1, MOD_AUTO = 2 };
 ZO_PANEL s_panel{nullptr, "std_mod"};
 
 // OK: the markers placed become standards.
-int S_PBut0Nfy(ND_WIDGET w, int message) {
-    if (message != NDMSG_ACTIVATE) return ndtkit_button_default(w, message);
+void ok(const ZO_PANEL_DESC&) {
     SLOG("zo_std_mod", SLOG_DETAIL4, "OK");
     zo_band_mod_std_end();
     zo_set_state(SELECTING);
     zo_panel_close(&s_panel);
-    return 0;
 }
 
 // Cancel: the band standards stay as they were.
-int S_PBut1Nfy(ND_WIDGET w, int message) {
-    if (message != NDMSG_ACTIVATE) return ndtkit_button_default(w, message);
+void cancel(const ZO_PANEL_DESC&) {
     SLOG("zo_std_mod", SLOG_DETAIL4, "Cancel");
     zo_band_mod_std_abandon();
     zo_set_state(SELECTING);
     zo_panel_close(&s_panel);
-    return 0;
 }
 
 // Auto: the marker is placed in every lane where it can be found; the
 // panel stays open for corrections.
-int S_PBut2Nfy(ND_WIDGET w, int message) {
-    if (message != NDMSG_ACTIVATE) return ndtkit_button_default(w, message);
+void place_auto(const ZO_PANEL_DESC&) {
     SLOG("zo_std_mod", SLOG_DETAIL4, "Auto");
     zo_band_mod_std_auto();
-    return 0;
 }
 
-// The window: a close by the user (close box, Escape) abandons the
-// modification.
-int S_std_mod_winNfy(ND_WIDGET w, int message) {
-    if (message == NDMSG_CLOSE) {
-        if (zo_panel_user_close(&s_panel)) {
-            SLOG("zo_std_mod", SLOG_DETAIL4, "closed by the user");
-            zo_band_mod_std_abandon();
-        }
-        zo_set_state(SELECTING);
-        return ndvgm_window_default(w, message);
-    }
-    int r = ndvgm_window_default(w, message);
-    if (message == NDMSG_KEY && ndvgm_event_key() == NDKEY_ESCAPE) ndvgm_window_destroy(w);
-    return r;
+// A close by the user (close box, Escape) abandons the modification.
+void user_close(const ZO_PANEL_DESC&) {
+    zo_band_mod_std_abandon();
 }
+
+const ZO_PANEL_BUTTON kButtons[] = {{MOD_OK, ok}, {MOD_CANCEL, cancel}, {MOD_AUTO, place_auto}};
+const ZO_PANEL_DESC kPanel{
+    .panel = &s_panel, .buttons = kButtons, .close = ZO_CLOSE_SELECTS, .user_close = user_close};
 
 } // namespace
 
 void zo_std_mod_activate(ND_WIDGET parent) {
     SLOG("zo_std_mod_activate", SLOG_ENTRY, "parent %p", (void*)parent);
-    static const ZO_PANEL_CHILD kChildren[] = {
-        {MOD_OK, S_PBut0Nfy}, {MOD_CANCEL, S_PBut1Nfy}, {MOD_AUTO, S_PBut2Nfy}};
-    if (!zo_panel_open(&s_panel, parent, S_std_mod_winNfy, kChildren, ZO_PANEL_X, ZO_PANEL_Y, 0)) {
+    if (!zo_panel_activate(kPanel, parent)) {
         SLOG("zo_std_mod_activate", SLOG_EXIT, "no panel");
         return;
     }

@@ -44,14 +44,17 @@ void read(ND_WIDGET window) {
     ndcore_free(text);
 }
 
+const ZO_PANEL_CHILD kChildren[] = {
+    {VAL_FIELD, TEdNoEnterNfy}, {VAL_OK, PButOkNfy}, {VAL_CANCEL, PButCancelNfy}};
+const ZO_PANEL_MODAL kPanel{
+    .module = "std_val", .children = kChildren, .initialise = initialise, .read = read};
+
 } // namespace
 
 void zo_std_val_prompt(ND_WIDGET owner, double* out) {
     SLOG("zo_std_val_prompt", SLOG_ENTRY, "owner %p", (void*)owner);
-    static const ZO_PANEL_CHILD kChildren[] = {
-        {VAL_FIELD, TEdNoEnterNfy}, {VAL_OK, PButOkNfy}, {VAL_CANCEL, PButCancelNfy}};
     s_value = STD_VAL_CANCELLED;
-    if (!zo_panel_modal(owner, "std_val", kChildren, initialise, read)) s_value = STD_VAL_CANCELLED;
+    if (!zo_panel_modal(owner, kPanel)) s_value = STD_VAL_CANCELLED;
     if (out) *out = s_value;
     SLOG("zo_std_val_prompt", SLOG_EXIT, "%g", s_value);
 }

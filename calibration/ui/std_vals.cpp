@@ -46,16 +46,18 @@ void read(ND_WIDGET window) {
     s_second = field(window, VALS_SECOND);
 }
 
+const ZO_PANEL_CHILD kChildren[] = {{VALS_FIRST, TEdNoEnterNfy},
+                                    {VALS_SECOND, TEdNoEnterNfy},
+                                    {VALS_OK, PButOkNfy},
+                                    {VALS_CANCEL, PButCancelNfy}};
+const ZO_PANEL_MODAL kPanel{
+    .module = "std_vals", .children = kChildren, .initialise = initialise, .read = read};
+
 } // namespace
 
 void zo_std_vals_prompt(ND_WIDGET owner, double* first, double* second) {
     SLOG("zo_std_vals_prompt", SLOG_ENTRY, "owner %p", (void*)owner);
-    static const ZO_PANEL_CHILD kChildren[] = {{VALS_FIRST, TEdNoEnterNfy},
-                                               {VALS_SECOND, TEdNoEnterNfy},
-                                               {VALS_OK, PButOkNfy},
-                                               {VALS_CANCEL, PButCancelNfy}};
-    if (!zo_panel_modal(owner, "std_vals", kChildren, initialise, read))
-        s_first = s_second = STD_VAL_CANCELLED;
+    if (!zo_panel_modal(owner, kPanel)) s_first = s_second = STD_VAL_CANCELLED;
     if (first) *first = s_first;
     if (second) *second = s_second;
     SLOG("zo_std_vals_prompt", SLOG_EXIT, "%g, %g", s_first, s_second);

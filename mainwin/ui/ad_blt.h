@@ -1,5 +1,6 @@
 // ad_blt.h - the Add Cells panel ("ad_blt"): while blot cells are added by
 // clicks in the grid, it shows the instructions and a Done button.
+// Built in ad_panels.cpp, one row of the add panels' table.
 #pragma once
 
 #include "platform/toolkit/ndtypes.h"

@@ -1,6 +1,7 @@
 // ad_bnd.h - the Add Bands panel ("ad_bnd"): while bands are added by
 // clicks in lanes, it shows the instructions, a Done button and a toggle
 // that has every band added by a click quantified at once.
+// Built in ad_panels.cpp, one row of the add panels' table.
 #pragma once
 
 #include "platform/toolkit/ndtypes.h"

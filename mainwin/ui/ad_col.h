@@ -1,5 +1,6 @@
 // ad_col.h - the Add Colonies panel ("ad_col"): while colonies are added
 // by clicks in a plate, it shows the instructions and a Done button.
+// Built in ad_panels.cpp, one row of the add panels' table.
 #pragma once
 
 #include "platform/toolkit/ndtypes.h"

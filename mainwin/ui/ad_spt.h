@@ -1,6 +1,7 @@
 // ad_spt.h - the Add Spots panel ("ad_spt"): while 2-D spots are added by
 // clicks, it shows the instructions, a Done button and a toggle that has
 // every spot added by a click quantified at once.
+// Built in ad_panels.cpp, one row of the add panels' table.
 #pragma once
 
 #include "platform/toolkit/ndtypes.h"

@@ -2,6 +2,7 @@
 // (1-D) or a spot (2-D) are marked by four clicks, it shows which point
 // comes next and a Cancel button. It serves both analysis modes: mode 0
 // marks the current band, any other mode the current spot.
+// Built in bd_panels.cpp, one row of the marking panels' table.
 #pragma once
 
 #include "platform/toolkit/ndtypes.h"

@@ -2,6 +2,7 @@
 // template band (1-D) or spot (2-D) are copied to clicked positions, it
 // offers OK (apply the template at every position) and Cancel. Mode 0
 // copies the current band, any other analysis mode the current spot.
+// Built in bd_panels.cpp, one row of the marking panels' table.
 #pragma once
 
 #include "platform/toolkit/ndtypes.h"

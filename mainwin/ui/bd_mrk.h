@@ -2,6 +2,7 @@
 // a band (1-D) or a spot (2-D) is marked point by point, it shows the
 // instructions and a Cancel button. Mode 0 marks the current band, any
 // other analysis mode the current spot.
+// Built in bd_panels.cpp, one row of the marking panels' table.
 #pragma once
 
 #include "platform/toolkit/ndtypes.h"

@@ -18,7 +18,6 @@
 #include "mainwin/ui/zo_mode.h"
 #include "mainwin/ui/zo_panels.h"
 #include "platform/toolkit/ndres.h"
-#include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
 
 namespace {
@@ -31,32 +30,21 @@ ND_WIDGET s_parent = nullptr;
 // point has been shown once in this run of the program
 int s_first_definition = 1;
 
-int S_def_lane_winNfy(ND_WIDGET w, int message) {
-    if (message == NDMSG_CLOSE) {
-        if (zo_panel_user_close(&s_panel)) {
-            // the lanes drawn so far go with the panel, or the next
-            // definition would find them among its own (a close is no
-            // Cancel: a Tesk run goes on)
-            ZO_INFO* info = zo_get_info_ptr();
-            if (info->lanes && !info->find_bands_done) {
-                ln_free_lanes(info->lanes->next_lane);
-                info->lanes->next_lane = nullptr;
-            }
-            info->num_sel_lanes = 0;
-            info->num_lane_pts = 0;
-            s_parent = nullptr;
-            zo_set_state(SELECTING);
-            zo_inval_img("def_lane winNfy");
-        }
-        return ndvgm_window_default(w, message);
+// A close by the user: the lanes drawn so far go with the panel, or the
+// next definition would find them among its own (a close is no Cancel: a
+// Tesk run goes on).
+void user_close(const ZO_PANEL_DESC&) {
+    ZO_INFO* info = zo_get_info_ptr();
+    if (info->lanes && !info->find_bands_done) {
+        ln_free_lanes(info->lanes->next_lane);
+        info->lanes->next_lane = nullptr;
     }
-    const int r = ndvgm_window_default(w, message);
-    if (message == NDMSG_KEY && ndvgm_event_key() == NDKEY_ESCAPE) ndvgm_window_destroy(w);
-    return r;
+    info->num_sel_lanes = 0;
+    info->num_lane_pts = 0;
+    s_parent = nullptr;
 }
 
-int S_def_lane_DoneNfy(ND_WIDGET button, int message) {
-    if (message != NDMSG_ACTIVATE) return ndtkit_button_default(button, message);
+void done(const ZO_PANEL_DESC&) {
     ZO_INFO* info = zo_get_info_ptr();
     SLOG("S_def_lane_DoneNfy", SLOG_ENTRY, "lanes %d", info->num_sel_lanes);
     int n = 0;
@@ -78,28 +66,32 @@ int S_def_lane_DoneNfy(ND_WIDGET button, int message) {
         zo_inval_img("def lane Done");
     }
     SLOG("S_def_lane_DoneNfy", SLOG_EXIT, "%d", ok);
-    return 0;
 }
 
-int S_def_lane_CancelNfy(ND_WIDGET button, int message) {
-    if (message != NDMSG_ACTIVATE) return ndtkit_button_default(button, message);
+void cancel(const ZO_PANEL_DESC&) {
     SLOG("S_def_lane_CancelNfy", SLOG_ENTRY, "cancel");
     zo_band_find_cancel(zo_get_info_ptr());
     zo_set_state(SELECTING);
     zo_inval_img("def lane PBut2");
     s_parent = nullptr;
     zo_panel_close(&s_panel);
-    return 0;
 }
 
-const ZO_PANEL_CHILD kChildren[] = {{DONE, S_def_lane_DoneNfy}, {CANCEL, S_def_lane_CancelNfy}};
+// An instance still open is left as it is; the new one speaks for the
+// module.
+const ZO_PANEL_BUTTON kButtons[] = {{DONE, done}, {CANCEL, cancel}};
+const ZO_PANEL_DESC kPanel{.panel = &s_panel,
+                           .buttons = kButtons,
+                           .close = ZO_USER_CLOSE_SELECTS,
+                           .user_close = user_close,
+                           .repaint = "def_lane winNfy",
+                           .keep_old = 1};
 
 } // namespace
 
 void zo_def_lane_activate(ND_WIDGET parent) {
     SLOG("zo_def_lane_activate", SLOG_ENTRY, "parent %p", (void*)parent);
-    if (!zo_panel_open(&s_panel, parent, S_def_lane_winNfy, kChildren, ZO_PANEL_X, ZO_PANEL_Y, 1))
-        return;
+    if (!zo_panel_activate(kPanel, parent)) return;
     s_parent = parent;
     zo_def_lane_step(0);
 }

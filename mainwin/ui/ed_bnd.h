@@ -4,6 +4,7 @@
 // button and a toggle that has every band added by a click quantified at
 // once. The Edit and Edit Filtered commands open it and then enter state
 // 17 (EDITING) or 22 (EDITING_FILTERED); every close returns to state 0.
+// Built in ed_panels.cpp, one row of the edit panels' table.
 #pragma once
 
 #include "platform/toolkit/ndtypes.h"

@@ -1,5 +1,5 @@
 // ed_cmt.cpp - the comment panel (see ed_cmt.h): a modal run of the panel
-// framework (zo_panel_modal_at) over window "ed_cmt_win": child 0 the
+// framework (zo_panel_modal) over window "ed_cmt_win": child 0 the
 // comment text, 1 OK, 2 Cancel; Escape cancels. The image comment is put
 // into the text before the run and stored (marking the image edited) only
 // by OK with a text that is not empty; an emptied text leaves the comment
@@ -60,18 +60,24 @@ void read(ND_WIDGET window) {
     ndcore_free(comment);
 }
 
+const ZO_PANEL_CHILD kChildren[] = {
+    {ED_CMT_TEXT, S_TEdCommentNfy},
+    {ED_CMT_OK, PButOkNfy},
+    {ED_CMT_CANCEL, PButCancelNfy},
+};
+const ZO_PANEL_MODAL kPanel{.module = "ed_cmt",
+                            .children = kChildren,
+                            .initialise = initialise,
+                            .read = read,
+                            .x_percent = ED_CMT_X,
+                            .y_percent = ED_CMT_Y};
+
 } // namespace
 
 int zo_edit_comments_activate(ND_WIDGET main_window, int bMustHaveComment) {
     SLOG("zo_edit_comments_activate", SLOG_ENTRY, "required %d", bMustHaveComment);
-    static const ZO_PANEL_CHILD kChildren[] = {
-        {ED_CMT_TEXT, S_TEdCommentNfy},
-        {ED_CMT_OK, PButOkNfy},
-        {ED_CMT_CANCEL, PButCancelNfy},
-    };
     s_required = bMustHaveComment;
-    const int result =
-        zo_panel_modal_at(main_window, "ed_cmt", kChildren, initialise, read, ED_CMT_X, ED_CMT_Y);
+    const int result = zo_panel_modal(main_window, kPanel);
     s_running = 0;
     SLOG("zo_edit_comments_activate", SLOG_EXIT, "%d", result);
     return result;

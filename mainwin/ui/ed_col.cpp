@@ -24,11 +24,9 @@
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_mainwin.h"
-#include "mainwin/ui/zo_mode.h"
 #include "mainwin/ui/zo_panels.h"
 #include "reports/info/zo_report.h"
 #include "platform/toolkit/ndres.h"
-#include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
 #include "spots/col_filter.h"
 #include "spots/info/zo_colony.h"
@@ -46,27 +44,17 @@ enum { COLONY_FILTERS = 3 }; // the colony set of the record's filter preference
 ZO_PANEL s_panel{nullptr, "ed_col"};
 int s_filtered = 0; // opened by Edit Filtered
 
-int S_ed_col_winNfy(ND_WIDGET w, int message) {
-    if (message == NDMSG_CLOSE) {
-        zo_panel_standards_changed(zo_get_info_ptr());
-        if (zo_panel_user_close(&s_panel))
-            SLOG("S_ed_col_winNfy", SLOG_DETAIL4, "closed by the user");
-        zo_set_state(SELECTING);
-        return ndvgm_window_default(w, message);
-    }
-    int r = ndvgm_window_default(w, message);
-    // Enter has pressed Done already, which closed the panel
-    if (message == NDMSG_KEY && ndvgm_window_is_alive(w)) ndvgm_window_destroy(w);
-    return r;
-}
-
-int S_PBut1Nfy(ND_WIDGET button, int message) {
-    if (message != NDMSG_ACTIVATE) return ndtkit_button_default(button, message);
+void done(const ZO_PANEL_DESC&) {
     zo_panel_close(&s_panel);
     tesk_control(0);
     tesk_dispatch(s_filtered ? "Edit Filtered done" : "Edit done");
-    return 0;
 }
+
+const ZO_PANEL_BUTTON kButtons[] = {{ED_COL_DONE, done}};
+const ZO_PANEL_DESC kPanel{.panel = &s_panel,
+                           .buttons = kButtons,
+                           .close = ZO_CLOSE_SELECTS | ZO_CLOSE_STANDARDS,
+                           .keys = ZO_ANY_KEY_CLOSES};
 
 } // namespace
 
@@ -74,10 +62,8 @@ void zo_edit_colony_activate(ND_WIDGET main_window, ZO_INFO* info, int bFiltered
                              int bZebra) {
     SLOG("zo_edit_colony_activate", SLOG_ENTRY, "info %p, filtered %d, picking %d, zebra %d",
          (void*)info, bFiltered, bPicking, bZebra);
-    static const ZO_PANEL_CHILD kChildren[] = {{ED_COL_DONE, S_PBut1Nfy}};
     s_filtered = bFiltered;
-    if (!zo_panel_open(&s_panel, main_window, S_ed_col_winNfy, kChildren, ZO_PANEL_X, ZO_PANEL_Y,
-                       0)) {
+    if (!zo_panel_activate(kPanel, main_window)) {
         SLOG("zo_edit_colony_activate", SLOG_EXIT, "no panel");
         return;
     }

@@ -1,5 +1,6 @@
 // ed_grd.h - the Edit Cells panel ("ed_grd") shown while the cells of a
 // blot grid are corrected by clicks in the image.
+// Built in ed_panels.cpp, one row of the edit panels' table.
 #pragma once
 
 #include "platform/toolkit/ndtypes.h"

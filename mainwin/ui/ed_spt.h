@@ -1,6 +1,7 @@
 // ed_spt.h - the Edit Spots panel ("ed_spt"): shown while 2-D spots are
 // corrected by clicks in the image, with a Done button and a toggle that
 // quantifies every spot added by a click.
+// Built in ed_panels.cpp, one row of the edit panels' table.
 #pragma once
 
 #include "platform/toolkit/ndtypes.h"

@@ -3,8 +3,8 @@
 // instruction, 2 the instruction while dragging, 1 the button that drops
 // the manual background. The blot click handler opens it after the third
 // grid point (entering state 9), steps it and closes it when the rectangle
-// is drawn. A close by the user returns to state 0; Escape also ends a
-// batch run. GUI thread only.
+// is drawn. A close by the user returns to state 0 and paints the overlays
+// again; Escape also ends a batch run. GUI thread only.
 
 #include "mainwin/ui/fd_bg.h"
 
@@ -16,8 +16,6 @@
 #include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_mode.h"
 #include "mainwin/ui/zo_panels.h"
-#include "platform/toolkit/ndtkit.h"
-#include "platform/toolkit/ndvgm.h"
 
 namespace {
 
@@ -28,25 +26,8 @@ ZO_PANEL s_panel{nullptr, "fd_bg"};
 // step 1 the first corner, any other the drag
 const ZO_PANEL_STEP kSteps[] = {{FD_BG_FIRST, 1}, {FD_BG_DRAG, ZO_STEP_OTHER}};
 
-int S_fd_bg_winNfy(ND_WIDGET w, int message) {
-    if (message == NDMSG_CLOSE) {
-        if (zo_panel_user_close(&s_panel)) {
-            zo_set_state(SELECTING);
-            zo_redraw_img();
-        }
-        return ndvgm_window_default(w, message);
-    }
-    const int r = ndvgm_window_default(w, message);
-    if (message == NDMSG_KEY && ndvgm_event_key() == NDKEY_ESCAPE) {
-        ndvgm_window_destroy(w);
-        tesk_cancel();
-    }
-    return r;
-}
-
 // fg_bg: no manual background; the grid is made again without one.
-int S_fg_bgNfy(ND_WIDGET button, int message) {
-    if (message != NDMSG_ACTIVATE) return ndtkit_button_default(button, message);
+void no_background(const ZO_PANEL_DESC&) {
     ZO_INFO* info = zo_get_info_ptr();
     SLOG("S_fg_bgNfy", SLOG_ENTRY, "header %p", (void*)info->blot_hdr);
     info->man_bg = 0;
@@ -56,17 +37,19 @@ int S_fg_bgNfy(ND_WIDGET button, int message) {
     zo_panel_close(&s_panel);
     zo_set_state(SELECTING);
     zo_inval_img("fd_bg fg_bg");
-    return 0;
 }
 
-const ZO_PANEL_CHILD kChildren[] = {{FD_BG_NONE, S_fg_bgNfy}};
+const ZO_PANEL_BUTTON kButtons[] = {{FD_BG_NONE, no_background}};
+const ZO_PANEL_DESC kPanel{.panel = &s_panel,
+                           .buttons = kButtons,
+                           .close = ZO_USER_CLOSE_SELECTS | ZO_USER_CLOSE_REDRAWS,
+                           .keys = ZO_ESC_ENDS_RUN};
 
 } // namespace
 
 void zo_fd_bg_activate(ND_WIDGET main_window) {
     SLOG("zo_fd_bg_activate", SLOG_ENTRY, "parent %p", (void*)main_window);
-    if (!zo_panel_open(&s_panel, main_window, S_fd_bg_winNfy, kChildren, ZO_PANEL_X, ZO_PANEL_Y, 0))
-        return;
+    if (!zo_panel_activate(kPanel, main_window)) return;
     zo_fd_bg_step(1);
 }
 

@@ -11,7 +11,6 @@
 #include "mainwin/ui/zo_panels.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtkit.h"
-#include "platform/toolkit/ndvgm.h"
 
 namespace {
 
@@ -19,21 +18,12 @@ enum { OK = 0, CANCEL = 1, QUANTIFY = 3 };
 
 ZO_PANEL s_panel = {nullptr, "fd_bnd"};
 
-int S_fd_band_winNfy(ND_WIDGET w, int message) {
-    if (message == NDMSG_CLOSE) {
-        if (zo_panel_user_close(&s_panel)) {
-            zo_band_find_cancel(zo_get_info_ptr());
-            zo_set_state(SELECTING);
-        }
-        return ndvgm_window_default(w, message);
-    }
-    const int r = ndvgm_window_default(w, message);
-    if (message == NDMSG_KEY && ndvgm_event_key() == NDKEY_ESCAPE) ndvgm_window_destroy(w);
-    return r;
+// A close by the user drops the lanes being defined.
+void user_close(const ZO_PANEL_DESC&) {
+    zo_band_find_cancel(zo_get_info_ptr());
 }
 
-int S_fd_band_OkNfy(ND_WIDGET button, int message) {
-    if (message != NDMSG_ACTIVATE) return ndtkit_button_default(button, message);
+void ok(const ZO_PANEL_DESC&) {
     ZO_INFO* info = zo_get_info_ptr();
     const int quantify = zo_panel_toggle(&s_panel, QUANTIFY);
     SLOG("S_fd_band_OkNfy", SLOG_ENTRY, "quantify %d", quantify);
@@ -41,21 +31,23 @@ int S_fd_band_OkNfy(ND_WIDGET button, int message) {
     info->quantify_on_find = quantify;
     zo_panel_close(&s_panel);
     zo_band_find_ok(info);
-    return 0;
 }
 
-int S_fd_band_CancelNfy(ND_WIDGET button, int message) {
-    if (message != NDMSG_ACTIVATE) return ndtkit_button_default(button, message);
+void cancel(const ZO_PANEL_DESC&) {
     SLOG("S_fd_band_CancelNfy", SLOG_ENTRY, "cancel");
     zo_panel_close(&s_panel);
     // zo_band_find_cancel ends the Tesk step
     zo_band_find_cancel(zo_get_info_ptr());
     zo_set_state(SELECTING);
-    return 0;
 }
 
-const ZO_PANEL_CHILD kChildren[] = {
-    {OK, S_fd_band_OkNfy}, {CANCEL, S_fd_band_CancelNfy}, {QUANTIFY, PButIgnoreNfy}};
+const ZO_PANEL_BUTTON kButtons[] = {{OK, ok}, {CANCEL, cancel}};
+const ZO_PANEL_CHILD kChildren[] = {{QUANTIFY, PButIgnoreNfy}};
+const ZO_PANEL_DESC kPanel{.panel = &s_panel,
+                           .buttons = kButtons,
+                           .children = kChildren,
+                           .close = ZO_USER_CLOSE_SELECTS,
+                           .user_close = user_close};
 
 } // namespace
 
@@ -70,7 +62,7 @@ void zo_fd_band_activate(ND_WIDGET parent) {
         SLOG("zo_fd_band_activate", SLOG_EXIT, "no lanes, no panel");
         return;
     }
-    if (!zo_panel_open(&s_panel, parent, S_fd_band_winNfy, kChildren, ZO_PANEL_X, ZO_PANEL_Y, 0)) {
+    if (!zo_panel_activate(kPanel, parent)) {
         // without its panel the definition cannot go on
         zo_band_find_cancel(info);
         zo_set_state(SELECTING);

@@ -13,8 +13,6 @@
 #include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_mode.h"
 #include "mainwin/ui/zo_panels.h"
-#include "platform/toolkit/ndtkit.h"
-#include "platform/toolkit/ndvgm.h"
 
 namespace {
 
@@ -25,42 +23,27 @@ ZO_PANEL s_panel{nullptr, "fd_grd"};
 // the line of each grid point: steps 0 and 1 their own, any other the last
 const ZO_PANEL_STEP kSteps[] = {{1, 0}, {2, 1}, {3, ZO_STEP_OTHER}};
 
-int S_fd_grd_winNfy(ND_WIDGET w, int message) {
-    if (message == NDMSG_CLOSE) {
-        if (zo_panel_user_close(&s_panel)) {
-            zo_set_state(SELECTING);
-            zo_inval_img("fd_grid winNfy");
-        }
-        return ndvgm_window_default(w, message);
-    }
-    const int r = ndvgm_window_default(w, message);
-    if (message == NDMSG_KEY && ndvgm_event_key() == NDKEY_ESCAPE) {
-        ndvgm_window_destroy(w);
-        tesk_cancel();
-    }
-    return r;
-}
-
 // Cancel: the definition ends, and with it a batch run.
-int S_PBut2Nfy(ND_WIDGET button, int message) {
-    if (message != NDMSG_ACTIVATE) return ndtkit_button_default(button, message);
+void cancel(const ZO_PANEL_DESC&) {
     SLOG("fd_grd S_PBut2Nfy", SLOG_ENTRY, "cancel");
     zo_panel_close(&s_panel);
     zo_set_state(SELECTING);
     tesk_cancel();
     zo_inval_img("fd_grid PBut2");
-    return 0;
 }
 
-const ZO_PANEL_CHILD kChildren[] = {{FD_GRD_CANCEL, S_PBut2Nfy}};
+const ZO_PANEL_BUTTON kButtons[] = {{FD_GRD_CANCEL, cancel}};
+const ZO_PANEL_DESC kPanel{.panel = &s_panel,
+                           .buttons = kButtons,
+                           .close = ZO_USER_CLOSE_SELECTS,
+                           .repaint = "fd_grid winNfy",
+                           .keys = ZO_ESC_ENDS_RUN};
 
 } // namespace
 
 void zo_fd_grid_activate(ND_WIDGET main_window) {
     SLOG("zo_fd_grid_activate", SLOG_ENTRY, "parent %p", (void*)main_window);
-    if (!zo_panel_open(&s_panel, main_window, S_fd_grd_winNfy, kChildren, ZO_PANEL_X, ZO_PANEL_Y,
-                       0))
-        return;
+    if (!zo_panel_activate(kPanel, main_window)) return;
     zo_fd_grid_step(0);
 }
 

@@ -41,27 +41,10 @@ int s_in_tesk = 0; // opened by a step of a batch run
 // step 1 the first corner, 2 the drag, any other the finished region
 const ZO_PANEL_STEP kSteps[] = {{FD_SPT_FIRST, 1}, {FD_SPT_DRAG, 2}, {FD_SPT_LAST, ZO_STEP_OTHER}};
 
-int S_fd_spt_winNfy(ND_WIDGET w, int message) {
-    if (message == NDMSG_CLOSE) {
-        if (zo_panel_user_close(&s_panel)) {
-            zo_set_state(SELECTING);
-            zo_inval_img("fd_spt winNfy");
-        }
-        return ndvgm_window_default(w, message);
-    }
-    const int r = ndvgm_window_default(w, message);
-    if (message == NDMSG_KEY && ndvgm_event_key() == NDKEY_ESCAPE) {
-        ndvgm_window_destroy(w);
-        tesk_cancel();
-    }
-    return r;
-}
-
 // Find: in a batch run the region is the step's result; else the spots
 // are found now. Outside a run the spots-found flag stays as the finder
 // left it, so a failed find does not pass for a done one.
-int S_PBut1Nfy(ND_WIDGET button, int message) {
-    if (message != NDMSG_ACTIVATE) return ndtkit_button_default(button, message);
+void find(const ZO_PANEL_DESC&) {
     ZO_INFO* info = zo_get_info_ptr();
     const int quantify = zo_panel_toggle(&s_panel, FD_SPT_QUANTIFY);
     SLOG("fd_spt S_PBut1Nfy", SLOG_ENTRY, "quantify %d, in a run %d", quantify, s_in_tesk);
@@ -72,18 +55,16 @@ int S_PBut1Nfy(ND_WIDGET button, int message) {
         info->find_spots_done = 1;
         zo_set_state(SELECTING);
         tesk_dispatch("Spots Define region done");
-        return 0;
+        return;
     }
     const int found = zo_spot_finder(info, quantify);
     SLOG("fd_spt S_PBut1Nfy", SLOG_DETAIL1, "found %d, flag %d", found, info->find_spots_done);
     zo_set_state(SELECTING);
     zo_inval_img("fd_spt Find");
-    return 0;
 }
 
 // Cancel: no region, and a batch run ends.
-int S_PBut2Nfy(ND_WIDGET button, int message) {
-    if (message != NDMSG_ACTIVATE) return ndtkit_button_default(button, message);
+void cancel(const ZO_PANEL_DESC&) {
     ZO_INFO* info = zo_get_info_ptr();
     SLOG("fd_spt S_PBut2Nfy", SLOG_ENTRY, "cancel");
     info->spot_region_done = 0;
@@ -93,17 +74,23 @@ int S_PBut2Nfy(ND_WIDGET button, int message) {
     zo_set_state(SELECTING);
     tesk_cancel();
     zo_inval_img("fd_spt PBut2");
-    return 0;
 }
 
-const ZO_PANEL_CHILD kChildren[] = {
-    {FD_SPT_QUANTIFY, PButIgnoreNfy}, {FD_SPT_FIND, S_PBut1Nfy}, {FD_SPT_CANCEL, S_PBut2Nfy}};
+const ZO_PANEL_BUTTON kButtons[] = {{FD_SPT_FIND, find}, {FD_SPT_CANCEL, cancel}};
+const ZO_PANEL_CHILD kChildren[] = {{FD_SPT_QUANTIFY, PButIgnoreNfy}};
+const ZO_PANEL_DESC kPanel{.panel = &s_panel,
+                           .buttons = kButtons,
+                           .children = kChildren,
+                           .close = ZO_USER_CLOSE_SELECTS,
+                           .repaint = "fd_spt winNfy",
+                           .keys = ZO_ESC_ENDS_RUN,
+                           .x_percent = 80};
 
 } // namespace
 
 void zo_fd_spot_activate(ND_WIDGET main_window, int bInTesk) {
     SLOG("zo_fd_spot_activate", SLOG_ENTRY, "parent %p, in a run %d", (void*)main_window, bInTesk);
-    if (!zo_panel_open(&s_panel, main_window, S_fd_spt_winNfy, kChildren, 80, 50, 0)) return;
+    if (!zo_panel_activate(kPanel, main_window)) return;
     s_in_tesk = bInTesk;
     ZO_INFO* info = zo_get_info_ptr();
     ND_WIDGET toggle = ndres_child(s_panel.window, FD_SPT_QUANTIFY);

@@ -38,6 +38,14 @@ void read(ND_WIDGET window) {
     ndtkit_text_get(ndres_child(window, NAME_FIELD), s_name, ZO_NAME_SIZE);
 }
 
+const ZO_PANEL_CHILD kChildren[] = {
+    {NAME_FIELD, TEdNoEnterNfy},
+    {NAME_OK, PButOkNfy},
+    {NAME_CANCEL, PButCancelNfy},
+};
+const ZO_PANEL_MODAL kPanel{
+    .module = "name", .children = kChildren, .initialise = initialise, .read = read};
+
 } // namespace
 
 int zo_name_activate(ND_WIDGET parent, const char* title, char* name) {
@@ -46,14 +54,9 @@ int zo_name_activate(ND_WIDGET parent, const char* title, char* name) {
         SLOG("zo_name_activate", SLOG_EXIT, "no name buffer, 0");
         return 0;
     }
-    static const ZO_PANEL_CHILD kChildren[] = {
-        {NAME_FIELD, TEdNoEnterNfy},
-        {NAME_OK, PButOkNfy},
-        {NAME_CANCEL, PButCancelNfy},
-    };
     s_title = title;
     s_name = name;
-    const int result = zo_panel_modal(parent, "name", kChildren, initialise, read);
+    const int result = zo_panel_modal(parent, kPanel);
     s_title = nullptr;
     s_name = nullptr;
     SLOG("zo_name_activate", SLOG_EXIT, "%d", result);

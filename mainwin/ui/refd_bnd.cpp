@@ -6,7 +6,8 @@
 // (1..100) with their values in fields 9 and 10, 11 the toggle that has the
 // found bands quantified. Every find replaces the bands of the record, so
 // the image shows each Apply at once; Cancel finds again with the opening
-// settings when an Apply changed anything, Escape keeps what Apply found.
+// settings when an Apply changed anything, Escape keeps what Apply found;
+// Cancel and Escape end a Tesk run.
 // After every run the record's stored thickness, darkness and quantify
 // choice follow what the panel left. GUI thread only; one run at a time.
 
@@ -16,7 +17,6 @@
 #include "core/mh_alert.h"
 #include "core/mh_stat.h"
 #include "core/sl_code.h"
-#include "core/zo_panel.h"
 #include "core/zo_argv.h"
 #include "lanes/ui/zo_band_cmd.h"
 #include "mainwin/ui/tesk_step.h"
@@ -62,6 +62,7 @@ int s_quantify_changed = 0; // an Apply changed the quantify choice
 // the stored choice, so a run that ends without OK stores that back.
 constexpr int kUnset = -2;
 int s_remembered = kUnset;
+int s_shown = 0; // the running panel's window was built and initialised
 
 FIND read_panel(ND_WIDGET window) {
     return {ndtkit_slider_get_value(ndres_child(window, REFD_THICK)),
@@ -130,46 +131,12 @@ int zo_refd_band_cancel(ND_WIDGET button, int message) {
     return 0;
 }
 
-int zo_refd_band_winNfy(ND_WIDGET window, int message) {
-    const int r = ndvgm_window_default(window, message);
-    if (message == NDMSG_KEY && ndvgm_event_key() == NDKEY_ESCAPE) {
-        // what an Apply found stays
-        ndvgm_window_end_modal(window, 0);
-        tesk_cancel();
-    }
-    return r;
-}
+namespace {
 
-void zo_refd_band_activate(ND_WIDGET main_window, ZO_INFO* info) {
-    SLOG("zo_refd_band_activate", SLOG_ENTRY, "info %p", (void*)info);
-    if (!info) return;
-    ND_WIDGET window = ndvgm_load_window("refd_bnd", "refd_bnd_win");
-    if (!window) {
-        SLOG("zo_refd_band_activate", SLOG_ERROR, "BIG TROUBLE: no window <refd_bnd_win>");
-        mh_alert(MH_ALERT_ERROR,
-                 "The window \"%s\" cannot be built from the program's resource file, so it "
-                 "cannot be opened. The resource file may be damaged: please reinstall the "
-                 "program.",
-                 "refd_bnd_win");
-        return;
-    }
-    ndres_set_callback(window, zo_refd_band_winNfy);
-    static const ZO_PANEL_CHILD kChildren[] = {
-        {REFD_OK, zo_refd_band_ok},
-        {REFD_CANCEL, zo_refd_band_cancel},
-        {REFD_APPLY, zo_refd_band_apply},
-        {REFD_THICK, SlidrValueNfy},
-        {REFD_DARK, SlidrValue2Nfy},
-        {REFD_THICK_FIELD, ndtkit_text_default},
-        {REFD_DARK_FIELD, ndtkit_text_default},
-        {REFD_QUANTIFY, PButIgnoreNfy},
-    };
-    for (const ZO_PANEL_CHILD& c : kChildren)
-        ndres_set_callback(ndres_child(window, c.child), c.callback);
-    if (main_window) ndvgm_window_set_owner(window, main_window);
-    ndvgm_window_set_auto_dispose(window, 1);
-    WIN_Init(window);
-
+// initialise: the sliders and their fields from the record, the toggle from
+// the stored quantify choice; nothing applied yet.
+void initialise(ND_WIDGET window) {
+    ZO_INFO* info = s_info;
     ND_WIDGET thick = ndres_child(window, REFD_THICK), dark = ndres_child(window, REFD_DARK);
     ndtkit_slider_set_range(thick, 1, 16);
     ndtkit_slider_set_value(thick, info->band_thick);
@@ -184,16 +151,37 @@ void zo_refd_band_activate(ND_WIDGET main_window, ZO_INFO* info) {
     ndtkit_toggle_set(ndres_child(window, REFD_QUANTIFY), s_opening.quantify ? 1 : 0);
     s_applied = {0, 0, 0};
     s_quantify_changed = 0;
+    s_shown = 1;
+}
+
+const ZO_PANEL_CHILD kChildren[] = {
+    {REFD_OK, zo_refd_band_ok},
+    {REFD_CANCEL, zo_refd_band_cancel},
+    {REFD_APPLY, zo_refd_band_apply},
+    {REFD_THICK, SlidrValueNfy},
+    {REFD_DARK, SlidrValue2Nfy},
+    {REFD_THICK_FIELD, ndtkit_text_default},
+    {REFD_DARK_FIELD, ndtkit_text_default},
+    {REFD_QUANTIFY, PButIgnoreNfy},
+};
+// Escape keeps what an Apply found and ends a Tesk run
+const ZO_PANEL_MODAL kPanel{
+    .module = "refd_bnd", .children = kChildren, .initialise = initialise, .keys = ZO_ESC_ENDS_RUN};
+
+} // namespace
+
+void zo_refd_band_activate(ND_WIDGET main_window, ZO_INFO* info) {
+    SLOG("zo_refd_band_activate", SLOG_ENTRY, "info %p", (void*)info);
+    if (!info) return;
     s_info = info;
-
-    zo_panel_place(window, ZO_PANEL_X, ZO_PANEL_Y, 0);
-    const int result = ndvgm_window_run_modal(window);
-
+    s_shown = 0;
+    const int result = zo_panel_modal(main_window, kPanel);
     s_info = nullptr;
+    // a window that could not be built leaves the record as it was
+    if (!s_shown) return;
     info->find_bands_quantify = s_remembered;
     info->band_thick_saved = info->band_thick;
     info->band_dark_saved = info->band_dark;
-    ndvgm_window_destroy(window);
     SLOG("zo_refd_band_activate", SLOG_EXIT, "result %d, thick %d, dark %d, quantify %d", result,
          info->band_thick, info->band_dark, info->find_bands_quantify);
 }

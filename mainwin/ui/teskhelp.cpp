@@ -1,5 +1,6 @@
 // teskhelp.cpp - the Tesk help panel (see teskhelp.h), a panel module of
-// the panel framework (zo_panels.h) that sets no interaction state. The
+// the panel framework (zo_panels.h) that sets no interaction state and
+// does nothing of its own when it closes. The
 // labels lie on top of each other in the resource window, so the window
 // keeps its size whichever one shows. The texts of the detect, edit,
 // standards, filter, define and comments steps depend on the run and are
@@ -119,17 +120,9 @@ std::string text_of(int child) {
 }
 
 // The window goes by a close of the user's (close box, Escape) or with the
-// report window that took it over: the record forgets it only when it is
-// still the panel's window.
-int S_teskhelp_winNfy(ND_WIDGET w, int message) {
-    if (message == NDMSG_CLOSE) {
-        if (s_panel.window == w) s_panel.window = nullptr;
-        return ndvgm_window_default(w, message);
-    }
-    const int r = ndvgm_window_default(w, message);
-    if (message == NDMSG_KEY && ndvgm_event_key() == NDKEY_ESCAPE) ndvgm_window_destroy(w);
-    return r;
-}
+// report window that took it over; the framework forgets it only while it
+// is still the panel's window.
+const ZO_PANEL_DESC kPanel{.panel = &s_panel, .x_percent = 90, .y_percent = 10};
 
 // keep_in_view: moves the window by the least that brings the shown label
 // within the screen.
@@ -194,7 +187,7 @@ void teskhelp_activate(int tesk_mode, int bAlreadyOpen, int bCommentsRequired, i
                        ND_WIDGET parent) {
     SLOG("teskhelp_activate", SLOG_ENTRY, "mode %d, already open %d, comments %d, next op %d",
          tesk_mode, bAlreadyOpen, bCommentsRequired, iNextOp);
-    if (!zo_panel_open(&s_panel, parent, S_teskhelp_winNfy, {}, 90, 10, 0)) return;
+    if (!zo_panel_activate(kPanel, parent)) return;
     const int m = mode_index(tesk_mode);
     if (bAlreadyOpen) {
         set_text(TESKHELP_DEFINE, std::string("First you ") + kDefine[m]);

@@ -1,13 +1,18 @@
 // zo_cmd_tesk.cpp - the Tesk result commands (10 to 13, keys F7 to F10):
 // each starts a batch run with the plan of its analysis mode. The op list
-// is built from the plan, unsaved results are protected by a question when
-// the plan asks for it, the strip and NSF installations first read their
-// job, the analysis of the open image is cleared, the help panel opens and
-// the step engine runs the first op. The unattended run of the command
-// line does not come through here. GUI thread only.
+// is built from the plan, the strip and NSF installations first read their
+// job, results of the open image that the run would clear are protected by
+// a question, the analysis of the open image is cleared, the help panel
+// opens and the step engine runs the first op. The question is asked
+// whatever the plan's save setting says: that setting decides for the
+// images the run opens and imports, but the open image's analysis is
+// cleared here, and without a question unsaved work would be gone and
+// saved work overwritten at the next save. The unattended run of the
+// command line does not come through here. GUI thread only.
 
 #include "mainwin/ui/zo_cmd.h"
 
+#include "assays/info/zo_razerir_open.h"
 #include "assays/ui/zo_elisa_job.h"
 #include "assays/zo_razerir.h"
 #include "core/info/zo_init.h"
@@ -46,10 +51,10 @@ int mode_of(int id) {
     }
 }
 
-// keep_work: 1 when the run may go on: nothing is asked, or the user said
-// Yes to text; on No the run ends as cancelled.
-bool keep_work(bool ask, bool would_lose, int text) {
-    if (!ask || !would_lose) return true;
+// keep_work: 1 when the run may go on: nothing would be lost, or the user
+// said Yes to text; on No the run ends as cancelled.
+bool keep_work(bool would_lose, int text) {
+    if (!would_lose) return true;
     if (mh_alert(MH_ALERT_YES_NO, "%s", zo_msg(text)) == 2) return true;
     tesk_cancel();
     return false;
@@ -63,7 +68,7 @@ bool read_strip_job(ND_WIDGET widget, ZO_INFO* info) {
     const int from_command_line = !info->DASprompt && g_cXMLRazerir[0];
     info->DASprompt = 1;
     const int r =
-        from_command_line ? xml_parseRazeRir(g_cXMLRazerir) : zo_get_razerir(widget, info);
+        from_command_line ? zo_razerir_open(g_cXMLRazerir, info) : zo_get_razerir(widget, info);
     SLOG("zo_cmd_tesk_result", SLOG_DETAIL4, "job %s: %d",
          from_command_line ? g_cXMLRazerir : "chosen", r);
     if (r == ELISA_CANCELLED) return false;
@@ -88,11 +93,10 @@ void zo_cmd_tesk_result(ND_WIDGET widget, int id, int) {
     tesk_load_ops(id);
     TESK_PLAN* plan = S_tesk_ptr;
     if (!plan) return;
-    const bool ask = plan->ucDataSave == 2;
 
     switch (mode) {
     case ZO_BANDS:
-        if (!keep_work(ask, zo_could_lose(info, ZO_BANDS) || info->find_bands_done,
+        if (!keep_work(zo_could_lose(info, ZO_BANDS) || info->find_bands_done,
                        ZO_MSG_MAY_LOSE_BANDS))
             return;
         break;
@@ -106,10 +110,10 @@ void zo_cmd_tesk_result(ND_WIDGET widget, int id, int) {
             }
             plan->iNumImages = (uint32_t)zo_nsf_num_images();
         }
-        if (!keep_work(ask, zo_could_lose(info, ZO_SPOTS), ZO_MSG_REFIND_SPOTS)) return;
+        if (!keep_work(zo_could_lose(info, ZO_SPOTS), ZO_MSG_REFIND_SPOTS)) return;
         break;
     case ZO_COLONIES:
-        if (!keep_work(ask, zo_could_lose(info, ZO_COLONIES), ZO_MSG_REDEFINE_PLATES)) return;
+        if (!keep_work(zo_could_lose(info, ZO_COLONIES), ZO_MSG_REDEFINE_PLATES)) return;
         break;
     case ZO_BLOTS:
         if (g_bElisa) {
@@ -120,7 +124,7 @@ void zo_cmd_tesk_result(ND_WIDGET widget, int id, int) {
             plan->iNumImages = (uint32_t)zo_razerir_numimages();
             s_bCompositeOK = zo_elisa_compositeini((int)plan->iNumImages);
         }
-        if (!keep_work(ask, zo_could_lose(info, ZO_BLOTS), ZO_MSG_REDEFINE_GRID)) return;
+        if (!keep_work(zo_could_lose(info, ZO_BLOTS), ZO_MSG_REDEFINE_GRID)) return;
         break;
     default:
         break;

@@ -242,6 +242,15 @@ bool nd_delivering(ND_WIDGET h, int msg) {
     return false;
 }
 
+QWidget* nd_delivery_window() {
+    for (auto it = s_stack.rbegin(); it != s_stack.rend(); ++it) {
+        NdWidget* w = nd_widget(it->w);
+        QWidget* top = w && w->window ? w->window->qw.data() : nullptr;
+        if (top && top->isVisible()) return top;
+    }
+    return nullptr;
+}
+
 int nd_class_default(NdWidget* w, int msg) {
     ND_WIDGET h = w->self;
     switch (w->cls) {

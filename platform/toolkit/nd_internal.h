@@ -221,6 +221,10 @@ int nd_class_default(NdWidget* w, int msg);
 void nd_mark_passed(ND_WIDGET h, int msg);
 // nd_delivering: true while (h, msg) is being delivered.
 bool nd_delivering(ND_WIDGET h, int msg);
+// nd_delivery_window: the shown top level of the innermost delivery under
+// way whose widget is live (the window whose control the user just
+// used), or null.
+QWidget* nd_delivery_window();
 // nd_destroy_now: delivers 1 to the window's tree, ends its modal run,
 // disposes of its Qt widgets; the records are freed later.
 void nd_destroy_now(NdWidget* window);
@@ -250,6 +254,20 @@ QWidget* nd_make_sarea(NdWidget* w, QWidget* parent);
 // the text ndvgm_clipboard_put last put.
 QWidget* nd_make_sheet(NdWidget* w, QWidget* parent);
 const char* nd_clipboard_last();
+// nd_text_lines: what a text area or a sheet prints, as lines of text for
+// a fixed-pitch font: every line of the text area (tabs expanded to
+// stops of 8), or every cell of the sheet as its program answers for it
+// (message 212), a header line of column numbers first and each row after
+// its number, the columns padded to line up. False, with no lines, for a
+// widget of another kind.
+bool nd_text_lines(ND_WIDGET h, std::vector<QString>& lines);
+// nd_dialog_parent: the window a standard dialog (message box, picker,
+// print or page set-up) opens over, so that the window manager keeps it
+// in front of the program: the window whose callback asks for it (the
+// window the user works in, known at once, while the window system may
+// not have made it active again after an earlier dialog), else the active
+// window, else the main window; null when there is none.
+QWidget* nd_dialog_parent();
 // nd_port_widget: the Qt widget that shows a widget's port (a scrolled
 // area's viewport), or null when the widget cannot be drawn on.
 QWidget* nd_port_widget(NdWidget* w);

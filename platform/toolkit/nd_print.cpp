@@ -1,14 +1,20 @@
 // nd_print.cpp - print documents and jobs over Qt's print support.
 //
-// A document holds one widget (or a rectangle of it) and page settings. A
-// job makes the picture to print and puts it on a page (one page a copy
-// for a file): a scrolled area printed whole is painted by the program
-// over its whole document, for the time of the print; a rectangle of a
-// drawable widget is the image the program drew on its port, as shown;
-// other widgets give their on-screen look. To a printer it goes through
-// QPrinter; to a file it is rendered as PDF and converted to PostScript by
-// Ghostscript (ps2write), through a temporary file in the destination's
-// folder that replaces the destination only on success.
+// A document holds one widget (or a rectangle of it) and page settings.
+// A text area or a sheet printed whole prints as text: every line of it
+// (a sheet's every cell, with its row and column numbers), in a
+// fixed-pitch font sized to fit the longest line across the page (the page
+// turned when that would be too small to read), on as many pages as the
+// lines need; to a file this is PostScript text written here in Courier,
+// so that the lines stay text any reader can extract. Anything else prints
+// as a picture on one page (one page a copy for a file): a scrolled area
+// printed whole is painted by the program over its whole document, for
+// the time of the print; a rectangle of a drawable widget is the image the
+// program drew on its port, as shown; other widgets give their on-screen
+// look. To a printer it goes through QPrinter; to a file a picture is
+// rendered as PDF and converted to PostScript by Ghostscript (ps2write).
+// Either file is made in a temporary file in the destination's folder that
+// replaces the destination only on success.
 //
 // Documents and jobs are the program's to free. A document keeps its
 // widget's handle and a job its document's, each looked up when the job
@@ -23,9 +29,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -36,6 +44,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,7 +147,7 @@ void ndvgm_print_job_set_dest(ND_PRINT_JOB handle, const ND_PRINT_DEST* dest) {
 int ndvgm_print_dialog(ND_PRINT_JOB handle) {
     NdPrintJob* job = jobs().find(handle);
     if (!job) return 0;
-    if (ndtest_enabled()) {
+    if (ndtest_queued_dialogs()) {
         int go = 0, kind = 0, copies = 1, orient = -1;
         if (!ndtest_take_print(&go, &kind, &copies, &orient)) {
             ndtest_fail("print dialog opened with no queued answer");
@@ -149,13 +158,18 @@ int ndvgm_print_dialog(ND_PRINT_JOB handle) {
         job->orient = orient == 0 || orient == 1 ? orient : -1;
         return go;
     }
-    // the dialog opens on the document's page
+    // the dialog opens on the document's page, in front of the window
+    // that asked for it
     QPrinter printer;
     NdPrintDoc* doc = docs().find(job->doc);
     page_layout(printer, doc ? doc->page : s_defaults, -1);
     printer.setCopyCount(1);
-    QPrintDialog dialog(&printer);
-    if (dialog.exec() != QDialog::Accepted) return 0;
+    QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, nd_dialog_parent());
+    const int answer = dialog->exec();
+    // a parent destroyed meanwhile took the dialog with it
+    delete dialog.data();
+    job = jobs().find(handle);
+    if (answer != QDialog::Accepted || !job) return 0;
     if (printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty()) {
         job->dest.kind = ND_DEST_FILE;
     } else {
@@ -167,15 +181,18 @@ int ndvgm_print_dialog(ND_PRINT_JOB handle) {
     return 1;
 }
 
+// page_size: the paper of the settings.
+static QPageSize page_size(const ND_PRINT_SETTINGS& s) {
+    if (s.paper_type == 0 && s.page_w > 0 && s.page_h > 0)
+        return QPageSize(QSizeF(s.page_w, s.page_h), QPageSize::Point, QString(),
+                         QPageSize::ExactMatch);
+    return QPageSize(s.paper_type == 1 ? QPageSize::Letter : QPageSize::A4);
+}
+
 // page_layout: the printer's page from the settings, turned as orient
 // says (-1: as the settings say).
 static void page_layout(QPrinter& printer, const ND_PRINT_SETTINGS& s, int orient) {
-    if (s.paper_type == 0 && s.page_w > 0 && s.page_h > 0) {
-        printer.setPageSize(QPageSize(QSizeF(s.page_w, s.page_h), QPageSize::Point, QString(),
-                                      QPageSize::ExactMatch));
-    } else {
-        printer.setPageSize(QPageSize(s.paper_type == 1 ? QPageSize::Letter : QPageSize::A4));
-    }
+    printer.setPageSize(page_size(s));
     if (orient < 0) orient = s.orient;
     printer.setPageOrientation(orient == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
     // the whole paper is ours; the margins are applied when drawing
@@ -321,32 +338,22 @@ static bool sync_file(const QString& path) {
     return ::fsync(f.handle()) == 0;
 }
 
-// print_to_file: the picture as PostScript in the job's file: rendered as
-// PDF into a work folder, converted by Ghostscript into a temporary file
-// beside the destination, which then replaces the destination; on any
-// failure the temporary file goes and the destination is untouched.
-static int print_to_file(const NdPrintJob* job, const NdPrintDoc* doc, QPrinter& printer,
-                         const QImage& image) {
-    const QString dest = QString::fromUtf8(job->dest.path);
+// replace_file: the destination's new content made by write in a
+// temporary file beside it, which then replaces the destination with its
+// permissions (or the usual ones); on any failure the temporary file goes
+// and the destination is untouched. write returns ND_PRINT_OK or a failure.
+static int replace_file(const char* dest_path, const std::function<int(const QString&)>& write) {
+    const QString dest = QString::fromUtf8(dest_path);
     if (dest.isEmpty()) return ND_PRINT_FAILED;
-    QTemporaryDir work;
-    if (!work.isValid()) return ND_PRINT_WRITE_FAILED;
-    const QString pdf = work.path() + "/page.pdf";
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    // a file holds every copy as a page of its own
-    if (!print_pages(printer, image, doc->page, job->copies)) return ND_PRINT_FAILED;
     QFileInfo info(dest);
     QTemporaryFile part(info.absolutePath() + "/.print-XXXXXX.ps");
     if (!part.open()) return ND_PRINT_WRITE_FAILED;
     part.close();
-    int r = run_ghostscript(pdf, part.fileName());
+    int r = write(part.fileName());
     if (r != ND_PRINT_OK) return r;
-    if (QFileInfo(part.fileName()).size() <= 0) return ND_PRINT_GHOSTSCRIPT_FAILED;
-    // the file gets the permissions of the one it replaces, or the usual ones
     mode_t mode;
     struct stat st;
-    if (::stat(job->dest.path, &st) == 0) {
+    if (::stat(dest_path, &st) == 0) {
         mode = st.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
@@ -355,10 +362,239 @@ static int print_to_file(const NdPrintJob* job, const NdPrintDoc* doc, QPrinter&
     }
     if (::chmod(part.fileName().toUtf8().constData(), mode) != 0 || !sync_file(part.fileName()))
         return ND_PRINT_WRITE_FAILED;
-    if (std::rename(part.fileName().toUtf8().constData(), job->dest.path) != 0)
+    if (std::rename(part.fileName().toUtf8().constData(), dest_path) != 0)
         return ND_PRINT_WRITE_FAILED;
     part.setAutoRemove(false);
     return ND_PRINT_OK;
+}
+
+// print_to_file: the picture as PostScript in the job's file: rendered as
+// PDF into a work folder, converted by Ghostscript into the file.
+static int print_to_file(const NdPrintJob* job, const NdPrintDoc* doc, QPrinter& printer,
+                         const QImage& image) {
+    if (!job->dest.path[0]) return ND_PRINT_FAILED;
+    QTemporaryDir work;
+    if (!work.isValid()) return ND_PRINT_WRITE_FAILED;
+    const QString pdf = work.path() + "/page.pdf";
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    // a file holds every copy as a page of its own
+    if (!print_pages(printer, image, doc->page, job->copies)) return ND_PRINT_FAILED;
+    return replace_file(job->dest.path, [&](const QString& part) {
+        int r = run_ghostscript(pdf, part);
+        if (r == ND_PRINT_OK && QFileInfo(part).size() <= 0) r = ND_PRINT_GHOSTSCRIPT_FAILED;
+        return r;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+// The sizes of printed text, in points: as large as kTextLargest while the
+// longest line fits; below kTextSmallest the page is turned when the line
+// fits better across the other way. Lines are kTextLeading times the size
+// apart.
+static const double kTextLargest = 10.0, kTextSmallest = 7.0, kTextLeading = 1.2;
+// The advance of a Courier character, in ems; its ascent above the
+// baseline (the top of the highest letter) in ems.
+static const double kCourierAdvance = 0.6, kCourierAscent = 0.63;
+
+// TEXT_PAGES: how lines of text lie on pages, in points from the paper's
+// top-left corner.
+struct TEXT_PAGES {
+    int orient = 0;                  // 0 portrait, 1 landscape
+    double paper_w = 0, paper_h = 0; // the paper as turned
+    double left = 0, top = 0;        // the first line's box
+    double size = kTextLargest;      // the font's size
+    double leading = 0;              // from one baseline to the next
+    int per_page = 1;                // lines a page holds
+};
+
+// text_pages: the layout of lines of up to longest characters of advance
+// ems each on the settings' paper, turned as orient says (-1: as the
+// settings say) unless turning it is the only way to keep the text
+// readable.
+static TEXT_PAGES text_pages(const ND_PRINT_SETTINGS& s, int orient, int longest, double advance) {
+    const QSizeF paper = page_size(s).size(QPageSize::Point);
+    // a negative margin (a printer that reaches past the paper's edge)
+    // leaves no margin on its side
+    const double l = std::max(0.0, s.margin[0]), t = std::max(0.0, s.margin[1]);
+    const double r = std::max(0.0, s.margin[2]), b = std::max(0.0, s.margin[3]);
+    auto lay = [&](int o) {
+        TEXT_PAGES p;
+        p.orient = o;
+        const bool wide = o == 1;
+        p.paper_w = wide ? std::max(paper.width(), paper.height())
+                         : std::min(paper.width(), paper.height());
+        p.paper_h = wide ? std::min(paper.width(), paper.height())
+                         : std::max(paper.width(), paper.height());
+        double w = p.paper_w - l - r, h = p.paper_h - t - b;
+        p.left = l;
+        p.top = t;
+        if (w <= 0 || h <= 0) {
+            // margins that leave no room: the whole paper
+            w = p.paper_w;
+            h = p.paper_h;
+            p.left = p.top = 0;
+        }
+        p.size = longest > 0 ? std::min(kTextLargest, w / (advance * longest)) : kTextLargest;
+        p.leading = p.size * kTextLeading;
+        p.per_page = std::max(1, (int)std::floor(h / p.leading));
+        return p;
+    };
+    if (orient < 0) orient = s.orient == 1 ? 1 : 0;
+    TEXT_PAGES p = lay(orient);
+    if (p.size < kTextSmallest) {
+        TEXT_PAGES turned = lay(1 - orient);
+        if (turned.size > p.size) p = turned;
+    }
+    return p;
+}
+
+// longest_line: the most characters a line has.
+static int longest_line(const std::vector<QString>& lines) {
+    int n = 0;
+    for (const QString& line : lines)
+        n = std::max(n, (int)line.size());
+    return n;
+}
+
+// ps_string: the line as a PostScript string in ISO Latin-1 ("(...)"):
+// characters beyond it as '?', the string's own delimiters and anything
+// not printable escaped.
+static std::string ps_string(const QString& line) {
+    std::string out = "(";
+    for (QChar qc : line) {
+        unsigned c = qc.unicode() <= 0xFF ? qc.unicode() : '?';
+        if (c == '(' || c == ')' || c == '\\') {
+            out += '\\';
+            out += (char)c;
+        } else if (c < 32 || c > 126) {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%03o", c < 32 ? 32u : c);
+            out += octal;
+        } else {
+            out += (char)c;
+        }
+    }
+    return out + ")";
+}
+
+// ps_number: a length in points as PostScript reads it (a decimal point
+// whatever the locale).
+static std::string ps_number(double v) {
+    return QString::number(v, 'f', 2).toStdString();
+}
+
+// write_ps_text: the lines as a PostScript document of text in path,
+// copies times over; ND_PRINT_OK or ND_PRINT_WRITE_FAILED.
+static int write_ps_text(const QString& path, const std::vector<QString>& lines,
+                         const TEXT_PAGES& p, int copies) {
+    const int pages = std::max(1, ((int)lines.size() + p.per_page - 1) / p.per_page);
+    std::string ps;
+    char buf[256];
+    ps += "%!PS-Adobe-3.0\n%%Creator: Tarvex\n";
+    std::snprintf(buf, sizeof buf, "%%%%Pages: %d\n%%%%BoundingBox: 0 0 %d %d\n", pages * copies,
+                  (int)std::ceil(p.paper_w), (int)std::ceil(p.paper_h));
+    ps += buf;
+    ps += p.orient == 1 ? "%%Orientation: Landscape\n" : "%%Orientation: Portrait\n";
+    ps += "%%DocumentNeededResources: font Courier\n%%EndComments\n";
+    // Courier with the Latin-1 letters at their codes, and the hyphen at
+    // '-' (the Latin-1 vector puts a minus sign there, which a reader of
+    // the file would take for another character)
+    ps += "%%BeginProlog\n"
+          "/Courier findfont dup length dict begin\n"
+          "  { 1 index /FID ne { def } { pop pop } ifelse } forall\n"
+          "  /Encoding ISOLatin1Encoding 256 array copy dup 45 /hyphen put def\n"
+          "currentdict end /Courier-Latin1 exch definefont pop\n"
+          "/L { moveto show } bind def\n"
+          "%%EndProlog\n";
+    ps += "%%BeginSetup\n<< /PageSize [" + ps_number(p.paper_w) + " " + ps_number(p.paper_h) +
+          "] >> setpagedevice\n%%EndSetup\n";
+    const double first = p.paper_h - p.top - p.size * kCourierAscent;
+    int number = 0;
+    for (int copy = 0; copy < copies; copy++) {
+        for (int page = 0; page < pages; page++) {
+            number++;
+            std::snprintf(buf, sizeof buf, "%%%%Page: %d %d\n", number, number);
+            ps += buf;
+            ps += "/Courier-Latin1 findfont " + ps_number(p.size) + " scalefont setfont\n";
+            const size_t from = (size_t)page * p.per_page;
+            const size_t to = std::min(lines.size(), from + (size_t)p.per_page);
+            for (size_t i = from; i < to; i++) {
+                if (lines[i].isEmpty()) continue;
+                ps += ps_string(lines[i]) + " " + ps_number(p.left) + " " +
+                      ps_number(first - (double)(i - from) * p.leading) + " L\n";
+            }
+            ps += "showpage\n";
+        }
+    }
+    ps += "%%Trailer\n%%EOF\n";
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return ND_PRINT_WRITE_FAILED;
+    const bool ok = f.write(ps.data(), (qint64)ps.size()) == (qint64)ps.size();
+    f.close();
+    return ok && f.error() == QFileDevice::NoError ? ND_PRINT_OK : ND_PRINT_WRITE_FAILED;
+}
+
+// print_text_pages: the lines on the printer in its fixed-pitch font,
+// laid out as text_pages says for that font; pages times over each page
+// (copies the printer cannot make itself).
+static bool print_text_pages(QPrinter& printer, const std::vector<QString>& lines,
+                             const ND_PRINT_SETTINGS& s, int orient, int repeats) {
+    QFont font("Courier");
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSizeF(100);
+    // the font's advance and ascent in ems, as the printer sets it
+    QFontMetricsF m(font, &printer);
+    const double k = printer.resolution() / 72.0;
+    const double advance = m.horizontalAdvance(QChar('M')) / k / 100.0;
+    const double ascent = m.ascent() / k / 100.0;
+    const TEXT_PAGES p = text_pages(s, orient, longest_line(lines), advance > 0 ? advance : 0.6);
+    printer.setPageOrientation(p.orient == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    font.setPointSizeF(p.size);
+    QPainter g;
+    if (!g.begin(&printer)) return false;
+    g.setFont(font);
+    g.setPen(Qt::black);
+    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    const int pages = std::max(1, ((int)lines.size() + p.per_page - 1) / p.per_page);
+    bool ok = true;
+    for (int r = 0; r < repeats && ok; r++)
+        for (int page = 0; page < pages && ok; page++) {
+            if (r > 0 || page > 0) ok = printer.newPage();
+            const size_t from = (size_t)page * p.per_page;
+            const size_t to = std::min(lines.size(), from + (size_t)p.per_page);
+            for (size_t i = from; i < to && ok; i++) {
+                const double y = p.top + p.size * ascent + (double)(i - from) * p.leading;
+                g.drawText(QPointF(paper.left() + p.left * k, paper.top() + y * k), lines[i]);
+            }
+        }
+    return g.end() && ok;
+}
+
+// print_text: the job of a document that prints as text.
+static int print_text(const NdPrintJob* job, const NdPrintDoc* doc,
+                      const std::vector<QString>& lines) {
+    if (job->dest.kind == ND_DEST_FILE) {
+        if (!job->dest.path[0]) return ND_PRINT_FAILED;
+        const TEXT_PAGES p =
+            text_pages(doc->page, job->orient, longest_line(lines), kCourierAdvance);
+        return replace_file(job->dest.path, [&](const QString& part) {
+            return write_ps_text(part, lines, p, job->copies);
+        });
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    page_layout(printer, doc->page, job->orient);
+    if (!job->printer_name.isEmpty()) printer.setPrinterName(job->printer_name);
+    int repeats = 1;
+    if (printer.supportsMultipleCopies())
+        printer.setCopyCount(job->copies);
+    else
+        repeats = job->copies;
+    return print_text_pages(printer, lines, doc->page, job->orient, repeats) ? ND_PRINT_OK
+                                                                             : ND_PRINT_FAILED;
 }
 
 int ndvgm_print_job_run(ND_PRINT_JOB handle) {
@@ -368,7 +604,10 @@ int ndvgm_print_job_run(ND_PRINT_JOB handle) {
     s_printing++;
     int result = ND_PRINT_FAILED;
     QImage image;
-    if (picture(*doc, image)) {
+    std::vector<QString> lines;
+    if (!doc->has_area && nd_text_lines(doc->widget, lines)) {
+        result = print_text(job, doc, lines);
+    } else if (picture(*doc, image)) {
         QPrinter printer(QPrinter::HighResolution);
         page_layout(printer, doc->page, job->orient);
         if (job->dest.kind == ND_DEST_FILE) {
@@ -394,7 +633,7 @@ int ndvgm_is_printing() {
 
 int ndvgm_page_setup_dialog(int flags) {
     (void)flags;
-    if (ndtest_enabled()) {
+    if (ndtest_queued_dialogs()) {
         int go = 0, kind = 0;
         if (!ndtest_take_print(&go, &kind)) {
             ndtest_fail("page set-up dialog opened with no queued answer");
@@ -405,8 +644,10 @@ int ndvgm_page_setup_dialog(int flags) {
     }
     QPrinter printer;
     page_layout(printer, s_defaults, -1);
-    QPageSetupDialog dialog(&printer);
-    if (dialog.exec() != QDialog::Accepted) return 0;
+    QPointer<QPageSetupDialog> dialog = new QPageSetupDialog(&printer, nd_dialog_parent());
+    const int answer = dialog->exec();
+    delete dialog.data();
+    if (answer != QDialog::Accepted) return 0;
     QPageLayout layout = printer.pageLayout();
     s_defaults.orient = layout.orientation() == QPageLayout::Landscape ? 1 : 0;
     QPageSize::PageSizeId id = layout.pageSize().id();

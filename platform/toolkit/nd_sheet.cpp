@@ -82,6 +82,75 @@ QWidget* nd_make_sheet(NdWidget* w, QWidget* parent) {
     return v;
 }
 
+// expand_tabs: the line with each tab turned into the blanks up to the
+// next stop of 8 columns.
+static QString expand_tabs(const QString& line) {
+    if (!line.contains('\t')) return line;
+    QString out;
+    for (QChar c : line) {
+        if (c == '\t')
+            out += QString(8 - out.size() % 8, ' ');
+        else
+            out += c;
+    }
+    return out;
+}
+
+// sheet_lines: the whole table of a sheet, headers included, in columns as
+// wide as their widest text with two blanks between them.
+static void sheet_lines(NdSheetModel* m, std::vector<QString>& lines) {
+    ND_WIDGET h = m->nd;
+    std::vector<std::vector<QString>> table;
+    std::vector<int> widths((size_t)m->cols + 1, 0);
+    for (long r = 0; r <= m->rows; r++) {
+        std::vector<QString> row;
+        for (long c = 0; c <= m->cols; c++) {
+            // the program answers each cell; it may be gone by the next
+            if (!nd_widget(h)) return;
+            // the corner shows nothing on the screen either
+            QString t = r == 0 && c == 0 ? QString() : expand_tabs(m->ask(c, r));
+            t.replace('\n', ' ');
+            widths[(size_t)c] = std::max(widths[(size_t)c], (int)t.size());
+            row.push_back(t);
+        }
+        table.push_back(std::move(row));
+    }
+    for (const std::vector<QString>& row : table) {
+        QString line;
+        for (size_t c = 0; c < row.size(); c++) {
+            if (c > 0) line += "  ";
+            line += row[c].leftJustified(widths[c], ' ');
+        }
+        // trailing blanks print nothing
+        while (line.endsWith(' '))
+            line.chop(1);
+        lines.push_back(line);
+    }
+}
+
+bool nd_text_lines(ND_WIDGET h, std::vector<QString>& lines) {
+    lines.clear();
+    NdWidget* w = nd_widget(h);
+    if (!w || !w->qw) return false;
+    if (w->cls == ND_CLASS_TEXTAREA) {
+        auto* a = qobject_cast<QPlainTextEdit*>(w->qw.data());
+        if (!a) return false;
+        QStringList all = a->toPlainText().split('\n');
+        // the newline that ends the last line starts no line of its own
+        if (all.size() > 1 && all.back().isEmpty()) all.removeLast();
+        for (const QString& line : all)
+            lines.push_back(expand_tabs(line));
+        return true;
+    }
+    if (w->cls == ND_CLASS_SHEET) {
+        NdSheetModel* m = model_of(h);
+        if (!m) return false;
+        sheet_lines(m, lines);
+        return true;
+    }
+    return false;
+}
+
 int ndtkit_sheet_default(ND_WIDGET w, int message) {
     nd_mark_passed(w, message);
     return 0;

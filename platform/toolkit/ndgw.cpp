@@ -1,6 +1,10 @@
 // ndgw.cpp - message boxes, the directory chooser and the file picker over
-// Qt's standard dialogs. Under the test driver each of them takes its
-// answer from the driver's queues and records what it showed.
+// Qt's standard dialogs. Each opens over the program's active window (or
+// its main window), so that a window manager keeps it in front of the
+// window that waits for it; it is made on the heap, so that a parent
+// destroyed while it runs takes it along without a double free. Under the
+// test driver each of them takes its answer from the driver's queues and
+// records what it showed.
 
 #include "platform/toolkit/nd_handle.h"
 #include "platform/toolkit/nd_file_dialog.h"
@@ -12,6 +16,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <filesystem>
@@ -67,7 +72,7 @@ void ndgw_alert_free(ND_ALERT handle) {
 int ndgw_alert_run(ND_ALERT handle, const char* text) {
     NdAlert* a = alerts().find(handle);
     int kind = a ? a->kind : NDGW_ALERT_INFO;
-    if (ndtest_enabled()) {
+    if (ndtest_queued_dialogs()) {
         int answer = 0;
         if (!ndtest_take_alert(kind, text ? text : "", &answer))
             ndtest_fail("message box of kind %d opened with no queued answer: \"%s\"", kind,
@@ -76,11 +81,11 @@ int ndgw_alert_run(ND_ALERT handle, const char* text) {
     }
     if (!QApplication::instance()) ndcore_init();
     if (a && a->beep) QApplication::beep();
-    QMessageBox box;
-    box.setText(QString::fromUtf8(text ? text : ""));
     QString title = a && !a->title.empty() ? QString::fromUtf8(a->title.c_str())
                                            : QApplication::applicationDisplayName();
-    box.setWindowTitle(title);
+    QPointer<QMessageBox> box = new QMessageBox(nd_dialog_parent());
+    box->setText(QString::fromUtf8(text ? text : ""));
+    box->setWindowTitle(title);
     struct B {
         const char* label;
         QMessageBox::ButtonRole role;
@@ -89,37 +94,40 @@ int ndgw_alert_run(ND_ALERT handle, const char* text) {
     std::vector<B> buttons;
     switch (kind) {
     case NDGW_ALERT_ERROR:
-        box.setIcon(QMessageBox::Critical);
+        box->setIcon(QMessageBox::Critical);
         buttons = {{"OK", QMessageBox::AcceptRole, NDGW_OK}};
         break;
     case NDGW_ALERT_YES_NO:
-        box.setIcon(QMessageBox::Question);
+        box->setIcon(QMessageBox::Question);
         buttons = {{"Yes", QMessageBox::YesRole, NDGW_YES}, {"No", QMessageBox::NoRole, NDGW_NO}};
         break;
     case NDGW_ALERT_YES_NO_CANCEL:
-        box.setIcon(QMessageBox::Question);
+        box->setIcon(QMessageBox::Question);
         buttons = {{"Yes", QMessageBox::YesRole, NDGW_YES},
                    {"No", QMessageBox::NoRole, NDGW_NO},
                    {"Cancel", QMessageBox::RejectRole, NDGW_CANCEL}};
         break;
     case NDGW_ALERT_CONTINUE_CANCEL:
-        box.setIcon(QMessageBox::Warning);
+        box->setIcon(QMessageBox::Warning);
         buttons = {{"Continue", QMessageBox::AcceptRole, NDGW_CONTINUE},
                    {"Cancel", QMessageBox::RejectRole, NDGW_CANCEL}};
         break;
     default:
-        box.setIcon(QMessageBox::Information);
+        box->setIcon(QMessageBox::Information);
         buttons = {{"OK", QMessageBox::AcceptRole, NDGW_OK}};
         break;
     }
     std::vector<std::pair<QAbstractButton*, int>> made;
     for (const B& b : buttons)
-        made.push_back({box.addButton(QString::fromUtf8(b.label), b.role), b.answer});
-    box.setDefaultButton(static_cast<QPushButton*>(made.front().first));
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
-    for (auto& [btn, answer] : made)
-        if (btn == clicked) return answer;
+        made.push_back({box->addButton(QString::fromUtf8(b.label), b.role), b.answer});
+    box->setDefaultButton(static_cast<QPushButton*>(made.front().first));
+    box->exec();
+    int answer = 0;
+    QAbstractButton* clicked = box ? box->clickedButton() : nullptr;
+    for (auto& [btn, value] : made)
+        if (clicked && btn == clicked) answer = value;
+    delete box.data();
+    if (answer) return answer;
     // closed without a button: the most cautious answer
     return kind == NDGW_ALERT_YES_NO          ? NDGW_NO
            : kind >= NDGW_ALERT_YES_NO_CANCEL ? NDGW_CANCEL
@@ -135,7 +143,7 @@ char* ndgw_default_dir(const char* name, char* out, size_t size) {
 }
 
 int ndgw_dir_dialog_run(const char* title, const char* start, char* out, size_t size) {
-    if (ndtest_enabled()) {
+    if (ndtest_queued_dialogs()) {
         std::string folder;
         int picked = 0;
         if (!ndtest_take_dir(folder, &picked)) {
@@ -147,8 +155,16 @@ int ndgw_dir_dialog_run(const char* title, const char* start, char* out, size_t 
         return picked;
     }
     if (!QApplication::instance()) ndcore_init();
-    QString dir = QFileDialog::getExistingDirectory(nullptr, QString::fromUtf8(title ? title : ""),
-                                                    QString::fromUtf8(start ? start : ""));
+    QPointer<QFileDialog> d =
+        new QFileDialog(nd_dialog_parent(), QString::fromUtf8(title ? title : ""),
+                        QString::fromUtf8(start ? start : ""));
+    d->setFileMode(QFileDialog::Directory);
+    d->setOption(QFileDialog::ShowDirsOnly, true);
+    const int answer = d->exec();
+    QString dir = answer == QDialog::Accepted && d && !d->selectedFiles().isEmpty()
+                      ? d->selectedFiles().front()
+                      : QString();
+    delete d.data();
     if (dir.isEmpty()) return 0;
     return ndcore_strlcpy(out, dir.toUtf8().constData(), size) ? 1 : 0;
 }
@@ -200,7 +216,7 @@ int ndgw_file_dialog(const NDGW_FILE_REQUEST& r, std::vector<std::string>& paths
     paths.clear();
     int first = r.filter_index > 0 ? r.filter_index : 1;
     if (chosen_filter) *chosen_filter = first;
-    if (ndtest_enabled()) {
+    if (ndtest_queued_dialogs()) {
         int picked = 0, filter = 0;
         if (!ndtest_take_files(r, paths, &picked, &filter)) {
             ndtest_fail("file picker \"%s\" opened with no queued answer", r.title ? r.title : "");
@@ -210,12 +226,15 @@ int ndgw_file_dialog(const NDGW_FILE_REQUEST& r, std::vector<std::string>& paths
         return picked;
     }
     if (!QApplication::instance()) ndcore_init();
-    QFileDialog d;
-    nd_file_dialog_setup(d, r);
-    if (d.exec() != QDialog::Accepted) return 0;
-    for (const QString& f : d.selectedFiles())
-        paths.push_back(nd_file_typed_name(r, f.toUtf8().constData()));
-    int at = d.nameFilters().indexOf(d.selectedNameFilter());
-    if (chosen_filter && at >= 0) *chosen_filter = at + 1;
+    QPointer<QFileDialog> d = new QFileDialog(nd_dialog_parent());
+    nd_file_dialog_setup(*d, r);
+    const int answer = d->exec();
+    if (answer == QDialog::Accepted && d) {
+        for (const QString& f : d->selectedFiles())
+            paths.push_back(nd_file_typed_name(r, f.toUtf8().constData()));
+        int at = d->nameFilters().indexOf(d->selectedNameFilter());
+        if (chosen_filter && at >= 0) *chosen_filter = at + 1;
+    }
+    delete d.data();
     return paths.empty() ? 0 : 1;
 }

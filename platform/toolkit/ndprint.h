@@ -2,12 +2,14 @@
 // job with a destination (a printer, or a PostScript file), the print and
 // page-setup dialogs, and the default page settings.
 //
-// A print to a file writes real PostScript: the page is rendered through
+// A print to a file writes real PostScript into a temporary file beside the
+// destination, which then replaces it; an existing file is replaced only
+// when the new one was written, and a failed print leaves no file behind.
+// Any file name will do. Text (a text area or a sheet printed whole) is
+// written as PostScript text in Courier; a picture is rendered through
 // Qt's PDF output and converted with Ghostscript's ps2write ("gs" on the
-// PATH) into a temporary file beside the destination, which then replaces
-// it; an existing file is replaced only when the new one was written, and
-// a failed print leaves no file behind. Any file name will do. Failures
-// are plain return codes; nothing jumps across Qt or C++ frames.
+// PATH). Failures are plain return codes; nothing jumps across Qt or C++
+// frames.
 #pragma once
 
 #include "platform/toolkit/ndtypes.h"
@@ -56,19 +58,24 @@ ND_PRINT_DOC ndvgm_print_doc_new();
 void ndvgm_print_doc_set_page(ND_PRINT_DOC doc, const ND_PRINT_SETTINGS* settings);
 // ndvgm_print_doc_add_widget / _add_area: what the document prints (the
 // last one added): a whole widget, or a rectangle of it (widget coordinates;
-// only what lies in the widget as shown). A scrolled area printed whole is
-// its whole document: while the job runs, the program paints it as a view
-// showing all of it (ndtkit_sarea_get_scroll and the port say so; the
-// screen is repainted afterwards).
+// only what lies in the widget as shown). A text area printed whole is its
+// whole text, and a sheet all its cells with their row and column numbers
+// (asked of its program, message 212): text in a fixed-pitch font sized
+// to fit the longest line across the page (the page turned when the text
+// would be too small to read otherwise), on as many pages as it takes. A
+// scrolled area printed whole is its whole document: while the job runs,
+// the program paints it as a view showing all of it
+// (ndtkit_sarea_get_scroll and the port say so; the screen is repainted
+// afterwards). Any other widget prints as it shows, on one page.
 void ndvgm_print_doc_add_widget(ND_PRINT_DOC doc, ND_WIDGET widget);
 void ndvgm_print_doc_add_area(ND_PRINT_DOC doc, ND_WIDGET widget, const ND_RECT* rect);
 void ndvgm_print_doc_free(ND_PRINT_DOC doc);
 ND_PRINT_JOB ndvgm_print_job_new(ND_PRINT_DOC doc);
 void ndvgm_print_job_free(ND_PRINT_JOB job);
 // ndvgm_print_dialog: lets the user choose a printer or a file, the number
-// of copies and the orientation (it opens on the document's page); the job
-// prints as chosen. 1 to go on, 0 when cancelled. Under the test driver the
-// answer comes from its queue.
+// of copies and the orientation (it opens on the document's page, over the
+// active window); the job prints as chosen. 1 to go on, 0 when cancelled.
+// Under the test driver the answer comes from its queue.
 int ndvgm_print_dialog(ND_PRINT_JOB job);
 void ndvgm_print_job_get_dest(ND_PRINT_JOB job, ND_PRINT_DEST* out);
 void ndvgm_print_job_set_dest(ND_PRINT_JOB job, const ND_PRINT_DEST* dest);

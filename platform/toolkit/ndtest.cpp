@@ -39,6 +39,7 @@
 
 namespace {
 bool s_enabled = false;
+bool s_real_dialogs = false;
 void (*s_failure)(const char*) = nullptr;
 std::deque<int> s_alert_answers;
 std::deque<std::function<void(ND_WIDGET)>> s_modal_answers;
@@ -69,6 +70,14 @@ void ndtest_enable(void (*failure)(const char*)) {
 
 int ndtest_enabled() {
     return s_enabled;
+}
+
+void ndtest_real_dialogs(int on) {
+    s_real_dialogs = on != 0;
+}
+
+int ndtest_queued_dialogs() {
+    return s_enabled && !s_real_dialogs;
 }
 
 int ndtest_window_blocked(ND_WIDGET window) {
@@ -117,12 +126,14 @@ void ndtest_type(ND_WIDGET h, const char* s) {
     NdWidget* w = drivable(h, "type");
     if (!w) return;
     QString t = QString::fromUtf8(s ? s : "");
+    // a read-only field takes no typing: the user's keys change nothing
     if (auto* e = qobject_cast<QLineEdit*>(w->qw.data())) {
         e->setFocus();
+        if (e->isReadOnly()) return;
         e->selectAll();
         e->insert(t);
     } else if (auto* a = qobject_cast<QPlainTextEdit*>(w->qw.data())) {
-        a->setPlainText(t);
+        if (!a->isReadOnly()) a->setPlainText(t);
     } else {
         ndtest_fail("type: widget \"%s\" is not a text field", w->name.c_str());
     }

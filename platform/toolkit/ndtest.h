@@ -17,6 +17,14 @@
 // failure (a modal without an answer, a widget that cannot be driven).
 void ndtest_enable(void (*failure)(const char* text));
 int ndtest_enabled();
+// ndtest_real_dialogs: while on (1), the toolkit's standard dialogs (message
+// boxes, file pickers, the directory chooser, print and page set-up) open
+// as they do for the user and take no queued answer: the test closes each
+// itself (a timer), to see how it opens. Off (0) at start.
+void ndtest_real_dialogs(int on);
+// ndtest_queued_dialogs: 1 when the standard dialogs take queued answers
+// (the driver is on and real dialogs are not); the layer's own question.
+int ndtest_queued_dialogs();
 // ndtest_window_blocked: 1 while another window's modal run keeps the
 // pointer and the keys from this top-level window, as Qt blocks it.
 int ndtest_window_blocked(ND_WIDGET window);
@@ -24,7 +32,7 @@ int ndtest_window_blocked(ND_WIDGET window);
 // Driving widgets.
 void ndtest_press(ND_WIDGET button);                  // click a button
 void ndtest_press_child(ND_WIDGET parent, int index); // click child index
-void ndtest_type(ND_WIDGET text, const char* s);      // replace a field's text
+void ndtest_type(ND_WIDGET text, const char* s);      // replace a field's text (not read-only)
 // ndtest_choose: chooses an option entry as a click in the opened pop-up
 // does: 173 first, then the choice (172); an entry that is not enabled
 // once the pop-up opened is refused (a driver failure).

@@ -226,11 +226,22 @@ void ndvgm_window_set_owner(ND_WIDGET window, ND_WIDGET owner) {
     for (NdWidget* up = o; up; up = up->owner)
         if (up == w) return;
     w->owner = o;
-    // an owned window stays above its owner
+    // An owned window stays above its owner: a window manager keeps a
+    // window above another only when it is that window's transient, which
+    // a plain top level never is, so the owned window becomes a dialog of
+    // its owner, keeping its other hints (frame, stays on top).
     if (o && o->qw) {
-        Qt::WindowFlags f = w->qw->windowFlags();
-        w->qw->setParent(o->qw, f | Qt::Window);
+        Qt::WindowFlags f = w->qw->windowFlags() & ~Qt::WindowType_Mask;
+        if (!w->is_dialog && w->has_frame) f |= Qt::WindowMinMaxButtonsHint;
+        w->qw->setParent(o->qw, f | Qt::Dialog);
     }
+}
+
+QWidget* nd_dialog_parent() {
+    if (QWidget* asking = nd_delivery_window()) return asking;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    NdWidget* main = nd_widget(s_main);
+    return main && main->qw ? main->qw.data() : nullptr;
 }
 
 void ndvgm_window_set_auto_dispose(ND_WIDGET window, int on) {

@@ -1,8 +1,11 @@
 // Spot windows borrowed from a shared window, the fixed-point cosine and
-// sine, and radial cross-sections with their sampling rule.
+// sine, and radial cross-sections with their sampling rule; windows loaded
+// from the image line cache with their hold on its lines, their sizes and
+// the two windows that follow the spots.
 
 #include "core/kx_mem.h"
 #include "spots/tq_win.h"
+#include "tests/spots/spot_image.h"
 
 #include <gtest/gtest.h>
 
@@ -133,4 +136,182 @@ TEST(SpotWindow, Borrowed) {
     EXPECT_EQ(tq_spot_window(spot, nullptr), nullptr);
     sp_free_spot(spot);
     qt_free_window(shared);
+}
+
+// Angles a quarter and a sixth of a turn either side, within 0..359.
+TEST(SpotTrig, QuarterAndSixthTurns) {
+    struct Case {
+        int angle, m90, p90, m60, p60;
+    } cases[] = {{30, 300, 120, 330, 90},
+                 {350, 260, 80, 290, 50},
+                 {0, 270, 90, 300, 60},
+                 {90, 0, 180, 30, 150},
+                 {359, 269, 89, 299, 59}};
+    for (const Case& c : cases) {
+        int a = -1, b = -1;
+        mt_angle90(c.angle, &a, &b);
+        EXPECT_EQ(a, c.m90) << c.angle;
+        EXPECT_EQ(b, c.p90) << c.angle;
+        mt_angle60(c.angle, &a, &b);
+        EXPECT_EQ(a, c.m60) << c.angle;
+        EXPECT_EQ(b, c.p60) << c.angle;
+    }
+    mt_angle90(10, nullptr, nullptr);
+}
+
+// The sampled points: the rounded pixel where the nearest pixel is taken,
+// the top-left one of the four where they are interpolated; the median
+// only when asked for.
+TEST(SpotTrig, SampleCoordinates) {
+    QT_WINDOW* w = qt_alloc_window(10, 10, 21);
+    for (int r = 0; r < 21; r++)
+        for (int c = 0; c < 21; c++)
+            w->rows[r][c] = 10 * c + 1000 * r;
+    w->rows[10][12] = 7; // a speck the median would remove
+    int32_t v[4], x[4], y[4];
+    ASSERT_EQ(qt_coordsradxsec(v, x, y, 0, w, 10, 10, 4, 0), 0);
+    EXPECT_EQ(v[2], 7);
+    EXPECT_EQ(x[3], 13);
+    EXPECT_EQ(y[3], 10);
+    ASSERT_EQ(qt_coordsradxsec(v, x, y, 45, w, 10, 10, 3, 0), 0);
+    // (10.707, 9.293): bilinear from the pixel (10, 9)
+    EXPECT_EQ(x[1], 10);
+    EXPECT_EQ(y[1], 9);
+    EXPECT_EQ(v[1], 9399);
+    int32_t m[7];
+    ASSERT_EQ(qt_coordsradxsec(m, nullptr, nullptr, 0, w, 10, 10, 7, 1), 0);
+    EXPECT_EQ(m[2], 10110); // the speck's sample takes the median of its five
+    EXPECT_EQ(qt_coordsradxsec(v, x, y, 0, nullptr, 0, 0, 4, 0), -1);
+    qt_free_window(w);
+}
+
+// The window size of a spot from the table, and beyond it floor(v / 7) + 2.
+TEST(SpotWindow, Size) {
+    struct Case {
+        int width, height, size;
+    } cases[] = {
+        {20, 20, 57},    // t = 3 at 10: 20 + 12 + 22 + 2 = 56, made odd
+        {0, 20, -1},     // no width
+        {-4, 20, -1},    //
+        {1, 1, 33},      // t = 2 at 6
+        {40, 20, 81},    // t = 4 at 20
+        {10, 600, 211},  // t = 44 at 300, past the table
+        {600, 600, 801}, // t = 44: 600 + 176 + 24
+        {513, 10, 689},  // t = 38 at 256 (either way)
+    };
+    for (const Case& c : cases) {
+        SPOT* s = sp_make_spot();
+        s->width = c.width;
+        s->height = c.height;
+        EXPECT_EQ(tq_window_size(s), c.size) << c.width << " x " << c.height;
+        sp_free_spot(s);
+    }
+    EXPECT_EQ(tq_window_size(nullptr), -1);
+    const int table[][2] = {{-3, 1},   {0, 1},    {1, 2},    {6, 2},    {7, 3},
+                            {96, 15},  {97, 16},  {110, 16}, {111, 17}, {249, 37},
+                            {250, 38}, {256, 38}, {257, 38}, {263, 39}, {300, 44}};
+    for (const auto& t : table)
+        EXPECT_EQ(tq_window_table(t[0]), t[1]) << t[0];
+}
+
+// A loaded window holds one use of each line it covers, zeros outside the
+// image; loaded again it gives the old lines back first; freed it gives
+// back its own; a copy, a borrowed window or a window of another cache
+// gives back nothing.
+TEST(SpotWindow, LoadedFromTheCache) {
+    SpotImage img(30, 20, 2);
+    for (int y = 0; y < 20; y++)
+        for (int x = 0; x < 30; x++)
+            img.at(x, y) = 1000 * y + x + 300;
+    CachedImage c(img);
+    QT_WINDOW* w = tq_alloc_window(2, 18, 7);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(lines_in_use(c.cache).empty());
+    ASSERT_EQ(tq_load_window(w, &c.info, c.cache), 1);
+    EXPECT_EQ(lines_in_use(c.cache), (std::vector<int>{15, 16, 17, 18, 19}));
+    EXPECT_EQ(w->x_left, 0);
+    EXPECT_EQ(w->x_right, 5);
+    EXPECT_EQ(w->y_top, 15);
+    EXPECT_EQ(w->y_bottom, 19);
+    EXPECT_EQ(w->rows[0][0], 0);     // column -1, line 15: outside
+    EXPECT_EQ(w->rows[0][1], 15300); // column 0
+    EXPECT_EQ(w->rows[3][3], 18302); // the centre
+    EXPECT_EQ(w->rows[6][6], 0);     // line 21: outside
+    QT_WINDOW* copy = tq_copy_window(w);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->rows[3][3], 0);
+    EXPECT_EQ(copy->y_top, 15);
+    tq_free_window(copy, &c.info, c.cache);
+    EXPECT_EQ(lines_in_use(c.cache).size(), 5u);
+
+    w->cx = 10;
+    w->cy = 5;
+    ASSERT_EQ(tq_load_window(w, &c.info, c.cache), 1);
+    EXPECT_EQ(lines_in_use(c.cache), (std::vector<int>{2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(w->rows[0][0], 2307);
+    ASSERT_EQ(tq_load_window(w, &c.info, c.cache), 1); // the same place again
+    EXPECT_EQ(lines_in_use(c.cache).size(), 7u);
+
+    SPOT* spot = sp_make_spot();
+    spot->x = 10;
+    spot->y = 5;
+    QT_WINDOW* own = tq_spot_window(spot, w);
+    tq_free_window(own, &c.info, c.cache);
+    EXPECT_EQ(lines_in_use(c.cache).size(), 7u);
+    sp_free_spot(spot);
+
+    CachedImage other(img);
+    tq_free_window(w, &other.info, other.cache); // not the cache it was loaded from
+    EXPECT_EQ(lines_in_use(c.cache).size(), 7u);
+    EXPECT_TRUE(lines_in_use(other.cache).empty());
+
+    QT_WINDOW* away = tq_alloc_window(100, 100, 5);
+    ASSERT_EQ(tq_load_window(away, &c.info, c.cache), 1); // misses the image: all 0
+    EXPECT_GT(away->x_left, away->x_right);
+    EXPECT_EQ(away->rows[2][2], 0);
+    tq_free_window(away, &c.info, c.cache);
+    QT_WINDOW* fresh = tq_alloc_window(5, 5, 5);
+    tq_free_window(fresh, &c.info, c.cache); // never loaded
+    EXPECT_EQ(tq_load_window(nullptr, &c.info, c.cache), 0);
+    EXPECT_EQ(tq_alloc_window(1, 1, 0), nullptr);
+}
+
+// The shared window follows the spots: a new size is remembered and the
+// window made again (its lines given back), the same size is only moved;
+// a spot without a width is refused; the marked-bounds window keeps its
+// own size and refuses sizes below 5.
+TEST(SpotWindow, PersistingWindows) {
+    CachedImage c(SpotImage(200, 150));
+    SPOT* spot = sp_make_spot();
+    spot->x = 100;
+    spot->y = 70;
+    spot->width = spot->height = 20;
+    QT_WINDOW* shared = nullptr;
+    ASSERT_EQ(tq_spot_load(c.cache, &shared, spot, &c.info), 0);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->size, 57);
+    EXPECT_EQ(tq_persisting_window(0), shared);
+    EXPECT_EQ(lines_in_use(c.cache).size(), 57u);
+    spot->x = 30; // the same size moves
+    ASSERT_EQ(tq_spot_load(c.cache, &shared, spot, &c.info), 0);
+    EXPECT_EQ(shared->cx, 30);
+    EXPECT_EQ(lines_in_use(c.cache).size(), 57u);
+    spot->width = 40; // another size: made again
+    ASSERT_EQ(tq_spot_load(c.cache, &shared, spot, &c.info), 0);
+    EXPECT_EQ(shared->size, 81);
+    EXPECT_EQ(lines_in_use(c.cache).size(), 81u);
+    spot->width = 0;
+    EXPECT_EQ(tq_spot_load(c.cache, &shared, spot, &c.info), TQ_NO_WINDOW_SIZE);
+
+    QT_WINDOW* marked = nullptr;
+    ASSERT_EQ(tq_mark_load(c.cache, &marked, spot, 3, &c.info), 0);
+    EXPECT_EQ(marked->size, TQ_START_WINDOW_SIZE); // 3 is not remembered
+    ASSERT_EQ(tq_mark_load(c.cache, &marked, spot, 31, &c.info), 0);
+    EXPECT_EQ(marked->size, 31);
+    EXPECT_EQ(tq_persisting_window(1), marked);
+    tq_release_windows(c.cache);
+    EXPECT_EQ(tq_persisting_window(0), nullptr);
+    EXPECT_EQ(tq_persisting_window(1), nullptr);
+    EXPECT_TRUE(lines_in_use(c.cache).empty());
+    sp_free_spot(spot);
 }

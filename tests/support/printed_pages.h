@@ -120,6 +120,48 @@ inline std::vector<PrintedPage> printed_pages(const std::string& ps, const std::
     return pages;
 }
 
+// printed_text: the text Ghostscript reads off the print file ps
+// (txtwrite), a line for each printed line, its runs of blanks made one
+// blank and its ends trimmed; empty lines left out.
+inline std::vector<std::string> printed_text(const std::string& ps) {
+    using printed_pages_detail::shell_quoted;
+    TempDir tmp;
+    const std::string txt = tmp.file("text.txt");
+    std::vector<std::string> lines;
+    if (std::system(("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=txtwrite -sOutputFile=" +
+                     shell_quoted(txt) + " " + shell_quoted(ps) + " >/dev/null 2>&1")
+                        .c_str()) != 0)
+        return lines;
+    std::ifstream in(txt);
+    std::string raw;
+    while (std::getline(in, raw)) {
+        std::string line;
+        for (char c : raw) {
+            const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\f';
+            if (blank && (line.empty() || line.back() == ' ')) continue;
+            line += blank ? ' ' : c;
+        }
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+// one_blank: text with its runs of blanks made one blank and its ends
+// trimmed, as printed_text gives a line.
+inline std::string one_blank(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const bool blank = c == ' ' || c == '\t';
+        if (blank && (out.empty() || out.back() == ' ')) continue;
+        out += blank ? ' ' : c;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
 // close_to: each channel within tolerance.
 inline bool close_to(uint32_t a, uint32_t b, int tolerance) {
     int dr = (int)((a >> 16) & 0xFF) - (int)((b >> 16) & 0xFF);

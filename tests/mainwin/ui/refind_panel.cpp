@@ -33,7 +33,16 @@
 
 namespace {
 
-enum { OK = 0, CANCEL = 1, APPLY = 2, THICK = 3, DARK = 4, THICK_FIELD = 9, QUANTIFY = 11 };
+enum {
+    OK = 0,
+    CANCEL = 1,
+    APPLY = 2,
+    THICK = 3,
+    DARK = 4,
+    THICK_FIELD = 9,
+    DARK_FIELD = 10,
+    QUANTIFY = 11
+};
 
 // The gel: one lane down column 20 with bands at positions 20, 50 and 80.
 using small_gel::BOTTOM;
@@ -259,6 +268,27 @@ TEST_F(RefindPanel, TheSlidersShowTheirValuesAndStartFromTheRecord) {
         EXPECT_STREQ(text, "9");
         ndtest_key(w, NDKEY_ESCAPE);
     });
+}
+
+// The value fields only show the sliders: a darkness typed there would be
+// shown and not used, so they take no typing; Apply finds with the sliders.
+TEST_F(RefindPanel, TheValueFieldsTakeNoTypingAndFollowTheSliders) {
+    run([](ND_WIDGET w) {
+        auto shown = [w](int field) {
+            char text[16] = "";
+            ndtkit_text_get(ndres_child(w, field), text, sizeof text);
+            return std::string(text);
+        };
+        ndtest_type(ndres_child(w, DARK_FIELD), "3");
+        ndtest_type(ndres_child(w, THICK_FIELD), "12");
+        EXPECT_EQ(shown(DARK_FIELD), "10");
+        EXPECT_EQ(shown(THICK_FIELD), "3");
+        ndtest_press_child(w, APPLY);
+        ndtest_slide(ndres_child(w, DARK), 40);
+        EXPECT_EQ(shown(DARK_FIELD), "40");
+        ndtest_key(w, NDKEY_ESCAPE);
+    });
+    EXPECT_EQ(finds(), (std::vector<FIND>{{3, 10, 0}}));
 }
 
 // The stored quantify choice: never stored stays -1 through a Cancel, OK

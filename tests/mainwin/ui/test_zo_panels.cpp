@@ -5,10 +5,15 @@
 // swallowed in a field; steps, ready and the toggle, open and closed; a
 // panel whose window went with its owner; a missing window changing
 // nothing; the modal run (OK reads, Cancel and Escape give 0); and the
-// drag filter's verdict for each kind of event.
+// drag filter's verdict for each kind of event. Then the same panel
+// described: the hooks of each way of closing in their order, the state
+// and the standards as the description says, the keys that close it and
+// end a Tesk run, a kept old instance, and a described modal run.
 
 #include "core/info/zo_init.h"
 #include "mainwin/ui/zo_modal.h"
+#include "mainwin/tesk_plan.h"
+#include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/zo_mode.h"
 #include "mainwin/ui/zo_panels.h"
 #include "platform/toolkit/ndres.h"
@@ -432,6 +437,174 @@ TEST_F(Panels, DragFilterGoesOnForMovesStopsAtTheReleaseIgnoresTheRest) {
         {ND_EVENT_DRAG, 1},  {ND_EVENT_DRAG, 1}, {ND_EVENT_RELEASE, 2}, {ND_EVENT_LEAVE, 0},
     };
     EXPECT_EQ(s_seen, want);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The test panel described instead: the framework's one window callback and
+// button callback do what the description says.
+
+namespace {
+
+ZO_PANEL s_described{nullptr, "tst_pnl"};
+std::vector<std::string> s_seen_closes; // what the hooks saw, in order
+
+struct TST_ROW {
+    const char* name;
+};
+const TST_ROW kTstRow{"row of tst_pnl"};
+
+void d_user_close(const ZO_PANEL_DESC&) {
+    // whether the run was still going when the user's close did its work
+    s_seen_closes.push_back(S_tesk_mode != TESK_MODE_NONE ? "user, in a run" : "user");
+}
+void d_every_close(const ZO_PANEL_DESC&, ND_WIDGET window) {
+    s_seen_closes.push_back(ndvgm_window_is_alive(window) ? "every" : "every, no window");
+}
+void d_closed(const ZO_PANEL_DESC&, int by_user) {
+    const bool gone = ndtest_count_windows("tst_pnl", "tst_pnl_win") == 0;
+    s_seen_closes.push_back(std::string(by_user ? "closed by the user" : "closed") +
+                            (gone ? "" : ", window still there"));
+}
+void d_done(const ZO_PANEL_DESC& panel) {
+    s_seen_closes.push_back(std::string("Done of ") + zo_panel_row<TST_ROW>(panel).name);
+    zo_panel_close(panel.panel);
+}
+
+const ZO_PANEL_BUTTON kTstButtons[] = {{TP_DONE, d_done}};
+const ZO_PANEL_CHILD kTstChildren[] = {{TP_TOGGLE, PButIgnoreNfy}, {TP_CLOSE, PButCloseNfy}};
+
+ZO_PANEL_DESC described(int close, int keys) {
+    return {.panel = &s_described,
+            .buttons = kTstButtons,
+            .children = kTstChildren,
+            .close = close,
+            .user_close = d_user_close,
+            .every_close = d_every_close,
+            .closed = d_closed,
+            .keys = keys,
+            .row = &kTstRow};
+}
+
+class DescribedPanels : public Panels {
+  protected:
+    void TearDown() override {
+        zo_panel_close(&s_described);
+        S_tesk_mode = TESK_MODE_NONE;
+        Panels::TearDown();
+    }
+    // open: the described panel in state ADDING, the standards changed.
+    ND_WIDGET open(const ZO_PANEL_DESC& desc) {
+        s_seen_closes.clear();
+        EXPECT_EQ(zo_panel_activate(desc, owner), 1);
+        zo_set_state(ADDING);
+        info->recalc_stds = 1;
+        return s_described.window;
+    }
+};
+
+using Seen = std::vector<std::string>;
+
+TEST_F(DescribedPanels, EachCloseDoesWhatTheDescriptionSays) {
+    const Seen by_user = {"user", "every", "closed by the user"};
+    const Seen by_program = {"every", "closed"};
+    struct Case {
+        const char* how;
+        void (*close)(ND_WIDGET window);
+        Seen seen;
+    } cases[] = {
+        {"close box", [](ND_WIDGET w) { ndtest_close(w); }, by_user},
+        {"Escape", [](ND_WIDGET w) { ndtest_key(w, NDKEY_ESCAPE); }, by_user},
+        {"Close button", [](ND_WIDGET w) { ndtest_press_child(w, TP_CLOSE); }, by_user},
+        {"Done",
+         [](ND_WIDGET w) { ndtest_press_child(w, TP_DONE); },
+         {"Done of row of tst_pnl", "every", "closed"}},
+        {"deactivate", [](ND_WIDGET) { zo_panel_close(&s_described); }, by_program},
+    };
+    // every close returns to state 0 and recomputes the standards; or only
+    // the user's closes return to state 0 and the standards are left
+    for (int close : {(int)(ZO_CLOSE_SELECTS | ZO_CLOSE_STANDARDS), (int)ZO_USER_CLOSE_SELECTS}) {
+        const ZO_PANEL_DESC desc = described(close, ZO_ESC_CLOSES);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.how) + ", close flags " + std::to_string(close));
+            ND_WIDGET w = open(desc);
+            ASSERT_NE(w, nullptr);
+            c.close(w);
+            EXPECT_EQ(s_described.window, nullptr);
+            EXPECT_FALSE(ndvgm_window_is_alive(w));
+            EXPECT_EQ(s_seen_closes, c.seen);
+            const bool user = c.seen == by_user;
+            EXPECT_EQ(zo_get_state(), (close & ZO_CLOSE_SELECTS) || user ? SELECTING : ADDING);
+            EXPECT_EQ(info->recalc_stds, close & ZO_CLOSE_STANDARDS ? 0 : 1);
+        }
+    }
+}
+
+TEST_F(DescribedPanels, KeysCloseAndEndTheRunAsTheDescriptionSays) {
+    struct Case {
+        int keys;
+        int key;
+        Seen seen; // empty: the panel stays open
+        bool run_ends;
+    } cases[] = {
+        {ZO_ESC_CLOSES, NDKEY_ESCAPE, {"user, in a run", "every", "closed by the user"}, false},
+        {ZO_ESC_CLOSES, NDKEY_CHAR, {}, false},
+        // the run ends once the panel is gone, or before it goes
+        {ZO_ESC_ENDS_RUN, NDKEY_ESCAPE, {"user, in a run", "every", "closed by the user"}, true},
+        {ZO_ESC_ENDS_RUN, NDKEY_CHAR, {}, false},
+        {ZO_ESC_ENDS_RUN_FIRST, NDKEY_ESCAPE, {"user", "every", "closed by the user"}, true},
+        {ZO_ANY_KEY_CLOSES, NDKEY_CHAR, {"user, in a run", "every", "closed by the user"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("keys " + std::to_string(c.keys) + ", key " + std::to_string(c.key));
+        S_tesk_mode = TESK_MODE_1D;
+        const ZO_PANEL_DESC desc = described(ZO_CLOSE_SELECTS, c.keys); // outlives the window
+        ND_WIDGET w = open(desc);
+        ndtest_key(w, c.key, c.key == NDKEY_CHAR ? 'x' : 0);
+        EXPECT_EQ(s_seen_closes, c.seen);
+        EXPECT_EQ(ndvgm_window_is_alive(w), c.seen.empty());
+        EXPECT_EQ(S_tesk_mode, c.run_ends ? TESK_MODE_NONE : TESK_MODE_1D);
+        zo_panel_close(&s_described);
+    }
+}
+
+TEST_F(DescribedPanels, AKeptOldInstanceClosesWithoutTheModule) {
+    ZO_PANEL_DESC desc = described(ZO_CLOSE_SELECTS, ZO_ESC_CLOSES);
+    desc.keep_old = 1;
+    ND_WIDGET first = open(desc);
+    ND_WIDGET second = open(desc);
+    ASSERT_NE(first, second);
+    EXPECT_TRUE(ndvgm_window_is_alive(first));
+    ndtest_close(first);
+    EXPECT_EQ(s_seen_closes, Seen{});
+    EXPECT_EQ(s_described.window, second);
+    EXPECT_EQ(zo_get_state(), ADDING);
+    zo_panel_close(&s_described); // while its description lives
+}
+
+TEST_F(DescribedPanels, ADescribedModalEndsTheRunOnEscapeWhenItSaysSo) {
+    for (int keys : {ZO_ESC_CLOSES, ZO_ESC_ENDS_RUN}) {
+        SCOPED_TRACE("keys " + std::to_string(keys));
+        s_read.clear();
+        s_initialised = s_read_calls = 0;
+        S_tesk_mode = TESK_MODE_1D;
+        static const ZO_PANEL_CHILD kChildren[] = {{1, PButOkNfy}, {2, PButCancelNfy}};
+        const ZO_PANEL_MODAL panel{.module = "tst_mdl",
+                                   .children = kChildren,
+                                   .initialise = mdl_initialise,
+                                   .read = mdl_read,
+                                   .keys = keys};
+        ndtest_answer_modal([](ND_WIDGET w) { ndtest_key(w, NDKEY_ESCAPE); });
+        EXPECT_EQ(zo_panel_modal(owner, panel), 0);
+        EXPECT_EQ(s_initialised, 1);
+        EXPECT_EQ(s_read_calls, 0);
+        EXPECT_EQ(S_tesk_mode, keys == ZO_ESC_ENDS_RUN ? TESK_MODE_NONE : TESK_MODE_1D);
+        // OK reads
+        ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 1); });
+        EXPECT_EQ(zo_panel_modal(owner, panel), 1);
+        EXPECT_EQ(s_read, "12.5");
+    }
 }
 
 } // namespace

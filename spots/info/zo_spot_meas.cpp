@@ -1,0 +1,117 @@
+// zo_spot_meas.cpp - backgrounds and measure ranges of the record's spots
+// and colonies.
+
+#include "spots/info/zo_spot_meas.h"
+
+#include "calibration/ih_luval.h"
+#include "core/info/zo_init.h"
+#include "core/sl_code.h"
+#include "core/zo_msg.h"
+#include "lanes/sp_make.h"
+#include "spots/sp_bin.h"
+#include "spots/sp_filt.h"
+#include "spots/td_bkgd.h"
+#include "spots/td_img.h"
+#include "spots/tq_quant.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double MIN_FILL_AREA = 0.0001; // mm^2: no fill ratio for a colony this small
+
+} // namespace
+
+int zo_image_cache(ZO_INFO* info) {
+    if (!info) return 0;
+    if (info->img_cache) return 1;
+    zo_status_text("%s", zo_msg(ZO_MSG_READING_IMAGE));
+    const int r = tdi_init(&info->img_cache, info->img_path, info->img_info);
+    if (r != TDI_OK || !info->img_cache) {
+        SLOG("zo_image_cache", SLOG_ERROR, "tdi_init %s: %d", info->img_path, r);
+        info->img_cache = nullptr;
+        zo_status_clear();
+        return 0;
+    }
+    return 1;
+}
+
+void zo_spot_background(ZO_INFO* info) {
+    SLOG("zo_spot_background", SLOG_ENTRY, "info %p", (void*)info);
+    if (!info) return;
+    zo_busy();
+    if (!info->img_background) {
+        if (!zo_image_cache(info)) {
+            zo_unbusy();
+            SLOG("zo_spot_background", SLOG_EXIT, "no image cache, nothing changed");
+            return;
+        }
+        zo_status_text("%s", zo_msg(ZO_MSG_FINDING_BACKGROUND));
+        BKGD_TABLE* table = nullptr;
+        if (tdb_make_background(&table, info->img_info, info->img_cache) != TDB_OK) {
+            zo_status_clear();
+            zo_unbusy();
+            SLOG("zo_spot_background", SLOG_EXIT, "no table, nothing changed");
+            return;
+        }
+        info->img_background = table;
+    }
+    tdb_bin_background(info->img_background, info->spot_bin);
+    zo_status_clear();
+    zo_unbusy();
+    SLOG("zo_spot_background", SLOG_EXIT, "done");
+}
+
+void zo_colony_cell_background(ZO_INFO* info, SPOT* object) {
+    if (!object) return;
+    if (!info || !info->img_background) {
+        object->back_dv = 0;
+        return;
+    }
+    tdb_spot_background(info->img_background, object);
+}
+
+int zo_spot_stats(ZO_INFO* info, int b2d, int selected_only, double* area_min, double* area_max,
+                  double* int_min, double* int_max, double* ii_min, double* ii_max) {
+    SLOG("zo_spot_stats", SLOG_ENTRY, "2-D %d, selected only %d", b2d, selected_only);
+    double* outs[] = {area_min, area_max, int_min, int_max, ii_min, ii_max};
+    SPB_BIN* bin = info ? (b2d ? info->spot_bin : info->colonies) : nullptr;
+    if (!bin) {
+        for (double* o : outs)
+            if (o) *o = -1;
+        SLOG("zo_spot_stats", SLOG_EXIT, "NULL bin ptr, 0");
+        return 0;
+    }
+    double mmpp_x, mmpp_y;
+    tq_mm_per_pixel(info->img_info, &mmpp_x, &mmpp_y);
+    const IMGINTINFO* lookup = info->img_int_info;
+    double v[6] = {0, 0, 0, 0, 0, 0};
+    int count = 0;
+    void* cursor = nullptr;
+    SPOT* head = nullptr;
+    while (spb_next_bin(bin, &head, &cursor) == SPB_DONE) {
+        for (SPOT* s = head; s; s = s->next) {
+            if (selected_only && !(s->flags2 & SPOT2_SELECTED)) {
+                s->flags &= ~FILT_ADD_DEL;
+                continue;
+            }
+            const double intensity = ih_lookup_val(lookup, (uint32_t)s->sig_dv) -
+                                     ih_lookup_val(lookup, (uint32_t)s->back_dv);
+            if (!b2d) {
+                const double ellipse = M_PI * s->height / 2 * mmpp_y * s->width / 2 * mmpp_x;
+                s->ii = s->area > MIN_FILL_AREA && ellipse > 0 ? s->area / ellipse : 0;
+            }
+            const double m[3] = {s->area, intensity, s->ii};
+            for (int k = 0; k < 3; k++) {
+                if (count == 0 || m[k] < v[2 * k]) v[2 * k] = m[k];
+                if (count == 0 || m[k] > v[2 * k + 1]) v[2 * k + 1] = m[k];
+            }
+            count++;
+        }
+    }
+    for (int k = 0; k < 6; k++)
+        if (outs[k]) *outs[k] = v[k];
+    SLOG("zo_spot_stats", SLOG_EXIT, "%d", count);
+    return count;
+}

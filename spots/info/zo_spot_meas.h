@@ -1,0 +1,42 @@
+// zo_spot_meas.h - the measures of the record's 2-D spots and colonies
+// taken as a whole: their backgrounds from the image's cell table (made
+// once per image and kept in the record's img_background) and the ranges
+// of their measures that the filters start from.
+//
+// Status texts go through zo_status_text and the busy pointer through
+// zo_busy, so these run with or without a window. GUI thread only.
+#pragma once
+
+struct ZO_INFO;
+struct SPOT;
+
+// zo_image_cache: the record's image line cache, made when missing (status
+// text 144): 1 when it is there; 0 when it cannot be made (the record
+// without one, the status line cleared).
+int zo_image_cache(ZO_INFO* info);
+
+// zo_spot_background: the background of every 2-D spot of the record's
+// spot bin from the image's cell table, with the busy pointer: a table the
+// record holds is used as it is; else the line cache is made when missing,
+// the table made (status text 21) and kept in img_background. The status
+// line is cleared at the end. When the cache or the table cannot be made,
+// no spot changes.
+void zo_spot_background(ZO_INFO* info);
+
+// zo_colony_cell_background: the background of one colony or hand-placed
+// spot from the image's table (tdb_spot_background); back_dv 0 when the
+// image has no table.
+void zo_colony_cell_background(ZO_INFO* info, SPOT* object);
+
+// zo_spot_stats: over the 2-D spot bin (b2d set) or the colony bin, every
+// object or only the selected ones (flags2 SPOT2_SELECTED), the least and
+// largest area (mm^2), intensity (OD of sig_dv - OD of back_dv through the
+// image's lookup) and ii. For colonies the ii taken, and stored in the
+// colony, is the fill ratio area / (pi x height / 2 x mmpp_y x width / 2 x
+// mmpp_x), 0 when the area is 0.0001 mm^2 or less or the ellipse has no
+// area. With selected_only, every object not selected has its add_del
+// cleared (the filters count on it). Returns the objects counted; with
+// none all six outputs 0; without a bin all six -1 and 0 ("NULL bin ptr,
+// 0"). Null outputs are skipped.
+int zo_spot_stats(ZO_INFO* info, int b2d, int selected_only, double* area_min, double* area_max,
+                  double* int_min, double* int_max, double* ii_min, double* ii_max);
