@@ -1,6 +1,6 @@
 // Blot quantification on a 16 x 24 grid over a 4000 x 3000 16-bit image
-// (written once into the build folder's temporary area at start), measured
-// beside its plain peer in the same run:
+// with a dot in every cell (written once into the temporary folder at
+// start), measured beside its plain peer in the same run:
 //
 //   quantify   bl_quant_blots of the 384 cells (masks, border lines with
 //              their running medians, one lookup per pixel)
@@ -54,8 +54,8 @@ struct IMAGE {
         for (int y = 0; y < H; y++) {
             for (int x = 0; x < W; x++) {
                 seed = seed * 1103515245u + 12345u;
-                // a slope, dots on a 160-pixel pitch, some noise
-                const int dx = (x % 160) - 80, dy = (y % 180) - 90;
+                // a slope, a dot in the middle of every cell, some noise
+                const int dx = ((x + 80) % 160) - 80, dy = ((y + 130) % 180) - 90;
                 int v = 5000 + x * 2 + y + (int)((seed >> 16) & 255);
                 if (dx * dx + dy * dy < 900) v += 20000;
                 row[2 * x] = (uint8_t)(v & 0xFF);
@@ -73,7 +73,7 @@ struct IMAGE {
         hdr.num_cols = COLS;
         hdr.uleft_x = 80, hdr.uleft_y = 50;
         hdr.uright_x = 80 + 160 * COLS - 1, hdr.uright_y = 60; // slightly turned
-        hdr.lleft_x = 70, hdr.lleft_y = 50 + 180 * ROWS - 120;
+        hdr.lleft_x = 70, hdr.lleft_y = 50 + 180 * ROWS;
         hdr.bg_x1 = -1;
     }
     ~IMAGE() { std::remove(path.c_str()); }
@@ -94,6 +94,13 @@ void BM_Quantify(benchmark::State& state) {
             state.SkipWithError("quantification failed");
         benchmark::DoNotOptimize(cells.data());
     }
+    // every cell holds a dot above its border: a cell without a volume
+    // means the grid missed the dots and the timing is not of real work
+    for (const BLOT_CELL& c : cells)
+        if (!(c.ii > 0.0)) {
+            state.SkipWithError("a cell without its dot");
+            break;
+        }
 }
 
 void BM_Peer(benchmark::State& state) {

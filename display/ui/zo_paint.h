@@ -30,7 +30,10 @@ void zo_colony_annotate(ND_WIDGET area, ZO_INFO* info);
 void zo_colony_paint(ND_WIDGET area);
 // zo_blot_annotate / zo_blot_paint: the full painter of the blot or strip
 // grid with its cells and standards (reason names the caller in the
-// trace), and the state painter: the full painting, the standards alone
+// trace; the selected cells drawn last and the normalisation reference
+// before them, so that no neighbour covers a side of theirs; in states 8 and 9 also the grid being
+// clicked or its background box, the anchor cleared, as after an expose nothing of them is left on
+// the image), and the state painter: the full painting, the standards alone
 // while standards are selected, or in the inverting colour the grid being
 // defined (state 8) and its background box (state 9).
 void zo_blot_annotate(const char* reason, ND_WIDGET area, ZO_INFO* info);

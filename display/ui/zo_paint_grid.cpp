@@ -50,6 +50,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -226,6 +227,19 @@ const BLOT_CELL* info_cell(const char* reason, ZO_INFO* info, int row) {
     return zo_elisa_infoblot(reason, info->blot_grid, row, info->blot_hdr->num_cols);
 }
 
+// plain_colour: the colour of an unselected cell of the grid: the
+// normalisation colour for the reference (on a composite, the column its
+// row's info cell ic names), else the grid colour.
+DRAW_COLOR plain_colour(const ZO_INFO* info, int index, const BLOT_CELL* ic) {
+    const BLOT_HDR* hdr = info->blot_hdr;
+    const int cols = hdr->num_cols, row = index / cols, col = index % cols;
+    if (composite(info) && ic) return col == ic->uleft_x ? info->color_norm : info->color_grid;
+    if (index == hdr->sel_norm_idx || (hdr->norm_col_idx >= 0 && col == hdr->norm_col_idx % cols) ||
+        (hdr->norm_row_idx >= 0 && row == hdr->norm_row_idx / cols))
+        return info->color_norm;
+    return info->color_grid;
+}
+
 // name_y: the row of a cell's name. Below the cell by default; on a
 // composite, where the row's info cell says; in strip mode under the strip
 // image, in the white rows the composite keeps there, the labels of every
@@ -290,7 +304,9 @@ void preview_grid(ND_WIDGET w, ZO_INFO* info, const BLOT_CELL* cells, int32_t ax
 }
 
 // grid_rubber_band: the feedback of state 8 for the corners clicked so far
-// and the pointer.
+// and the pointer. The point being placed is drawn only once it has a
+// position: right after a click it is still (-1, -1), and a line to there
+// would stay on the image when the next move no longer erases it.
 void grid_rubber_band(ND_WIDGET w, ZO_INFO* info) {
     const int n = info->num_grid_points;
     const int32_t* g = info->grid_points;
@@ -301,10 +317,11 @@ void grid_rubber_band(ND_WIDGET w, ZO_INFO* info) {
     const IH_IMAGE* image = info->img_ptr;
     const bool pointer = info->rubber_x != -1;
     const int32_t px = info->rubber_x, py = info->rubber_y;
+    const bool placed = g[2 * n - 2] != -1 || g[2 * n - 1] != -1;
     if (n == 1) {
         color(w, DRAW_XOR);
         if (pointer) corner_mark(w, px, py, image);
-        corner_mark(w, g[0], g[1], image);
+        if (placed) corner_mark(w, g[0], g[1], image);
         return;
     }
     if (n == 2) {
@@ -315,8 +332,10 @@ void grid_rubber_band(ND_WIDGET w, ZO_INFO* info) {
             ih_draw_line(w, g[0], g[1], px, py, image);
             ih_draw_line(w, px, py, px, at((int64_t)py + 50), image);
         }
-        ih_draw_line(w, g[0], g[1], g[2], g[3], image);
-        ih_draw_line(w, g[2], g[3], g[2], at((int64_t)g[3] + 50), image);
+        if (placed) {
+            ih_draw_line(w, g[0], g[1], g[2], g[3], image);
+            ih_draw_line(w, g[2], g[3], g[2], at((int64_t)g[3] + 50), image);
+        }
         return;
     }
     color(w, DRAW_RED);
@@ -337,7 +356,7 @@ void grid_rubber_band(ND_WIDGET w, ZO_INFO* info) {
     }
     color(w, DRAW_XOR);
     if (pointer) preview_grid(w, info, cells, g[0], g[1], g[2], g[3], px, py);
-    preview_grid(w, info, cells, g[0], g[1], g[2], g[3], g[4], g[5]);
+    if (placed) preview_grid(w, info, cells, g[0], g[1], g[2], g[3], g[4], g[5]);
     kx_free(cells);
 }
 
@@ -577,16 +596,7 @@ void zo_blot_paint_select(const char* reason, ND_WIDGET area, ZO_INFO* info, int
     Scope scope(area);
     // 2., 3. the colour: the normalisation reference stands out
     const BLOT_CELL* ic = info_cell(fn, info, row);
-    DRAW_COLOR c = info->color_grid;
-    if (is_selected)
-        c = info->color_curr;
-    else if (composite(info) && ic)
-        c = col == ic->uleft_x ? info->color_norm : info->color_grid;
-    else if (index == hdr->sel_norm_idx ||
-             (hdr->norm_col_idx >= 0 && col == hdr->norm_col_idx % cols) ||
-             (hdr->norm_row_idx >= 0 && row == hdr->norm_row_idx / cols))
-        c = info->color_norm;
-    color(area, c);
+    color(area, is_selected ? info->color_curr : plain_colour(info, index, ic));
     // 4. the font
     if (strip)
         zo_dasgrid_labelsize(area, image ? image->zoom : 1);
@@ -665,23 +675,49 @@ void zo_blot_annotate(const char* reason, ND_WIDGET area, ZO_INFO* info) {
         const int axes = info->show_blot_axis_labels != 0;
         ih_draw_grid(fn, area, hdr, info->blot_grid, info->color_norm, image, axes ? 2 : 0,
                      axes ? 1 : 0, strip);
-        // 2. every cell, the deleted ones crossed out
+        // 2. every cell, the deleted ones crossed out. Neighbours share
+        // their sides, and the cell drawn last colours a shared side: the
+        // cells in the grid colour go first, then the normalisation
+        // reference, then the selected cells, so that each of these shows
+        // its whole outline as it does when it is drawn alone.
         color(area, info->color_curr);
         const int n = cell_count(hdr);
-        for (int i = 0; i < n; i++) {
-            const BLOT_CELL& cell = info->blot_grid[i];
-            zo_blot_paint_select(fn, area, info, i, (cell.flags & CELL_SELECTED) != 0);
-            if (!strip && (cell.flags & CELL_DELETED)) {
-                Corners k{};
-                bl_get_coords(hdr, info->blot_grid, i, &k.ul_x, &k.ul_y, &k.ur_x, &k.ur_y, &k.lr_x,
-                              &k.lr_y, &k.ll_x, &k.ll_y);
-                color(area, info->color_grid);
-                ih_draw_line(area, k.ul_x, k.ul_y, k.lr_x, k.lr_y, image);
-                ih_draw_line(area, k.ur_x, k.ur_y, k.ll_x, k.ll_y, image);
+        auto rank = [&](int i) {
+            if (info->blot_grid[i].flags & CELL_SELECTED) return 2;
+            const BLOT_CELL* ic = info_cell(fn, info, i / hdr->num_cols);
+            return plain_colour(info, i, ic) == info->color_grid ? 0 : 1;
+        };
+        std::vector<int> ranks(n);
+        for (int i = 0; i < n; i++)
+            ranks[i] = rank(i);
+        for (int pass = 0; pass < 3; pass++)
+            for (int i = 0; i < n; i++) {
+                if (ranks[i] != pass) continue;
+                const BLOT_CELL& cell = info->blot_grid[i];
+                zo_blot_paint_select(fn, area, info, i, (cell.flags & CELL_SELECTED) != 0);
+                if (!strip && (cell.flags & CELL_DELETED)) {
+                    Corners k{};
+                    bl_get_coords(hdr, info->blot_grid, i, &k.ul_x, &k.ul_y, &k.ur_x, &k.ur_y,
+                                  &k.lr_x, &k.lr_y, &k.ll_x, &k.ll_y);
+                    color(area, info->color_grid);
+                    ih_draw_line(area, k.ul_x, k.ul_y, k.lr_x, k.lr_y, image);
+                    ih_draw_line(area, k.ur_x, k.ur_y, k.ll_x, k.ll_y, image);
+                }
             }
-        }
         // 3. the standards
         zo_blot_paint_stds(area, info);
+    }
+    // 4. a grid being clicked or its background being dragged: the image
+    // under it was painted afresh, so nothing of its rubber band is left to
+    // erase; it is drawn where the points are and the anchor cleared, so
+    // that the next move erases just that (else it would draw the band it
+    // thinks it erases, and leave it)
+    if (info->zo_state == DEFINING_GRID || info->zo_state == DEFINING_GRID_BG) {
+        info->rubber_x = info->rubber_y = -1;
+        if (info->zo_state == DEFINING_GRID)
+            grid_rubber_band(area, info);
+        else
+            grid_background(area, info);
     }
     if (info->zo_state == CAL) zo_calib_annotate(area, info);
     if (info->zo_state == DAS_GRID || info->zo_state == MKR_GRID)

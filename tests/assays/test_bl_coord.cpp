@@ -213,6 +213,13 @@ TEST(BlotCellNames, LinesBecomeNames) {
          0,
          {"aaaaaaaaaaaaaaaaaa", "old", "old", "old"},
          1},
+        // a byte that no continuation byte follows is no UTF-8 lead here
+        // (a Latin-1 file's "\xC9" of "\xC9tude"): cut at 19, it stays
+        {"a Latin-1 letter at byte 19 stays",
+         std::string(18, 'a') + "\xC9tude\n",
+         0,
+         {"aaaaaaaaaaaaaaaaaa\xC9", "old", "old", "old"},
+         1},
         {"more lines than cells", "1\n2\n3\n4\n5\n6\n", 0, {"1", "2", "3", "4"}, 4},
         {"empty file", "", 0, {"old", "old", "old", "old"}, 0},
     };

@@ -6,9 +6,10 @@
 // font by zoom, the colour of a blot cell, where a cell's name goes, a
 // strip cell undrawn, a whole painting holding the port and setting only
 // what changes, the grid being defined with every line of its preview, out-of-range cells,
-// cells keeping no corners of their own, one row per interaction state of
-// both state painters, and the rubber bands drawn twice leaving the pixels
-// as they were.
+// cells keeping no corners of their own, the selected and reference cells
+// whole after a whole painting, one row per interaction state of
+// both state painters, the rubber bands drawn twice leaving the pixels
+// as they were, and a move after an expose leaving no ghost of the band.
 
 #include "assays/bl_coord.h"
 #include "calibration/ih_luval.h"
@@ -490,6 +491,41 @@ TEST_F(PaintGrid, ACellsColourShowsSelectionThenNormalisation) {
     }
 }
 
+// Neighbouring cells share their sides. After an expose the selected cell
+// and the normalisation reference must show their whole outline, as they
+// do when drawn alone, whatever the order of the cells.
+TEST_F(PaintGrid, AWholePaintingLeavesTheSelectedAndReferenceCellsWhole) {
+    grid(2, 3, 40, 40, 340, 240); // cells 100 x 100
+    info->blot_grid[1].flags = CELL_SELECTED;
+    info->blot_hdr->norm_row_idx = 3; // the second row
+    clear();
+    zo_blot_annotate("expose", view, info);
+    // the colour of the line through (x, y)
+    auto side = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; dy++)
+            for (int dx = -1; dx <= 1; dx++)
+                if (at(x + dx, y + dy) != ndvgm_color_white()) return at(x + dx, y + dy);
+        return ndvgm_color_white();
+    };
+    struct Case {
+        const char* what;
+        int x, y;
+        int32_t colour;
+    } cases[] = {
+        {"selected top", 190, 40, CURR},
+        {"selected left, beside cell 0", 140, 90, CURR},
+        {"selected right, beside cell 2", 240, 90, CURR},
+        {"selected bottom, over the reference row", 190, 140, CURR},
+        {"reference row's top, beside row 0", 90, 140, NORM},
+        {"reference row's top, other side", 290, 140, NORM},
+        {"reference row's inner side", 140, 190, NORM},
+        {"reference row's bottom", 190, 240, NORM},
+        {"a plain cell", 90, 40, GRID},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(side(c.x, c.y), ih_draw_color((DRAW_COLOR)c.colour)) << c.what;
+}
+
 TEST_F(PaintGrid, ACellOutsideTheGridDrawsNothingAndOneWithoutCornersSitsOnTheGrid) {
     grid(3, 4, 100, 50, 301, 200); // uneven steps: 50.25 x 50
     for (int index : {-1, 12, 1000}) {
@@ -804,6 +840,78 @@ TEST_F(PaintGrid, RubberBandsDrawnTwiceLeaveThePixels) {
             }
             EXPECT_GT(changed_once, changed_twice) << "state " << c.state << " points " << c.points;
         }
+    }
+}
+
+// After an expose the image is painted afresh and the full painter runs: the
+// grid being clicked (or the background box being dragged) must be drawn
+// where its points are, so that the next move, which erases the band where
+// it was, leaves what a fresh drawing of the new position leaves (no ghost
+// of the band from before the expose).
+TEST_F(PaintGrid, AMoveAfterAnExposeLeavesNoGhostOfTheBand) {
+    info->grid_rows = 3;
+    info->grid_cols = 2;
+    // the grid of state 9, as the third click leaves it: corners, no cells
+    BLOT_HDR* h = info->blot_hdr;
+    h->num_rows = 3;
+    h->num_cols = 2;
+    h->uleft_x = h->lleft_x = 40;
+    h->uleft_y = h->uright_y = 40;
+    h->uright_x = h->lright_x = 340;
+    h->lleft_y = h->lright_y = 240;
+    info->define_grid_done = 1;
+    const int32_t before[6] = {30, 20, 330, 30, 340, 260};   // before the expose
+    const int32_t moved_to[6] = {30, 20, 300, 40, 320, 230}; // the point moved to
+    struct Case {
+        const char* what;
+        int state, points;
+        bool placed; // the point being placed has a position yet
+    } cases[] = {
+        {"first corner following", DEFINING_GRID, 1, true},
+        {"second corner following", DEFINING_GRID, 2, true},
+        {"grid following", DEFINING_GRID, 3, true},
+        {"just after the first click", DEFINING_GRID, 2, false},
+        {"just after the second click", DEFINING_GRID, 3, false},
+        {"background box dragged", DEFINING_GRID_BG, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        info->zo_state = c.state;
+        info->num_grid_points = c.points;
+        // the moving point: the corner being placed, or the box's far corner
+        int32_t* g = info->grid_points;
+        std::copy(before, before + 6, g);
+        std::copy(before, before + 4, info->grid_bg_box);
+        int32_t* p = c.state == DEFINING_GRID ? g + 2 * c.points - 2 : info->grid_bg_box + 2;
+        const int32_t* to = c.state == DEFINING_GRID ? moved_to + 2 * c.points - 2 : moved_to + 2;
+        if (!c.placed) p[0] = p[1] = -1;
+        // the band as the program had it, anchor and all, when the expose came
+        info->rubber_x = 200;
+        info->rubber_y = 150;
+        stripes();
+        const std::vector<ND_COLOR> ground = pixels();
+        zo_blot_annotate("expose", view, info);
+        // a move: the anchor where the point was drawn, the point at the pointer
+        info->rubber_x = p[0];
+        info->rubber_y = p[1];
+        p[0] = to[0];
+        p[1] = to[1];
+        zo_blot_paint(view);
+        const std::vector<ND_COLOR> moved = pixels();
+        // the same position drawn on a fresh image; drawn twice, what stays
+        // is the marks in colours of their own, which every call draws
+        // again (where an inverted line crosses them, how often it was
+        // inverted before shows by design): those pixels are left out
+        info->rubber_x = info->rubber_y = -1;
+        stripes();
+        zo_blot_paint(view);
+        const std::vector<ND_COLOR> fresh = pixels();
+        zo_blot_paint(view);
+        const std::vector<ND_COLOR> fixed = pixels();
+        size_t differ = 0;
+        for (size_t i = 0; i < ground.size(); i++)
+            differ += fixed[i] == ground[i] && moved[i] != fresh[i];
+        EXPECT_EQ(differ, 0u);
     }
 }
 
