@@ -93,7 +93,7 @@ TEST_F(RazeRirJob, AStripRunOpensItsJobAndImportsItsStrips) {
     EXPECT_EQ(S_tesk_mode, TESK_MODE_BLOT);
 
     // strip 1: imported with its pads, its layout current
-    const int h = 36;
+    const int h = 80; // the strip pictures' rows
     ZO_INFO* info = zo_get_info_ptr();
     EXPECT_EQ(std::string(info->img_path), strips + "/Runs/R1/img/strip1.tvx");
     EXPECT_EQ(rows(info->img_path), h + 65);
