@@ -24,7 +24,7 @@ strip files are written now, so their dates fit it).
 Native strips (through tvx_bytes of tests/lanes/data/make_gels.py): each
 NAME.tvx / NAME.tvi is a strip image as the strip import makes it: 25 rows
 of 0 above the strip and 40 below, the strip itself light (20) with its
-dots as soft discs (a flat top of its darkness, a 3-pixel edge), 235 past
+dots as soft discs (a flat top of its darkness, a 1-pixel edge), 235 past
 the strip's end; one byte a pixel, values growing with darkness; a linear
 lookup (0 .. 255 to OD 0 .. 2.55) and pixels of 25.4 / 150 mm. NAME.json
 is its truth: its layout, the finders' width it is drawn for, and each
@@ -63,10 +63,10 @@ HEIGHT = 80         # rows of the strip itself
 TOP_PAD, BOTTOM_PAD = 25, 40
 BACKGROUND = 20
 DARK_END = 235
-RADIUS, EDGE = 13, 3.0
+RADIUS, EDGE = 13, 1.0
 POSITIVE_X = 160
 DPI = 150
-PIXEL_MM = 25.4 / DPI
+PIXEL_MM = 0.16933      # the header's pixel size, 25.4 / 150 rounded
 PIXEL_MM2 = PIXEL_MM * PIXEL_MM
 PIXEL_FIELD = (16933, -5)  # the header's pixel size: 0.16933 mm
 LINEAR = dict(interp_type=1, dig_values=[0, 255], wedge_values=[0.0, 2.55])
