@@ -13,7 +13,8 @@ edge), "height" (the image's rows, pads included), "strip_height" (the
 strip's own rows), "img_wid" (the finders' strip width), "rack" (0 or 1),
 "dots" (the layout's blots), "locations", "strip_length", "names", and
 "candidates": the binned spots in chain order, each with x, y, width,
-height, ii, area, back_dv, sig_dv, bx and by (36 bound points, -1 unset).
+height, ii, ii2 (the second real field), area, back_dv, sig_dv, bx and by
+(36 bound points, -1 unset).
 
 Prints one JSON object: the candidates after filtering, in table order
 (x, y, status, radius, variance, ii), the merges, the dot size, the
@@ -67,7 +68,9 @@ class Spot:
         self.failed = False  # the dot test failed
         self.marked = False  # positive or given to a cell
         self.radius = 0.0
-        self.variance = 0.0
+        # the record's second real field, which the filter overwrites with
+        # the outline variance only for the candidates it tests
+        self.variance = d.get("ii2", 0.0)
         self.chain = index
 
     def valid(self, k):

@@ -14,6 +14,8 @@ OUT/Runs/R1/Out/RazeRir0815.xml   the job: one patient, three assays, each
 OUT/Runs/R1/img/strip1..3.jpg     grey AlphaDia strip pictures (numpy,
                                   Pillow, 150 dpi): a light strip, its
                                   layout's dots dark, a dark end past it
+OUT/Runs/R1/img/strip1..3.json   each strip's truth as an imported strip: its
+                                  size, its dots (y below the import's pad)
 OUT/layoutDB.bdb                  the layout database (tests/assays/layoutdb.py)
 OUT/truth.json                    the strips' size, their dots, the layouts
                                   and what each assay should match
@@ -289,7 +291,11 @@ def write_job(out, execution):
     os.makedirs(os.path.join(out, "Runs", "R1", "img"), exist_ok=True)
     assays = [("ANA-12", "strip1.jpg"), ("Ana Twelve", "strip2.jpg"),
               ("Nothing Known", "strip3.jpg")]
-    kinds = [strip_dots(), strip_dots(tilt=8), strip_dots()]
+    # darker than the native strips: the import's lookup reads OD in
+    # transmittance, and the positive control must still pass as one
+    dark = [min(d + 70, 250) if d else 0 for d in DARKNESS]
+    kinds = [strip_dots(darkness=dark), strip_dots(darkness=dark, tilt=8),
+             strip_dots(darkness=dark)]
     strips = []
     for (_, image), dots in zip(assays, kinds):
         strip = picture(dots)
@@ -297,6 +303,13 @@ def write_job(out, execution):
         Image.fromarray(255 - strip).save(os.path.join(out, "Runs", "R1", "img", image),
                                           quality=100, dpi=(DPI, DPI))
         strips.append(dot_truth(strip, dots, od_transmittance))
+        # the imported strip's truth, as the native strips give theirs; its
+        # volumes are known only up to the import's lookup
+        name = os.path.splitext(image)[0]
+        with open(os.path.join(out, "Runs", "R1", "img", name + ".json"), "w") as f:
+            json.dump({"name": name, "width": WIDTH, "height": TOP_PAD + HEIGHT + BOTTOM_PAD,
+                       "strip_height": HEIGHT, "black": False, "proportional": True,
+                       "dots": strips[-1]}, f, indent=1)
     with open(os.path.join(out, "Runs", "R1", "Out", "RazeRir0815.xml"), "w") as f:
         f.write(job(execution, assays))
     with open(os.path.join(out, "layoutDB.bdb"), "wb") as f:

@@ -19,7 +19,9 @@ within 1e-9) and the cells' volumes blot_oracle.py's on our boxes within
 1e-9. The truth: each drawn dot's cell is named after its blot and its
 box holds the drawn centre, the dot given to it lies within 2 px; an
 absent dot's box lies within 3 px of its place; volumes within 3 % of the
-drawn ones and absent cells below 2 % of the positive control's. Each
+drawn ones (for a strip whose truth is "proportional", an imported one:
+the ratio of volume to drawn volume within 3 % of the positive
+control's) and absent cells below 2 % of the positive control's. Each
 variant adds its own (see VARIANTS). Prints "OK" or the faults; exit 1 on
 a fault.
 """
@@ -111,6 +113,11 @@ def check_truth(run, truth, faults, names=True):
     cells, dots = run["cells"], truth["dots"]
     cands = run["candidates"]
     pc = max(d["volume"] for d in dots)
+    # an imported strip's volumes are the drawn ones times the import's scale
+    scale = 1.0
+    if truth.get("proportional"):
+        scale = cells[0]["volume"] / dots[0]["volume"]
+        pc *= scale
     for i, (c, d) in enumerate(zip(cells, dots)):
         if c["missing"]:
             continue
@@ -125,8 +132,9 @@ def check_truth(run, truth, faults, names=True):
                 if math.hypot(s["x"] - d["x"], s["y"] - d["y"]) > 2:
                     faults.append("cell %d dot at (%d, %d), %s drawn at (%d, %d)"
                                   % (i, s["x"], s["y"], d["name"], d["x"], d["y"]))
-            if abs(c["volume"] - d["volume"]) > 0.03 * d["volume"]:
-                faults.append("cell %d volume %.4f, drawn %.4f" % (i, c["volume"], d["volume"]))
+            if abs(c["volume"] - scale * d["volume"]) > 0.03 * scale * d["volume"]:
+                faults.append("cell %d volume %.4f, drawn %.4f x %.4f"
+                              % (i, c["volume"], d["volume"], scale))
         else:
             cx, cy = centre(c["box"])
             if math.hypot(cx - d["x"], cy - d["y"]) > 3:
@@ -156,7 +164,8 @@ def main(argv):
     if variant == "nopc_faint" and run.get("positive_found") != 0:
         faults.append("a strip without positive and with faint dots found one")
     if run.get("created") == 1:
-        compare_volumes(run, run["truth"], faults)
+        if not truth.get("proportional"):
+            compare_volumes(run, run["truth"], faults)
         if variant == "nopc_dark":
             a = truth["dots"][dot_index(truth, "A")]
             s = run["candidates"][run["cells"][0]["spot"]]

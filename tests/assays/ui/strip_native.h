@@ -95,9 +95,9 @@ struct Steps {
 inline std::string spot_json(const SPOT* s) {
     char buf[256];
     std::snprintf(buf, sizeof buf,
-                  "{\"x\": %d, \"y\": %d, \"width\": %d, \"height\": %d, \"ii\": %.17g, \"area\": "
-                  "%.17g, \"back_dv\": %d, \"sig_dv\": %d, \"bx\": [",
-                  s->x, s->y, s->width, s->height, s->ii, s->area, s->back_dv, s->sig_dv);
+                  "{\"x\": %d, \"y\": %d, \"width\": %d, \"height\": %d, \"ii\": %.17g, \"ii2\": "
+                  "%.17g, \"area\": %.17g, \"back_dv\": %d, \"sig_dv\": %d, \"bx\": [",
+                  s->x, s->y, s->width, s->height, s->ii, s->ii2, s->area, s->back_dv, s->sig_dv);
     std::string out = buf;
     for (int k = 0; k < 36; k++)
         out += (k ? ", " : "") + std::to_string(s->bnd_x[k]);
@@ -113,10 +113,12 @@ inline std::string num(double v) {
     return buf;
 }
 
-// run: the automatic grid on info's strip, as the workflow runs it, then
+// run: the automatic grid on info's strip (its truth the native strip
+// variant's unless given), as the workflow runs it, then
 // the cells quantified as a strip's; every step's result and the run in
 // JSON (the oracle's input and ours).
-inline Steps run(ZO_INFO* info, const std::string& variant) {
+inline Steps run(ZO_INFO* info, const std::string& variant, std::string truth = "") {
+    if (truth.empty()) truth = folder() + "/" + variant + ".json";
     Steps st;
     int binned = 0;
     SPOT_FIND_SETTINGS settings{};
@@ -142,8 +144,8 @@ inline Steps run(ZO_INFO* info, const std::string& variant) {
         st.spots = zo_elisa_spots_finish(info, found);
     }
     const CURR_LAYOUT* layout = zo_elisa_current_layout();
-    std::string j = "{\"variant\": \"" + variant + "\", \"truth\": \"" + folder() + "/" + variant +
-                    ".json\", \"spots\": " + std::to_string(st.spots);
+    std::string j = "{\"variant\": \"" + variant + "\", \"truth\": \"" + truth +
+                    "\", \"spots\": " + std::to_string(st.spots);
     j += ", \"input\": {\"image\": \"" + std::string(info->img_path) +
          "\", \"width\": " + std::to_string(info->img_info->width) +
          ", \"height\": " + std::to_string(info->img_info->height) +
