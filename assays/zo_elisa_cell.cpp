@@ -216,3 +216,17 @@ void zo_elisa_cell_final() {
     }
     SLOG("zo_elisa_cell_final", SLOG_EXIT, "done");
 }
+
+void zo_elisa_anchor_alphadia() {
+    zo_elisa_cell_adjust(0);
+    for (int k = 0; k < MAX_STEPS; k++) {
+        SPOT* s = zo_elisa_next_darkest();
+        if (!s) break;
+        const int idx = zo_elisa_cell_nearest(s);
+        if (idx < 0 || idx >= DAS_SPOTS) break;
+        zo_elisa_cell_corners(s_sDasSpot[idx].cell, s->x, s->y);
+        zo_elisa_cell_adjust(idx);
+    }
+    zo_elisa_cell_slog("Alphadia");
+    zo_elisa_cell_final();
+}

@@ -30,3 +30,10 @@ void zo_elisa_cell_adjust(int end);
 // positive, then between any usable dots), the cells after the last one
 // carried at its height.
 void zo_elisa_cell_final();
+// zo_elisa_anchor_alphadia: an AlphaDia grid's cells placed from the
+// positive control (Das-to-Spot entry 0) at the layout's spacing, then
+// anchored one after the other on up to 50 of the darkest free dots, each
+// given to the free cell within 50 pixels of it (the loop ends at the
+// first dot without one), and the cells still without a dot placed last
+// (zo_elisa_cell_final).
+void zo_elisa_anchor_alphadia();

@@ -31,7 +31,6 @@
 namespace {
 
 constexpr int MERGE_GAP = 3;
-constexpr int MAX_ANCHORS = 50;
 
 bool bounds_failed(const SPOT* s) {
     const int st = elisa_status(s);
@@ -66,22 +65,6 @@ BLOT_CELL* new_grid(ZO_INFO* info, const char* reason) {
     info->blot_hdr->num_rows = 1;
     zo_blot_create_grid(info, 1, reason);
     return info->blot_grid;
-}
-
-// anchor_alphadia: the cells from the positive on, then anchored on the
-// darkest free dots one after the other, the rest interpolated.
-void anchor_alphadia() {
-    zo_elisa_cell_adjust(0);
-    for (int k = 0; k < MAX_ANCHORS; k++) {
-        SPOT* s = zo_elisa_next_darkest();
-        if (!s) break;
-        const int idx = zo_elisa_cell_nearest(s);
-        if (idx < 0 || idx >= DAS_SPOTS) break;
-        zo_elisa_cell_corners(s_sDasSpot[idx].cell, s->x, s->y);
-        zo_elisa_cell_adjust(idx);
-    }
-    zo_elisa_cell_slog("Alphadia");
-    zo_elisa_cell_final();
 }
 
 // anchor_mikrogen: the reference bands' cells, the spacing re-scaled to a
@@ -210,7 +193,7 @@ int zo_elisa_create(ZO_INFO* info) {
             return 0;
         }
     } else {
-        anchor_alphadia();
+        zo_elisa_anchor_alphadia();
     }
     for (int i = 0; i < s_iElisaDots; i++)
         zo_elisa_blot_name(i, cells[i].name, sizeof cells[i].name);
