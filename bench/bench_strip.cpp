@@ -26,6 +26,7 @@
 #include "assays/zo_elisadb.h"
 #include "assays/zo_elisadb_match.h"
 #include "assays/zo_razerir.h"
+#include "bench/bench_summary.h"
 #include "calibration/ih_luval.h"
 #include "core/info/zo_init.h"
 #include "core/kx_mem.h"
@@ -225,24 +226,13 @@ BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggrega
 BENCHMARK(BM_Grid)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_Peer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
-std::map<std::string, double> s_median;
-
-class Summary : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.aggregate_name == "median")
-                s_median[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    Summary reporter;
+    MedianSummary reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::map<std::string, double>& s_median = reporter.median;
     const double strip_ms = s_median["BM_Strip"], peer = s_median["BM_Peer"];
     if (strip_ms > 0 && peer > 0)
         std::printf("strip / peer: %.2f (aim at most 4); find %.0f %%, grid %.0f %%, the rest "
