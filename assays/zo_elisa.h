@@ -79,6 +79,16 @@ inline double elisa_variance_of(const SPOT* s) {
 // variance of 0 gives +infinity for a positive ii and 0 otherwise.
 double elisa_ratio(const SPOT* s);
 
+// elisa_round: the strip analysis' rounding, + 0.5 truncated (toward
+// zero, also for negative values).
+inline int elisa_round(double v) {
+    return (int)(v + 0.5);
+}
+// elisa_is_apd: an AlphaDia rack type.
+inline bool elisa_is_apd(int rack) {
+    return rack == 0 || rack == 1;
+}
+
 // Sizes of the tables.
 enum {
     ELISA_MAX_SPOTS = 200, // candidates kept

@@ -31,14 +31,6 @@ constexpr int MIN_POINTS_OTHER = 25;
 constexpr double RECT_VARIANCE = 8.0;
 constexpr int RECT_DARK = 100;
 
-int trunc_half(double v) {
-    return (int)(v + 0.5);
-}
-
-bool is_apd(int rack) {
-    return rack == ELISA_APD || rack == ELISA_APDA;
-}
-
 bool set(const SPOT* s, int k) {
     return s->bnd_x[k] != UNSET && s->bnd_y[k] != UNSET;
 }
@@ -50,7 +42,7 @@ bool bounds_failed(const SPOT* s) {
 
 // merge_mean: the rounded mean of two coordinates where both are set.
 void merge_mean(int32_t* a, int32_t b) {
-    if (*a != UNSET && b != UNSET) *a = trunc_half((*a + b) / 2.0);
+    if (*a != UNSET && b != UNSET) *a = elisa_round((*a + b) / 2.0);
 }
 
 } // namespace
@@ -81,13 +73,13 @@ int zo_elisa_fill_table(SPB_BIN* bin) {
 }
 
 void zo_elisa_prepare_candidates() {
-    const int least = is_apd(s_iRackType) ? MIN_POINTS_APD : MIN_POINTS_OTHER;
+    const int least = elisa_is_apd(s_iRackType) ? MIN_POINTS_APD : MIN_POINTS_OTHER;
     for (int i = 0; i < s_iNumElisaSpots; i++) {
         SPOT* s = s_pElisaSpots[i];
         elisa_set_status(s, ELISA_DOT);
         s->flags &= ~ELISA_SPACER;
         if (s->bnd_x[0] == UNSET || s->bnd_y[0] == UNSET) {
-            s->bnd_x[0] = trunc_half(s->x + s->width / 2.0);
+            s->bnd_x[0] = elisa_round(s->x + s->width / 2.0);
             s->bnd_y[0] = s->y;
         }
         if (s->bnd_y[17] == UNSET) {
@@ -126,11 +118,12 @@ void zo_elisa_merge(SPOT* cur, SPOT* next) {
         std::reverse(next->bnd_y, next->bnd_y + 36);
     }
     cur->ii += next->ii;
-    cur->height = trunc_half(next->height / 2.0) + trunc_half(cur->height / 2.0) + next->y - cur->y;
-    cur->width = trunc_half((cur->width + next->width) / 2.0);
-    cur->back_dv = trunc_half((cur->back_dv + next->back_dv) / 2.0);
-    cur->x = trunc_half((cur->x + next->x) / 2.0);
-    cur->y = trunc_half((cur->y + next->y) / 2.0);
+    cur->height =
+        elisa_round(next->height / 2.0) + elisa_round(cur->height / 2.0) + next->y - cur->y;
+    cur->width = elisa_round((cur->width + next->width) / 2.0);
+    cur->back_dv = elisa_round((cur->back_dv + next->back_dv) / 2.0);
+    cur->x = elisa_round((cur->x + next->x) / 2.0);
+    cur->y = elisa_round((cur->y + next->y) / 2.0);
     for (int k : {0, 17}) {
         merge_mean(&cur->bnd_x[k], next->bnd_x[k]);
         merge_mean(&cur->bnd_y[k], next->bnd_y[k]);
@@ -149,7 +142,7 @@ double zo_elisa_variance(SPOT* s, int rack) {
         sum += (d - width) * (d - width);
         n++;
     };
-    if (is_apd(rack)) {
+    if (elisa_is_apd(rack)) {
         for (int k = 0; k <= 16; k++)
             if (set(s, k) && set(s, k + 17))
                 add(mt_distance(s->bnd_x[k], s->bnd_y[k], s->bnd_x[k + 17], s->bnd_y[k + 17]));
@@ -194,7 +187,7 @@ int zo_elisa_round(SPOT* s) {
     }
     const int round = n >= ROUND_POINTS;
     if (round) {
-        const int radius = trunc_half(fill / n);
+        const int radius = elisa_round(fill / n);
         for (int k = 0; k < 36; k++) {
             if (kept[k]) continue;
             int dx, dy;
@@ -214,7 +207,7 @@ int zo_elisa_rectangle(int rack, SPOT* s, int* is_rectangle) {
     IMG_CACHE* cache = das_cache();
     int first = 2, last = s_iImgHgt;
     if (rack == ELISA_MKG) {
-        const int h = trunc_half(s->height / 2.0);
+        const int h = elisa_round(s->height / 2.0);
         first = s->y - h;
         last = s->y + h;
     }
@@ -233,7 +226,7 @@ int zo_elisa_rectangle(int rack, SPOT* s, int* is_rectangle) {
 }
 
 void zo_elisa_test_candidates() {
-    const bool apd = is_apd(s_iRackType);
+    const bool apd = elisa_is_apd(s_iRackType);
     for (int i = 0; i < s_iNumElisaSpots; i++) {
         SPOT* s = s_pElisaSpots[i];
         if (elisa_status(s) == ELISA_DOT && s->ii < 1.0) {
@@ -270,7 +263,7 @@ void zo_elisa_test_candidates() {
     for (int i = 0; i < s_iNumElisaSpots; i++) {
         SPOT* s = s_pElisaSpots[i];
         if (bounds_failed(s) || (apd && elisa_status(s) == ELISA_MIN_II)) continue;
-        largest = std::max(largest, trunc_half(s->norm_od));
+        largest = std::max(largest, elisa_round(s->norm_od));
         elisa_set_assigned(s, 0);
     }
     s_iSpotWid = s_iSpotHgt = 2 * largest;

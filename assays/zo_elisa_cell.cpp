@@ -26,10 +26,6 @@ constexpr int MARGIN = 2;
 constexpr int MAX_STEPS = 50;
 constexpr int MKG_BAND_HALF_HEIGHT = 10;
 
-int trunc_half(double v) {
-    return (int)(v + 0.5);
-}
-
 int cells() {
     return std::clamp(s_iElisaDots, 0, (int)DAS_SPOTS);
 }
@@ -56,7 +52,7 @@ void interpolate(int a, int b) {
     const int ax = dot_x(a), ay = dot_y(a), bx = dot_x(b), by = dot_y(b);
     for (int i = a + 1; i < b && i < DAS_SPOTS; i++) {
         const double f = (double)(i - a) / (b - a);
-        place(i, ax + trunc_half(f * (bx - ax)), ay + trunc_half(f * (by - ay)));
+        place(i, ax + elisa_round(f * (bx - ax)), ay + elisa_round(f * (by - ay)));
     }
 }
 
@@ -120,10 +116,10 @@ void zo_elisa_cell_corners(BLOT_CELL* cell, int x, int y) {
     const bool mikrogen = s_iRackType == ELISA_MKG;
     int c, d;
     if (!mikrogen) {
-        d = trunc_half(s_iSpotHgt * 1.2 / 2);
-        c = trunc_half(s_iSpotWid * 1.2 / 2);
+        d = elisa_round(s_iSpotHgt * 1.2 / 2);
+        c = elisa_round(s_iSpotWid * 1.2 / 2);
     } else if (!s_bRecalcBandWidth && s_pPositive) {
-        c = trunc_half(band_width() * 1.5 / 2);
+        c = elisa_round(band_width() * 1.5 / 2);
         d = MKG_BAND_HALF_HEIGHT;
         s_iSpotWid = c;
         s_iSpotHgt = d;
@@ -170,7 +166,7 @@ void zo_elisa_cell_adjust(int end) {
         const int ax = dot_x(a), ay = dot_y(a), bx = dot_x(end), by = dot_y(end);
         for (int i = std::min(a, end) + 1; i < std::max(a, end); i++) {
             const double f = (double)(i - a) / (end - a);
-            const int x = ax + trunc_half(f * (bx - ax)), y = ay + trunc_half(f * (by - ay));
+            const int x = ax + elisa_round(f * (bx - ax)), y = ay + elisa_round(f * (by - ay));
             s_sDasSpot[i].x = x;
             s_sDasSpot[i].y = y;
             if (s_sDasSpot[i].cell) s_sDasSpot[i].cell->flags &= ~CELL_DELETED;
@@ -208,7 +204,7 @@ void zo_elisa_cell_final() {
         const int y = dot_y(second);
         for (int i = second + 1; i < n; i++) {
             const BLOT_CELL* c = s_sDasSpot[i].cell;
-            const int x = c ? trunc_half((c->lleft_x + c->lright_x) / 2.0) : s_sDasSpot[i].x;
+            const int x = c ? elisa_round((c->lleft_x + c->lright_x) / 2.0) : s_sDasSpot[i].x;
             place(i, x, y);
         }
     } else {

@@ -33,14 +33,6 @@ constexpr int CELL_NEAR = 50;
 constexpr int SEARCH_REACH = 300;
 constexpr int DARKEST_REACH = 850;
 
-int trunc_half(double v) {
-    return (int)(v + 0.5);
-}
-
-bool is_apd(int rack) {
-    return rack == ELISA_APD || rack == ELISA_APDA;
-}
-
 // take_positive: candidate i becomes the positive control.
 void take_positive(int i, bool mikrogen) {
     SPOT* s = s_pElisaSpots[i];
@@ -112,7 +104,7 @@ int zo_elisa_find_positive(int layout_chosen) {
         return 1;
     }
     const bool mikrogen = s_iRackType == ELISA_MKG;
-    const bool apd = is_apd(s_iRackType);
+    const bool apd = elisa_is_apd(s_iRackType);
     double best_ii = -999.0;
     int poss[MAX_POSSIBLES];
     int nposs = 0;
@@ -201,7 +193,7 @@ int zo_elisa_MKGcutoff() {
         return 0;
     }
     const int px = s_pPositive->x;
-    const int offset = trunc_half((double)s_iMKGUnitDist / d1 * d2);
+    const int offset = elisa_round((double)s_iMKGUnitDist / d1 * d2);
     const int centre = px + offset;
     SLOG("zo_elisa_MKGcutoff", SLOG_DETAIL4, "iCalcCutoff %d (%d)", offset, centre);
     s_iMKGCutoffDist = s_pMKGIgG->x - px;
@@ -227,7 +219,7 @@ SPOT* zo_elisa_next_darkest() {
     long long limit = 0;
     if (s_iRackType == ELISA_MKG && s_iMKGCutoffDist > 0 && s_pPositive) {
         const long long k = s_iMKGCutoffDist;
-        limit = s_pPositive->x + trunc_half(k * 0.3333) + k * (s_iElisaDots - 1);
+        limit = s_pPositive->x + elisa_round(k * 0.3333) + k * (s_iElisaDots - 1);
         limited = true;
     }
     SPOT* best = nullptr;

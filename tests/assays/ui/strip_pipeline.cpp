@@ -23,11 +23,7 @@ class StripPipeline : public StripNative {
         int status = -1;
         shell(PYTHON + TESTS + "data/make_strips.py " + strips, &status);
         ASSERT_EQ(status, 0);
-        write_file(install->file("writeable/tarvexw.ini"),
-                   "[ZO34]\nElisaHostFolder=" + strips + "\\Runs\\nothing\n" +
-                       "ElisaXMLOutFolder=" + strips + "\\results\\xml\\\n" +
-                       "ElisaImageOutFolder=" + strips + "/results/img/\n" +
-                       "ElisaTextOutFolder=" + strips + "/results/txt/\n");
+        write_file(install->file("writeable/tarvexw.ini"), strip_job_ini(strips));
         zo_ElisaDB_reset();
         zo_razerir_reset();
         ASSERT_GT(zo_ElisaDB_init((strips + "/layoutDB.bdb").c_str()), 0);
