@@ -4,6 +4,7 @@
 
 #include "assays/bl_coord.h"
 #include "assays/zo_composite.h"
+#include "assays/zo_mikrogen.h"
 #include "core/sl_code.h"
 
 // Stands in for the composite strip grid: no row has an info cell, so a
@@ -12,4 +13,19 @@ BLOT_CELL* zo_elisa_infoblot(const char* caller, BLOT_CELL*, int row, int) {
     SLOG("zo_elisa_infoblot", SLOG_DETAIL4, "not built yet (%s, row %d), NULL",
          caller ? caller : "", row);
     return nullptr;
+}
+
+// Stand in for the Mikrogen grid steps: no band re-scales the spacing and
+// the antigen cells cannot be placed, so a Mikrogen grid is not made.
+SPOT* zo_elisa_MKGadjust(int start_x, SPOT*) {
+    SLOG("zo_elisa_MKGadjust", SLOG_WARNING, "not built yet (%d), NULL", start_x);
+    return nullptr;
+}
+int zo_elisa_adjustMKGadjust(int count, int index, int, SPOT*) {
+    SLOG("zo_elisa_adjustMKGadjust", SLOG_WARNING, "not built yet (%d, %d), 0", count, index);
+    return 0;
+}
+int zo_elisa_cell_adjustMKG(int count) {
+    SLOG("zo_elisa_cell_adjustMKG", SLOG_WARNING, "not built yet (%d), 0", count);
+    return 0;
 }

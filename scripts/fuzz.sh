@@ -52,6 +52,21 @@ if [ -z "$(ls -A "$corpus")" ]; then
         printf 'Id,Algo,Part,Assay,Layout,Dots\n1,APDDBCRL,P,A,L,"1 of 2",x,y\n' >"$corpus/layouts.csv"
         printf 'L, one, "two"\n; note\nX,,y\n' >"$corpus/aliases.csv"
         ;;
+    fuzz_strip)
+        # a strip of 320 x 38 with three dark discs and its dark end
+        /usr/bin/python3 -c 'import sys
+w, h = 320, 38
+px = bytearray([20]) * (w * h)
+for cx in (60, 140, 220):
+    for y in range(h):
+        for x in range(w):
+            if (x - cx) ** 2 + (y - 19) ** 2 <= 100:
+                px[y * w + x] = 180
+for y in range(h):
+    for x in range(290, w):
+        px[y * w + x] = 235
+sys.stdout.buffer.write(bytes([100, 30]) + bytes(px))' >"$corpus/strip"
+        ;;
     fuzz_devices_ini) cp tests/acquisition/data/*.ini "$corpus"/ ;;
     fuzz_sane_frame)
         # a grey frame of 4 lines of 6 pixels in two pieces, and colour planes

@@ -3,6 +3,7 @@
 // when its module arrives; what remains here is the list of what is left.
 
 #include "core/sl_code.h"
+#include "spots/td_find.h"
 #include "spots/ui/vw_col.h"
 #include "spots/ui/vw_spt.h"
 #include "spots/ui/zo_colony_cmd.h"
@@ -59,6 +60,13 @@ int zo_colony_refind(ZO_INFO*, int, int, int, int, int, int) {
 // (the spots-found flag is left as it was).
 int zo_spot_finder(ZO_INFO*, int quantify) {
     SLOG("zo_spot_finder", SLOG_WARNING, "not built yet, quantify %d, -1", quantify);
+    return -1;
+}
+
+// Stands in for the finder the strip drivers call: nothing is found, and
+// the find fails.
+int zo_spot_find(ZO_INFO*, SPOT_FIND_SETTINGS settings) {
+    SLOG("zo_spot_find", SLOG_WARNING, "not built yet, rack %d, -1", settings.rack_type);
     return -1;
 }
 

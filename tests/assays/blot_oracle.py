@@ -7,7 +7,9 @@ description of the quantification, not from its code:
 FIXTURE.json is a truth file of data/make_blots.py (the image beside it,
 its lookup and pixel area); GRID-JSON describes the grid: rows, cols,
 ul, ur, ll ([x, y] corners of the grid), optionally bg ([x1, y1, x2, y2]
-manual rectangle, any two opposite corners) and strip (0/1). Prints one
+manual rectangle, any two opposite corners), strip (0/1) and boxes (each
+cell's own corners [ulx, uly, urx, ury, lrx, lry, llx, lly], row-major,
+in place of the grid's parallelogram). Prints one
 line per cell, row-major: its volume (repr) and its background (digital
 value).
 
@@ -84,8 +86,12 @@ def running_median(v):
 def cell(img, od, g, index, bg_manual, strip, area):
     h, w = img.shape
     col, row = index % g["cols"], index // g["cols"]
-    pts = [corner(g, col, row), corner(g, col + 1, row), corner(g, col + 1, row + 1),
-           corner(g, col, row + 1)]
+    if g.get("boxes"):
+        b = g["boxes"][index]
+        pts = [(b[0], b[1]), (b[2], b[3]), (b[4], b[5]), (b[6], b[7])]
+    else:
+        pts = [corner(g, col, row), corner(g, col + 1, row), corner(g, col + 1, row + 1),
+               corner(g, col, row + 1)]
     minx = min(p[0] for p in pts)
     miny = min(p[1] for p in pts)
     box = [(x - minx, y - miny) for x, y in pts]  # box coordinates

@@ -55,3 +55,13 @@ inline std::string shell(const std::string& command, int* status = nullptr) {
 
 inline const std::string kLayoutDbPy =
     "/usr/bin/python3 " TARVEX_SOURCE_DIR "/tests/assays/layoutdb.py ";
+
+// strip_job_ini: the writeable ini lines of a strip run over the job
+// folder strips of data/make_strips.py: a host folder that does not
+// exist (its longest existing part is where the picker starts) and the
+// result folders inside it.
+inline std::string strip_job_ini(const std::string& strips) {
+    return "[ZO34]\nElisaHostFolder=" + strips + "\\Runs\\nothing\n" +
+           "ElisaXMLOutFolder=" + strips + "\\results\\xml\\\n" + "ElisaImageOutFolder=" + strips +
+           "/results/img/\n" + "ElisaTextOutFolder=" + strips + "/results/txt/\n";
+}

@@ -59,11 +59,7 @@ class RazeRirJob : public MainWindow {
         strips = install->file("strips");
         shell(kPython + TARVEX_SOURCE_DIR "/tests/assays/data/make_strips.py " + strips);
         job = strips + "/Runs/R1/Out/RazeRir0815.xml";
-        write_file(install->file("writeable/tarvexw.ini"),
-                   "[ZO34]\nElisaHostFolder=" + strips + "\\Runs\\nothing\n" +
-                       "ElisaXMLOutFolder=" + strips + "\\results\\xml\\\n" +
-                       "ElisaImageOutFolder=" + strips + "/results/img/\n" +
-                       "ElisaTextOutFolder=" + strips + "/results/txt/\n");
+        write_file(install->file("writeable/tarvexw.ini"), strip_job_ini(strips));
         zo_ElisaDB_reset();
         zo_razerir_reset();
         ASSERT_EQ(zo_ElisaDB_init((strips + "/layoutDB.bdb").c_str()), 2);
@@ -93,7 +89,7 @@ TEST_F(RazeRirJob, AStripRunOpensItsJobAndImportsItsStrips) {
     EXPECT_EQ(S_tesk_mode, TESK_MODE_BLOT);
 
     // strip 1: imported with its pads, its layout current
-    const int h = 36;
+    const int h = 80; // the strip pictures' rows
     ZO_INFO* info = zo_get_info_ptr();
     EXPECT_EQ(std::string(info->img_path), strips + "/Runs/R1/img/strip1.tvx");
     EXPECT_EQ(rows(info->img_path), h + 65);
