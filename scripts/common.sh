@@ -10,7 +10,7 @@ TARVEX_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     locales python3 python3-numpy libxml2-utils
     libtiff-tools imagemagick libjpeg-turbo-progs python3-tifffile python3-pil
-    libtiff-dev python3-scipy python3-pandas sane-utils
+    libtiff-dev python3-scipy python3-pandas sane-utils python3-sklearn
 )
 # scripts/fuzz.sh: clang with the libFuzzer and sanitizer runtimes.
 TARVEX_FUZZ_PACKAGES=(

@@ -7,7 +7,6 @@
 
 #include "assays/ui/zo_chlayout.h"
 
-#include "assays/ui/zo_strip_modal.h"
 #include "assays/zo_elisadb.h"
 #include "assays/zo_elisadb_match.h"
 #include "assays/zo_razerir.h"
@@ -19,6 +18,7 @@
 #include "core/ui_lang.h"
 #include "mainwin/ui/zo_main.h"
 #include "mainwin/ui/zo_modal.h"
+#include "mainwin/ui/zo_panels.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtkit.h"
@@ -275,8 +275,8 @@ int zo_activate_moreinfo(ND_WIDGET parent, const ELISA_LAYOUT* layout) {
     if (!layout) return 1;
     s_pInfoLayout = layout;
     static const ZO_PANEL_CHILD kChildren[] = {{kInfoOk, PButOkNfy}};
-    zo_strip_modal(parent, "chlayout", "layout_info_win", kChildren, moreinfo_init, nullptr, 50,
-                   30);
+    zo_panel_modal_window(parent, "chlayout", "layout_info_win", kChildren, moreinfo_init, nullptr,
+                          50, 30);
     s_pInfoLayout = nullptr;
     return 1;
 }

@@ -5,9 +5,9 @@
 
 #include "assays/ui/zo_login.h"
 
-#include "assays/ui/zo_strip_modal.h"
 #include "core/sl_code.h"
 #include "mainwin/ui/zo_modal.h"
+#include "mainwin/ui/zo_panels.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtkit.h"
@@ -48,7 +48,8 @@ int zo_login_activate(ND_WIDGET window, int, int bCreateLayoutDB) {
     static const ZO_PANEL_CHILD kChildren[] = {
         {kField, TEdNoEnterNfy}, {kOk, PButOkNfy}, {kCancel, PButCancelNfy}};
     int r = LOGIN_CANCELLED;
-    if (zo_strip_modal(window, "login", "password_win", kChildren, initialise, read, 50, 50) &&
+    if (zo_panel_modal_window(window, "login", "password_win", kChildren, initialise, read, 50,
+                              50) &&
         s_cTyped[0])
         r = std::strcmp(s_cTyped, kPassword) == 0 ? LOGIN_ACCEPTED : LOGIN_WRONG;
     std::memset(s_cTyped, 0, sizeof s_cTyped);

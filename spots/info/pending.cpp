@@ -14,12 +14,6 @@ void zo_spot_std_networks(ZO_INFO* info) {
     SLOG("zo_spot_std_networks", SLOG_WARNING, "not built yet, info %p: no networks", (void*)info);
 }
 
-// Stands in for the NSF resolution: the image keeps the resolution its
-// import gave it.
-void zo_nsf_setresolution(ZO_INFO* info) {
-    SLOG("zo_nsf_setresolution", SLOG_WARNING, "not built yet, info %p", (void*)info);
-}
-
 // Stands in for the colony counts: no colony is counted.
 int zo_colony_counts(SPB_BIN*, int* passing, int* manual) {
     SLOG("zo_colony_counts", SLOG_WARNING, "not built yet, 0");
@@ -32,11 +26,6 @@ int zo_colony_counts(SPB_BIN*, int* passing, int* manual) {
 // stays without a 2-D analysis, as spot_destroy left it.
 void zo_spot_reinit(ZO_INFO* info) {
     SLOG("zo_spot_reinit", SLOG_WARNING, "not built yet, info %p", (void*)info);
-}
-
-// Stands in for the NSF spot region: no region is made.
-void zo_nsf_defineregion(ZO_INFO* info) {
-    SLOG("zo_nsf_defineregion", SLOG_WARNING, "not built yet, info %p: no region", (void*)info);
 }
 
 // Stands in for the colony records: nothing is remade or assigned.

@@ -618,7 +618,7 @@ TEST_F(ModeCommands, EachCommandReachesItsOperationOnlyWithItsObjects) {
         {"histology metrics cancelled",
          ZO_SPOTS,
          ZO_SEL_OBJECTS,
-         nullptr,
+         [] { ndtest_answer_modal_result(0); }, // the settings panel cancelled
          ZO_CMD_HISTOLOGY,
          {},
          {"zo_histmetrics_activate"},
