@@ -540,17 +540,12 @@ int ChooseNewCameraERecord(ND_WIDGET window, const char* root, char* suggested, 
         SLOG("ChooseNewCameraERecord", SLOG_EXIT, "no TWAIN or no source, 0");
         return 0;
     }
-    int count = 0;
-    char** list = MakeTwainDevList(&count);
-    if (!list) {
+    const int installed = twain_source_installed(rec->data_source);
+    if (installed < 0) {
         mh_alert(MH_ALERT_ERROR, "Failed to get TWAIN DS list");
         SLOG("ChooseNewCameraERecord", SLOG_EXIT, "no source list, 0");
         return 0;
     }
-    bool installed = false;
-    for (int i = 0; i < count && !installed; i++)
-        installed = std::strcmp(list[i], rec->data_source) == 0;
-    ReleaseTwainDevList(list, count);
     if (!installed) {
         mh_alert(MH_ALERT_ERROR, "%s is not installed", rec->short_name);
         SLOG("ChooseNewCameraERecord", SLOG_EXIT, "<%s> not installed, 0", rec->data_source);

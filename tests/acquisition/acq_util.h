@@ -6,6 +6,7 @@
 
 #include "platform/win/win_global.h"
 #include "tests/support/test_util.h"
+#include "tests/twain/sane_seam.h"
 
 #include <cstdint>
 #include <functional>
@@ -47,26 +48,6 @@ int configure_devices(const std::string& writeable, const std::string& text);
 bool scanimage_to(const std::string& path, const std::string& args);
 // identify: ImageMagick's "WIDTHxHEIGHT" of an image file, or "".
 std::string identify(const std::string& path);
-
-// SANE_SEAM: what the scanner library's calls do differently while a
-// SaneSeam lives: a setting refused (set_refused, by option name), a read
-// that fails with an I/O error once fail_after bytes were read in a
-// transfer (-1 never), a pause before every read (read_delay_ms), and a
-// call made from inside a transfer's first read (on_read, called once per
-// transfer on the reading thread).
-struct SANE_SEAM {
-    std::string set_refused;
-    long fail_after = -1;
-    int read_delay_ms = 0;
-    std::function<void()> on_read;
-};
-// SaneSeam: installs the seam for its life; reads counts the reads made.
-class SaneSeam {
-  public:
-    explicit SaneSeam(const SANE_SEAM& seam);
-    ~SaneSeam();
-    static long reads();
-};
 
 // KitInstall: a test installation (ini files set up in this process) in a
 // fresh folder, the current folder while it lives.

@@ -13,9 +13,12 @@
 #include "core/zo_argv.h"
 #include "core/mh_alert.h"
 #include "imagefiles/io_dib.h"
+#include "mainwin/tesk_plan.h"
+#include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_main.h"
+#include "mainwin/ui/zo_mode.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
@@ -257,6 +260,34 @@ TEST_F(CameraDialog, ASourceThatIsNotInstalledIsRefused) {
     ASSERT_EQ(ndtest_alerts().size(), 1u);
     EXPECT_EQ(ndtest_alerts()[0].text, "TestCam is not installed");
     EXPECT_STREQ(name, "");
+}
+
+// The automatic camera road of a colony run: the camera photographs the
+// plate without a dialog, and the image opens as the plan's current name in
+// the image folder.
+TEST_F(CameraDialog, AnAutomaticRunPhotographsThePlateWithoutADialog) {
+    S_tesk_mode = TESK_MODE_COLONY;
+    S_tesk_ptr = &info->tesk_plans[3];
+    S_tesk_ptr->bAutoAcquire = 1;
+    S_curr_op = 0;
+    S_max_op = 1;
+    std::snprintf(S_tesk_ptr->curr_name, sizeof S_tesk_ptr->curr_name, "%s", "plate01");
+    const size_t pickers = ndtest_pickers().size();
+    mainNfySelMenuBar(win, ZO_CMD_ACQUIRE_CAMERA);
+    EXPECT_EQ(ndtest_pickers().size(), pickers) << "no destination asked for";
+    EXPECT_EQ(ndtest_count_windows("acquire0905", "sensys_win"), 0);
+    ASSERT_TRUE(info->img_ptr && info->img_ptr->icon) << "the image is open";
+    EXPECT_EQ(std::string(info->img_path), images.file("plate01.tvx"));
+    ASSERT_NE(info->img_info, nullptr);
+    EXPECT_EQ(info->img_info->device, 26);
+    const std::string pnm = images.file("oracle.pnm");
+    ASSERT_TRUE(scanimage_to(pnm, "--mode Color --depth 8"));
+    const auto lines = readback(images.file("plate01"), pnm, 4);
+    EXPECT_EQ(line_of(lines, "tvx"), "tvx 1 236 295");
+    EXPECT_EQ(line_of(lines, "oracle"), "oracle equal");
+    EXPECT_FALSE(fs::exists(TikMakeFileName() + std::string(".tvx")));
+    EXPECT_EQ(S_tesk_mode, TESK_MODE_COLONY) << "the run goes on";
+    EXPECT_EQ(install->trace().find("tesk_cancel"), std::string::npos);
 }
 
 } // namespace

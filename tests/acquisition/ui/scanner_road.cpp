@@ -13,6 +13,7 @@
 #include "acquisition/tik_kit.h"
 #include "acquisition/tvx_models.h"
 #include "acquisition/ui/ui_acquire.h"
+#include "calibration/cal_scan.h"
 #include "core/info/zo_init.h"
 #include "core/zo_argv.h"
 #include "imagefiles/io_head.h"
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -322,6 +324,137 @@ TEST_F(ScannerDialog, ARefusedSettingOrAFailedTransferKeepsThePreviewAndWritesNo
     EXPECT_EQ(s.colour, 1);
     const auto lines = readback(root());
     EXPECT_EQ(line_of(lines, "tvx"), "tvx 2 787 787");
+}
+
+// ---------------------------------------------------------------------------
+// The calibration strip: a test scanner whose test image is a whole
+// transmissive bed at 300 dpi (drawn by the wedge fixtures' script) with
+// the step wedge lying upright in its calibration strip, the program
+// calibrating itself from the script's values file.
+
+class CalibrationStrip : public ScannerDialog {
+  protected:
+    void SetUp() override {
+        ScannerDialog::SetUp();
+        const std::string script =
+            TARVEX_SOURCE_DIR "/tests/calibration/data/make_wedge_fixtures.py";
+        ASSERT_EQ(
+            std::system(("/usr/bin/python3 '" + script + "' '" + fixtures.path() +
+                         "' > /dev/null && /usr/bin/python3 '" + script + "' --bed '" + bed() + "'")
+                            .c_str()),
+            0);
+        ASSERT_EQ(configure_devices(install->writeable(),
+                                    "[ZO34]\nScanner=TVX9100\nTVX9100_Name=TestScan\n"
+                                    "TVX9100_DataSource=test:0\nTVX9100_AutoCalibrate=yes\n"
+                                    "TVX9100_CalStripArea=0,0,2,20\n"
+                                    "TVX9100_ImageArea=3,0,20,25\n"
+                                    "TVX9100_TestImage=" +
+                                        bed() + "\nTVX9100_AutoCalTestImage=" + bed() + "\n"),
+                  0);
+        // as start-up leaves it with both calibration sets read
+        cal_sets_forget();
+        CalData* set = CurrentCalScanSet(1);
+        set->bValid = cal_readValues(fixtures.file("transmissive.std").c_str(), set);
+        ASSERT_EQ(set->bValid, 1);
+        SetAutoCalibrate(1);
+        s_bAutoCalibrate = 1;
+    }
+    void TearDown() override {
+        ScannerDialog::TearDown();
+        cal_sets_forget();
+    }
+    std::string bed() const { return fixtures.file("bed.bmp"); }
+    std::string copy(const char* name) const { return install->writeable() + name; }
+    TempDir fixtures;
+};
+
+TEST_F(CalibrationStrip, AScanCalibratesItselfFromItsStrip) {
+    int rescans = 0;
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        EXPECT_EQ(ndtkit_toggle_get(ndres_child(w, TRANSMISSIVE)), 1);
+        ndtest_press(ndres_child(ndres_child(w, RESOLUTION), 2)); // 300 dpi
+        ndtest_press_child(w, SCAN);
+        EXPECT_GT(distinct(preview_pixels(w)), 20u);
+        ndtest_type(ndres_child(w, NAME), "wedge");
+        ndtest_press_child(w, OK);
+        rescans++;
+    });
+    ndtest_answer_files({images.file("wedge.tvx")});
+    mainNfySelMenuBar(win, ZO_CMD_ACQUIRE_SCANNER);
+    EXPECT_TRUE(ndtest_alerts().empty());
+    ASSERT_EQ(rescans, 1);
+    // the strip, 20 x 2 cm at 300 dpi, turned to lie along its length; the
+    // image area 17 x 25 cm
+    EXPECT_EQ(identify(copy("cal_strip.bmp")), "2362x236");
+    EXPECT_EQ(identify(copy("clipped.bmp")), "2008x2953");
+    ASSERT_TRUE(info->img_ptr && info->img_ptr->icon);
+    ASSERT_NE(info->img_info, nullptr);
+    EXPECT_EQ(info->img_info->width, 2008);
+    EXPECT_EQ(info->img_info->height, 2953);
+    EXPECT_NE(info->img_info->flags & IMG_AUTO_CALIBRATED, 0);
+    EXPECT_EQ(info->img_edited, 1);
+    // the image's own lookup is the calibrated one: the wedge's 21 steps
+    const auto lookup = line_of(readback(images.file("wedge")), "lookup");
+    EXPECT_EQ(lookup.rfind("lookup ", 0), 0u) << lookup;
+    std::vector<std::string> words;
+    for (size_t at = 0, end; at < lookup.size(); at = end + 1) {
+        end = lookup.find(' ', at);
+        if (end == std::string::npos) end = lookup.size();
+        words.push_back(lookup.substr(at, end - at));
+    }
+    ASSERT_GT(words.size(), 4u);
+    EXPECT_EQ(words[3], "21");
+    EXPECT_EQ(s_bAutoCalibrate, 1) << "a transmissive scan keeps calibrating";
+    info->img_edited = 0;
+}
+
+TEST_F(CalibrationStrip, AReflectiveScanEndsTheCalibrationUntilRestart) {
+    SETTINGS s;
+    char name[256];
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        ndtest_press(ndres_child(ndres_child(w, RESOLUTION), 0));
+        ndtest_press_child(w, TRANSMISSIVE);
+        ndtest_press_child(w, SCAN);
+        EXPECT_EQ(s_bAutoCalibrate, 0);
+        ndtest_press_child(w, TRANSMISSIVE);
+        ndtest_press_child(w, SCAN);
+        ndtest_type(ndres_child(w, NAME), "plain");
+        ndtest_press_child(w, OK);
+    });
+    int calibrate = -1, calibrated = -1;
+    char source[256];
+    EXPECT_EQ(ChooseNewScannerERecord(win, root().c_str(), name, 0, 0, 0, &calibrate, &calibrated,
+                                      source, &s.brightness, &s.dpi_index, &s.transmissive,
+                                      &s.rotate, &s.rotation, &s.width, &s.length, &s.colour),
+              1);
+    EXPECT_EQ(calibrated, 0);
+    EXPECT_FALSE(fs::exists(copy("cal_strip.bmp")));
+    EXPECT_EQ(s_bAutoCalibrate, 0);
+    // the whole bed of the test image: nothing was cut
+    EXPECT_EQ(line_of(readback(root()), "tvx"), "tvx 2 2400 3000");
+    EXPECT_TRUE(ndtest_alerts().empty());
+}
+
+TEST_F(CalibrationStrip, AMissingCalibrationSetIsSaidAtEveryScan) {
+    CurrentCalScanSet(1)->bValid = 0;
+    SETTINGS s;
+    char name[256];
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        for (int i = 0; i < 2; i++) {
+            ndtest_answer_alert(1);
+            ndtest_press_child(w, SCAN);
+        }
+        EXPECT_LE(distinct(preview_pixels(w)), 2u);
+        // a reflective scan needs no set
+        ndtest_press_child(w, TRANSMISSIVE);
+        ndtest_press_child(w, SCAN);
+        EXPECT_GT(distinct(preview_pixels(w)), 20u);
+        ndtest_press_child(w, CANCEL);
+    });
+    EXPECT_EQ(choose(s, name), 0);
+    ASSERT_EQ(ndtest_alerts().size(), 2u);
+    for (const auto& a : ndtest_alerts())
+        EXPECT_EQ(a.text, "Cannot load Transmissive O.D. calibration set for TestScan scanner.");
 }
 
 } // namespace
