@@ -510,6 +510,47 @@ int tik_inmemory(IMG_INFO* header, IMGINTINFO* lookup, WIN_HGLOBAL dib, int devi
     return 1;
 }
 
+int tik_write_inmemory(const char* root, IMG_INFO* header, IMGINTINFO* lookup) {
+    SLOG("tik_write_inmemory", SLOG_ENTRY, "<%s>", root ? root : "");
+    if (!s_mem || !header || !lookup || !root || !root[0]) {
+        SLOG("tik_write_inmemory", SLOG_EXIT, "no image, record or name, 0");
+        return 0;
+    }
+    if (header->width != s_mem_width || header->height != s_mem_height ||
+        header->bytes != s_mem_bytes) {
+        SLOG("tik_write_inmemory", SLOG_EXIT, "header %d x %d x %d is not the image's, 0",
+             header->width, header->height, header->bytes);
+        return 0;
+    }
+    const std::string path = with(root, ".tvx");
+    IO_TVX_OUT out;
+    int r = io_tvx_out_open(&out, path.c_str(), {s_mem_width, s_mem_height}, s_mem_bytes);
+    if (r == IO_TVX_OK)
+        r = io_tvx_out_write(&out, s_mem, (size_t)s_mem_width * s_mem_bytes * s_mem_height);
+    if (r == IO_TVX_OK) r = io_tvx_out_close(&out);
+    if (r == IO_TVX_OK) r = io_tvx_out_commit(&out);
+    io_tvx_out_end(&out);
+    if (r != IO_TVX_OK) {
+        mh_alert(MH_ALERT_ERROR, "%s",
+                 r == IO_TVX_OPEN_FAILED ? "error creating image file"
+                                         : "error writing image data");
+        SLOG("tik_write_inmemory", SLOG_EXIT, "tvx <%s> not written (%d), 0", path.c_str(), r);
+        return 0;
+    }
+    ANALYSIS_ITEM head{AT_IMG_INFO, header, nullptr};
+    ANALYSIS_ITEM table{AT_IMG_LOOKUP, lookup, nullptr};
+    ANALYSIS_ITEM* list[2] = {&head, &table};
+    if (io_write_inf(path.c_str(), list, 2) != 0) {
+        // half a pair is none
+        std::remove(path.c_str());
+        SLOG("tik_write_inmemory", SLOG_EXIT, "tvi not written, new tvx removed, 0");
+        return 0;
+    }
+    SLOG("tik_write_inmemory", SLOG_EXIT, "%d x %d x %d, 1", s_mem_width, s_mem_height,
+         s_mem_bytes);
+    return 1;
+}
+
 int tik_inmemory_bytes() {
     return s_mem ? s_mem_bytes : 0;
 }

@@ -97,6 +97,15 @@ int tik_inmemory_bytes();
 // padding), or null when there is none. The kit keeps them.
 unsigned char* tik_inmemory_image();
 
+// tik_write_inmemory: writes the in-memory image as the pair root +
+// ".tvx" (through the native image writer: replaced only when whole) and
+// root + ".tvi" with header and lookup (the records tik_inmemory filled)
+// as its two blocks. header must describe the in-memory image (its size
+// and bytes per pixel). When the .tvi fails the new .tvx is removed. 1 OK;
+// 0 when there is no in-memory image or no record, the header does not
+// match it, or a file cannot be written (the writer's alert).
+int tik_write_inmemory(const char* root, IMG_INFO* header, IMGINTINFO* lookup);
+
 // tik_device_acquire: acquires from the TWAIN source into root + ".tvx"
 // and ".tvi" (app names the caller in the trace; interp_mode the new
 // lookup's interpolation; colour the channel of a colour image, 0 to ask

@@ -117,3 +117,14 @@ int ui_twainsel_devices(char*** list, int exclude_cal_scanner, int exclude_own) 
     SLOG("ui_twainsel_devices", SLOG_EXIT, "%d", left);
     return left;
 }
+
+int twain_source_installed(const char* source) {
+    int count = 0;
+    char** list = MakeTwainDevList(&count);
+    if (!list) return -1;
+    int found = 0;
+    for (int i = 0; i < count && !found; i++)
+        found = source && std::strcmp(list[i], source) == 0;
+    ReleaseTwainDevList(list, count);
+    return found;
+}

@@ -11,6 +11,10 @@ char** MakeTwainDevList(int* count);
 // ReleaseTwainDevList: frees a list of count names; null accepted.
 void ReleaseTwainDevList(char** list, int count);
 
+// twain_source_installed: whether source (compared exactly) is one of the
+// installed sources: 1 it is, 0 it is not, -1 the list cannot be had.
+int twain_source_installed(const char* source);
+
 // twain_source_excluded: 1 when the source name is left out: with
 // exclude_own, a name that holds "tarvex" in any case; with
 // exclude_cal_scanner, the calibrating scanner's source name (compared

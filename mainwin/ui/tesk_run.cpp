@@ -1,6 +1,7 @@
 // tesk_run.cpp - the unattended Tesk run ("-tesk"): the colony plan's
 // series of images processed without any window. Each image is looked up
-// in the record's image folder, opened with its lock, given its automatic
+// in the record's image folder (or photographed by the camera into it),
+// opened with its lock, given its automatic
 // plate, detected, filtered and reported as the op list says, saved and
 // unloaded; between images the run waits or polls as the plan says.
 // Alerts and status texts go to the out-log (start-up suppresses them).
@@ -17,10 +18,13 @@
 
 #include "mainwin/ui/tesk_ops.h"
 
+#include "acquisition/tik_kit.h"
 #include "acquisition/ui/ui_acquire.h"
+#include "calibration/ih_luval.h"
 #include "core/info/zo_init.h"
 #include "core/io_del.h"
 #include "core/io_file.h"
+#include "core/io_lock.h"
 #include "core/io_name.h"
 #include "core/io_pick.h"
 #include "core/kx_mem.h"
@@ -31,6 +35,7 @@
 #include "core/zo_argv.h"
 #include "core/zo_msg.h"
 #include "display/ih_image.h"
+#include "imagefiles/io_head.h"
 #include "imagefiles/info/zo_store.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/fd_col.h"
@@ -68,16 +73,8 @@ struct ImageRun {
     bool end_run = false;    // the whole run ends after this image
 };
 
-// open_image: looks up curr_name (or the "-image" path of a run without a
-// root name) in the run's image folder and opens it.
-void open_image(ZO_INFO* info, TESK_PLAN* plan, ImageRun* r) {
-    const char* name = plan->bUsingRoot ? plan->curr_name : g_cAutoImage;
-    char path[ZO_PATH_SIZE];
-    if (!io_win32_singletvxNG(path, sizeof path, r->folder, name)) {
-        OutLogLog("tesk_dispatchNG", "Image '%s' does not exist. Cannot continue", plan->curr_name);
-        r->stop = r->failed = r->end_run = true;
-        return;
-    }
+// load: opens the image at path as the run's image.
+void load(ZO_INFO* info, const char* path, ImageRun* r) {
     ndcore_strlcpy(info->img_path, path, sizeof info->img_path);
     io_path_file(path, info->img_name, sizeof info->img_name);
     char folder[ZO_FILE_SIZE];
@@ -90,6 +87,47 @@ void open_image(ZO_INFO* info, TESK_PLAN* plan, ImageRun* r) {
     // nothing of the image is ours: its ops, its save and its unload are skipped
     info->img_path[0] = info->img_name[0] = 0;
     r->stop = r->failed = true;
+}
+
+// open_image: looks up curr_name (or the "-image" path of a run without a
+// root name) in the run's image folder and opens it.
+void open_image(ZO_INFO* info, TESK_PLAN* plan, ImageRun* r) {
+    const char* name = plan->bUsingRoot ? plan->curr_name : g_cAutoImage;
+    char path[ZO_PATH_SIZE];
+    if (!io_win32_singletvxNG(path, sizeof path, r->folder, name)) {
+        OutLogLog("tesk_dispatchNG", "Image '%s' does not exist. Cannot continue", plan->curr_name);
+        r->stop = r->failed = r->end_run = true;
+        return;
+    }
+    load(info, path, r);
+}
+
+// photograph: the camera's image of the plate, written as curr_name (one
+// image per plate; "TestTeskNG" without a root name) in the run's image
+// folder and opened. An image another run holds is not written over unless
+// the plan may overwrite.
+void photograph(ZO_INFO* info, TESK_PLAN* plan, ImageRun* r) {
+    const std::string name = plan->bUsingRoot ? std::string(plan->curr_name) : "TestTeskNG";
+    const std::string root = join(r->folder, name);
+    const std::string path = root + ".tvx";
+    if (io_is_locked(path.c_str()) && !plan->bOverwrite) {
+        OutLogLog("tesk_dispatchNG", "Image '%s' is locked", name.c_str());
+        r->stop = r->failed = true;
+        return;
+    }
+    // records of the run's own: no image is open to lend its header
+    IMG_INFO head{};
+    IMGINTINFO* lookup = (IMGINTINFO*)kx_alloc_msg((long)sizeof(IMGINTINFO));
+    int got = lookup && ui_acquire_cameraNG(&head, lookup, info->CAM_Exposure, root.c_str());
+    if (got) got = tik_write_inmemory(root.c_str(), &head, lookup);
+    lookup_free(lookup);
+    SLOG("tesk_dispatchNG", SLOG_DETAIL4, "camera <%s>: %d", root.c_str(), got);
+    if (!got) {
+        OutLogLog("tesk_dispatchNG", "No camera image for '%s'", name.c_str());
+        r->stop = r->failed = true;
+        return;
+    }
+    load(info, path.c_str(), r);
 }
 
 // define_plate: the automatic plate, made as the Define command of a run
@@ -146,14 +184,9 @@ void run_op(ZO_INFO* info, TESK_PLAN* plan, int op, int arg, ImageRun* r) {
     case TESK_OP_OPEN:
         open_image(info, plan, r);
         break;
-    case TESK_OP_CAMERA: {
-        const std::string root = join(r->folder, "TestTeskNG");
-        const int got =
-            ui_acquire_cameraNG(info->img_info, info->img_int_info,
-                                info->img_info ? info->img_info->DEV_Light : 0, root.c_str());
-        SLOG("tesk_dispatchNG", SLOG_DETAIL4, "camera <%s>: %d", root.c_str(), got);
+    case TESK_OP_CAMERA:
+        photograph(info, plan, r);
         break;
-    }
     case TESK_OP_DEFINE:
         define_plate(info, plan, r);
         break;

@@ -50,10 +50,10 @@ char S_load_img_path[ZO_PATH_SIZE];
 namespace {
 
 const ZO_ACQUIRE_DEVICE kAcquisitionLayer = {
-    ui_twainsel_activate,    ui_SelectedTWAINSource, tik_set_source,
-    TikMakeFileName,         tik_device_acquire,     ChooseNewScannerERecord,
-    ChooseNewCameraERecord,  ui_acquire_cameraNG,    tik_set_tvi_camera_attribs,
-    tik_set_tvi_color_attrib};
+    ui_twainsel_activate,     ui_SelectedTWAINSource, tik_set_source,
+    TikMakeFileName,          tik_device_acquire,     ChooseNewScannerERecord,
+    ChooseNewCameraERecord,   ui_acquire_cameraNG,    tik_set_tvi_camera_attribs,
+    tik_set_tvi_color_attrib, tik_write_inmemory};
 const ZO_ACQUIRE_DEVICE* s_device = &kAcquisitionLayer;
 
 // The camera dialog's own word, handed to it by address; the scanner
@@ -211,6 +211,13 @@ void acquire(ND_WIDGET window, int id, int bOverwrite) {
             r = camera_lookup ? s_device->camera_no_dialog(&camera_head, camera_lookup.get(),
                                                            exposure, S_temp_path)
                               : 0;
+            // the image acquired into memory becomes the temporary pair,
+            // moved and opened as on the dialog's road
+            if (r == 1 &&
+                !s_device->write_inmemory(S_temp_path, &camera_head, camera_lookup.get())) {
+                mh_alert(MH_ALERT_ERROR, "%s", "Unable to create image file.");
+                r = 0;
+            }
         } else {
             int is_int = 0, resolution = 0, equalise = 0;
             char res_text[KX_INI_TEXT_SIZE];

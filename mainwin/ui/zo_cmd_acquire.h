@@ -33,6 +33,7 @@ struct ZO_ACQUIRE_DEVICE {
     int (*camera_no_dialog)(IMG_INFO*, IMGINTINFO*, int, const char*);
     void (*set_camera_attribs)(int, int, int, int);
     void (*set_color_attrib)(int);
+    int (*write_inmemory)(const char*, IMG_INFO*, IMGINTINFO*);
 };
 
 // zo_acquire_set_device: a test seam: the commands call device instead of

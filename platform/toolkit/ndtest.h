@@ -89,6 +89,11 @@ void ndtest_hover(ND_WIDGET widget, int inside);
 // request); a loop that starts with none queued fails at once and returns,
 // and steps that leave the main window open fail and destroy it.
 void ndtest_at_main_loop(std::function<void()> steps);
+// ndtest_wait_until: handles events (ndvgm_wait_events, a few
+// milliseconds at a time) until done() gives true or timeout_ms have
+// passed; done is asked first and after every slice. 1 when done, 0 at the
+// time-out (no driver failure: the caller says what it waited for).
+int ndtest_wait_until(const std::function<bool()>& done, int timeout_ms);
 // ndtest_exit_query: asks the exit query installed with
 // ndvgm_set_exit_query, as the end of the application by other means
 // does; its answer, 1 when none is installed.

@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,8 @@
 static ND_WIDGET s_main = nullptr; // the main window's handle
 static int (*s_exit_query)() = nullptr;
 static bool s_loop_running = false;
+// The main loop was asked to end (its window went): waits end at once.
+static bool s_exit_asked = false;
 
 // ---------------------------------------------------------------------------
 // Windows
@@ -149,7 +152,10 @@ void nd_destroy_now(NdWidget* window) {
     }
     if (window->self == s_main) {
         s_main = nullptr;
-        if (s_loop_running) QCoreApplication::exit(0);
+        if (s_loop_running) {
+            s_exit_asked = true;
+            QCoreApplication::exit(0);
+        }
     }
     nd_mark_dead(window);
     nd_free_dead(false);
@@ -346,6 +352,7 @@ static void close_main_now(const char* why) {
     ndvgm_window_destroy(s_main);
     if (nd_widget(s_main)) {
         std::fprintf(stderr, "tarvex: the main window kept its close request (%s)\n", why);
+        s_exit_asked = true;
         QCoreApplication::exit(0);
     }
 }
@@ -365,14 +372,19 @@ void ndvgm_main_loop() {
                 nd_destroy_now(main);
             }
             // a refused close left the loop running: end it
-            if (s_loop_running) QCoreApplication::exit(0);
+            if (s_loop_running) {
+                s_exit_asked = true;
+                QCoreApplication::exit(0);
+            }
         });
     } else if (const char* v = std::getenv("TARVEX_TEST_CLOSE_AFTER_START"); v && *v) {
         QTimer::singleShot(0, qApp, [] { close_main_now("TARVEX_TEST_CLOSE_AFTER_START"); });
     }
     s_loop_running = true;
+    s_exit_asked = false;
     QApplication::exec();
     s_loop_running = false;
+    s_exit_asked = false;
     nd_free_dead(false);
 }
 
@@ -439,9 +451,43 @@ void ndvgm_sleep(int milliseconds) {
     if (milliseconds > 0) QThread::msleep((unsigned long)milliseconds);
 }
 
+int ndvgm_wait_events(int milliseconds) {
+    if (milliseconds <= 0) return 0;
+    if (!QApplication::instance()) {
+        QThread::msleep((unsigned long)milliseconds);
+        return 1;
+    }
+    // The end of the program leaves every running event loop of the GUI
+    // thread (QCoreApplication::exit), this one too: a loop that returns
+    // before its own timer fired was asked to end.
+    if (s_exit_asked) return 0;
+    QEventLoop loop;
+    bool timed_out = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timed_out = true;
+        loop.quit();
+    });
+    timer.start(milliseconds);
+    loop.exec();
+    return timed_out && !s_exit_asked ? 1 : 0;
+}
+
+int ndtest_wait_until(const std::function<bool()>& done, int timeout_ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return 0;
+        if (!ndvgm_wait_events(5)) return done() ? 1 : 0;
+    }
+    return 1;
+}
+
 int ndvgm_post(void (*fn)(void* data), void* data) {
-    if (!fn || !QApplication::instance()) return 0;
-    QTimer::singleShot(0, qApp, [fn, data] { fn(data); });
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!fn || !app) return 0;
+    // a queued call to an object of the GUI thread: safe from any thread
+    QMetaObject::invokeMethod(app, [fn, data] { fn(data); }, Qt::QueuedConnection);
     return 1;
 }
 

@@ -107,9 +107,17 @@ void ndvgm_flush();
 // to date).
 void ndvgm_scroll_sync(ND_WIDGET view);
 void ndvgm_sleep(int milliseconds);
-// ndvgm_post: queues fn(data) on the event loop: it runs once, after the
-// calls that run now have returned, never inside them. 1 when queued; 0
-// when there is no application to run it (fn is not called).
+// ndvgm_wait_events: waits milliseconds on the GUI thread while its events
+// (paints, input, queued calls) are handled as the event loop handles
+// them. 1 when the time is up; 0 as soon as the program is asked to end
+// (the main loop's end stays asked for), and at once for a wait of 0 or
+// less. Without an application it only sleeps.
+int ndvgm_wait_events(int milliseconds);
+// ndvgm_post: queues fn(data) on the GUI thread's event loop: it runs
+// once, on the GUI thread, after the calls that run now have returned,
+// never inside them. May be called from any thread (the application must
+// outlive the call). 1 when queued; 0 when there is no application to run
+// it (fn is not called).
 int ndvgm_post(void (*fn)(void* data), void* data);
 // ndvgm_screen_rect: the available screen area.
 void ndvgm_screen_rect(ND_RECT* out);

@@ -755,8 +755,10 @@ const char* eztw_last_error() {
     return s_error.c_str();
 }
 
-void eztw_set_idle_hook(void (*hook)()) {
+EZTW_IDLE_HOOK eztw_set_idle_hook(EZTW_IDLE_HOOK hook) {
+    EZTW_IDLE_HOOK old = s_idle;
     s_idle = hook;
+    return old;
 }
 
 void eztw_set_trace_hook(void (*hook)(const char* text)) {

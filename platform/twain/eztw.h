@@ -137,8 +137,11 @@ void eztw_free_native(WIN_HGLOBAL dib);
 const char* eztw_last_error();
 
 // eztw_set_idle_hook: called now and then during a transfer (at most every
-// 50 ms between reads) so that windows can repaint; null for none.
-void eztw_set_idle_hook(void (*hook)());
+// 50 ms between reads) so that windows can repaint; null for none. Returns
+// the hook in use before. A transfer on another thread than the GUI thread
+// (the camera's live view) must run without one.
+using EZTW_IDLE_HOOK = void (*)();
+EZTW_IDLE_HOOK eztw_set_idle_hook(EZTW_IDLE_HOOK hook);
 // eztw_set_trace_hook: receives the wrapper's trace lines (names left out,
 // settings a source lacks, failures); null for none.
 void eztw_set_trace_hook(void (*hook)(const char* text));

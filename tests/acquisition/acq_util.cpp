@@ -1,5 +1,6 @@
 #include "tests/acquisition/acq_util.h"
 
+#include "acquisition/p11_dev.h"
 #include "core/kx_ini.h"
 #include "platform/toolkit/ndres.h"
 #include "tests/twain/test_device.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -88,6 +90,30 @@ void open_texts() {
     EXPECT_TRUE(g_test_device_kept);
     test_app();
     ASSERT_TRUE(ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat"));
+}
+
+int configure_devices(const std::string& writeable, const std::string& text) {
+    write_file(writeable + "devices.ini", text);
+    int auto_calibrate = 0, colour = 0;
+    return p11ReadDevicesIni(&auto_calibrate, &colour);
+}
+
+bool scanimage_to(const std::string& path, const std::string& args) {
+    const std::string cmd =
+        "scanimage -d test:0 --format=pnm " + args + " > '" + path + "' 2>/dev/null";
+    return std::system(cmd.c_str()) == 0;
+}
+
+std::string identify(const std::string& path) {
+    std::string out;
+    FILE* p = popen(("identify -format '%wx%h' '" + path + "' 2>/dev/null").c_str(), "r");
+    if (!p) return out;
+    char chunk[256];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, p)) > 0)
+        out.append(chunk, got);
+    pclose(p);
+    return out;
 }
 
 KitInstall::KitInstall() {

@@ -6,6 +6,7 @@
 
 #include "platform/win/win_global.h"
 #include "tests/support/test_util.h"
+#include "tests/twain/sane_seam.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,16 @@ std::string line_of(const std::vector<std::string>& lines, const std::string& ke
 
 // open_texts: the program's texts (the resource file) for the alerts.
 void open_texts();
+
+// configure_devices: devices.ini of the installation whose writeable
+// folder is writeable becomes text, read as start-up reads it
+// (p11ReadDevicesIni's result).
+int configure_devices(const std::string& writeable, const std::string& text);
+// scanimage_to: scanimage's PNM of the test device test:0 for args (with
+// the tests' scanner configuration) into path; true when it ran.
+bool scanimage_to(const std::string& path, const std::string& args);
+// identify: ImageMagick's "WIDTHxHEIGHT" of an image file, or "".
+std::string identify(const std::string& path);
 
 // KitInstall: a test installation (ini files set up in this process) in a
 // fresh folder, the current folder while it lives.

@@ -7,9 +7,22 @@ with the program's measurement.
 
 Run: python3 make_wedge_fixtures.py OUTDIR     (OUTDIR is made when missing)
      python3 make_wedge_fixtures.py --means IMAGE.tvx < boxes
+     python3 make_wedge_fixtures.py --bed BED.bmp
 The second form reads lines "x1 y1 x2 y2" (columns x1..x2-1, rows
 y1..y2-1) and prints, one line each, the box's mean pixel value rounded as
 floor(mean + 0.5), read from the file with numpy.
+
+The third form writes the whole transmissive bed of a calibrating scanner
+as its 300 dpi scan: a 16-bit grey BMP (40-byte header, bottom-up rows,
+no colour table, 11811 pixels per metre) of 2400 x 3000 pixels (8 x 10
+inches), holding the scanner's raw values (65535 - the stored value: a
+scanner gives light as large values). Its calibration strip, the bed's
+columns 0..235 and its lowest 2362 rows (2 x 20 cm from the bed's first
+stored row), holds the 16-bit strip above (the same noise) turned
+upright: turned a quarter counter-clockwise back, the strip lies along
+its length at the top left of a 2362 x 236 strip of paper, white end on
+the left. The rest of the bed is a ramp (raw 20000 + 7 x column, so a
+clip shows where it came from).
 
 The strip (300 dpi, 1720 x 160 pixels):
   - a 21-step wedge of OD 0.05 + 0.15 k (k = 0..20) in rows 0..103, white
@@ -180,9 +193,45 @@ def means(path):
         print(rounded_mean(pixels[y1:y2, x1:x2]))
 
 
+BED_W, BED_H = 2400, 3000         # 8 x 10 inches at 300 dpi
+STRIP_LONG, STRIP_SHORT = 2362, 236  # 20 x 2 cm at 300 dpi
+PELS_PER_METRE = 11811
+
+
+def write_bmp16(path, pixels):
+    """A 16-bit grey BMP of pixels (rows top first), written bottom-up."""
+    h, w = pixels.shape
+    stride = (16 * w + 31) // 32 * 4
+    rows = np.zeros((h, stride), np.uint8)
+    rows[:, :2 * w] = pixels.astype("<u2").view(np.uint8).reshape(h, 2 * w)
+    body = rows[::-1].tobytes()
+    info = np.array([40, w, h], "<i4").tobytes() + np.array([1, 16], "<u2").tobytes() + \
+        np.array([0, len(body), PELS_PER_METRE, PELS_PER_METRE, 0, 0], "<i4").tobytes()
+    head = b"BM" + np.array([14 + 40 + len(body)], "<u4").tobytes() + b"\0\0\0\0" + \
+        np.array([14 + 40], "<u4").tobytes()
+    with open(path, "wb") as f:
+        f.write(head + info + body)
+
+
+def bed(path):
+    rng = np.random.default_rng(SEED)
+    od, _ = od_map()
+    wedge16 = digital(od, rng)
+    # the strip as it must come out: the wedge at the top left of paper
+    paper = digital(np.full((STRIP_SHORT, STRIP_LONG), PAPER_OD), rng)
+    paper[:HEIGHT, :WIDTH] = wedge16
+    # turned upright: turning it a quarter counter-clockwise gives it back
+    upright = paper[::-1, :].T
+    raw = (20000 + 7 * np.arange(BED_W, dtype=np.int64))[None, :].repeat(BED_H, 0)
+    raw[BED_H - STRIP_LONG:, :STRIP_SHORT] = 65535 - upright.astype(np.int64)
+    write_bmp16(path, raw.astype(np.uint16))
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "--means":
         means(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "--bed":
+        bed(sys.argv[2])
     elif len(sys.argv) == 2:
         main(sys.argv[1])
     else:

@@ -4,8 +4,9 @@
 // in a colony, ELISA blot or NSF batch run the plan's source is used; the
 // scanner's settings come back into the record, and a calibrated scan
 // marks the image; a cancelled scanner dialog leaves the batch run alone;
-// a failed move is reported and keeps the acquired files; and with the
-// acquisition layer itself, a cancelled or unbuilt device step changes no
+// a failed move is reported and keeps the acquired files; an automatic
+// camera image that cannot be written ends the run; and with the
+// acquisition layer itself, a cancelled or refused device step changes no
 // open image.
 
 #include "tests/mainwin/ui/mainwin_fixture.h"
@@ -67,7 +68,9 @@ struct FAKE {
     std::vector<std::string> sources; // sources acquired from
     int colour_attrib = -1;
     int camera_attribs[4] = {-1, -1, -1, -1};
-    int32_t camera_exposure_to = 0; // exposure the camera dialog leaves (0: as given)
+    int32_t camera_exposure_to = 0;   // exposure the camera dialog leaves (0: as given)
+    IMG_INFO* auto_records = nullptr; // the header the camera without a dialog filled
+    bool write_fails = false;         // the in-memory image cannot be written
 };
 FAKE s_fake;
 
@@ -119,11 +122,18 @@ int fake_camera(ND_WIDGET, const char* root, char* suggested, char*, int, int, i
     if (s_fake.camera_exposure_to) *exposure = s_fake.camera_exposure_to;
     return s_fake.result == 1 && leave_image(root) ? 1 : 0;
 }
-int fake_camera_auto(IMG_INFO* head, IMGINTINFO* lookup, int, const char* root) {
+int fake_camera_auto(IMG_INFO* head, IMGINTINFO* lookup, int, const char*) {
     // its own records: never the open image's
     EXPECT_NE(head, zo_get_info_ptr()->img_info);
     EXPECT_NE(lookup, zo_get_info_ptr()->img_int_info);
-    return s_fake.result == 1 && leave_image(root) ? 1 : 0;
+    s_fake.auto_records = head;
+    return s_fake.result == 1 ? 1 : 0;
+}
+// the in-memory image written as the temporary pair, with the records the
+// camera filled
+int fake_write_inmemory(const char* root, IMG_INFO* head, IMGINTINFO*) {
+    EXPECT_EQ(head, s_fake.auto_records);
+    return !s_fake.write_fails && leave_image(root) ? 1 : 0;
 }
 void fake_camera_attribs(int a, int b, int c, int d) {
     int v[4] = {a, b, c, d};
@@ -134,9 +144,10 @@ void fake_colour(int c) {
     s_fake.colour_attrib = c;
 }
 
-const ZO_ACQUIRE_DEVICE kFake = {
-    fake_twainsel, fake_selected, fake_set_source,  fake_make_name,      fake_acquire,
-    fake_scanner,  fake_camera,   fake_camera_auto, fake_camera_attribs, fake_colour};
+const ZO_ACQUIRE_DEVICE kFake = {fake_twainsel,  fake_selected,      fake_set_source,
+                                 fake_make_name, fake_acquire,       fake_scanner,
+                                 fake_camera,    fake_camera_auto,   fake_camera_attribs,
+                                 fake_colour,    fake_write_inmemory};
 
 class Acquire : public MainWindow {
   protected:
@@ -360,6 +371,29 @@ TEST_F(Acquire, AFailedMoveIsReportedAndKeepsTheAcquiredFiles) {
     }
 }
 
+TEST_F(Acquire, AnAutomaticCameraImageThatCannotBeWrittenEndsTheRun) {
+    show_old();
+    S_tesk_mode = TESK_MODE_COLONY;
+    S_tesk_ptr = &info->tesk_plans[3];
+    S_tesk_ptr->bAutoAcquire = 1;
+    S_curr_op = S_max_op = 0;
+    std::snprintf(S_tesk_ptr->curr_name, sizeof S_tesk_ptr->curr_name, "%s", "plate01");
+    s_fake.write_fails = true;
+    clear_trace();
+    ndtest_answer_alert(1); // the image
+    ndtest_answer_alert(1); // the run's end
+    const size_t pickers = ndtest_pickers().size();
+    mainNfySelMenuBar(win, ZO_CMD_ACQUIRE_CAMERA);
+    ASSERT_FALSE(ndtest_alerts().empty());
+    EXPECT_EQ(ndtest_alerts()[0].text, "Unable to create image file.");
+    EXPECT_EQ(ndtest_pickers().size(), pickers);
+    ASSERT_TRUE(open_now());
+    EXPECT_EQ(std::string(info->img_name), "old.tvx");
+    EXPECT_FALSE(fs::exists(dir.file("plate01.tvx")));
+    EXPECT_EQ(traced("tesk_cancel"), 1);
+    EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
+}
+
 TEST_F(Acquire, WithTheAcquisitionLayerNothingCancelledChangesTheImage) {
     zo_acquire_set_device(nullptr);
     show_old();
@@ -367,14 +401,19 @@ TEST_F(Acquire, WithTheAcquisitionLayerNothingCancelledChangesTheImage) {
     for (int id : {ZO_CMD_TWAIN_SOURCE, ZO_CMD_ACQUIRE_TWAIN, ZO_CMD_ACQUIRE_SCANNER,
                    ZO_CMD_ACQUIRE_CAMERA}) {
         SCOPED_TRACE(id);
-        // the source dialog is cancelled; no source is chosen for 1012
+        // the source dialog is cancelled; no source is chosen for 1012;
+        // no scanner or camera is configured
         if (id == ZO_CMD_TWAIN_SOURCE) ndtest_answer_modal_result(0);
+        if (id == ZO_CMD_ACQUIRE_SCANNER || id == ZO_CMD_ACQUIRE_CAMERA) ndtest_answer_alert(1);
         mainNfySelMenuBar(win, id);
         ASSERT_TRUE(open_now());
         EXPECT_EQ(std::string(info->img_path), path);
         EXPECT_EQ(info->img_edited, 0);
     }
-    EXPECT_TRUE(ndtest_alerts().empty());
+    ASSERT_EQ(ndtest_alerts().size(), 2u);
+    EXPECT_EQ(ndtest_alerts()[0].text,
+              "Unknown scanner '': fix 'devices.ini' and re-start program");
+    EXPECT_EQ(ndtest_alerts()[1].text, "Unknown camera ''. Fix 'devices.ini' and restart program.");
 }
 
 } // namespace

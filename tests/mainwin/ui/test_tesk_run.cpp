@@ -444,4 +444,31 @@ TEST(TeskRunReport, TheReportOfEachImageIsCopiedUnderItsNameAndItsTemporaryFiles
     }
 }
 
+TEST_F(TeskRun, TheCameraPhotographsEachPlateIntoTheImageFolder) {
+    // the devices.ini camera is the scanner library's test device
+    write_file(inst->writeable() + "devices.ini",
+               "[ZO34]\nCamera=TVX910\nTVX910_Name=TestCam\nTVX910_DataSource=test:0\n");
+    write_plan([](TESK_PLAN* p) {
+        p->How_obtain = 2; // the camera
+        p->iNumImages = 2;
+    });
+    fs::create_directories(images());
+    tesk();
+    const std::string log = out_log();
+    for (const char* n : {"plate01", "plate02"}) {
+        EXPECT_NE(log.find(n), std::string::npos) << n << ": " << report();
+        const std::string layout = container_layout(images() + n + ".tvi");
+        EXPECT_NE(layout.find("head "), std::string::npos) << n << ": " << layout;
+        // 236 x 295 pixels of one byte, from the camera (device 26)
+        const std::string head = layout.substr(layout.find("head "));
+        EXPECT_EQ(head.rfind("head 295 236 1 ", 0), 0u) << head;
+        EXPECT_NE(head.find(" 26 "), std::string::npos) << head;
+        EXPECT_EQ(read_file(images() + n + ".tvx").size(), 12u + 236 * 295) << n;
+    }
+    EXPECT_FALSE(fs::exists(images() + "plate03.tvx"));
+    // the copies of each frame stay out of the current folder
+    EXPECT_FALSE(fs::exists(inst->file("camera.bmp")));
+    EXPECT_TRUE(fs::exists(inst->writeable() + "camera.bmp"));
+}
+
 } // namespace

@@ -1,0 +1,293 @@
+// The camera dialog end to end, in the main window, over the scanner
+// library's test device configured as the devices.ini camera: File >
+// Acquire > Camera acquires a grey image of the camera's depth and the
+// accepted image opens in the dialog's folder holding the pixels
+// scanimage (the oracle) gives. Then the dialog's fields: the exposure
+// shown and returned, names refused or already used, changed settings
+// asked about on OK, Browse, and a test camera reading its bitmap.
+
+#include "acquisition/p11_dev.h"
+#include "acquisition/tik_kit.h"
+#include "acquisition/ui/ui_acquire.h"
+#include "core/info/zo_init.h"
+#include "core/zo_argv.h"
+#include "core/mh_alert.h"
+#include "imagefiles/io_dib.h"
+#include "mainwin/tesk_plan.h"
+#include "mainwin/ui/tesk_ops.h"
+#include "mainwin/ui/zo_cmd.h"
+#include "mainwin/ui/zo_image.h"
+#include "mainwin/ui/zo_main.h"
+#include "mainwin/ui/zo_mode.h"
+#include "mainwin/ui/zo_mainwin.h"
+#include "platform/toolkit/ndres.h"
+#include "platform/toolkit/ndtest.h"
+#include "platform/toolkit/ndtkit.h"
+#include "platform/toolkit/ndvgm.h"
+#include "tests/acquisition/acq_util.h"
+#include "tests/mainwin/ui/mainwin_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Children of "sensys_win", and of its settings group.
+enum {
+    NAME = 1,
+    OK = 6,
+    CANCEL = 7,
+    ACQUIRE = 8,
+    LIVE = 9,
+    ERROR_LABEL = 10,
+    FOLDER = 11,
+    BROWSE = 12,
+    SETTINGS = 13,
+    EXISTS = 14,
+};
+
+std::string text_of(ND_WIDGET w) {
+    char text[512];
+    ndtkit_widget_text(w, text, sizeof text);
+    return text;
+}
+
+ND_WIDGET exposure_field(ND_WIDGET w) {
+    return ndres_child(ndres_child(ndres_child(w, SETTINGS), 0), 0);
+}
+ND_WIDGET exposure_slider(ND_WIDGET w) {
+    return ndres_child(ndres_child(ndres_child(w, SETTINGS), 0), 1);
+}
+
+class CameraDialog : public MainWindow {
+  protected:
+    void SetUp() override {
+        open(SM_ALL);
+        info = zo_get_info_ptr();
+        std::snprintf(info->loc_images, sizeof info->loc_images, "%s", images.path().c_str());
+        ndtest_clear_alerts();
+        camera("TVX910", "test:0");
+    }
+    void TearDown() override {
+        if (info->img_ptr && info->img_ptr->icon) zo_unload_image();
+        EXPECT_EQ(ndtest_pending(), 0);
+        MainWindow::TearDown();
+    }
+    void camera(const char* model, const char* source, const std::string& extra = "") {
+        const std::string m = model;
+        ASSERT_EQ(configure_devices(install->writeable(),
+                                    "[ZO34]\nCamera=" + m + "\n" + m + "_Name=TestCam\n" + m +
+                                        "_DataSource=" + source + "\n" + extra),
+                  0);
+    }
+    // choose: ChooseNewCameraERecord over the window.
+    int choose(char* name, int32_t* exposure, int32_t* colour) {
+        int32_t accepted = 0;
+        int equalise = -1, calibrate = -1;
+        char source[256] = "";
+        char folder[256];
+        std::snprintf(folder, sizeof folder, "%s", images.path().c_str());
+        return ChooseNewCameraERecord(win, root().c_str(), name, folder, 0, 300, &accepted,
+                                      exposure, colour, &equalise, &calibrate, source);
+    }
+    std::string root() const { return images.file("acquired"); }
+    TempDir images;
+    ZO_INFO* info = nullptr;
+};
+
+struct CAMERA_CASE {
+    const char* model;
+    const char* oracle;
+    int bytes;
+};
+
+TEST_F(CameraDialog, AnAcquiredImageOpensInTheDialogsFolder) {
+    const CAMERA_CASE cases[] = {{"TVX910", "--mode Gray --depth 8", 1},
+                                 {"SENSYS", "--mode Gray --depth 16", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        camera(c.model, "test:0");
+        const std::string name = std::string("plate_") + c.model;
+        ndtest_answer_modal([&](ND_WIDGET w) {
+            EXPECT_STREQ(ndvgm_widget_name(w), "sensys_win");
+            EXPECT_FALSE(ndvgm_is_sensitive(ndres_child(w, LIVE)));
+            EXPECT_FALSE(ndvgm_is_sensitive(ndres_child(w, OK)));
+            EXPECT_EQ(text_of(ndres_child(w, FOLDER)).rfind("Image Folder:    " + images.path(), 0),
+                      0u);
+            ndtest_type(ndres_child(w, NAME), name.c_str());
+            ndtest_press_child(w, ACQUIRE);
+            EXPECT_TRUE(ndvgm_is_sensitive(ndres_child(w, LIVE)));
+            ndtest_press_child(w, OK);
+        });
+        mainNfySelMenuBar(win, ZO_CMD_ACQUIRE_CAMERA);
+        EXPECT_TRUE(ndtest_alerts().empty());
+        ASSERT_TRUE(info->img_ptr && info->img_ptr->icon) << "the image is open";
+        EXPECT_EQ(std::string(info->img_path), images.file(name + ".tvx"));
+        const std::string pnm = images.file("oracle.pnm");
+        ASSERT_TRUE(scanimage_to(pnm, c.oracle));
+        const auto lines = readback(images.file(name), pnm, 4);
+        EXPECT_EQ(line_of(lines, "tvx"), "tvx " + std::to_string(c.bytes) + " 236 295");
+        EXPECT_EQ(line_of(lines, "oracle"), "oracle equal");
+        zo_unload_image();
+    }
+}
+
+TEST_F(CameraDialog, TheExposureIsShownInSecondsAndReturnedInMilliseconds) {
+    struct {
+        int32_t given;
+        const char* shown;
+        const char* typed; // null: left as shown
+        int32_t returned;
+    } rows[] = {
+        {100, "0.100", nullptr, 100},
+        {1500, " 1.500", nullptr, 1500},
+        {100, "0.100", "0.25", 250},
+        {100, "0.100", "0,2s5", 25000}, // what is not a digit or '.' goes: 25 s
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.shown + std::string(" ") + (r.typed ? r.typed : ""));
+        int32_t exposure = r.given, colour = 4;
+        char name[256];
+        ndtest_answer_modal([&](ND_WIDGET w) {
+            EXPECT_EQ(text_of(exposure_field(w)), r.shown);
+            EXPECT_EQ(ndtkit_slider_get_value(exposure_slider(w)), r.given);
+            if (r.typed) ndtest_type(exposure_field(w), r.typed);
+            ndtest_type(ndres_child(w, NAME), "p");
+            // a changed setting is asked about: yes
+            if (r.typed) ndtest_answer_alert(MH_YES);
+            ndtest_press_child(w, OK);
+        });
+        EXPECT_EQ(choose(name, &exposure, &colour), 0) << "nothing acquired";
+        EXPECT_EQ(exposure, r.returned);
+        EXPECT_STREQ(name, "p");
+    }
+    // the slider writes its milliseconds as seconds
+    int32_t exposure = 100, colour = 4;
+    char name[256];
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        ndtest_slide(exposure_slider(w), 2500);
+        // the field keeps digits and points only
+        EXPECT_EQ(text_of(exposure_field(w)), "2.500");
+        ndtest_press_child(w, CANCEL);
+    });
+    EXPECT_EQ(choose(name, &exposure, &colour), 0);
+}
+
+TEST_F(CameraDialog, NamesAreCheckedAgainstTheFolder) {
+    write_file(images.file("used.tvx"), "x");
+    TempDir other;
+    int32_t exposure = 100, colour = 4;
+    char name[256];
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        ndtest_type(ndres_child(w, NAME), "a/b");
+        EXPECT_TRUE(ndvgm_is_visible(ndres_child(w, ERROR_LABEL)));
+        EXPECT_EQ(text_of(ndres_child(w, ERROR_LABEL)), "INVALID CHARACTER IN NAME !!");
+        EXPECT_FALSE(ndvgm_is_sensitive(ndres_child(w, OK)));
+        ndtest_type(ndres_child(w, NAME), " used ");
+        EXPECT_FALSE(ndvgm_is_visible(ndres_child(w, ERROR_LABEL)));
+        EXPECT_TRUE(ndvgm_is_visible(ndres_child(w, EXISTS)));
+        EXPECT_TRUE(ndvgm_is_sensitive(ndres_child(w, OK)));
+        ndtest_type(ndres_child(w, NAME), "new");
+        EXPECT_FALSE(ndvgm_is_visible(ndres_child(w, EXISTS)));
+        // Browse: another folder and name
+        ndtest_answer_files({other.file("picked.tvx")});
+        ndtest_press_child(w, BROWSE);
+        EXPECT_EQ(text_of(ndres_child(w, NAME)), "picked");
+        EXPECT_EQ(text_of(ndres_child(w, FOLDER)).rfind("Image Folder:    " + other.path(), 0), 0u);
+        // changed settings are asked about; No keeps the dialog
+        ndtest_type(exposure_field(w), "0.5");
+        ndtest_answer_alert(MH_NO);
+        ndtest_press_child(w, OK);
+        EXPECT_TRUE(ndvgm_window_is_alive(w));
+        ndtest_press_child(w, CANCEL);
+    });
+    EXPECT_EQ(choose(name, &exposure, &colour), 0);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, "Camera settings have changed since the last scan.\nDo "
+                                       "you wish to accept data without re-scanning?");
+    EXPECT_EQ(ndtest_pickers().back().title, "Destination image...");
+    EXPECT_EQ(ndtest_pickers().back().name, "new");
+}
+
+TEST_F(CameraDialog, ATestCameraReadsItsBitmapAndHasNoLiveView) {
+    // a 6 x 4 grey bitmap file, written byte by byte
+    const std::string bmp = images.file("test.bmp");
+    std::string b = "BM";
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; i++)
+            b += (char)((v >> (8 * i)) & 0xFF);
+    };
+    const uint32_t rows = 8 * 4, offset = 14 + 40 + 1024;
+    put(offset + rows, 4), put(0, 4), put(offset, 4);
+    put(40, 4), put(6, 4), put(4, 4), put(1, 2), put(8, 2), put(0, 4), put(rows, 4);
+    put(2953, 4), put(2953, 4), put(256, 4), put(0, 4);
+    for (uint32_t i = 0; i < 256; i++)
+        put(i * 0x010101u, 4);
+    for (int y = 3; y >= 0; y--) {
+        for (int x = 0; x < 6; x++)
+            b += (char)(10 * y + x);
+        b += std::string(2, '\0');
+    }
+    write_file(bmp, b);
+    camera("TVX910", "test:0", "TVX910_TestImage=" + bmp + "\n");
+    int32_t exposure = 100, colour = 4;
+    char name[256];
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        ndtest_press_child(w, ACQUIRE);
+        ndtest_press_child(w, LIVE);
+        EXPECT_EQ(text_of(ndres_child(w, LIVE)), "Live") << "no live view";
+        EXPECT_TRUE(ndvgm_is_sensitive(ndres_child(w, CANCEL)));
+        ndtest_type(ndres_child(w, NAME), "t");
+        ndtest_press_child(w, OK);
+    });
+    EXPECT_EQ(choose(name, &exposure, &colour), 1);
+    const auto lines = readback(root());
+    EXPECT_EQ(line_of(lines, "tvx"), "tvx 1 6 4");
+    EXPECT_TRUE(ndtest_alerts().empty());
+}
+
+TEST_F(CameraDialog, ASourceThatIsNotInstalledIsRefused) {
+    camera("TVX910", "test:9");
+    int32_t exposure = 100, colour = 4;
+    char name[256] = "old";
+    ndtest_answer_alert(1);
+    EXPECT_EQ(choose(name, &exposure, &colour), 0);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, "TestCam is not installed");
+    EXPECT_STREQ(name, "");
+}
+
+// The automatic camera road of a colony run: the camera photographs the
+// plate without a dialog, and the image opens as the plan's current name in
+// the image folder.
+TEST_F(CameraDialog, AnAutomaticRunPhotographsThePlateWithoutADialog) {
+    S_tesk_mode = TESK_MODE_COLONY;
+    S_tesk_ptr = &info->tesk_plans[3];
+    S_tesk_ptr->bAutoAcquire = 1;
+    S_curr_op = 0;
+    S_max_op = 1;
+    std::snprintf(S_tesk_ptr->curr_name, sizeof S_tesk_ptr->curr_name, "%s", "plate01");
+    const size_t pickers = ndtest_pickers().size();
+    mainNfySelMenuBar(win, ZO_CMD_ACQUIRE_CAMERA);
+    EXPECT_EQ(ndtest_pickers().size(), pickers) << "no destination asked for";
+    EXPECT_EQ(ndtest_count_windows("acquire0905", "sensys_win"), 0);
+    ASSERT_TRUE(info->img_ptr && info->img_ptr->icon) << "the image is open";
+    EXPECT_EQ(std::string(info->img_path), images.file("plate01.tvx"));
+    ASSERT_NE(info->img_info, nullptr);
+    EXPECT_EQ(info->img_info->device, 26);
+    const std::string pnm = images.file("oracle.pnm");
+    ASSERT_TRUE(scanimage_to(pnm, "--mode Color --depth 8"));
+    const auto lines = readback(images.file("plate01"), pnm, 4);
+    EXPECT_EQ(line_of(lines, "tvx"), "tvx 1 236 295");
+    EXPECT_EQ(line_of(lines, "oracle"), "oracle equal");
+    EXPECT_FALSE(fs::exists(TikMakeFileName() + std::string(".tvx")));
+    EXPECT_EQ(S_tesk_mode, TESK_MODE_COLONY) << "the run goes on";
+    EXPECT_EQ(install->trace().find("tesk_cancel"), std::string::npos);
+}
+
+} // namespace
