@@ -8,6 +8,8 @@
 // region's box with the record's settings: numbers, centres, sizes,
 // signals, backgrounds and, once quantified, the volumes.
 
+#include "calibration/std_list.h"
+#include "calibration/ui/std_spt.h"
 #include "core/info/zo_init.h"
 #include "core/zo_argv.h"
 #include "core/zo_msg.h"
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -208,6 +211,61 @@ class Gel2dRoad : public MainWindow, public ::testing::WithParamInterface<const 
         return n;
     }
 
+    // assign: the values prompt answered with mw and pi (empty: skipped)
+    // for a press on the spot.
+    void assign(const SPOT* s, const char* mw, const char* pi) {
+        ndtest_answer_modal([=](ND_WIDGET w) {
+            ndtkit_text_set(ndres_child(w, 0), mw);
+            ndtkit_text_set(ndres_child(w, 1), pi);
+            ndtest_press_child(w, 2);
+        });
+        press(s->x, s->y);
+        EXPECT_EQ(ndtest_pending(), 0);
+    }
+    SPOT* nearest(int x, int y) const {
+        SPOT* s = nullptr;
+        EXPECT_EQ(spb_nearest_spot(info->spot_bin, &s, x, y, nullptr), SPB_DONE);
+        return s;
+    }
+    // expect_oracle: every spot that is no standard of the list has the
+    // value of the independent oracle over the list's standards whose spot
+    // is still there (only: that spot alone).
+    void expect_oracle(const STDLIST* list, int kind, int method, double SPOT::*value,
+                       uint32_t standard_bit, const SPOT* only = nullptr) {
+        ASSERT_NE(list, nullptr);
+        std::string text;
+        char line[256];
+        std::vector<std::string> stds;
+        for (int i = 0; i < list->num_points; i++) {
+            const MARKER& m = list->markers[i];
+            SPOT* on = nullptr;
+            if (spb_find_spot(info->spot_bin, &on, (int)m.x, (int)m.y, nullptr) != SPB_DONE)
+                continue;
+            std::snprintf(line, sizeof line, "%d %d %.17g\n", (int)m.x, (int)m.y, m.value);
+            stds.push_back(line);
+        }
+        std::snprintf(line, sizeof line, "values %d 10 %d %zu\n", kind, method, stds.size());
+        text += line;
+        for (const std::string& l : stds)
+            text += l;
+        std::vector<std::string> cases;
+        for (const auto& [number, s] : spots()) {
+            if ((s->flags & standard_bit) || (only && s != only)) continue;
+            std::snprintf(line, sizeof line, "%d %d %.17g\n", s->x, s->y, s->*value);
+            cases.push_back(line);
+        }
+        text += "spots " + std::to_string(cases.size()) + "\n";
+        for (const std::string& l : cases)
+            text += l;
+        const std::string in = install->file("values.txt"), out = install->file("oracle.txt");
+        write_file(in, text);
+        const int status = std::system(("/usr/bin/python3 '" TARVEX_SOURCE_DIR
+                                        "/tests/calibration/td_net_check.py' '" +
+                                        in + "' > '" + out + "'")
+                                           .c_str());
+        EXPECT_EQ(status, 0) << read_file(out);
+    }
+
     ZO_INFO* info = nullptr;
     ND_WIDGET area = nullptr;
     std::string image;
@@ -385,6 +443,143 @@ TEST_P(Gel2dRoad, SelectAddDeleteName) {
     EXPECT_EQ(info->num_sel_spots, 0);
     EXPECT_EQ(info->curr_spot, nullptr);
     EXPECT_EQ(info->busy, 0);
+}
+
+// Standards: six spots get their molecular weight and isoelectric point
+// through the values prompt (one without its isoelectric point), a spot
+// assigned twice is refused, a Shift press undoes the last assignment;
+// Done flags the standards, builds the networks and gives every other
+// spot the values of the independent oracle. Saved, closed and reopened,
+// everything comes back. A standard spot deleted and a spot added: the
+// new spot's values are the oracle's over the standards left.
+TEST_P(Gel2dRoad, StandardsGiveEverySpotItsValues) {
+    if (std::string(GetParam()) == "clip16_tr") GTEST_SKIP() << "too few spots for 7 standards";
+    region({4, 6}, {W - 5, H - 6});
+    find_in_region();
+    ASSERT_GT(info->num_spots, 8);
+    const int targets[][2] = {{W / 5, H / 5},     {4 * W / 5, H / 5},     {W / 2, H / 2},
+                              {W / 5, 4 * H / 5}, {4 * W / 5, 4 * H / 5}, {W / 2, H / 6}};
+    std::vector<SPOT*> stds;
+    for (const auto& t : targets) {
+        SPOT* s = nearest(t[0], t[1]);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(std::find(stds.begin(), stds.end(), s), stds.end()) << "two targets, one spot";
+        stds.push_back(s);
+    }
+    ndtest_menu(win, ZO_CMD_SEL_STANDARDS);
+    ASSERT_EQ(info->selection_mode, ZO_SEL_STANDARDS);
+    ndtest_menu(win, ZO_CMD_ADD);
+    ASSERT_EQ(zo_get_state(), ASSIGN_STDS);
+    ASSERT_NE(zo_std_spot_asgn_window(), nullptr);
+    std::vector<double> mw, pi;
+    for (size_t i = 0; i < stds.size(); i++) {
+        mw.push_back(200.0 - 0.5 * stds[i]->y + 0.01 * stds[i]->x);
+        pi.push_back(3.0 + 0.02 * stds[i]->x + 0.001 * stds[i]->y);
+        char a[32], b[32];
+        std::snprintf(a, sizeof a, "%.3f", mw[i]);
+        std::snprintf(b, sizeof b, "%.3f", pi[i]);
+        mw[i] = std::atof(a);
+        pi[i] = std::atof(b);
+        assign(stds[i], a, i == 2 ? "" : b);
+    }
+    ASSERT_EQ(info->assign_mw->num_points, 6);
+    ASSERT_EQ(info->assign_pi->num_points, 5);
+    // the same spot again: both values refused
+    ndtest_answer_alert(1);
+    ndtest_answer_alert(1);
+    assign(stds[0], "77", "7");
+    ASSERT_EQ(ndtest_alerts().size(), 2u);
+    EXPECT_EQ(ndtest_alerts()[0].text, zo_msg(ZO_MSG_MW_ASSIGNED));
+    EXPECT_EQ(ndtest_alerts()[1].text, zo_msg(ZO_MSG_PI_ASSIGNED));
+    // a seventh, taken back by a Shift press
+    SPOT* seventh = nearest(W / 2, 5 * H / 6);
+    ASSERT_EQ(std::find(stds.begin(), stds.end(), seventh), stds.end());
+    assign(seventh, "50", "5");
+    EXPECT_EQ(info->assign_mw->num_points, 7);
+    press(seventh->x, seventh->y, 1, NDMOD_SHIFT); // the refused pair's entry
+    press(seventh->x, seventh->y, 1, NDMOD_SHIFT);
+    EXPECT_EQ(info->assign_mw->num_points, 6);
+    EXPECT_EQ(info->assign_pi->num_points, 5);
+
+    ndtest_press_child(zo_std_spot_asgn_window(), 5); // OK: Done
+    EXPECT_EQ(info->assign_mw, nullptr);
+    ASSERT_EQ(info->mw->num_points, 6);
+    ASSERT_EQ(info->pi->num_points, 5);
+    EXPECT_GT(info->mw_net_size, 0);
+    EXPECT_GT(info->pi_net_size, 0);
+    for (size_t i = 0; i < stds.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(stds[i]->flags & SPOT_KEEP_VALUE);
+        EXPECT_EQ(stds[i]->value, mw[i]);
+        EXPECT_EQ((stds[i]->flags & SPOT_KEEP_VALUE2) != 0, i != 2);
+        if (i != 2) {
+            EXPECT_EQ(stds[i]->value2, pi[i]);
+        }
+    }
+    EXPECT_FALSE(seventh->flags & (SPOT_KEEP_VALUE | SPOT_KEEP_VALUE2));
+    expect_oracle(info->mw, 2, info->mw->int_method, &SPOT::value, SPOT_KEEP_VALUE);
+    expect_oracle(info->pi, 1, info->pi->int_method, &SPOT::value2, SPOT_KEEP_VALUE2);
+
+    // saved, closed and opened again
+    info->selection_mode = ZO_SEL_OBJECTS;
+    zo_set_state(SELECTING);
+    nearest(W / 3, H / 3); // any spot gets a name
+    std::snprintf(nearest(W / 3, H / 3)->name, 8, "p53");
+    info->img_edited = 1;
+    struct Kept {
+        int x, y;
+        std::string name;
+        double mw, pi;
+        uint32_t flags;
+    };
+    std::map<int, Kept> before;
+    for (const auto& [number, s] : spots())
+        before[number] = {s->x, s->y, s->name, s->value, s->value2, s->flags};
+    ndtest_answer_alert(2); // Yes: save
+    ndtest_answer_files({image});
+    ndtest_menu(win, ZO_CMD_OPEN);
+    ASSERT_EQ(ndtest_pending(), 0);
+    ASSERT_NE(info->mw, nullptr);
+    ASSERT_NE(info->pi, nullptr);
+    EXPECT_EQ(info->mw->num_points, 6);
+    EXPECT_EQ(info->pi->num_points, 5);
+    EXPECT_GT(info->mw_net_size, 0);
+    std::map<int, SPOT*> back = spots();
+    ASSERT_EQ(back.size(), before.size());
+    for (const auto& [number, k] : before) {
+        SCOPED_TRACE(number);
+        ASSERT_TRUE(back.count(number));
+        const SPOT* s = back[number];
+        EXPECT_EQ(s->x, k.x);
+        EXPECT_EQ(s->y, k.y);
+        EXPECT_EQ(s->name, k.name);
+        EXPECT_EQ(s->value, k.mw);
+        EXPECT_EQ(s->value2, k.pi);
+        EXPECT_EQ(s->flags & (SPOT_KEEP_VALUE | SPOT_KEEP_VALUE2),
+                  k.flags & (SPOT_KEEP_VALUE | SPOT_KEEP_VALUE2));
+    }
+
+    // a standard spot deleted, then a spot added: the networks are built
+    // again without it (no other value changes)
+    info->analysis_mode = ZO_SPOTS;
+    info->selection_mode = ZO_SEL_OBJECTS;
+    mainNfySelMenuBar(win, ZO_CMD_ZOOM_1_1);
+    ND_POINT o{0, 0};
+    ndtkit_sarea_set_origin(area, &o);
+    SPOT* gone = nearest(targets[3][0], targets[3][1]);
+    ASSERT_TRUE(gone->flags & SPOT_KEEP_VALUE);
+    press(gone->x, gone->y);
+    ASSERT_EQ(info->num_sel_spots, 1);
+    ndtest_menu(win, ZO_CMD_DELETE);
+    EXPECT_EQ(info->num_sel_spots, 0);
+    ndtest_menu(win, ZO_CMD_ADD);
+    ASSERT_EQ(zo_get_state(), ADDING);
+    press(W / 3 + 7, 3);
+    SPOT* added = nullptr;
+    ASSERT_EQ(spb_find_spot(info->spot_bin, &added, W / 3 + 7, 3, nullptr), SPB_DONE);
+    EXPECT_NE(added->value, 0);
+    expect_oracle(info->mw, 2, info->mw->int_method, &SPOT::value, SPOT_KEEP_VALUE, added);
+    expect_oracle(info->pi, 1, info->pi->int_method, &SPOT::value2, SPOT_KEEP_VALUE2, added);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gels, Gel2dRoad, ::testing::Values("plane8_lin", "clip16_tr"));
