@@ -13,6 +13,8 @@
 #include "core/info/zo_init.h"
 #include "core/zo_argv.h"
 #include "core/zo_msg.h"
+#include "display/ih_drw.h"
+#include "mainwin/ui/bd_cpy.h"
 #include "lanes/sp_make.h"
 #include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_image.h"
@@ -24,12 +26,15 @@
 #include "spots/sp_bin.h"
 #include "spots/sp_findset.h"
 #include "spots/td_find.h"
+#include "spots/tq_quant.h"
+#include "spots/tq_result.h"
 #include "spots/tq_win.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -580,6 +585,115 @@ TEST_P(Gel2dRoad, StandardsGiveEverySpotItsValues) {
     EXPECT_NE(added->value, 0);
     expect_oracle(info->mw, 2, info->mw->int_method, &SPOT::value, SPOT_KEEP_VALUE, added);
     expect_oracle(info->pi, 1, info->pi->int_method, &SPOT::value2, SPOT_KEEP_VALUE2, added);
+}
+
+// The outline points of every polygon drawn while the recorder listens.
+std::vector<ND_POINT> s_drawn;
+void record_polys(const IH_DRAW_CALL* call, void*) {
+    if (call->op == IH_OP_POLY && call->points)
+        s_drawn.insert(s_drawn.end(), call->points, call->points + call->v[0]);
+}
+
+// Outlines: bounds marked around a spot measure it inside those points;
+// axes of 20 and 10 pixels set its size before it is measured; the
+// outline of a measured spot copied to bare gel makes a spot of its size
+// with the next number, and the outline dragged past the image's edge
+// stops where its outermost point reaches it (read through the drawing
+// recorder).
+TEST_P(Gel2dRoad, MarkedAndCopiedOutlines) {
+    region({4, 6}, {W - 5, H - 6});
+    find_in_region();
+    const std::map<int, SPOT*> found_spots = spots();
+    ASSERT_GE(found_spots.size(), 2u);
+    SPOT* a = found_spots.begin()->second;
+    SPOT* b = std::next(found_spots.begin())->second;
+
+    // bounds: eight points around a, closed by a double click on the first
+    press(a->x, a->y);
+    ndtest_menu(win, ZO_CMD_MARK_BOUNDS);
+    ASSERT_EQ(zo_get_state(), MARKING_BOUNDS);
+    std::vector<std::array<int32_t, 2>> points;
+    for (int k = 0; k < 8; k++) {
+        const double t = k * M_PI / 4;
+        points.push_back({a->x + (int32_t)std::lround(6 * std::cos(t)),
+                          a->y + (int32_t)std::lround(5 * std::sin(t))});
+    }
+    for (const auto& q : points)
+        press(q[0], q[1]);
+    points.push_back(points[0]);
+    SPOT want = *a;
+    want.next = nullptr;
+    want.result = nullptr;
+    ndtest_click(area, {points[0][0], points[0][1]}, 1, 0, true);
+    EXPECT_EQ(info->mark_spot, nullptr);
+    ASSERT_TRUE(tq_mbqnt(&want, (int)points.size(),
+                         reinterpret_cast<const int32_t(*)[2]>(points.data()), info->img_info,
+                         info->img_cache, info->img_int_info));
+    tq_free_result(&want.result, info->img_info, info->img_cache);
+    EXPECT_EQ(a->flags & SPOT_STATE_MASK, (uint32_t)SPOT_STATE_MARKED);
+    EXPECT_DOUBLE_EQ(a->ii, want.ii);
+    EXPECT_EQ(a->num_pixels, want.num_pixels);
+    EXPECT_EQ(a->bnd_x[0], points[0][0]);
+    EXPECT_GT(a->ii, 0);
+
+    // axes: 20 wide and 10 high
+    press(b->x, b->y);
+    ndtest_menu(win, ZO_CMD_MARK_AXES);
+    ASSERT_EQ(zo_get_state(), MARKING_AXES);
+    press(b->x - 10, b->y);
+    press(b->x + 10, b->y);
+    press(b->x, b->y - 5);
+    SPOT sized = *b; // as it was before the last point
+    sized.next = nullptr;
+    sized.result = nullptr;
+    press(b->x, b->y + 5);
+    // measured with the axes' size: as a copy of it given 20 x 10 is
+    sized.width = 20;
+    sized.height = 10;
+    sized.back_dv = b->back_dv;
+    ASSERT_TRUE(tq_quantify_spot(&sized, info->img_info, info->img_cache, info->img_int_info, 0));
+    tq_free_result(&sized.result, info->img_info, info->img_cache);
+    EXPECT_EQ(b->width, sized.width);
+    EXPECT_EQ(b->height, sized.height);
+    EXPECT_DOUBLE_EQ(b->ii, sized.ii);
+    EXPECT_EQ(b->flags & SPOT_STATE_MASK, (uint32_t)SPOT_STATE_MARKED);
+    EXPECT_EQ(info->axes_spot, nullptr);
+
+    // copy a's outline to bare gel
+    zo_set_state(SELECTING);
+    press(a->x, a->y);
+    ndtest_menu(win, ZO_CMD_COPY_BOUNDS);
+    ASSERT_EQ(zo_get_state(), COPYING_BOUNDS);
+    const int bare_x = W / 2 + 3, bare_y = 12;
+    ndtest_move(area, {bare_x, bare_y});
+    press(bare_x, bare_y);
+    const int number = info->num_spots;
+    ndtest_press_child(ndtest_find_window("bd_cpy", "bd_cpy_win"), 1);
+    EXPECT_EQ(zo_get_state(), SELECTING);
+    SPOT* copy = nullptr;
+    ASSERT_EQ(spb_find_spot(info->spot_bin, &copy, bare_x, bare_y, nullptr), SPB_DONE);
+    EXPECT_EQ(copy->number, number + 1);
+    EXPECT_TRUE(copy->flags & SPOT_ADDED);
+    EXPECT_EQ(copy->bnd_x[0], a->bnd_x[0] + bare_x - a->x);
+    EXPECT_EQ(copy->bnd_y[0], a->bnd_y[0] + bare_y - a->y);
+
+    // the outline stops at the image's edge
+    press(a->x, a->y);
+    ndtest_menu(win, ZO_CMD_COPY_BOUNDS);
+    ASSERT_EQ(zo_get_state(), COPYING_BOUNDS);
+    s_drawn.clear();
+    IH_DRAW_RECORDER old = ih_draw_set_recorder(record_polys, nullptr);
+    ndtest_move(area, {2, 2});
+    ih_draw_set_recorder(old, nullptr);
+    ASSERT_FALSE(s_drawn.empty());
+    int32_t least_x = INT32_MAX, least_y = INT32_MAX;
+    for (const ND_POINT& q : s_drawn) {
+        least_x = std::min<int32_t>(least_x, q.x);
+        least_y = std::min<int32_t>(least_y, q.y);
+    }
+    EXPECT_EQ(least_x, 0);
+    EXPECT_EQ(least_y, 0);
+    zo_close_all_panels();
 }
 
 INSTANTIATE_TEST_SUITE_P(Gels, Gel2dRoad, ::testing::Values("plane8_lin", "clip16_tr"));
