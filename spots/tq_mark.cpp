@@ -64,7 +64,9 @@ int tq_mark_axes(const int32_t axes[8], int32_t cx, int32_t cy, int32_t* x, int3
     if (y2 == y3) return TQ_AXES_SECOND_LEVEL;
     const bool upright_b = x2 == x3;
     // equal slopes never cross (and would divide by zero below)
-    if (!upright_b && (y1 - y0) * (x3 - x2) == (y3 - y2) * (x1 - x0)) return TQ_AXES_APART;
+    // (the products of two 33-bit differences need more than 64 bits)
+    if (!upright_b && (__int128)(y1 - y0) * (x3 - x2) == (__int128)(y3 - y2) * (x1 - x0))
+        return TQ_AXES_APART;
     const double sa = y0 == y1 ? 0.0 : (double)(y1 - y0) / (double)(x1 - x0);
     const double t = (double)y0 - sa * (double)x0;
     double ix = (double)x2;
