@@ -21,8 +21,8 @@ TEST(SpFindSet, WordsUnpackIntoTheirHalves) {
         {"2-D zeros stay zeros", 8, 30, 0, 8, 0, 30, 0},
         {"colony zeros read 3 and 6", 8, 30, 1, 8, 3, 30, 6},
         {"colony values kept", 8 | 9 << 16, 30 | 40 << 16, 1, 8, 9, 30, 40},
-        {"top bit: unsigned halves", (int32_t)0xFFFF0001u, (int32_t)0x8000FFFFu, 0, 1, 65535,
-         65535, 32768},
+        {"top bit: unsigned halves", (int32_t)0xFFFF0001u, (int32_t)0x8000FFFFu, 0, 1, 65535, 65535,
+         32768},
     };
     for (const Case& c : cases) {
         SPOT_FIND_SETTINGS st{};

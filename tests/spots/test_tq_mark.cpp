@@ -22,8 +22,8 @@ TEST(TqMark, ResampleTakesTheEvenlySpacedPoints) {
         for (int i = 0; i < count; i++)
             pts[(size_t)i] = {i, 1000 + i};
         int32_t out[36][2];
-        const int n = tq_mark_resample(reinterpret_cast<const int32_t(*)[2]>(pts.data()), count,
-                                       out);
+        const int n =
+            tq_mark_resample(reinterpret_cast<const int32_t(*)[2]>(pts.data()), count, out);
         ASSERT_EQ(n, std::min(count, 36));
         for (int i = 0; i < n; i++) {
             // point i is marked point floor(i x count / 36 + 0.5), in doubles
