@@ -10,6 +10,7 @@
 #include "spots/td_img.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/tesk_ops.h"
+#include "platform/toolkit/ndvgm.h"
 #include "spots/info/zo_spot.h"
 #include "spots/ui/zo_spot_cmd.h"
 #include "spots/ui/zo_spot_find.h"
@@ -304,6 +305,78 @@ TEST_P(SpotCases, MarkingAtItsLimits) {
         EXPECT_NE(s->flags & SPOT_STATE_MASK, (uint32_t)SPOT_STATE_MARKED);
         EXPECT_EQ((flags & SPOT_QT_FAILED), 0u);
     }
+    expect_idle();
+}
+
+// The find panel in a batch run: OK hands the run on ("VisSpot Find OK"),
+// Cancel ends it. For colonies stored zeros show as 3 and 6 and the
+// quantify toggle is hidden. The unattended form finds with the plan.
+TEST_P(SpotCases, FindPanelInARunForColoniesAndUnattended) {
+    found_spots();
+    TESK_PLAN plan{};
+    TESK_PLAN* saved_plan = S_tesk_ptr;
+    const int32_t saved_mode = S_tesk_mode;
+    auto run = [&] {
+        S_tesk_mode = TESK_MODE_2D;
+        S_tesk_ptr = &plan;
+        S_curr_op = S_max_op = 0;
+    };
+    auto end = [&] {
+        S_tesk_mode = saved_mode;
+        S_tesk_ptr = saved_plan;
+    };
+    run();
+    write_file(install->file("SLOG/slglog.txt"), "");
+    ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, VIS_OK); });
+    zo_vis_spot_activate(win, info, 1, 1, 0);
+    EXPECT_NE(install->trace().find("VisSpot Find OK"), std::string::npos);
+    EXPECT_EQ(info->find_spots_done, 1);
+    end();
+
+    run();
+    write_file(install->file("SLOG/slglog.txt"), "");
+    ndtest_answer_alert(1); // the run's end is told
+    ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, VIS_CANCEL); });
+    zo_vis_spot_activate(win, info, 1, 1, 0);
+    const std::string trace = install->trace();
+    EXPECT_NE(trace.find("tesk_cancel"), std::string::npos);
+    EXPECT_EQ(trace.find("VisSpot Find OK"), std::string::npos);
+    end();
+    ndtest_clear_alerts();
+
+    // colonies: the stored zeros of the high halves
+    info->col_det_size = 8;
+    info->col_det_intensity = 30;
+    int filter = 0, width = 0, size = 0, shown = 1;
+    std::string title;
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        filter = ndtkit_slider_get_value(ndres_child(w, VIS_FILTER));
+        width = ndtkit_slider_get_value(ndres_child(w, 6));
+        size = ndtkit_slider_get_value(ndres_child(w, 10));
+        shown = ndvgm_is_visible(ndres_child(w, VIS_QUANTIFY));
+        char text[64] = "";
+        ndvgm_window_get_title(w, text, sizeof text);
+        title = text;
+        ndtest_press_child(w, VIS_CANCEL);
+    });
+    zo_vis_spot_activate(win, info, 0, 0, 0);
+    EXPECT_EQ(filter, 3);
+    EXPECT_EQ(width, 6);
+    EXPECT_EQ(size, 8);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(title, "Find Colonies");
+    EXPECT_EQ(info->col_det_size, 8) << "Cancel without a change stores nothing";
+
+    // unattended, with the plan's values
+    plan = TESK_PLAN{};
+    plan.size = 6;
+    plan.intens = 20;
+    plan.filter_width = 3;
+    plan.min_width = 6;
+    info->find_spots_done = 0;
+    vis_spots_noGUI(info, &plan);
+    EXPECT_EQ(info->find_spots_done, 1);
+    EXPECT_GT(info->num_spots, 5);
     expect_idle();
 }
 
