@@ -7,23 +7,12 @@
 #include "spots/info/zo_filt.h"
 #include "spots/info/zo_spot.h"
 
-// Stands in for the NSF resolution: the image keeps the resolution its
-// import gave it.
-void zo_nsf_setresolution(ZO_INFO* info) {
-    SLOG("zo_nsf_setresolution", SLOG_WARNING, "not built yet, info %p", (void*)info);
-}
-
 // Stands in for the colony counts: no colony is counted.
 int zo_colony_counts(SPB_BIN*, int* passing, int* manual) {
     SLOG("zo_colony_counts", SLOG_WARNING, "not built yet, 0");
     if (passing) *passing = 0;
     if (manual) *manual = 0;
     return 0;
-}
-
-// Stands in for the NSF spot region: no region is made.
-void zo_nsf_defineregion(ZO_INFO* info) {
-    SLOG("zo_nsf_defineregion", SLOG_WARNING, "not built yet, info %p: no region", (void*)info);
 }
 
 // Stands in for the colony records: nothing is remade or assigned.

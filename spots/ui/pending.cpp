@@ -9,20 +9,11 @@
 #include "spots/ui/zo_colony_find.h"
 #include "spots/ui/zo_colony_mouse.h"
 #include "spots/ui/zo_filter.h"
-#include "spots/ui/zo_histmetrics.h"
-#include "spots/ui/zo_nsf_folder.h"
 #include "spots/ui/zo_plate.h"
 
 // Stands in for the colony mouse handling: clicks are ignored.
 void zo_colony_doubleclick(ZO_INFO*, int) {}
 void zo_colony_mouseclick(ND_WIDGET, ND_WIDGET, ND_POINT*, ZO_INFO*, int) {}
-
-// Stands in for the folder of an NSF batch run: no folder can be read yet,
-// so an NSF run does not start.
-int zo_get_nsffolder(ND_WIDGET, ZO_INFO*) {
-    SLOG("zo_get_nsffolder", SLOG_WARNING, "not built yet, cancelled");
-    return 1;
-}
 
 // Stands in for finding colonies again: nothing can be found yet (the
 // negative code of a failed find).
@@ -66,9 +57,8 @@ void zo_view_col_activate(ND_WIDGET, ZO_INFO*, int nsf) {
     SLOG("zo_view_col_activate", SLOG_WARNING, "not built yet, nsf %d", nsf);
 }
 
-// Stand in for the plate commands, the filter panel and the histology
-// metrics: no panel opens, no file is written, no plate is named, deleted
-// or found; the metrics panel answers cancelled.
+// Stand in for the plate commands and the filter panel: no panel opens, no
+// file is written, no plate is named, deleted or found.
 int zo_plate_save_layout(ZO_INFO*) {
     SLOG("zo_plate_save_layout", SLOG_WARNING, "not built yet, cancelled");
     return 0;
@@ -82,11 +72,4 @@ int zo_fish_destination_wells(ZO_INFO*) {
 }
 void zo_filter_activate(ND_WIDGET, int bSpots, int bInTesk, ZO_INFO*) {
     SLOG("zo_filter_activate", SLOG_WARNING, "not built yet, spots %d, in run %d", bSpots, bInTesk);
-}
-int zo_histmetrics_activate(ND_WIDGET, ZO_INFO*) {
-    SLOG("zo_histmetrics_activate", SLOG_WARNING, "not built yet, cancelled");
-    return 0;
-}
-void zo_histology_metrics(ND_WIDGET, ZO_INFO*) {
-    SLOG("zo_histology_metrics", SLOG_WARNING, "not built yet");
 }
