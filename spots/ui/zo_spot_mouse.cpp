@@ -128,13 +128,15 @@ ND_POINT pointer_point(ND_WIDGET area, ND_WIDGET readout, ZO_INFO* info) {
     return q;
 }
 
-// region_corner: the region's far corner at q, drawn by the state painter.
+// region_corner: the region's far corner at q, drawn by the state painter,
+// which erases the rectangle of the region's present size first: the size
+// follows the drag point only after the paint.
 void region_corner(ND_WIDGET area, ZO_INFO* info, SPOT_REGION* r, ND_POINT q) {
     info->drag_x = q.x;
     info->drag_y = q.y;
+    zo_spot_paint(area);
     r->width = to32((int64_t)q.x - r->x_loc);
     r->height = to32((int64_t)q.y - r->y_loc);
-    zo_spot_paint(area);
     info->rubber_x = q.x; // the rectangle is drawn: the next step erases it
     info->rubber_y = q.y;
 }

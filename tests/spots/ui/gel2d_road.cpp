@@ -14,6 +14,12 @@ namespace {
 
 class Gel2dRoad : public Gel2dWindow {};
 
+// The rectangles drawn while the recorder listens.
+std::vector<std::array<int32_t, 4>> s_boxes;
+void record_boxes(const IH_DRAW_CALL* call, void*) {
+    if (call->op == IH_OP_BOX) s_boxes.push_back({call->v[0], call->v[1], call->v[2], call->v[3]});
+}
+
 // Define: a rectangle 8 pixels wide is refused and keeps the state; one
 // dragged past the image's edge is clamped to it. Find in the region
 // panel gives the reference's spots over that box; the find panel finds
@@ -29,7 +35,14 @@ TEST_P(Gel2dRoad, RegionFindAndTheFindPanel) {
     EXPECT_EQ(info->spot_region_done, 0);
     ndtest_clear_alerts();
 
+    // the rubber band: each rectangle drawn during the drag is erased at
+    // the next step (two calls of the XOR box)
+    s_boxes.clear();
+    IH_DRAW_RECORDER old = ih_draw_set_recorder(record_boxes, nullptr);
     drag({4, 6}, {W + 40, H - 10});
+    ih_draw_set_recorder(old, nullptr);
+    const std::array<int32_t, 4> first_box{4, 6, (4 + W + 40) / 2, (6 + H - 10) / 2};
+    EXPECT_EQ(std::count(s_boxes.begin(), s_boxes.end(), first_box), 2);
     EXPECT_EQ(zo_get_state(), REGION_DEFINED);
     const SPOT_REGION* r = info->spot_region_hdr;
     EXPECT_EQ(r->x_loc, 4);
