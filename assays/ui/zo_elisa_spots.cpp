@@ -164,7 +164,7 @@ int zo_elisa_spots(const char* tag, ZO_INFO* info) {
     SPOT_FIND_SETTINGS settings{};
     int search = 0;
     if (zo_elisa_spots_prepare(tag, info, &settings, &search) < 0) return -1;
-    const int result = search ? zo_spot_find(info, settings) : 0;
+    const int result = search ? zo_spot_find(info, &settings) : 0;
     return zo_elisa_spots_finish(info, result);
 }
 

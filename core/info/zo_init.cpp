@@ -340,6 +340,7 @@ int zo_info_init(ZO_INFO* info) {
     info->axes_points[0] = info->axes_points[1] = 0;
     // the selection and the standards work of the last image's bands
     info->curr_band = nullptr;
+    info->curr_spot = nullptr;
     info->curr_lane = nullptr;
     info->num_sel_band_stds = info->num_sel_band_lines = 0;
     info->mod_marker = MARKER{};

@@ -267,6 +267,8 @@ struct ZO_INFO {
     SPOT* axes_spot;
     int32_t axes_points[8];
     SPOT* curr_band;            // the band selected last; null none (not owned)
+    SPOT* curr_spot;            // the 2-D spot selected last; null none (not owned, not
+                                // stored)
     LANE* curr_lane;            // the lane selected last; null none (not owned)
     int32_t num_sel_band_stds;  // selected markers of the band standards list
     int32_t num_sel_band_lines; // selected value lines of the band standards

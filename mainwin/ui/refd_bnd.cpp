@@ -27,6 +27,8 @@
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
 #include "spots/info/zo_colony.h"
+#include "spots/sp_findset.h"
+#include "spots/td_find.h"
 #include "spots/ui/zo_colony_find.h"
 
 #include <cstdio>
@@ -189,16 +191,13 @@ void zo_refd_band_activate(ND_WIDGET main_window, ZO_INFO* info) {
 int zo_refd_col_detectauto(ZO_INFO* info, int acknowledge, int bZebra) {
     SLOG("zo_refd_col_detectauto", SLOG_ENTRY, "acknowledge %d, zebra %d", acknowledge, bZebra);
     if (!info) return 0;
-    // the record's finder settings: two values packed in each word, a zero
-    // high half meaning 3 (filter width) and 6 (minimum width)
-    auto high = [](int32_t word, int unset) {
-        const int v = (word >> 16) & 0xFFFF;
-        return v ? v : unset;
-    };
-    const int min_size = info->col_det_size & 0xFFFF;
-    const int filter_width = high(info->col_det_size, 3);
-    const int min_intensity = info->col_det_intensity & 0xFFFF;
-    const int min_width = high(info->col_det_intensity, 6);
+    // the record's finder settings, read as the find panel reads them
+    SPOT_FIND_SETTINGS st{};
+    sp_findset_unpack(info->col_det_size, info->col_det_intensity, 1, &st);
+    const int min_size = st.min_size;
+    const int filter_width = st.filter_width;
+    const int min_intensity = st.min_intensity;
+    const int min_width = st.min_width;
     const int gridded = info->tesk_plans[3].Gridded;
     const int n =
         zo_colony_refind(info, min_size, min_intensity, filter_width, min_width, bZebra, gridded);

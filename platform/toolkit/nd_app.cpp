@@ -676,6 +676,7 @@ static NdWidget* build_control(NdWidget* parent, QWidget* container, QLayout* la
             std::string(n.attr("orient")) == "vertical" ? Qt::Vertical : Qt::Horizontal, container);
         s->setRange(n.attr_int("min", 0), n.attr_int("max", 100));
         s->setValue(n.attr_int("value", 0));
+        s->setPageStep(n.attr_int("page", 10));
         q = s;
         break;
     }

@@ -7,25 +7,12 @@
 #include "spots/info/zo_filt.h"
 #include "spots/info/zo_spot.h"
 
-// Stands in for the 2-D standards networks: they cannot be built yet, so
-// the standards stay without them, as on a record that never had standards
-// assigned.
-void zo_spot_std_networks(ZO_INFO* info) {
-    SLOG("zo_spot_std_networks", SLOG_WARNING, "not built yet, info %p: no networks", (void*)info);
-}
-
 // Stands in for the colony counts: no colony is counted.
 int zo_colony_counts(SPB_BIN*, int* passing, int* manual) {
     SLOG("zo_colony_counts", SLOG_WARNING, "not built yet, 0");
     if (passing) *passing = 0;
     if (manual) *manual = 0;
     return 0;
-}
-
-// Stands in for remaking the 2-D records: nothing was made, so the record
-// stays without a 2-D analysis, as spot_destroy left it.
-void zo_spot_reinit(ZO_INFO* info) {
-    SLOG("zo_spot_reinit", SLOG_WARNING, "not built yet, info %p", (void*)info);
 }
 
 // Stands in for the colony records: nothing is remade or assigned.

@@ -24,12 +24,22 @@ triangles may overlap. Each plane case must agree with the plane through
 the three markers solved by numpy.linalg.solve (of ln v for the
 logarithmic method 6 and of exp v for the exponential method 9).
 
+A values case rebuilds the network over the standards (spots exactly on
+the markers, in marker order) and gives each spot the plane value through
+the corners of the first triangle holding it (inside or on), or of the
+triangle whose truncated corner mean lies nearest; -99999999.999 without a
+network.
+
 Input lines:
   net TYPE ANGLE N          then N lines "x y", then "tri COUNT" and COUNT
                             lines "x1 y1 x2 y2 x3 y3 refx refy"
   plane METHOD PX PY X1 Y1 V1 X2 Y2 V2 X3 Y3 V3 VALUE
                             (test_std_tint.cpp: the value at (PX, PY) by the
                             method 3, 6 or 9 through the three markers)
+  values TYPE ANGLE METHOD N
+                            then N lines "x y value" (the standards), then
+                            "spots COUNT" and COUNT lines "x y value" (each
+                            spot's value as computed)
 
 Prints one line per disagreement and exits 1 when there is any; prints
 "N passed, 0 failed" otherwise.
@@ -218,6 +228,35 @@ def main():
                 print("plane at %s through %s: %r, want %r" % (p, markers, got, want))
             else:
                 passed += 1
+        elif words[0] == "values":
+            kind, angle, method, n = int(words[1]), float(words[2]), int(words[3]), int(words[4])
+            stds = [tuple(float(w) for w in lines[pos + i].split()) for i in range(n)]
+            pos += n
+            count = int(lines[pos].split()[1])
+            cases = [[float(w) for w in lines[pos + 1 + i].split()] for i in range(count)]
+            pos += 1 + count
+            value_of = {(int(x), int(y)): v for x, y, v in stds}
+            tris = build([(int(x), int(y)) for x, y, _ in stds], angle, kind)
+            there, back = {6: (math.log, math.exp), 9: (math.exp, math.log)}.get(
+                method, (lambda u: u, lambda u: u))
+            for px, py, got in cases:
+                p = (int(px), int(py))
+                want = -99999999.999
+                if tris:
+                    hit = next((t for t in tris if inside_or_on(p, t)), None)
+                    if hit is None:
+                        # the triangle whose truncated corner mean lies nearest
+                        def dist(t):
+                            rx = mean3(t[0][0], t[1][0], t[2][0])
+                            ry = mean3(t[0][1], t[1][1], t[2][1])
+                            return math.hypot(rx - p[0], ry - p[1])
+                        hit = min(tris, key=dist)  # min keeps the earlier on ties
+                    want = back(plane_value(p, [(x, y, there(value_of[(x, y)])) for x, y in hit]))
+                if abs(got - want) > 1e-9 * max(1.0, abs(want)):
+                    failed += 1
+                    print("value at %s over %d standards: %r, want %r" % (p, n, got, want))
+                else:
+                    passed += 1
         else:
             failed += 1
             print("unreadable line: " + lines[pos - 1])

@@ -189,7 +189,12 @@ TEST_F(StdAssign, EveryEndClosesTheFileAndButtonsKeepItsPathFirst) {
             ndtest_press(toggle); // off: the first file closes
             ndtest_press(toggle); // on: the picker
             EXPECT_EQ(text(toggle), "Use a standard set: second.std") << where;
+            // OK on the spot panel ends the assignment: with no standard
+            // assigned the spots cannot be given values, which it says
+            const bool spots_done = std::string(p.name) == "std_spt" && std::string(e.how) == "OK";
+            if (spots_done) ndtest_answer_alert(1);
             e.end(p, w);
+            EXPECT_EQ(ndtest_pending(), 0) << where;
             ASSERT_EQ(p.window(), nullptr) << where;
             EXPECT_FALSE(p.reads()) << where << ": the file is still open";
             EXPECT_EQ(std::string(p.path(info)), e.keeps ? second : first) << where;

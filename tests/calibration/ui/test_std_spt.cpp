@@ -28,7 +28,10 @@ TEST_F(StdSpot, OptionEntriesComeBackAtTheNextOpening) {
         ASSERT_NE(w, nullptr) << c.how;
         ndtest_choose(ndres_child(w, SPT_OPTION_A), c.a);
         ndtest_choose(ndres_child(w, SPT_OPTION_B), c.b);
+        // OK ends the assignment, which has no standard to give values from
+        if (c.a == 1 && c.b == 0) ndtest_answer_alert(1);
         c.close(w);
+        EXPECT_EQ(ndtest_pending(), 0) << c.how;
         ASSERT_EQ(zo_std_spot_asgn_window(), nullptr) << c.how;
         zo_std_spot_asgn_activate(nullptr, 0);
         w = zo_std_spot_asgn_window();
