@@ -35,9 +35,9 @@ contiguous dark mass whose filter response is cut by the rim's partners)
 are marked not expected in the truth and excused here with that reason.
 
 filter: OBJECTS holds "set WHICH MIN MAX EXCLUDE MM MMPPX MMPPY WIDTH HEIGHT"
-then "obj NUM X Y AREA NET THIRD DROPPED" lines; prints "pass NUM" for each
-object passing the one filter and "close NUM" for each marked too close,
-with the too-close rule checked pair by pair (O(n^2)).
+lines (the passes, in order) and "obj NUM X Y AREA NET THIRD DROPPED" lines;
+prints "pass NUM" for each object passing every pass and "close NUM" for
+each object of a too-close pair, the rule checked pair by pair (O(n^2)).
 """
 import json
 import math
@@ -193,49 +193,52 @@ def check(json_path, ours_path, plate_index=0):
 
 
 def filter_pass(path):
-    objs, st = [], None
+    objs, sets = [], []
     with open(path) as f:
         for line in f:
             w = line.split()
             if not w:
                 continue
             if w[0] == "set":
-                st = dict(which=int(w[1]), min=float(w[2]), max=float(w[3]), exclude=int(w[4]),
-                          mm=int(w[5]), mmx=float(w[6]), mmy=float(w[7]), width=int(w[8]),
-                          height=int(w[9]))
+                sets.append(dict(which=int(w[1]), min=float(w[2]), max=float(w[3]),
+                                 exclude=int(w[4]), mm=int(w[5]), mmx=float(w[6]),
+                                 mmy=float(w[7]), width=int(w[8]), height=int(w[9])))
             elif w[0] == "obj":
                 objs.append(dict(num=int(w[1]), x=int(w[2]), y=int(w[3]), area=float(w[4]),
                                  net=float(w[5]), third=float(w[6]), dropped=int(w[7])))
     passes = {o["num"]: not o["dropped"] for o in objs}
     close = set()
-    which = st["which"]
-    if which in (0, 1, 2):
-        key = {0: "area", 1: "net", 2: "third"}[which]
-        lo, hi = st["min"], st["max"]
-        for o in objs:
-            v = o[key]
-            if lo <= hi:
-                ok = lo <= v <= (hi * 1.005 if which != 2 else hi)
-            else:
-                ok = not (hi <= v <= lo)
-            passes[o["num"]] = passes[o["num"]] and ok
-    elif which == 5:
-        wd = float(st["exclude"])
-        if st["mm"]:
-            mean = (st["mmx"] + st["mmy"]) / 2
-            if math.isfinite(mean) and mean > 0:
-                wd = st["exclude"] / mean
-        wd = min(max(wd, 0.0), float(max(st["width"], st["height"])))
-        wp = int(wd + 0.5)
-        live = [o for o in objs if not o["dropped"]]
-        for i, a in enumerate(live):
-            for b in live[i + 1:]:
-                if (a["x"], a["y"]) != (b["x"], b["y"]) and \
-                        distance(a["x"], a["y"], b["x"], b["y"]) <= wp:
-                    close.add(a["num"])
-                    close.add(b["num"])
-        for n in close:
-            passes[n] = False
+    for st in sets:
+        which = st["which"]
+        if which in (0, 1, 2):
+            key = {0: "area", 1: "net", 2: "third"}[which]
+            lo, hi = st["min"], st["max"]
+            for o in objs:
+                v = o[key]
+                if lo <= hi:
+                    ok = lo <= v <= (hi * 1.005 if which != 2 else hi)
+                else:
+                    ok = not (hi <= v <= lo)
+                passes[o["num"]] = passes[o["num"]] and ok
+        elif which == 5:
+            wd = float(st["exclude"])
+            if st["mm"]:
+                mean = (st["mmx"] + st["mmy"]) / 2
+                if math.isfinite(mean) and mean > 0:
+                    wd = st["exclude"] / mean
+            wd = min(max(wd, 0.0), float(max(st["width"], st["height"])))
+            wp = int(wd + 0.5)
+            live = [o for o in objs if not o["dropped"]]
+            # every pair, by brute force: an object fails when any other
+            # colony lies within the distance, whatever that one's state
+            for i, a in enumerate(live):
+                for b in live[i + 1:]:
+                    if (a["x"], a["y"]) != (b["x"], b["y"]) and \
+                            distance(a["x"], a["y"], b["x"], b["y"]) <= wp:
+                        close.add(a["num"])
+                        close.add(b["num"])
+            for n in close:
+                passes[n] = False
     for o in objs:
         if passes[o["num"]]:
             print("pass %d" % o["num"])

@@ -34,7 +34,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <tuple>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -275,6 +277,56 @@ TEST(ColonyByHand, OnePyramidInsideThePlate) {
     kx_free(info->img_info);
     info->img_info = nullptr;
     mh_set_suppress(0, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Plate names read as numbers: digits only, within an int, else 0; names
+// from 1000 on are destination wells.
+TEST(ColonyNames, NumbersStartingPlateNamesAreReadChecked) {
+    const struct {
+        const char* name;
+        int number, well;
+    } rows[] = {
+        {"1003", 1003, 1},
+        {"12 agar", 12, 0},
+        {"plate 7", 0, 0},
+        {"", 0, 0},
+        {"2147483647", INT_MAX, 1},
+        {"2147483648", 0, 0},
+        {"99999999999999999999", 0, 0},
+        {"999", 999, 0},
+        {"-5", -5, 0},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(zo_colony_name_number(r.name), r.number) << r.name;
+        EXPECT_EQ(zo_destwell_init(r.name), r.well) << r.name;
+    }
+    EXPECT_EQ(zo_colony_name_number(nullptr), 0);
+    EXPECT_EQ(zo_destwell_init(nullptr), 0);
+}
+
+// A colony sampled outside the image gets signal 0 and reads nothing.
+TEST(ColonySample, OutsideTheImageTheSignalIs0) {
+    ZO_INFO* info = zo_get_info_ptr();
+    SpotImage img(20, 10, 2, 700);
+    TempDir dir;
+    img.write(dir.file("s.tvx"));
+    std::snprintf(info->img_path, sizeof info->img_path, "%s", dir.file("s.tvx").c_str());
+    IMG_INFO header = img.info();
+    info->img_info = &header;
+    SPOT* s = sp_make_spot();
+    for (auto [x, y, want] : {std::tuple{3, 4, 700}, {-1, 4, 0}, {20, 4, 0}, {3, 10, 0}}) {
+        s->sig_dv = 5;
+        zo_colony_sample_signal(info, x, y, s);
+        EXPECT_EQ(s->sig_dv, want) << x << " " << y;
+    }
+    zo_colony_sample_signal(info, 3, 4, nullptr);
+    sp_free_spot(s);
+    tdi_destroy(&info->img_cache);
+    info->img_info = nullptr;
 }
 
 } // namespace
