@@ -27,12 +27,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,7 +56,8 @@ int run(const TestInstall& inst, const std::string& args) {
 // make_plates: the colony plates of tests/spots/data/make_plates.py (8-bit
 // native images with their image information, 260 x 260 pixels, a dish of
 // inner radius 110 around the middle) under the names given: a name of a
-// fixture (plate01 .. plate03) is that plate, any other name plate01.
+// fixture (plate01 .. plate03) is that plate, any other name plate01; the
+// plate's truth beside it (.json).
 void make_plates(const std::string& folder, const std::vector<std::string>& names) {
     fs::create_directories(folder);
     const std::string made = folder + ".made";
@@ -64,7 +67,7 @@ void make_plates(const std::string& folder, const std::vector<std::string>& name
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     for (const std::string& n : names) {
         const std::string from = n.rfind("plate0", 0) == 0 ? n : "plate01";
-        for (const char* ext : {".tvx", ".tvi"})
+        for (const char* ext : {".tvx", ".tvi", ".json"})
             fs::copy_file(made + "/" + from + ext, folder + "/" + n + ext,
                           fs::copy_options::overwrite_existing);
     }
@@ -86,6 +89,42 @@ std::string counted(const std::string& name, int colonies) {
 // The colonies of plate01 .. plate03 inside the automatic plate (radius 100
 // around the middle), as the reference run counts them.
 const int kCount[4] = {0, 7, 10, 13};
+
+// plate_lines: the plate and colony lines the independent reader gives
+// for an analysis file, sorted.
+std::vector<std::string> plate_lines(const std::string& zo) {
+    const std::string out = zo + ".objects";
+    std::system(("/usr/bin/python3 '" TARVEX_SOURCE_DIR
+                 "/tests/imagefiles/container_check.py' --objects '" +
+                 zo + "' > '" + out + "'")
+                    .c_str());
+    std::vector<std::string> v;
+    std::istringstream in(read_file(out));
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind("plate ", 0) == 0 || l.rfind("colony ", 0) == 0) v.push_back(l);
+    return v;
+}
+
+// reference_centres: "count N" and the centres "X Y" the reference finds on
+// the plate of truth json inside its circle, sorted.
+std::vector<std::string> reference_centres(const std::string& json) {
+    const std::string out = json + ".ref";
+    std::system(("/usr/bin/python3 '" TARVEX_SOURCE_DIR "/tests/spots/colony_reference.py' find '" +
+                 json + "' > '" + out + "'")
+                    .c_str());
+    std::vector<std::string> v;
+    std::istringstream in(read_file(out));
+    for (std::string l; std::getline(in, l);) {
+        std::istringstream w(l);
+        std::string kind;
+        int a = 0, x = 0, y = 0;
+        w >> kind >> a >> x >> y;
+        if (kind == "count") v.push_back("count " + std::to_string(a));
+        if (kind == "colony") v.push_back(std::to_string(x) + " " + std::to_string(y));
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+}
 
 // The layout of an analysis file as the independent reader sees it.
 std::string container_layout(const std::string& path) {
@@ -147,8 +186,32 @@ TEST_F(TeskRun, EveryPlateIsOpenedSavedAndUnlocked) {
     EXPECT_EQ(out_log(), counted("plate01", kCount[1]) + counted("plate02", kCount[2]) +
                              counted("plate03", kCount[3]))
         << report();
-    for (const char* n : {"plate01", "plate02", "plate03"})
+    for (const char* n : {"plate01", "plate02", "plate03"}) {
+        SCOPED_TRACE(n);
         expect_saved(n);
+        // one plate, found, with the reference's count and centres
+        std::vector<std::string> saved, centres;
+        int plates = 0;
+        for (const std::string& l : plate_lines(images() + n + ".zo")) {
+            std::istringstream w(l);
+            std::string kind;
+            int number = 0, x = 0, y = 0, radius = 0, count = 0;
+            unsigned f = 0;
+            w >> kind >> number >> x >> y;
+            if (kind == "plate") {
+                plates++;
+                w >> radius >> count >> std::hex >> f;
+                EXPECT_EQ(radius, 100);
+                EXPECT_TRUE(f & 2u) << l; // find done
+                saved.push_back("count " + std::to_string(count));
+            } else {
+                saved.push_back(std::to_string(x) + " " + std::to_string(y));
+            }
+        }
+        std::sort(saved.begin(), saved.end());
+        EXPECT_EQ(plates, 1);
+        EXPECT_EQ(saved, reference_centres(images() + n + ".json"));
+    }
 }
 
 // A filter width the detector refuses fails every find: no plate is
