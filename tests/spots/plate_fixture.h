@@ -20,6 +20,7 @@
 #include "spots/sp_filt.h"
 #include "spots/td_bkgd.h"
 #include "spots/td_img.h"
+#include "tests/spots/colony_records.h"
 #include "tests/spots/spot_image.h"
 #include "tests/support/test_util.h"
 
@@ -60,12 +61,7 @@ class Plates : public ::testing::Test {
         info = zo_get_info_ptr();
     }
     void TearDown() override {
-        zo_colony_destroy_all(info);
-        kx_free(info->regions);
-        info->regions = nullptr;
-        kx_free(info->region_hdr);
-        info->region_hdr = nullptr;
-        info->num_colony_regions = 0;
+        free_colony_records(info);
         zo_free_background(&info->img_background);
         tdi_destroy(&info->img_cache);
         kx_free(info->img_info);

@@ -15,6 +15,7 @@
 #include "spots/sp_bin.h"
 #include "spots/sp_filt.h"
 #include "spots/tq_quant.h"
+#include "tests/spots/colony_records.h"
 #include "tests/spots/spot_image.h"
 #include "tests/support/test_util.h"
 
@@ -75,12 +76,7 @@ struct Index {
         }
     }
     ~Index() {
-        zo_colony_destroy_all(info);
-        kx_free(info->regions);
-        info->regions = nullptr;
-        kx_free(info->region_hdr);
-        info->region_hdr = nullptr;
-        info->num_colony_regions = 0;
+        free_colony_records(info);
         info->img_info = nullptr;
         info->img_int_info = nullptr;
     }

@@ -29,6 +29,7 @@
 #include "spots/td_img.h"
 #include "spots/tq_quant.h"
 #include "tests/spots/plate_fixture.h"
+#include "tests/spots/colony_records.h"
 #include "tests/spots/spot_image.h"
 #include "tests/support/test_util.h"
 
@@ -266,12 +267,7 @@ TEST(ColonyByHand, OnePyramidInsideThePlate) {
     EXPECT_EQ(plate->num_spots, 1);
     EXPECT_EQ(info->colony_hdr->nrec, 1);
     EXPECT_EQ(plate->next_spot_num, 1);
-    zo_colony_destroy_all(info);
-    kx_free(info->regions);
-    info->regions = nullptr;
-    kx_free(info->region_hdr);
-    info->region_hdr = nullptr;
-    info->num_colony_regions = 0;
+    free_colony_records(info);
     zo_free_background(&info->img_background);
     tdi_destroy(&info->img_cache);
     kx_free(info->img_info);

@@ -9,6 +9,8 @@
 #include "spots/sp_bin.h"
 #include "spots/sp_filt.h"
 
+#include "tests/spots/colony_records.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -90,12 +92,7 @@ struct Plates {
         }
     }
     ~Plates() {
-        zo_colony_destroy_all(info);
-        kx_free(info->regions);
-        info->regions = nullptr;
-        kx_free(info->region_hdr);
-        info->region_hdr = nullptr;
-        info->num_colony_regions = 0;
+        free_colony_records(info);
         zo_colony_draw_free();
     }
     // order: the centres in list order with their numbers
