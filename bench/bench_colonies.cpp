@@ -23,6 +23,7 @@
 #include "imagefiles/io_cont.h"
 #include "imagefiles/io_head.h"
 #include "imagefiles/io_rdinf.h"
+#include "platform/toolkit/ndres.h"
 #include "spots/info/zo_colony.h"
 #include "spots/info/zo_colony_find.h"
 #include "spots/info/zo_filt.h"
@@ -57,7 +58,7 @@ double ms_since(Clock::time_point t0) {
 // The plate's dish and the find settings the fixture draws it for.
 constexpr int CX = 2000, CY = 1500, RADIUS = 1436;
 constexpr int MIN_SIZE = 6, MIN_INTENSITY = 40, FILTER_WIDTH = 4, MIN_WIDTH = 6, THRESH = 2;
-constexpr int TOO_CLOSE = 12; // pixels
+constexpr int TOO_CLOSE = 30; // pixels: a few neighbours of the jittered lattice
 
 // Plate: the large plate as the record's image, its pixels in memory for
 // the peers, one plate in the record's list.
@@ -103,6 +104,7 @@ struct Plate {
         for (size_t i = 0; i < n; i++)
             pixels[i] = (uint16_t)((uint8_t)bytes[12 + 2 * i] | (uint8_t)bytes[13 + 2 * i] << 8);
         mh_set_suppress(1, 0);
+        ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat"); // the status texts
         zo_colony_reinit(info);
         plate = zo_colony_add_region(info);
         plate->x_loc = CX;
