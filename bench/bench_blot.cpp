@@ -15,6 +15,7 @@
 #include "calibration/ih_luval.h"
 #include "imagefiles/io_head.h"
 #include "imagefiles/io_tvx.h"
+#include "bench/bench_summary.h"
 #include "platform/toolkit/ndvgm.h"
 
 #include <benchmark/benchmark.h>
@@ -25,7 +26,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -84,8 +84,6 @@ IMAGE& image() {
     return img;
 }
 
-std::map<std::string, double> s_median;
-
 void BM_Quantify(benchmark::State& state) {
     IMAGE& img = image();
     std::vector<BLOT_CELL> cells(ROWS * COLS);
@@ -126,25 +124,8 @@ void BM_Peer(benchmark::State& state) {
 BENCHMARK(BM_Quantify)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_Peer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
-class Summary : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.aggregate_name == "median")
-                s_median[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Summary reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (s_median.count("BM_Quantify") && s_median.count("BM_Peer") && s_median["BM_Peer"] > 0)
-        std::printf("quantify / peer: %.2f (aim at most 1.5)\n",
-                    s_median["BM_Quantify"] / s_median["BM_Peer"]);
-    benchmark::Shutdown();
-    return 0;
+    return bench_ratio_main(argc, argv, "quantify", "BM_Quantify", "BM_Peer", 1.5);
 }

@@ -41,12 +41,25 @@ function(tarvex_layer_library layer below)
     target_link_libraries(${layer} PUBLIC ${below})
 endfunction()
 
+# The scanner library's configuration the tests use: only its test backend,
+# with two devices that draw the colour pattern at 75 dpi. SANE_CONFIG_DIR
+# names this folder alone (no trailing ':'), so no system configuration is
+# read.
+set(TARVEX_SANE_CONFIG ${CMAKE_BINARY_DIR}/sane)
+file(WRITE ${TARVEX_SANE_CONFIG}/dll.conf "test\n")
+file(WRITE ${TARVEX_SANE_CONFIG}/test.conf
+    "number_of_devices 2\n"
+    "test-picture \"Color pattern\"\n"
+    "resolution 75.0\n")
+
 # The environment every test runs in, so that plain ctest passes as ./test
 # does: the offscreen platform, the sanitizers' options, the leak
-# suppressions of system libraries, and the decimal-comma locale the build
-# makes beside the tests.
+# suppressions of system libraries, the scanner library's test
+# configuration, and the decimal-comma locale the build makes beside the
+# tests.
 set(TARVEX_TEST_ENV
     "QT_QPA_PLATFORM=offscreen"
+    "SANE_CONFIG_DIR=${TARVEX_SANE_CONFIG}"
     "ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
@@ -74,7 +87,9 @@ function(tarvex_test folder)
     gtest_discover_tests(${exe}
         DISCOVERY_MODE PRE_TEST
         TEST_PREFIX "${sub}."
-        PROPERTIES TIMEOUT 120)
+        # the import matrices make their fixtures with external tools; a
+        # machine busy with other builds needs more than two minutes
+        PROPERTIES TIMEOUT 300)
     # The environment goes on each discovered test once the discovery has
     # listed them (${exe}_TESTS): a list of several variables would not
     # survive the discovery's own property passing.

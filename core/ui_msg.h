@@ -29,17 +29,19 @@ enum UI_MSG_ID : int {
     UI_MSG_NO_INFO_FILE = 265,     // an image has no image-information file; %s the file
     UI_MSG_REPLACE_WITH_OTHERS =
         268, // replace an image that other programs analysed? %s the image, %s their product lines
-    UI_MSG_PROCESS_OTHERS = 269, // change in place? %s, %s the image, %s others' products
-    UI_MSG_REPLACE_FILE = 270,   // a chosen file exists: replace it? %s the file
-    UI_MSG_PROCESS_IMAGE = 271,  // change the image in place? %s the image
-    UI_MSG_ANNOT_DEL_ALL = 309,  // delete every annotation of the image? (Yes/No)
-    UI_MSG_DELETE_OTHERS = 312,  // delete? %s, %s the image, %s others' products
-    UI_MSG_DELETE_IMAGE = 313,   // delete the image with its files? %s the image
-    UI_MSG_PATH_IS_FILE = 320,   // a folder was asked for and a file chosen; %s the path
-    UI_MSG_JPEG_FAILED = 324,    // a JPEG file could not be imported
-    UI_MSG_JPEG_IMPORTING = 325, // status while a JPEG converts; %s the current image's name
-    UI_MSG_BMP_FAILED = 326,     // a BMP file could not be imported
-    UI_MSG_BMP_IMPORTING = 327,  // status while a BMP converts; %s the current image's name
+    UI_MSG_PROCESS_OTHERS = 269,  // change in place? %s, %s the image, %s others' products
+    UI_MSG_REPLACE_FILE = 270,    // a chosen file exists: replace it? %s the file
+    UI_MSG_PROCESS_IMAGE = 271,   // change the image in place? %s the image
+    UI_MSG_ACQ_PIXEL_DEPTH = 283, // an acquired bitmap's depth cannot be stored; %d its bits
+    UI_MSG_ACQ_COMPRESSED = 284,  // an acquired bitmap is compressed
+    UI_MSG_ANNOT_DEL_ALL = 309,   // delete every annotation of the image? (Yes/No)
+    UI_MSG_DELETE_OTHERS = 312,   // delete? %s, %s the image, %s others' products
+    UI_MSG_DELETE_IMAGE = 313,    // delete the image with its files? %s the image
+    UI_MSG_PATH_IS_FILE = 320,    // a folder was asked for and a file chosen; %s the path
+    UI_MSG_JPEG_FAILED = 324,     // a JPEG file could not be imported
+    UI_MSG_JPEG_IMPORTING = 325,  // status while a JPEG converts; %s the current image's name
+    UI_MSG_BMP_FAILED = 326,      // a BMP file could not be imported
+    UI_MSG_BMP_IMPORTING = 327,   // status while a BMP converts; %s the current image's name
 
     // printing
     UI_MSG_PRINT_NO_GHOSTSCRIPT = 330, // a print to a file found no Ghostscript; %s the file

@@ -4,7 +4,6 @@
 
 #include "imagefiles/io_bmp.h"
 
-#include "acquisition/eztw.h"
 #include "acquisition/tik_kit.h"
 #include "core/kx_mem.h"
 #include "core/sl_code.h"
@@ -12,6 +11,7 @@
 #include "imagefiles/io_head.h"
 #include "imagefiles/io_impinf.h"
 #include "imagefiles/io_tvxw.h"
+#include "platform/twain/eztw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +24,7 @@ HDIB s_dib = nullptr;        // the bitmap of the last check
 BITMAPINFOHEADER s_header{}; // its header
 
 void release() {
-    eztw_dib_unlock(s_dib);
+    eztw_free_native(s_dib);
     s_dib = nullptr;
 }
 
@@ -42,13 +42,13 @@ int io_bmp_check(const char* path, int* colours, int* width, int* x_ppm, int* he
     HDIB d = nullptr;
     int r = OpenDIBFile(path, &d);
     if (r != DIB_OPENED || !DibInfo(d, &s_header)) {
-        eztw_dib_unlock(d);
+        eztw_free_native(d);
         SLOG("io_bmp_check", SLOG_EXIT, "OpenDIBFile %d, 0", r);
         return 0;
     }
     int32_t h = std::abs(s_header.biHeight);
     if (s_header.biWidth < 1 || s_header.biWidth > MAX_SIDE || h < 1 || h > MAX_SIDE) {
-        eztw_dib_unlock(d);
+        eztw_free_native(d);
         SLOG("io_bmp_check", SLOG_EXIT, "%d x %d, 0", s_header.biWidth, h);
         return 0;
     }

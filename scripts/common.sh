@@ -4,13 +4,13 @@
 TARVEX_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-qpa-plugins libqt6printsupport6 fonts-dejavu-core
-    libjpeg62-turbo-dev libxml2-dev ghostscript
+    libjpeg62-turbo-dev libxml2-dev ghostscript libsane-dev
 )
 TARVEX_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     locales python3 python3-numpy libxml2-utils
     libtiff-tools imagemagick libjpeg-turbo-progs python3-tifffile python3-pil
-    libtiff-dev python3-scipy python3-pandas
+    libtiff-dev python3-scipy python3-pandas sane-utils python3-sklearn
 )
 # scripts/fuzz.sh: clang with the libFuzzer and sanitizer runtimes.
 TARVEX_FUZZ_PACKAGES=(

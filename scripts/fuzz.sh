@@ -40,6 +40,24 @@ if [ -z "$(ls -A "$corpus")" ]; then
     fuzz_col_offsets)
         printf '3, 10, -5\n# note\n  12,-4,9\r\n0, 1, 1\n100, 2, 2\n6, 1\n' >"$corpus/offsets.csv"
         ;;
+    fuzz_layoutdb | fuzz_razerir)
+        # the strip fixture's database and job
+        strips=$(mktemp -d)
+        /usr/bin/python3 tests/assays/data/make_strips.py "$strips" >/dev/null
+        cp "$strips/layoutDB.bdb" "$strips/Runs/R1/Out/RazeRir0815.xml" "$corpus"/
+        rm -rf "$strips"
+        ;;
+    fuzz_dotline)
+        printf 'AlphaDia, apddbcrl, 2, PC, NC, 1000, 60, 4, 10, 80, 150, 220\n' >"$corpus/config.ini"
+        printf 'Id,Algo,Part,Assay,Layout,Dots\n1,APDDBCRL,P,A,L,"1 of 2",x,y\n' >"$corpus/layouts.csv"
+        printf 'L, one, "two"\n; note\nX,,y\n' >"$corpus/aliases.csv"
+        ;;
+    fuzz_devices_ini) cp tests/acquisition/data/*.ini "$corpus"/ ;;
+    fuzz_sane_frame)
+        # a grey frame of 4 lines of 6 pixels in two pieces, and colour planes
+        printf '\000\001\000\016\000\010\000\006\010\000\000\000\000\000\002\000\014abcdefghijklmnopqrstuvwxyz' >"$corpus/grey"
+        printf '\002\000\000\014\000\006\000\003\010\000\000\000\000\000\001\000\006abcdef\003\001\000\014\000\006\000\003\010\000\000\000\000\000\001\000\006ghijkl' >"$corpus/planes"
+        ;;
     *) cp tests/imagefiles/data/*.zo tests/imagefiles/data/*.tvi tests/imagefiles/data/*.msc "$corpus"/ ;;
     esac
 fi

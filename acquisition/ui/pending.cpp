@@ -6,25 +6,12 @@
 
 #include "core/sl_code.h"
 
-// Stands in for the TWAIN source list: there are no sources, and no
-// acquisition dialogs to parent.
-char** MakeTwainDevList(int* count) {
-    if (count) *count = 0;
-    return nullptr;
-}
-void ReleaseTwainDevList(char**, int) {}
+// Stands in for the parent window of the acquisition dialogs: there are
+// no dialogs to parent.
 void acquire_set_parent_window(ND_WIDGET) {}
 
-// Stand in for the source chooser and the scanner and camera dialogs: no
-// source is chosen, and every dialog ends as cancelled.
-int ui_twainsel_activate(ND_WIDGET, int, int, int) {
-    SLOG("ui_twainsel_activate", SLOG_WARNING, "not built yet, none chosen");
-    return 0;
-}
-const char* ui_SelectedTWAINSource() {
-    SLOG("ui_SelectedTWAINSource", SLOG_WARNING, "not built yet, none");
-    return "";
-}
+// Stand in for the scanner and camera dialogs: every dialog ends as
+// cancelled.
 int ChooseNewScannerERecord(ND_WIDGET, const char*, char*, int, int, int, int*, int*, char*,
                             int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*,
                             int32_t*) {

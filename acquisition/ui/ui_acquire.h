@@ -1,7 +1,8 @@
-// ui_acquire.h - the TWAIN source list and the parent window of the
-// acquisition dialogs.
+// ui_acquire.h - the acquisition windows: the TWAIN source dialog, the
+// scanner and camera dialogs and the parent window of their transfers.
 #pragma once
 
+#include "acquisition/twain_list.h"
 #include "platform/toolkit/ndtypes.h"
 
 #include <cstdint>
@@ -9,19 +10,17 @@
 struct IMG_INFO;
 struct IMGINTINFO;
 
-// MakeTwainDevList: the names of the TWAIN sources (an array of count
-// texts), or null with *count 0 when there is none. Freed with
-// ReleaseTwainDevList.
-char** MakeTwainDevList(int* count);
-// ReleaseTwainDevList: frees a list of MakeTwainDevList; null accepted.
-void ReleaseTwainDevList(char** list, int count);
 // acquire_set_parent_window: the parent window of the acquisition
 // dialogs' TWAIN transfers.
 void acquire_set_parent_window(ND_WIDGET window);
 
-// ui_twainsel_activate: the source chooser over window (the calibrating
-// scanner and the system's own devices left out when asked; test sources
-// listed when asked). Non-zero when a source was chosen.
+// ui_twainsel_activate: the source dialog ("twainsel_win" of "ui_acquire")
+// over window: the installed sources (the calibrating scanner's and the
+// program's own left out when asked; list_test_devices changes nothing),
+// the source chosen last preselected, else the first. Choosing an entry
+// makes it the chosen source at once; OK also stores it as the default
+// source (tik_set_source). 1 when the user confirmed a source; 0 when
+// cancelled, or at once, showing nothing, when there is no source.
 int ui_twainsel_activate(ND_WIDGET window, int exclude_cal_scanner, int exclude_own_devices,
                          int list_test_devices);
 // ui_SelectedTWAINSource: the name of the source chosen last ("" none).

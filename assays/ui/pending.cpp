@@ -5,7 +5,6 @@
 #include "assays/ui/zo_blot_cmd.h"
 #include "assays/ui/zo_dasgrid.h"
 #include "assays/ui/zo_daspanel.h"
-#include "assays/ui/zo_login.h"
 #include "assays/ui/zo_elisa_bmp.h"
 #include "assays/ui/zo_elisa_job.h"
 #include "core/sl_code.h"
@@ -39,22 +38,7 @@ int DasPanelReportBoth(ND_WIDGET w, int message) {
     return ndtkit_button_default(w, message);
 }
 
-// Stand in for the strip jobs of a batch run: no job can be chosen or
-// read yet, so a strip run does not start.
-int zo_get_razerir(ND_WIDGET, ZO_INFO*) {
-    SLOG("zo_get_razerir", SLOG_WARNING, "not built yet, cancelled");
-    return ELISA_CANCELLED;
-}
-int xml_parseRazeRir(const char* path) {
-    SLOG("xml_parseRazeRir", SLOG_WARNING, "not built yet, <%s> cancelled", path ? path : "");
-    return ELISA_CANCELLED;
-}
-void zo_elisa_error(int code) {
-    SLOG("zo_elisa_error", SLOG_WARNING, "not built yet, code %d", code);
-}
-int zo_elisa_check_filedates() {
-    return 0;
-}
+// Stands in for the composite grid of a strip run: none is set up.
 int zo_elisa_compositeini(int) {
     return 0;
 }
@@ -75,15 +59,10 @@ void zo_elisa_compositefini(const char* tag, ZO_INFO*, ZO_INFO*, ZO_IMG_STATE*) 
     SLOG("zo_elisa_compositefini", SLOG_WARNING, "not built yet (%s)", tag ? tag : "");
 }
 
-// Stand in for the positive cut-off panel and the password panel: the
-// panels answer cancelled.
+// Stand in for the positive cut-off panel: the panel answers cancelled.
 int zo_das_positive_activate(ND_WIDGET, ZO_INFO*, int bInTesk) {
     SLOG("zo_das_positive_activate", SLOG_WARNING, "not built yet, in run %d, cancelled", bInTesk);
     return 0;
-}
-int zo_login_activate(ND_WIDGET, int, int bCreateLayoutDB) {
-    SLOG("zo_login_activate", SLOG_WARNING, "not built yet, create %d, cancelled", bCreateLayoutDB);
-    return LOGIN_CANCELLED;
 }
 
 // Stands in for the strip picture: no picture is written.

@@ -58,7 +58,6 @@
 
 #include <cstring>
 
-int s_iElisaDots = 0;
 int32_t s_iTeskDispatchLevel = -1;
 int32_t s_bTeskPause = 0;
 int32_t s_bDASTeskSpecialDone = 0;

@@ -94,7 +94,3 @@ void tesk_clean(ZO_INFO* info);
 // tests count the waits without waiting.
 using TESK_SLEEPER = void (*)(int milliseconds);
 TESK_SLEEPER tesk_set_sleeper(TESK_SLEEPER sleeper);
-
-// s_iElisaDots: the number of dots of the current strip's layout; written
-// by the JPEG import of a strip run.
-extern int s_iElisaDots;

@@ -31,6 +31,7 @@
 #include "core/ui_msg.h"
 #include "imagefiles/io_head.h"
 #include "imagefiles/io_ip.h"
+#include "imagefiles/ui/ui_tifsv.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/tesk_step.h"
@@ -260,6 +261,8 @@ const ZO_ACQUIRE_DEVICE* zo_acquire_set_device(const ZO_ACQUIRE_DEVICE* device) 
 
 void zo_cmd_acquire(ND_WIDGET window, int id, int bOverwrite) {
     SLOG("zo_cmd_acquire", SLOG_ENTRY, "id %d, overwrite %d", id, bOverwrite);
+    // a colour image without a channel of the batch asks the user
+    tik_set_color_prompt(ui_rgbcolor_dialog);
     if (id == ZO_CMD_TWAIN_SOURCE)
         source_and_acquire(window, bOverwrite);
     else if (id >= ZO_CMD_ACQUIRE_TWAIN && id <= ZO_CMD_ACQUIRE_CAMERA)

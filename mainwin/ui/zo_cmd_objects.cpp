@@ -248,6 +248,8 @@ void define_spots(ND_WIDGET widget, ZO_INFO* info, int bOverwrite) {
             info->find_spots_done = 1;
             zo_inval_img("NSF Define");
         }
+        // a run's Define step ends once the region is there
+        if (in_run() && info->spot_region_done) tesk_dispatch("Spots Define region done");
         return;
     }
     zo_fd_spot_activate(widget, in_run());

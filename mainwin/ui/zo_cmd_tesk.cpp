@@ -12,6 +12,7 @@
 
 #include "mainwin/ui/zo_cmd.h"
 
+#include "assays/info/zo_razerir_open.h"
 #include "assays/ui/zo_elisa_job.h"
 #include "assays/zo_razerir.h"
 #include "core/info/zo_init.h"
@@ -67,7 +68,7 @@ bool read_strip_job(ND_WIDGET widget, ZO_INFO* info) {
     const int from_command_line = !info->DASprompt && g_cXMLRazerir[0];
     info->DASprompt = 1;
     const int r =
-        from_command_line ? xml_parseRazeRir(g_cXMLRazerir) : zo_get_razerir(widget, info);
+        from_command_line ? zo_razerir_open(g_cXMLRazerir, info) : zo_get_razerir(widget, info);
     SLOG("zo_cmd_tesk_result", SLOG_DETAIL4, "job %s: %d",
          from_command_line ? g_cXMLRazerir : "chosen", r);
     if (r == ELISA_CANCELLED) return false;

@@ -45,10 +45,10 @@ bool is_open(ZO_PANEL* panel) {
     return false;
 }
 
-// load: window module + "_win" of the resource file; null, traced and
-// alerted, when the resource file lacks it.
-ND_WIDGET load(const char* caller, const char* module) {
-    const std::string name = std::string(module ? module : "") + "_win";
+// load: window (module + "_win" when null) of module of the resource
+// file; null, traced and alerted, when the resource file lacks it.
+ND_WIDGET load(const char* caller, const char* module, const char* window = nullptr) {
+    const std::string name = window ? window : std::string(module ? module : "") + "_win";
     ND_WIDGET w = module ? ndvgm_load_window(module, name.c_str()) : nullptr;
     if (!w) {
         SLOG(caller, SLOG_ERROR, "BIG TROUBLE: no window <%s> of module <%s>", name.c_str(),
@@ -269,7 +269,7 @@ int run_modal(ND_WIDGET parent, const ZO_PANEL_MODAL& panel, ND_CALLBACK window_
     const char* module = panel.module;
     SLOG("zo_panel_modal", SLOG_ENTRY, "<%s>, parent %p, at (%d,%d)", module ? module : "",
          (void*)parent, panel.x_percent, panel.y_percent);
-    ND_WIDGET window = load("zo_panel_modal", module);
+    ND_WIDGET window = load("zo_panel_modal", module, panel.window);
     if (!window) {
         SLOG("zo_panel_modal", SLOG_EXIT, "not loaded, 0");
         return 0;
@@ -305,7 +305,16 @@ int zo_panel_modal_at(ND_WIDGET parent, const char* module,
                       std::span<const ZO_PANEL_CHILD> children,
                       void (*initialise)(ND_WIDGET window), void (*read)(ND_WIDGET window),
                       int x_percent, int y_percent) {
+    return zo_panel_modal_window(parent, module, nullptr, children, initialise, read, x_percent,
+                                 y_percent);
+}
+
+int zo_panel_modal_window(ND_WIDGET parent, const char* module, const char* name,
+                          std::span<const ZO_PANEL_CHILD> children,
+                          void (*initialise)(ND_WIDGET window), void (*read)(ND_WIDGET window),
+                          int x_percent, int y_percent) {
     const ZO_PANEL_MODAL panel{.module = module,
+                               .window = name,
                                .children = children,
                                .initialise = initialise,
                                .read = read,

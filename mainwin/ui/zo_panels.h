@@ -176,7 +176,8 @@ template <class ROW> const ROW& zo_panel_row(const ZO_PANEL_DESC& panel) {
 
 // ZO_PANEL_MODAL: all that the framework needs to know of a modal panel.
 struct ZO_PANEL_MODAL {
-    const char* module = nullptr;                   // the window is module + "_win"
+    const char* module = nullptr;                   // the module of the window
+    const char* window = nullptr;                   // its name; null: module + "_win"
     std::span<const ZO_PANEL_CHILD> children{};     // callbacks by child (OK, Cancel, fields)
     void (*initialise)(ND_WIDGET window) = nullptr; // before the run; null: nothing
     void (*read)(ND_WIDGET window) = nullptr;       // after a run that ended with 1
@@ -261,3 +262,9 @@ int zo_panel_modal_at(ND_WIDGET parent, const char* module,
                       std::span<const ZO_PANEL_CHILD> children,
                       void (*initialise)(ND_WIDGET window), void (*read)(ND_WIDGET window),
                       int x_percent, int y_percent);
+// zo_panel_modal_window: zo_panel_modal_at with the window name given
+// (null: module + "_win"), for a module that holds several windows.
+int zo_panel_modal_window(ND_WIDGET parent, const char* module, const char* name,
+                          std::span<const ZO_PANEL_CHILD> children,
+                          void (*initialise)(ND_WIDGET window), void (*read)(ND_WIDGET window),
+                          int x_percent, int y_percent);

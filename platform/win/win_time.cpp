@@ -3,16 +3,17 @@
 
 #include "platform/win/win_time.h"
 
+#include <cerrno>
 #include <ctime>
 
+#include <sys/stat.h>
 #include <sys/time.h>
 
-static void system_clock(WIN_SYSTEMTIME* out) {
-    struct timeval tv;
-    ::gettimeofday(&tv, nullptr);
-    time_t seconds = tv.tv_sec;
+// local: seconds since the epoch as local time into *out; false when the
+// time cannot be broken down.
+static bool local(time_t seconds, int milliseconds, WIN_SYSTEMTIME* out) {
     struct tm t;
-    ::localtime_r(&seconds, &t);
+    if (!::localtime_r(&seconds, &t)) return false;
     out->year = t.tm_year + 1900;
     out->month = t.tm_mon + 1;
     out->day_of_week = t.tm_wday;
@@ -20,7 +21,14 @@ static void system_clock(WIN_SYSTEMTIME* out) {
     out->hour = t.tm_hour;
     out->minute = t.tm_min;
     out->second = t.tm_sec;
-    out->milliseconds = (int)(tv.tv_usec / 1000);
+    out->milliseconds = milliseconds;
+    return true;
+}
+
+static void system_clock(WIN_SYSTEMTIME* out) {
+    struct timeval tv;
+    ::gettimeofday(&tv, nullptr);
+    local(tv.tv_sec, (int)(tv.tv_usec / 1000), out);
 }
 
 static WIN_CLOCK s_clock = system_clock;
@@ -33,4 +41,11 @@ WIN_CLOCK win_set_clock(WIN_CLOCK clock) {
     WIN_CLOCK old = s_clock;
     s_clock = clock ? clock : system_clock;
     return old;
+}
+
+int win_file_write_time(const char* path, WIN_SYSTEMTIME* out) {
+    if (!path || !out) return EINVAL;
+    struct stat st;
+    if (::stat(path, &st) != 0) return errno ? errno : ENOENT;
+    return local(st.st_mtim.tv_sec, (int)(st.st_mtim.tv_nsec / 1000000), out) ? 0 : EOVERFLOW;
 }

@@ -1,6 +1,7 @@
 // win_time.h - the local calendar time, as the Windows local-time call gives
 // it: broken down into year, month, day, hour, minute, second and
-// milliseconds in the user's time zone.
+// milliseconds in the user's time zone; and a file's last-write time in
+// the same form, as the Windows file-attribute call gives it.
 #pragma once
 
 // WIN_SYSTEMTIME: one moment of local time.
@@ -24,3 +25,8 @@ void win_local_time(WIN_SYSTEMTIME* out);
 // the previous source.
 using WIN_CLOCK = void (*)(WIN_SYSTEMTIME* out);
 WIN_CLOCK win_set_clock(WIN_CLOCK clock);
+
+// win_file_write_time: the last modification of the file at path in the
+// user's time zone into *out. 0, or the system's error number when the
+// file cannot be examined.
+int win_file_write_time(const char* path, WIN_SYSTEMTIME* out);

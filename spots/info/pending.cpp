@@ -12,19 +12,8 @@ void zo_spot_std_networks(ZO_INFO* info) {
     SLOG("zo_spot_std_networks", SLOG_WARNING, "not built yet, info %p: no networks", (void*)info);
 }
 
-// Stands in for the NSF resolution: the image keeps the resolution its
-// import gave it.
-void zo_nsf_setresolution(ZO_INFO* info) {
-    SLOG("zo_nsf_setresolution", SLOG_WARNING, "not built yet, info %p", (void*)info);
-}
-
 // Stands in for remaking the 2-D records: nothing was made, so the record
 // stays without a 2-D analysis, as spot_destroy left it.
 void zo_spot_reinit(ZO_INFO* info) {
     SLOG("zo_spot_reinit", SLOG_WARNING, "not built yet, info %p", (void*)info);
-}
-
-// Stands in for the NSF spot region: no region is made.
-void zo_nsf_defineregion(ZO_INFO* info) {
-    SLOG("zo_nsf_defineregion", SLOG_WARNING, "not built yet, info %p: no region", (void*)info);
 }

@@ -8,8 +8,6 @@
 #include "spots/ui/zo_colony_cmd.h"
 #include "spots/ui/zo_colony_mouse.h"
 #include "spots/ui/zo_filter.h"
-#include "spots/ui/zo_histmetrics.h"
-#include "spots/ui/zo_nsf_folder.h"
 #include "spots/ui/zo_plate.h"
 #include "spots/ui/zo_spot_cmd.h"
 #include "spots/ui/zo_spot_find.h"
@@ -47,13 +45,6 @@ void zo_spot_copy_bounds_cancel() {
 }
 void zo_spot_copy_bounds_done() {
     SLOG("zo_spot_copy_bounds_done", SLOG_WARNING, "not built yet, nothing copied");
-}
-
-// Stands in for the folder of an NSF batch run: no folder can be read yet,
-// so an NSF run does not start.
-int zo_get_nsffolder(ND_WIDGET, ZO_INFO*) {
-    SLOG("zo_get_nsffolder", SLOG_WARNING, "not built yet, cancelled");
-    return 1;
 }
 
 // Stands in for the 2-D spot finder: nothing is found, and the find fails
@@ -129,9 +120,8 @@ void zo_view_col_activate(ND_WIDGET, ZO_INFO*, int nsf) {
     SLOG("zo_view_col_activate", SLOG_WARNING, "not built yet, nsf %d", nsf);
 }
 
-// Stand in for the plate commands, the filter panel and the histology
-// metrics: no panel opens, no file is written, no plate is named or
-// deleted; the metrics panel answers cancelled.
+// Stand in for the plate commands and the filter panel: no panel opens, no
+// file is written, no plate is named or deleted.
 int zo_plate_save_layout(ZO_INFO*) {
     SLOG("zo_plate_save_layout", SLOG_WARNING, "not built yet, cancelled");
     return 0;
@@ -141,11 +131,4 @@ void zo_name_plate(ND_WIDGET, ND_WIDGET, ZO_INFO*, int bDestinationWell) {
 }
 void zo_filter_activate(ND_WIDGET, int bSpots, int bInTesk, ZO_INFO*) {
     SLOG("zo_filter_activate", SLOG_WARNING, "not built yet, spots %d, in run %d", bSpots, bInTesk);
-}
-int zo_histmetrics_activate(ND_WIDGET, ZO_INFO*) {
-    SLOG("zo_histmetrics_activate", SLOG_WARNING, "not built yet, cancelled");
-    return 0;
-}
-void zo_histology_metrics(ND_WIDGET, ZO_INFO*) {
-    SLOG("zo_histology_metrics", SLOG_WARNING, "not built yet");
 }

@@ -2,6 +2,7 @@
 
 #include "platform/toolkit/ndcore.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,4 +36,16 @@ void write_file(const std::string& path, const std::string& bytes) {
 
 void test_app() {
     ndcore_init();
+}
+
+int run_command(const std::string& command, std::string* out) {
+    if (out) out->clear();
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return -1;
+    char chunk[8192];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, p)) > 0)
+        if (out) out->append(chunk, got);
+    const int status = pclose(p);
+    return status == 0 ? 0 : (status > 0 && status % 256 == 0 ? status / 256 : -1);
 }

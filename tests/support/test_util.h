@@ -1,5 +1,5 @@
-// test_util.h - small helpers shared by the tests: temporary folders and
-// whole-file reads and writes.
+// test_util.h - small helpers shared by the tests: temporary folders,
+// whole-file reads and writes, and running a helper program.
 #pragma once
 
 #include <string>
@@ -23,3 +23,6 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 // test_app: makes the GUI application object (offscreen under ./test).
 void test_app();
+// run_command: runs a shell command; its exit status (-1 when it could not
+// run or was killed) and, when out is given, its standard output.
+int run_command(const std::string& command, std::string* out);

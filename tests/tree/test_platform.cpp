@@ -1,8 +1,10 @@
-// The toolkit layer's boundary, checked over the source tree: only
-// platform/ sees Qt, libxml2 or the toolkit's inner headers. The system's
-// modules, the benchmarks, the fuzz targets and the tests of the other
-// layers include none of them; the toolkit's public headers include none
-// either (its own tests may look at Qt, but not at its inner records).
+// The platform layers' boundary, checked over the source tree: only
+// platform/ sees Qt, libxml2, SANE or the toolkit's inner headers, and only
+// the TWAIN wrapper sees SANE and its call table. The system's modules, the
+// benchmarks, the fuzz targets and the tests of the other layers include
+// none of them; the public headers include none either (the toolkit's and
+// the wrapper's own tests may look at Qt and SANE, not at the toolkit's
+// inner records).
 
 #include <gtest/gtest.h>
 
@@ -34,8 +36,10 @@ std::vector<std::string> includes(const std::string& folder, const std::regex& p
     return found;
 }
 
-const std::regex kQtOrXml(R"(^\s*#\s*include\s*<(Q|libxml/))");
-const std::regex kInner(R"(^\s*#\s*include\s*"platform/toolkit/(nd_internal|nd_handle)\.h")");
+const std::regex kQtOrXml(R"(^\s*#\s*include\s*<(Q|libxml/|sane/))");
+const std::regex
+    kInner(R"(^\s*#\s*include\s*"platform/(toolkit/(nd_internal|nd_handle)|twain/eztw_sane)\.h")");
+const std::regex kSane(R"(^\s*#\s*include\s*(<sane/|"platform/twain/eztw_sane\.h"))");
 
 TEST(Layers, QtAndTheToolkitsInnerHeadersStayInPlatform) {
     for (const char* folder : {"core",
@@ -60,30 +64,38 @@ TEST(Layers, QtAndTheToolkitsInnerHeadersStayInPlatform) {
                                "tests/lanes",
                                "tests/spots",
                                "tests/assays",
-                               "tests/reports"}) {
+                               "tests/reports",
+                               "tests/acquisition"}) {
         SCOPED_TRACE(folder);
         EXPECT_EQ(includes(folder, kQtOrXml), std::vector<std::string>{});
         EXPECT_EQ(includes(folder, kInner), std::vector<std::string>{});
     }
     EXPECT_EQ(includes("tests/toolkit", kInner), std::vector<std::string>{});
+    for (const char* folder : {"platform/toolkit", "platform/win", "tests/toolkit"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(includes(folder, kSane), std::vector<std::string>{});
+    }
 }
 
-TEST(Layers, ThePublicToolkitHeadersIncludeNoQt) {
-    fs::path dir = fs::path(TARVEX_SOURCE_DIR) / "platform/toolkit";
+TEST(Layers, ThePublicPlatformHeadersIncludeNoQtNorSane) {
     int headers = 0;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        std::string name = e.path().filename().string();
-        if (e.path().extension() != ".h" || name == "nd_internal.h") continue;
-        headers++;
-        SCOPED_TRACE(name);
-        std::ifstream in(e.path());
-        std::string line;
-        while (std::getline(in, line)) {
-            EXPECT_FALSE(std::regex_search(line, kQtOrXml)) << line;
-            EXPECT_FALSE(std::regex_search(line, kInner)) << line;
+    for (const char* folder : {"platform/toolkit", "platform/twain"}) {
+        fs::path dir = fs::path(TARVEX_SOURCE_DIR) / folder;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            std::string name = e.path().filename().string();
+            if (e.path().extension() != ".h" || name == "nd_internal.h" || name == "eztw_sane.h")
+                continue;
+            headers++;
+            SCOPED_TRACE(name);
+            std::ifstream in(e.path());
+            std::string line;
+            while (std::getline(in, line)) {
+                EXPECT_FALSE(std::regex_search(line, kQtOrXml)) << line;
+                EXPECT_FALSE(std::regex_search(line, kInner)) << line;
+            }
         }
     }
-    EXPECT_GE(headers, 8);
+    EXPECT_GE(headers, 10);
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 // scanner's settings come back into the record, and a calibrated scan
 // marks the image; a cancelled scanner dialog leaves the batch run alone;
 // a failed move is reported and keeps the acquired files; and with the
-// acquisition layer as it is, no command changes the open image.
+// acquisition layer itself, a cancelled or unbuilt device step changes no
+// open image.
 
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
@@ -359,13 +360,15 @@ TEST_F(Acquire, AFailedMoveIsReportedAndKeepsTheAcquiredFiles) {
     }
 }
 
-TEST_F(Acquire, WithTheAcquisitionLayerAsItIsNothingChanges) {
+TEST_F(Acquire, WithTheAcquisitionLayerNothingCancelledChangesTheImage) {
     zo_acquire_set_device(nullptr);
     show_old();
     const std::string path = info->img_path;
     for (int id : {ZO_CMD_TWAIN_SOURCE, ZO_CMD_ACQUIRE_TWAIN, ZO_CMD_ACQUIRE_SCANNER,
                    ZO_CMD_ACQUIRE_CAMERA}) {
         SCOPED_TRACE(id);
+        // the source dialog is cancelled; no source is chosen for 1012
+        if (id == ZO_CMD_TWAIN_SOURCE) ndtest_answer_modal_result(0);
         mainNfySelMenuBar(win, id);
         ASSERT_TRUE(open_now());
         EXPECT_EQ(std::string(info->img_path), path);

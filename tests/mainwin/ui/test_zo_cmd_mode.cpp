@@ -618,7 +618,7 @@ TEST_F(ModeCommands, EachCommandReachesItsOperationOnlyWithItsObjects) {
         {"histology metrics cancelled",
          ZO_SPOTS,
          ZO_SEL_OBJECTS,
-         nullptr,
+         [] { ndtest_answer_modal_result(0); }, // the settings panel cancelled
          ZO_CMD_HISTOLOGY,
          {},
          {"zo_histmetrics_activate"},
@@ -703,7 +703,10 @@ TEST_F(ModeCommands, EachCommandReachesItsOperationOnlyWithItsObjects) {
         {"layout database, password panel cancelled",
          ZO_BLOTS,
          ZO_SEL_OBJECTS,
-         [&] { g_bElisa = 1; },
+         [&] {
+             g_bElisa = 1;
+             ndtest_answer_modal_result(0); // Escape in the password panel
+         },
          ZO_CMD_ADD_ALIASES,
          {},
          {"zo_login_activate"},
@@ -788,11 +791,13 @@ TEST_F(ModeCommands, TheLayoutDatabaseOnlyBehindTheRightPassword) {
          {"That password is not correct"},
          {}},
         {"aliases", ZO_CMD_ADD_ALIASES, LOGIN_ACCEPTED, {"zo_ElisaDB_aliases"}, {}, {}},
+        // without its text sources the rebuild says so, and the program ends
         {"rebuilt, then the program ends",
          ZO_CMD_CREATE_LAYOUT_DB,
          LOGIN_ACCEPTED,
          {"zo_ElisaDB_create"},
-         {},
+         {"The Elisa configuration file <" + install->writeable() +
+          "dotlineconfig.ini> does not exist. Cannot continue"},
          {ZO_CMD_EXIT}},
     };
     for (const Case& c : cases) {
@@ -802,7 +807,9 @@ TEST_F(ModeCommands, TheLayoutDatabaseOnlyBehindTheRightPassword) {
         s_chained.clear();
         clear_trace();
         ndtest_clear_alerts();
-        if (c.answer == LOGIN_WRONG) ndtest_answer_alert(MH_OK);
+        if (c.answer == LOGIN_WRONG || !c.asked.empty()) ndtest_answer_alert(MH_OK);
+        if (c.id == ZO_CMD_ADD_ALIASES && c.answer == LOGIN_ACCEPTED)
+            ndtest_answer_files({}); // the aliases' file is not chosen
         // the handler itself, so that a chained command is only recorded
         zo_cmd_set_hook(Chained);
         zo_cmd_mode(win, c.id, 0);

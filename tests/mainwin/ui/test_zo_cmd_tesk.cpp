@@ -48,6 +48,12 @@ class TeskResult : public MainWindow {
     void start(int single_mode, int elisa) {
         TearDown();
         open(single_mode, elisa);
+        // a strip run's output folders inside the test's folder
+        if (elisa)
+            write_file(install->file("writeable/tarvexw.ini"),
+                       "[ZO34]\nElisaXMLOutFolder=" + install->file("out/") +
+                           "\nElisaTextOutFolder=" + install->file("out/") +
+                           "\nElisaImageOutFolder=" + install->file("out/") + "\n");
         load_image(64, 48, 1);
         SlogReset();
         SlogIni(install->file("SLOG").c_str());
@@ -92,7 +98,7 @@ TEST_F(TeskResult, ModeQuestionsAndStart) {
         {"1-D, nothing found", SM_1D, 0, 10, 2, 0, 0, 0, 1, 0, 1, TESK_MODE_1D},
         {"2-D, nothing found", SM_2D, 0, 11, 2, 0, 0, 0, 1, 0, 1, TESK_MODE_2D},
         {"blot", SM_BLOT, 0, 12, 2, 0, 0, 0, 1, 0, 1, TESK_MODE_BLOT},
-        // strips read their job first; no job can be read yet
+        // strips read their job first: the picker is cancelled
         {"strips without a job", SM_BLOT, 1, 12, 2, 0, 0, 0, 0, 0, 0, 0},
     };
     for (auto& r : rows) {
@@ -102,6 +108,7 @@ TEST_F(TeskResult, ModeQuestionsAndStart) {
             p.ucDataSave = (uint8_t)r.data_save;
         info->find_bands_done = r.bands_found;
         if (r.answer) ndtest_answer_alert(r.answer);
+        if (r.elisa) ndtest_answer_files({});
         ndtest_clear_alerts();
         zo_cmd_tesk_result(win, r.id, 0);
         const auto& alerts = ndtest_alerts();
@@ -122,18 +129,28 @@ TEST_F(TeskResult, AStripRunReadsTheJobOfTheCommandLineOnlyWhenTheStoredChoiceSa
         int das_prompt;
         const char* xrazerir;
         const char* reader;
+        const char* other;
     } rows[] = {
-        {0, "job.xml", "xml_parseRazeRir"},
-        {1, "job.xml", "zo_get_razerir"},
-        {0, "", "zo_get_razerir"},
+        {0, "job.xml", "zo_razerir_open", "zo_get_razerir"},
+        {1, "job.xml", "zo_get_razerir", "zo_razerir_open"},
+        {0, "", "zo_get_razerir", "zo_razerir_open"},
     };
     for (auto& r : rows) {
         start(SM_BLOT, 1);
         ZO_INFO* info = zo_get_info_ptr();
         info->DASprompt = r.das_prompt;
         std::strcpy(g_cXMLRazerir, r.xrazerir);
+        // the picker is cancelled; a job of the command line that is not
+        // there cannot be read
+        if (std::strcmp(r.reader, "zo_get_razerir") == 0)
+            ndtest_answer_files({});
+        else
+            ndtest_answer_alert(MH_OK);
+        ndtest_clear_alerts();
         zo_cmd_tesk_result(win, 12, 0);
-        EXPECT_EQ(traced({r.reader}), 1) << r.das_prompt << " <" << r.xrazerir << ">";
+        EXPECT_GT(traced({r.reader}), 0) << r.das_prompt << " <" << r.xrazerir << ">";
+        EXPECT_EQ(traced({r.other}), 0) << r.das_prompt << " <" << r.xrazerir << ">";
+        EXPECT_EQ(ndtest_pending(), 0);
         EXPECT_EQ(info->DASprompt, 1); // from now on the user is asked
         EXPECT_EQ(teskhelp_get_win(), nullptr);
     }
