@@ -31,6 +31,10 @@ enum ZO_MSG_ID : int {
     ZO_MSG_MW_ASSIGNED = 42,           // the spot already is a molecular-weight standard
     ZO_MSG_PI_ASSIGNED = 43,           // the spot already is an isoelectric-point standard
     ZO_MSG_SAME_STANDARD = 44,         // that standard exists already; %g pI, then %g MW
+    ZO_MSG_FINDING_COLONIES = 46,      // status line while the colonies of a plate are found
+    ZO_MSG_NO_COLONIES = 47,           // a plate's find found no colony
+    ZO_MSG_COLONIES_FOUND = 48,        // status line after a plate's find; %d the colonies
+    ZO_MSG_COLONY_THERE = 49,          // a colony added by hand where one lies already
     ZO_MSG_REDEFINE_PLATES = 53,       // plates with colonies exist: delete them? (Yes/No)
     ZO_MSG_DELETE_LANES = 63,          // delete the selected lanes with their bands? (Yes/No)
     ZO_MSG_REDEFINE_GRID = 64,         // a blot grid exists: define a new one and lose it? (Yes/No)
@@ -93,6 +97,9 @@ enum ZO_MSG_ID : int {
     ZO_MSG_JPEG_NOT_EXPORTED = 177,  // an export's JPEG file could not be written
     ZO_MSG_NOT_EXPORTED = 178,       // an image could not be exported (unreadable, no format)
     ZO_MSG_PLATE_TOO_BIG = 180,      // the automatic plate is not smaller than the image
+    ZO_MSG_FINDING_EMBRYOS = 182,    // status line while the embryos of a plate are found
+    ZO_MSG_NO_EMBRYOS = 183,         // a plate's find found no embryo
+    ZO_MSG_EMBRYOS_FOUND = 184,      // status line after a plate's find; %d the embryos
     ZO_MSG_SEL_EMBRYOS = 190,        // selection label: embryos
     ZO_MSG_SEL_PLATES = 191,         // selection label: plates
     ZO_MSG_REFIND_BLOTS = 192,       // a blot grid exists; cells are not found again (Yes/No)

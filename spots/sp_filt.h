@@ -58,3 +58,19 @@ enum : uint32_t {
     FILT_FILTERED = 0x200,        // second: filtered out
     FILT_FILTERED_SAVE = 0x400,   // second: saved copy of the filtered-out bit
 };
+
+struct SPB_BIN;
+
+// Filt_SetFilteredFlag: marks the outcome of a filtering on every object of
+// bin: an object with the pass bit (FILT_PASSES) gets FILT_PICKED when
+// mark_picked and FILT_SELECTED when mark_selected (an object that fails
+// keeps its selection); every other object gets FILT_FILTERED. The number
+// of objects; 0 for a null bin. Walks the bin's chains (spb_next_bin).
+int Filt_SetFilteredFlag(SPB_BIN* bin, int mark_picked, int mark_selected);
+
+// Filt_SaveFilteredFlag: saving (restore 0) copies each object's
+// FILT_FILTERED into FILT_FILTERED_SAVE and its FILT_TOO_CLOSE_BIT into
+// FILT_TOO_CLOSE_SAVE; restoring copies them back and clears
+// FILT_FILTERED_SAVE (the pass bit itself is not restored). The number of
+// objects; 0 for a null bin.
+int Filt_SaveFilteredFlag(SPB_BIN* bin, int restore);

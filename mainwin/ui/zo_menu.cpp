@@ -452,7 +452,7 @@ void zo_menu_combine_pixels_menu(ND_MENU menu, ZO_INFO* info) {
 
 // Labels and enabling of Add (136) and Delete (137) by analysis and
 // selection mode; a null label leaves the item's label as it is.
-static void add_delete_items(ND_MENU menu, const ZO_INFO* info, int ready) {
+static void add_delete_items(ND_MENU menu, ZO_INFO* info, int ready) {
     const int sel = info->selection_mode;
     const char *add = nullptr, *del = nullptr;
     bool add_on = false, del_on = false;

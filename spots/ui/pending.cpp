@@ -6,7 +6,6 @@
 #include "spots/ui/vw_col.h"
 #include "spots/ui/vw_spt.h"
 #include "spots/ui/zo_colony_cmd.h"
-#include "spots/ui/zo_colony_find.h"
 #include "spots/ui/zo_colony_mouse.h"
 #include "spots/ui/zo_filter.h"
 #include "spots/ui/zo_plate.h"
@@ -14,13 +13,6 @@
 // Stands in for the colony mouse handling: clicks are ignored.
 void zo_colony_doubleclick(ZO_INFO*, int) {}
 void zo_colony_mouseclick(ND_WIDGET, ND_WIDGET, ND_POINT*, ZO_INFO*, int) {}
-
-// Stands in for finding colonies again: nothing can be found yet (the
-// negative code of a failed find).
-int zo_colony_refind(ZO_INFO*, int, int, int, int, int, int) {
-    SLOG("zo_colony_refind", SLOG_WARNING, "not built yet, -1");
-    return -1;
-}
 
 // Stands in for the colony object commands and the plate panels: nothing
 // is selected, deleted or named, no panel opens, and the region
@@ -58,17 +50,13 @@ void zo_view_col_activate(ND_WIDGET, ZO_INFO*, int nsf) {
 }
 
 // Stand in for the plate commands and the filter panel: no panel opens, no
-// file is written, no plate is named, deleted or found.
+// file is written, no plate is named or deleted.
 int zo_plate_save_layout(ZO_INFO*) {
     SLOG("zo_plate_save_layout", SLOG_WARNING, "not built yet, cancelled");
     return 0;
 }
 void zo_name_plate(ND_WIDGET, ND_WIDGET, ZO_INFO*, int bDestinationWell) {
     SLOG("zo_name_plate", SLOG_WARNING, "not built yet, well %d", bDestinationWell);
-}
-int zo_fish_destination_wells(ZO_INFO*) {
-    SLOG("zo_fish_destination_wells", SLOG_WARNING, "not built yet, 0 wells");
-    return 0;
 }
 void zo_filter_activate(ND_WIDGET, int bSpots, int bInTesk, ZO_INFO*) {
     SLOG("zo_filter_activate", SLOG_WARNING, "not built yet, spots %d, in run %d", bSpots, bInTesk);

@@ -10,6 +10,13 @@ compare with what they wrote.
     block <type> <what the analysis block holds and the size of each record>
     end <bytes short of the last token's length: 0, or 24>
 
+With --objects first, the plates of a colony-region block (type 40, current
+layout) and the colonies of a colony block (type 41) follow their block's
+line:
+
+    plate <number> <x> <y> <radius> <num_spots> <f in hex> <next_spot_num>
+    colony <number> <x> <y> <flags in hex>
+
 Exit status 1 with a message on standard error when the layout is broken:
 a reserved header field not 0, a block that does not start where the one
 before ended, blocks that do not end at the end of the file, or an analysis
@@ -124,7 +131,28 @@ def block_summary(path, e, typ, count, block):
     return None
 
 
-def check(path):
+def block_objects(e, typ, block):
+    """The plate or colony lines of a block of type 40 or 41 (--objects)."""
+    i32 = lambda at: struct.unpack_from(e + "i", block, at)[0]
+    u32 = lambda at: struct.unpack_from(e + "I", block, at)[0]
+    lines = []
+    if typ == 40 and len(block) >= 28:
+        at = 28
+        for _ in range(i32(4)):
+            n = i32(at + 95)
+            lines.append("plate %d %d %d %d %d %x %d" % (
+                i32(at + 38), i32(at + 26), i32(at + 30), i32(at + 42), i32(at + 50),
+                u32(at + 91), i32(at + 147 + 42 * n)))
+            at += 163 + 42 * n
+    if typ == 41 and len(block) >= 192:
+        at = 192
+        for _ in range(i32(172)):
+            lines.append("colony %d %d %d %x" % (i32(at), i32(at + 36), i32(at + 40), u32(at + 20)))
+            at += 408 + 42 * i32(at + 108)
+    return lines
+
+
+def check(path, objects=False):
     data = open(path, "rb").read()
     if len(data) < HEADER:
         fail(path, "shorter than the header")
@@ -153,6 +181,9 @@ def check(path):
         summary = block_summary(path, e, typ, count, block) if len(block) == length else None
         if summary:
             print(summary)
+            if objects:
+                for line in block_objects(e, typ, block):
+                    print(line)
         if typ == 1 and length > 0:
             padded = block + bytes(60)
             w = struct.unpack_from(e + "12iI2i", padded, 0)
@@ -164,5 +195,5 @@ def check(path):
     print("end %d" % short)
 
 
-for p in sys.argv[1:]:
-    check(p)
+for p in [a for a in sys.argv[1:] if a != "--objects"]:
+    check(p, "--objects" in sys.argv[1:])

@@ -1,7 +1,7 @@
 // The band re-find panel on a one-lane gel with three bands: which finds
 // each way through the panel runs (read from the trace), the settings and
 // bands it leaves, the choice it stores; and the automatic colony re-find
-// while colonies cannot be found.
+// of a Tesk run: what it tells and whether the run goes on.
 
 #include "core/info/zo_init.h"
 #include "core/kx_mem.h"
@@ -10,6 +10,7 @@
 #include "lanes/ln_prof.h"
 #include "lanes/ln_util.h"
 #include "lanes/ui/zo_band_cmd.h"
+#include "spots/info/zo_colony.h"
 #include "mainwin/ui/refd_bnd.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_mode.h"
@@ -18,6 +19,7 @@
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
 #include "tests/lanes/ui/small_gel.h"
+#include "tests/spots/spot_image.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
 #include <gtest/gtest.h>
@@ -325,8 +327,8 @@ TEST_F(RefindPanel, TheQuantifyChoiceIsStoredByOkOnly) {
     }
 }
 
-// While colonies cannot be found the automatic re-find cancels the run and
-// answers 0, with no alert and no next step.
+// Without a plate the automatic re-find cancels the run and answers 0,
+// with no alert and no next step.
 TEST_F(RefindPanel, TheColonyRefindThatFailsCancelsTheRun) {
     for (int acknowledge : {0, 1}) {
         clear_trace();
@@ -336,6 +338,51 @@ TEST_F(RefindPanel, TheColonyRefindThatFailsCancelsTheRun) {
         EXPECT_TRUE(ndtest_alerts().empty());
     }
     EXPECT_EQ(zo_refd_col_detectauto(nullptr, 1, 0), 0);
+}
+
+// A plate of two colonies: acknowledged, the first plate's count is told
+// and the run's next step follows; not acknowledged, the step only; in an
+// unattended run neither.
+TEST_F(RefindPanel, TheColonyRefindTellsItsCountAndGoesOn) {
+    SpotImage img(60, 60, 1, 20);
+    for (int c : {22, 36}) // two 5 x 5 pyramids
+        for (int d = 2; d >= 0; d--)
+            img.fill(c - d, c - d, c + d, c + d, 200 - 60 * d);
+    img.at(0, 0) = 0;
+    img.at(59, 59) = 255;
+    const std::string path = install->file("plate.tvx");
+    img.write(path);
+    tdi_destroy(&info->img_cache);
+    std::snprintf(info->img_path, sizeof info->img_path, "%s", path.c_str());
+    *info->img_info = img.info();
+    zo_colony_reinit(info);
+    SPOT_REGION* plate = zo_colony_add_region(info);
+    plate->x_loc = plate->y_loc = 30;
+    plate->radius = 25;
+    plate->f |= 1u; // selected
+    const struct {
+        int acknowledge, unattended;
+        bool told, step;
+    } rows[] = {{1, 0, true, true}, {0, 0, false, true}, {1, 1, false, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.acknowledge * 10 + r.unattended);
+        clear_trace();
+        ndtest_clear_alerts();
+        g_bAutoTesk = r.unattended;
+        if (r.told) ndtest_answer_alert(1);
+        EXPECT_EQ(zo_refd_col_detectauto(info, r.acknowledge, 0), 1);
+        g_bAutoTesk = 0;
+        EXPECT_TRUE(plate->f & 2u); // found
+        EXPECT_EQ(plate->num_spots, 2);
+        EXPECT_EQ(traced("tesk_cancel"), 0);
+        EXPECT_EQ(traced("tesk_dispatch"), r.step ? 1 : 0);
+        std::vector<std::string> want;
+        if (r.told) want.push_back(std::to_string(plate->num_spots) + " colonies detected");
+        std::vector<std::string> told;
+        for (const NdShownAlert& a : ndtest_alerts())
+            if (a.text.find("colonies") != std::string::npos) told.push_back(a.text);
+        EXPECT_EQ(told, want);
+    }
 }
 
 } // namespace

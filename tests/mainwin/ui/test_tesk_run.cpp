@@ -8,9 +8,8 @@
 // image information cannot be read, are compared byte for byte. One series
 // starts with an image whose analysis was saved from another folder.
 //
-// While the plate definition of the colony analysis is not built, no
-// plate can be made: every image opened logs that, and the run ends with
-// status 2 after saving each image it opened.
+// Every image opened gets its automatic plate inside the dish's rim and
+// its colonies counted as the independent reference counts them.
 
 #include "core/info/zo_init.h"
 #include "core/info/zo_prefs.h"
@@ -28,12 +27,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,31 +53,77 @@ int run(const TestInstall& inst, const std::string& args) {
     return std::atoi(read_file(inst.file("status.txt")).c_str());
 }
 
-// make_plates: native 8-bit images name01 .. in folder, each a dark dish
-// with a few light colonies, with its image-information file (48 x 40
-// pixels of 0.085 mm), written by the fixture tools.
+// make_plates: the colony plates of tests/spots/data/make_plates.py (8-bit
+// native images with their image information, 260 x 260 pixels, a dish of
+// inner radius 110 around the middle) under the names given: a name of a
+// fixture (plate01 .. plate03) is that plate, any other name plate01; the
+// plate's truth beside it (.json).
 void make_plates(const std::string& folder, const std::vector<std::string>& names) {
     fs::create_directories(folder);
-    std::string list;
-    for (const std::string& n : names)
-        list += "'" + n + "',";
-    std::string cmd =
-        "/usr/bin/python3 -c \"import sys; sys.path.insert(0, '" TARVEX_SOURCE_DIR
-        "/tests/imagefiles/data'); import numpy as np; from tvx_fixtures import write_tvx\n"
-        "from make_container_fixtures import HEAD, container, head_block\n"
-        "h = dict(HEAD, height=40, width=48, bytes=1, min_value=30, max_value=220, flags=0,\n"
-        "         device=7, light=0, original_height=40, original_width=48)\n"
-        "for k, n in enumerate([" +
-        list +
-        "]):\n"
-        "    a = np.full((40, 48), 30, np.uint8)\n"
-        "    for j in range(k + 2): a[8 + 6 * j:11 + 6 * j, 10 + 7 * j:13 + 7 * j] = 220\n"
-        "    write_tvx('" +
-        folder +
-        "/' + n + '.tvx', a, 'II')\n"
-        "    open('" +
-        folder + "/' + n + '.tvi', 'wb').write(container('<', [(1, 0, 1, head_block('<', h))]))\"";
+    const std::string made = folder + ".made";
+    const std::string cmd = "/usr/bin/python3 '" TARVEX_SOURCE_DIR
+                            "/tests/spots/data/make_plates.py' '" +
+                            made + "' plate01 plate02 plate03 > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    for (const std::string& n : names) {
+        const std::string from = n.rfind("plate0", 0) == 0 ? n : "plate01";
+        for (const char* ext : {".tvx", ".tvi", ".json"})
+            fs::copy_file(made + "/" + from + ext, folder + "/" + n + ext,
+                          fs::copy_options::overwrite_existing);
+    }
+    fs::remove_all(made);
+}
+
+// counted: the out-log of an image opened and counted: the finder's status
+// texts as the run logs them, then the plate's count.
+std::string counted(const std::string& name, int colonies) {
+    return "Opening '" + name +
+           "'\n"
+           "Finding colonies...\n"
+           "Reading the image for the analysis...\n"
+           "Finding colonies...\n"
+           "Measuring the background of the image...\n" +
+           std::to_string(colonies) + " colonies found.\n";
+}
+
+// The colonies of plate01 .. plate03 inside the automatic plate (radius 100
+// around the middle), as the reference run counts them.
+const int kCount[4] = {0, 7, 10, 13};
+
+// plate_lines: the plate and colony lines the independent reader gives
+// for an analysis file, sorted.
+std::vector<std::string> plate_lines(const std::string& zo) {
+    const std::string out = zo + ".objects";
+    std::system(("/usr/bin/python3 '" TARVEX_SOURCE_DIR
+                 "/tests/imagefiles/container_check.py' --objects '" +
+                 zo + "' > '" + out + "'")
+                    .c_str());
+    std::vector<std::string> v;
+    std::istringstream in(read_file(out));
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind("plate ", 0) == 0 || l.rfind("colony ", 0) == 0) v.push_back(l);
+    return v;
+}
+
+// reference_centres: "count N" and the centres "X Y" the reference finds on
+// the plate of truth json inside its circle, sorted.
+std::vector<std::string> reference_centres(const std::string& json) {
+    const std::string out = json + ".ref";
+    std::system(("/usr/bin/python3 '" TARVEX_SOURCE_DIR "/tests/spots/colony_reference.py' find '" +
+                 json + "' > '" + out + "'")
+                    .c_str());
+    std::vector<std::string> v;
+    std::istringstream in(read_file(out));
+    for (std::string l; std::getline(in, l);) {
+        std::istringstream w(l);
+        std::string kind;
+        int a = 0, x = 0, y = 0;
+        w >> kind >> a >> x >> y;
+        if (kind == "count") v.push_back("count " + std::to_string(a));
+        if (kind == "colony") v.push_back(std::to_string(x) + " " + std::to_string(y));
+    }
+    std::sort(v.begin(), v.end());
+    return v;
 }
 
 // The layout of an analysis file as the independent reader sees it.
@@ -104,8 +151,10 @@ class TeskRun : public ::testing::Test {
         plan->iNumImages = 3;
         plan->ucDelay = 2;
         plan->bDefineAuto = 1;
-        plan->iDefineSize = 30;
+        plan->iDefineSize = 200; // pixels across: inside the dish's rim
         info->filt_prefs[3].count = 20;
+        info->col_det_size_saved = 6 | 4 << 16;       // minimum size 6, filter width 4
+        info->col_det_intensity_saved = 40 | 6 << 16; // minimum intensity 40 %, width 6
         std::strcpy(info->loc_images, images().c_str());
         if (change) change(plan);
         ASSERT_EQ(zo_prep_prefs_and_write((inst->writeable() + "zo_initC.prf").c_str(), info), 1);
@@ -133,16 +182,57 @@ class TeskRun : public ::testing::Test {
 TEST_F(TeskRun, EveryPlateIsOpenedSavedAndUnlocked) {
     write_plan();
     make_plates(images(), {"plate01", "plate02", "plate03"});
-    EXPECT_EQ(tesk(), ZO_EXIT_RUN_FAILED) << report();
-    EXPECT_EQ(out_log(), "Opening 'plate01'\n"
-                         "Plate not made on 'plate01'\n"
-                         "Opening 'plate02'\n"
-                         "Plate not made on 'plate02'\n"
-                         "Opening 'plate03'\n"
-                         "Plate not made on 'plate03'\n")
+    EXPECT_EQ(tesk(), 0) << report();
+    EXPECT_EQ(out_log(), counted("plate01", kCount[1]) + counted("plate02", kCount[2]) +
+                             counted("plate03", kCount[3]))
         << report();
-    for (const char* n : {"plate01", "plate02", "plate03"})
+    for (const char* n : {"plate01", "plate02", "plate03"}) {
+        SCOPED_TRACE(n);
         expect_saved(n);
+        // one plate, found, with the reference's count and centres
+        std::vector<std::string> saved, centres;
+        int plates = 0;
+        for (const std::string& l : plate_lines(images() + n + ".zo")) {
+            std::istringstream w(l);
+            std::string kind;
+            int number = 0, x = 0, y = 0, radius = 0, count = 0;
+            unsigned f = 0;
+            w >> kind >> number >> x >> y;
+            if (kind == "plate") {
+                plates++;
+                w >> radius >> count >> std::hex >> f;
+                EXPECT_EQ(radius, 100);
+                EXPECT_TRUE(f & 2u) << l; // find done
+                saved.push_back("count " + std::to_string(count));
+            } else {
+                saved.push_back(std::to_string(x) + " " + std::to_string(y));
+            }
+        }
+        std::sort(saved.begin(), saved.end());
+        EXPECT_EQ(plates, 1);
+        EXPECT_EQ(saved, reference_centres(images() + n + ".json"));
+    }
+}
+
+// A filter width the detector refuses fails every find: no plate is
+// called empty or counted, and the run ends with status 2.
+TEST_F(TeskRun, AFindThatCannotRunIsNoCount) {
+    write_plan();
+    ZO_INFO* info = zo_get_info_ptr();
+    info->col_det_size_saved = 6 | 20 << 16;
+    ASSERT_EQ(zo_prep_prefs_and_write((inst->writeable() + "zo_initC.prf").c_str(), info), 1);
+    make_plates(images(), {"plate01", "plate02", "plate03"});
+    EXPECT_EQ(tesk(), ZO_EXIT_RUN_FAILED) << report();
+    std::string want;
+    for (const char* n : {"plate01", "plate02", "plate03"})
+        want += std::string("Opening '") + n +
+                "'\n"
+                "Finding colonies...\n"
+                "Reading the image for the analysis...\n"
+                "Finding colonies...\n"
+                "No colonies detected on '" +
+                n + "'\n";
+    EXPECT_EQ(out_log(), want) << report();
 }
 
 TEST_F(TeskRun, APlanThatNeedsAUserOpensNothing) {
@@ -159,9 +249,8 @@ TEST_F(TeskRun, AMissingImageEndsTheRunAfterTheImagesBeforeIt) {
     write_plan();
     make_plates(images(), {"plate01", "plate03"});
     EXPECT_EQ(tesk(), ZO_EXIT_RUN_FAILED) << report();
-    EXPECT_EQ(out_log(), "Opening 'plate01'\n"
-                         "Plate not made on 'plate01'\n"
-                         "Image 'plate02' does not exist. Cannot continue\n")
+    EXPECT_EQ(out_log(),
+              counted("plate01", kCount[1]) + "Image 'plate02' does not exist. Cannot continue\n")
         << report();
     expect_saved("plate01");
     EXPECT_FALSE(fs::exists(images() + "plate03.zo"));
@@ -177,12 +266,10 @@ TEST_F(TeskRun, AnImageAnotherRunHoldsIsLeftAsItWas) {
     for (auto& f : kHeld)
         write_file(images() + "plate02" + f[0], f[1]);
     EXPECT_EQ(tesk(), ZO_EXIT_RUN_FAILED) << report();
-    EXPECT_EQ(out_log(), "Opening 'plate01'\n"
-                         "Plate not made on 'plate01'\n"
-                         "Opening 'plate02'\n"
-                         "Image 'plate02' is locked\n"
-                         "Opening 'plate03'\n"
-                         "Plate not made on 'plate03'\n")
+    EXPECT_EQ(out_log(), counted("plate01", kCount[1]) +
+                             "Opening 'plate02'\n"
+                             "Image 'plate02' is locked\n" +
+                             counted("plate03", kCount[3]))
         << report();
     for (auto& f : kHeld)
         EXPECT_EQ(read_file(images() + "plate02" + f[0]), f[1]) << f[0];
@@ -204,13 +291,9 @@ TEST_F(TeskRun, TheRunKeepsItsFolderWhateverAnImagesAnalysisNames) {
                                    nullptr),
               0);
     make_plates(images(), {"plate01", "plate02", "plate03"});
-    EXPECT_EQ(tesk(), ZO_EXIT_RUN_FAILED) << report();
-    EXPECT_EQ(out_log(), "Opening 'plate01'\n"
-                         "Plate not made on 'plate01'\n"
-                         "Opening 'plate02'\n"
-                         "Plate not made on 'plate02'\n"
-                         "Opening 'plate03'\n"
-                         "Plate not made on 'plate03'\n")
+    EXPECT_EQ(tesk(), 0) << report();
+    EXPECT_EQ(out_log(), counted("plate01", kCount[1]) + counted("plate02", kCount[2]) +
+                             counted("plate03", kCount[3]))
         << report();
     for (const char* n : {"plate01", "plate02", "plate03"})
         expect_saved(n);
@@ -228,10 +311,9 @@ TEST_F(TeskRun, AnImageWithoutItsImageInformationIsNotOpened) {
     write_file(images() + "plate02.tvi", cut);
     fs::remove(images() + "plate03.tvi");
     EXPECT_EQ(tesk(), ZO_EXIT_RUN_FAILED) << report();
-    EXPECT_EQ(out_log(), "Opening 'plate01'\n"
-                         "Plate not made on 'plate01'\n"
-                         "Opening 'plate02'\n"
-                         "\"" +
+    EXPECT_EQ(out_log(), counted("plate01", kCount[1]) +
+                             "Opening 'plate02'\n"
+                             "\"" +
                              images() +
                              "plate02.tvi\" is damaged or holds data this program "
                              "cannot read.\n"
@@ -251,10 +333,8 @@ TEST_F(TeskRun, AnImageWithoutItsImageInformationIsNotOpened) {
 TEST_F(TeskRun, WithoutARootNameTheImageOfTheCommandLineIsTheOnlyOne) {
     write_plan([](TESK_PLAN* p) { p->root_name[0] = 0; });
     make_plates(images(), {"dish07", "plate01"});
-    EXPECT_EQ(tesk(" -image '" + images() + "dish07.tvx'"), ZO_EXIT_RUN_FAILED) << report();
-    EXPECT_EQ(out_log(), "Opening 'dish07'\n"
-                         "Plate not made on 'dish07'\n")
-        << report();
+    EXPECT_EQ(tesk(" -image '" + images() + "dish07.tvx'"), 0) << report();
+    EXPECT_EQ(out_log(), counted("dish07", kCount[1])) << report();
     expect_saved("dish07");
     EXPECT_FALSE(fs::exists(images() + "plate01.zo"));
 }
@@ -263,10 +343,9 @@ TEST_F(TeskRun, ABadDelayEndsTheRunWithTheEnginesTexts) {
     write_plan([](TESK_PLAN* p) { p->ucDelay = 0; }); // nobody waits in this run
     make_plates(images(), {"plate01", "plate02", "plate03"});
     EXPECT_EQ(tesk(), ZO_EXIT_RUN_FAILED) << report();
-    EXPECT_EQ(out_log(), "Opening 'plate01'\n"
-                         "Plate not made on 'plate01'\n"
-                         "Tesk Results canceled due to Delay error.\n"
-                         "TeskResult Colony Count canceled while processing 1 of 3 images\n")
+    EXPECT_EQ(out_log(), counted("plate01", kCount[1]) +
+                             "Tesk Results canceled due to Delay error.\n"
+                             "TeskResult Colony Count canceled while processing 1 of 3 images\n")
         << report();
     expect_saved("plate01");
     EXPECT_FALSE(fs::exists(images() + "plate02.zo"));

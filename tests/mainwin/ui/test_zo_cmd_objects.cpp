@@ -28,15 +28,6 @@
 #include <string>
 #include <vector>
 
-// The colony records cannot be made yet: their stand-in refuses, so that
-// colony Define does nothing in the program. The table plays them made, to
-// reach what Define does next.
-int zo_colony_define_init(ZO_INFO* info, int first) {
-    SLOG("zo_colony_define_init", SLOG_WARNING, "played made, info %p first %d, 1", (void*)info,
-         first);
-    return 1;
-}
-
 namespace {
 
 enum RUN { NO_RUN, RUN_OVERWRITES, RUN_ASKS };
@@ -60,6 +51,7 @@ struct ROW {
     bool refind = false;                // the re-find panel opens and is closed at once
     bool grid_panel = false;            // the blot grid panel opens and is cancelled
     std::vector<int> asked{};           // the questions, in order
+    const char* told = nullptr;         // an alert of a literal text after them
     std::vector<std::string> reached{}; // the operations traced, in their order; "?" the
                                         // first question
     int state = SELECTING;              // the state afterwards
@@ -292,8 +284,10 @@ const std::vector<ROW>& rows() {
      .count = 1, .extra = 3, .answers = {N}, .asked = {193}, .kept = 1},
     {.what = "colonies Find in a run detecting alone", .mode = ZO_COLONIES, .id = ZO_CMD_FIND, .found = 1,
      .extra = 3, .run = RUN_OVERWRITES, .detect = 1,
-     // colonies cannot be found yet: the failed detection ends the run
-     .reached = {"zo_refd_col_detectauto", "tesk_cancel"}, .kept = 1},
+     // no plate is selected: nothing is found, the count of the first plate
+     // is acknowledged and the run goes on
+     .told = "0 colonies detected", .reached = {"zo_refd_col_detectauto", "tesk_dispatch"},
+     .kept = 1},
     {.what = "colonies Find in a run with the panel", .mode = ZO_COLONIES, .id = ZO_CMD_FIND, .found = 1,
      .run = RUN_OVERWRITES, .detect = 2, .refind = true, .reached = {"zo_vis_spot_activate"},
      .kept = 1},
@@ -489,6 +483,7 @@ TEST_F(ObjectCommands, EachRowReachesItsOperationsStateAndQuestions) {
         const bool ends_run = r.run != NO_RUN && std::find(r.reached.begin(), r.reached.end(),
                                                            "tesk_cancel") != r.reached.end();
         if (ends_run) ndtest_answer_alert(1);
+        if (r.told) ndtest_answer_alert(1);
         if (r.refind) ndtest_answer_modal_result(0);
         if (r.grid_panel) ndtest_answer_modal_result(0);
         if (r.lane_panel) {
@@ -503,6 +498,7 @@ TEST_F(ObjectCommands, EachRowReachesItsOperationsStateAndQuestions) {
             if (!ends_run || a.text.rfind("TeskResult", 0) != 0) asked.push_back(a.text);
         for (int q : r.asked)
             want.push_back(q >= UI ? ui_msg(q - UI) : zo_msg(q));
+        if (r.told) want.push_back(r.told);
         EXPECT_EQ(asked, want);
         for (const char* name : watched) {
             const bool expected =
