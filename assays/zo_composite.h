@@ -1,12 +1,24 @@
 // zo_composite.h - the composite strip grid of a strip run: one row of
 // cells per strip image, stacked as the strips are in the composite image.
 // Each row keeps an info cell (column 30) whose corner fields hold the
-// row's layout: where its cell names go and its normalisation column.
+// row's layout: lleft_x the last image row of the strip, lleft_y the end
+// of its bottom pad, uleft_x its negative control column.
 #pragma once
 
 struct BLOT_CELL;
 
+// Shape of the composite grid.
+enum : int {
+    ELISA_COMPOSITE_COLS = 31,     // 30 strip cells and the info cell
+    ELISA_COMPOSITE_INFO_COL = 30, // the info cell's column
+    ELISA_COMPOSITE_TOP_PAD = 25,  // white rows above each strip in the composite image
+    ELISA_COMPOSITE_BOTTOM_PAD = 40,
+};
+
 // zo_elisa_infoblot: the info cell of row of a composite grid of columns
-// columns (cell row x columns + 30), or null when the row has none. caller
-// names the caller in the trace.
+// columns (cell row x columns + 30), or null when there are no cells, row
+// is negative or the grid has no info column. The caller must pass a row
+// of the grid. caller names the caller in the trace.
 BLOT_CELL* zo_elisa_infoblot(const char* caller, BLOT_CELL* cells, int row, int columns);
+// zo_elisa_slog_infoblot: traces an info cell (nothing for null).
+void zo_elisa_slog_infoblot(const BLOT_CELL* info);

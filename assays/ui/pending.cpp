@@ -38,11 +38,6 @@ int DasPanelReportBoth(ND_WIDGET w, int message) {
     return ndtkit_button_default(w, message);
 }
 
-// Stands in for the composite grid of a strip run: none is set up.
-int zo_elisa_compositeini(int) {
-    return 0;
-}
-
 // Stands in for the strip grid: no strip grid can be made and no
 // composite is being built.
 int zo_elisa_define_grid_control(ND_WIDGET, int in_tesk, ZO_INFO*) {

@@ -19,6 +19,3 @@ int zo_get_razerir(ND_WIDGET parent, ZO_INFO* info);
 // zo_elisa_error: shows the alert of a job-loading code (nothing for 0 and
 // 1; the unknown-error text for a code without one).
 void zo_elisa_error(int code);
-// zo_elisa_compositeini: sets up the composite grid of a run of images
-// strips; 1 when it was set up, so that each strip is added to it.
-int zo_elisa_compositeini(int images);

@@ -12,6 +12,7 @@
 
 #include "mainwin/ui/zo_cmd.h"
 
+#include "assays/info/zo_composite.h"
 #include "assays/info/zo_razerir_open.h"
 #include "assays/ui/zo_elisa_job.h"
 #include "assays/zo_razerir.h"

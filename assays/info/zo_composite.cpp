@@ -1,0 +1,227 @@
+// zo_composite.cpp - the composite grid of a strip run (see zo_composite.h).
+//
+// One composite is built at a time, on the GUI thread, in module state:
+// the header, rows x 31 cells (row r, column c at r x 31 + c; column 30 the
+// row's info cell), the next free row of the composite image, the comment
+// lines and one record per strip image. The rows and the comment are sized
+// for the 50 assays a job may hold, and every append is bounded, so that a
+// long run with manual redos never writes past them. The cells belong to
+// this module until the finish hands them to the composite record; a start
+// frees only a grid it still owns.
+
+#include "assays/info/zo_composite.h"
+
+#include "assays/bl_coord.h"
+#include "assays/zo_composite.h"
+#include "assays/zo_elisa.h"
+#include "assays/zo_elisadb_match.h"
+#include "core/info/zo_init.h"
+#include "core/kx_mem.h"
+#include "core/mh_alert.h"
+#include "core/sl_code.h"
+#include "core/ui_lang.h"
+#include "core/zo_msg.h"
+#include "imagefiles/io_head.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int MSG_COMPOSITE_NO_MEMORY = 61;
+constexpr int LANG_PATIENT = 33;
+// Each strip adds "IMAGEnn\n", "LAY:<30>\n" and "PAT:<30>\n".
+constexpr size_t COMMENT_SIZE = ELISA_COMPOSITE_MAX_ROWS * (8 + 2 * (5 + ELISA_COMPOSITE_NAME)) + 1;
+
+struct COMPOSITE_GRID {
+    BLOT_HDR hdr;
+    BLOT_CELL* cells; // s_pDasGrid: owned until the finish hands it over
+    int32_t next_row; // s_iWhatRowToWrite
+    char comment[COMMENT_SIZE];
+    COMPOSITE_ROW rows[ELISA_COMPOSITE_MAX_ROWS];
+};
+
+COMPOSITE_GRID s_grid;
+
+// append: adds text to the comment, cut where the buffer ends.
+void append(const char* text) {
+    const size_t used = std::strlen(s_grid.comment);
+    std::snprintf(s_grid.comment + used, sizeof s_grid.comment - used, "%s", text);
+}
+
+// cut_utf8: the length of at most max bytes of s that ends on a character
+// boundary.
+size_t cut_utf8(const char* s, size_t max) {
+    size_t n = std::strlen(s);
+    if (n <= max) return n;
+    n = max;
+    while (n > 0 && ((unsigned char)s[n] & 0xC0) == 0x80)
+        n--;
+    return n;
+}
+
+// copy_cut: src into dst (size bytes), cut on a character boundary.
+void copy_cut(char* dst, size_t size, const char* src) {
+    const size_t n = cut_utf8(src, size - 1);
+    std::memcpy(dst, src, n);
+    dst[n] = '\0';
+}
+
+// copy_cells: strip cells into composite row n, y moved to the row's band.
+// with_result keeps the result code; the absent bit is always cleared.
+void copy_cells(const BLOT_HDR* h, const BLOT_CELL* src, int n, bool with_result) {
+    const int count =
+        h->num_cols < ELISA_COMPOSITE_INFO_COL ? h->num_cols : ELISA_COMPOSITE_INFO_COL;
+    if (h->num_cols > count)
+        SLOG("zo_elisa_compositeadd", SLOG_WARNING, "%d strip cells, %d kept", h->num_cols, count);
+    const int dy = s_grid.rows[n].start_row;
+    for (int c = 0; c < count; c++) {
+        const BLOT_CELL& s = src[c];
+        BLOT_CELL& d = s_grid.cells[n * ELISA_COMPOSITE_COLS + c];
+        d.uleft_x = s.uleft_x;
+        d.uright_x = s.uright_x;
+        d.lright_x = s.lright_x;
+        d.lleft_x = s.lleft_x;
+        d.uleft_y = s.uleft_y + dy;
+        d.uright_y = s.uright_y + dy;
+        d.lright_y = s.lright_y + dy;
+        d.lleft_y = s.lleft_y + dy;
+        d.back_dv = s.back_dv;
+        d.ii = s.ii;
+        d.conc = s.conc;
+        std::memcpy(d.name, s.name, sizeof d.name - 1);
+        d.name[sizeof d.name - 1] = '\0';
+        std::memcpy(d.spare, s.spare, sizeof d.spare);
+        const uint32_t cleared = CELL_ABSENT | (with_result ? 0u : (uint32_t)CELL_RESULT);
+        d.flags = s.flags & ~cleared;
+    }
+}
+
+} // namespace
+
+int zo_elisa_compositeini(int images) {
+    SLOG("zo_elisa_compositeini", SLOG_ENTRY, "%d images", images);
+    // a run stopped before its finish left its grid here
+    kx_huge_free_msg(s_grid.cells);
+    s_grid.cells = nullptr;
+    s_grid.next_row = 0;
+    s_grid.comment[0] = '\0';
+    std::memset(s_grid.rows, 0, sizeof s_grid.rows);
+    std::memset(&s_grid.hdr, 0, sizeof s_grid.hdr);
+    if (images < 1 || images > ELISA_COMPOSITE_MAX_ROWS) {
+        SLOG("zo_elisa_compositeini", SLOG_EXIT, "BIG TROUBLE: %d images, 0", images);
+        return 0;
+    }
+    const int num_cells = images * ELISA_COMPOSITE_COLS;
+    SLOG("zo_elisa_compositeini", SLOG_DETAIL1, "num_cells %d", num_cells);
+    s_grid.cells = (BLOT_CELL*)kx_huge_alloc_msg((long long)num_cells * sizeof(BLOT_CELL));
+    if (!s_grid.cells) {
+        mh_alert(0, "%s", zo_msg(MSG_COMPOSITE_NO_MEMORY));
+        SLOG("zo_elisa_compositeini", SLOG_EXIT, "s_pDasGrid NULL");
+        return 0;
+    }
+    s_grid.hdr.num_rows = images;
+    s_grid.hdr.num_cols = ELISA_COMPOSITE_COLS;
+    s_grid.hdr.f |= BLOT_COMPOSITE;
+    s_grid.hdr.sel_norm_idx = s_grid.hdr.norm_row_idx = s_grid.hdr.norm_col_idx = -1;
+    for (int i = 0; i < num_cells; i++)
+        s_grid.cells[i].flags |= CELL_NO_QUANT | CELL_ABSENT; // corners stay 0
+    SLOG("zo_elisa_compositeini", SLOG_EXIT, "OK");
+    return 1;
+}
+
+void zo_elisa_compositeadd(ZO_INFO* info, int n) {
+    SLOG("zo_elisa_compositeadd", SLOG_ENTRY, "n %d", n);
+    if (!info || !s_grid.cells || n < 0 || n >= s_grid.hdr.num_rows) {
+        SLOG("zo_elisa_compositeadd", SLOG_EXIT, "BIG TROUBLE: no composite or row %d of %d", n,
+             s_grid.hdr.num_rows);
+        return;
+    }
+    const BLOT_HDR* h = info->blot_hdr;
+    const BLOT_CELL* src = info->blot_grid;
+    COMPOSITE_ROW& row = s_grid.rows[n];
+    const bool manual = h && (h->f & BLOT_MANUAL_STRIP);
+    if (!manual) {
+        // the strip's band of the composite image
+        const int height = info->img_info ? info->img_info->original_height : 0;
+        row.start_row = s_grid.next_row;
+        row.strip_row = row.start_row + ELISA_COMPOSITE_TOP_PAD;
+        s_grid.next_row = row.strip_row + height;
+        row.end_row = s_grid.next_row;
+        s_grid.next_row += ELISA_COMPOSITE_BOTTOM_PAD;
+        SLOG("zo_elisa_compositeadd", SLOG_DETAIL4, "[%2d] %3d %3d %3d", n, row.start_row,
+             row.strip_row, row.end_row);
+    }
+    if (!h || !src) {
+        SLOG("zo_elisa_compositeadd", SLOG_EXIT, "BIG TROUBLE: hdr or grid NULL");
+        return;
+    }
+    if (h->num_rows != 1) {
+        SLOG("zo_elisa_compositeadd", SLOG_EXIT, "BIG TROUBLE: num_rows %d", h->num_rows);
+        return;
+    }
+    copy_cells(h, src, n, false);
+    if (row.loaded) {
+        if (!manual) {
+            SLOG("zo_elisa_compositeadd", SLOG_EXIT, "not composite, already loaded");
+            return;
+        }
+    } else {
+        row.loaded = 1;
+        char layout[256] = "", patient[256] = "", word[UI_LANG_TEXT_SIZE] = "";
+        zo_elisa_layout_data(layout, sizeof layout, patient, sizeof patient);
+        ui_lang_string(LANG_PATIENT, "Patient", word, sizeof word);
+        char label[sizeof word + sizeof patient + 2];
+        std::snprintf(label, sizeof label, "%s: %s", word, patient);
+        copy_cut(row.layout, sizeof row.layout, layout);
+        copy_cut(row.patient, sizeof row.patient, label);
+        char line[64];
+        std::snprintf(line, sizeof line, n + 1 < 10 ? "IMAGE0%d\n" : "IMAGE%2d\n", n + 1);
+        append(line);
+        std::snprintf(line, sizeof line, "LAY:%.*s\n", (int)cut_utf8(layout, ELISA_COMPOSITE_NAME),
+                      layout);
+        append(line);
+        std::snprintf(line, sizeof line, "PAT:%.*s\n", (int)cut_utf8(patient, ELISA_COMPOSITE_NAME),
+                      patient);
+        append(line);
+    }
+    copy_cells(h, src, n, true);
+    BLOT_CELL* ic = zo_elisa_infoblot("compositeadd", s_grid.cells, n, ELISA_COMPOSITE_COLS);
+    if (!ic) {
+        SLOG("zo_elisa_compositeadd", SLOG_EXIT, "BIG TROUBLE: info_blot  NULL");
+        return;
+    }
+    ic->lleft_x = row.end_row;
+    ic->lleft_y = row.end_row + ELISA_COMPOSITE_BOTTOM_PAD;
+    ic->uleft_x = (s_iRackType == 2 || s_iRackType == 3) ? 2 : h->num_cols - 1;
+    SLOG("zo_elisa_compositeadd", SLOG_EXIT, "bottom compositeadd");
+}
+
+const BLOT_HDR* zo_elisa_composite_hdr() {
+    return &s_grid.hdr;
+}
+BLOT_CELL* zo_elisa_composite_cells() {
+    return s_grid.cells;
+}
+const COMPOSITE_ROW* zo_elisa_composite_row(int n) {
+    return n >= 0 && n < s_grid.hdr.num_rows && s_grid.cells ? &s_grid.rows[n] : nullptr;
+}
+const char* zo_elisa_composite_comment() {
+    return s_grid.comment;
+}
+int zo_elisa_composite_next_row() {
+    return s_grid.next_row;
+}
+
+void zo_elisa_slog_infoblots(const char* title, const ZO_INFO* info) {
+    if (!info || !info->blot_hdr || !info->blot_grid) return;
+    SLOG("zo_elisa_slog_infoblots", SLOG_DETAIL4, "%s", title ? title : "");
+    for (int r = 0; r < info->blot_hdr->num_rows; r++) {
+        const BLOT_CELL* ic =
+            zo_elisa_infoblot("slog_infoblots", info->blot_grid, r, info->blot_hdr->num_cols);
+        if (ic)
+            SLOG("zo_elisa_slog_infoblots", SLOG_DETAIL4,
+                 "[%2d] lleft_x %d, lleft_y %d, uleft_x %d", r, ic->lleft_x, ic->lleft_y,
+                 ic->uleft_x);
+    }
+}

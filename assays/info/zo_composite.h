@@ -1,0 +1,52 @@
+// zo_composite.h - the composite grid of a strip run as the run builds
+// it: started when the job is opened, one row added per strip image,
+// finished after the last strip or when the run stops.
+#pragma once
+
+#include <cstdint>
+
+struct BLOT_CELL;
+struct BLOT_HDR;
+struct ZO_INFO;
+struct ZO_IMG_STATE;
+
+// Limits of a composite: a job holds at most 50 assays.
+enum : int {
+    ELISA_COMPOSITE_MAX_ROWS = 50,
+    ELISA_COMPOSITE_NAME = 30, // layout and patient names in the comment, bytes
+};
+
+// COMPOSITE_ROW: one strip image of the composite.
+struct COMPOSITE_ROW {
+    int32_t loaded;    // 1 once the strip was added
+    char layout[100];  // layout name of the strip
+    char patient[100]; // "<Patient>: <name>"
+    int32_t start_row; // first image row of the strip's band (its top pad)
+    int32_t strip_row; // start_row + 25: first row of the strip itself
+    int32_t end_row;   // strip_row + the strip's own height
+};
+
+// zo_elisa_compositeini: starts the composite of a run of images strip
+// images (1..50): images x 31 cells, every one not quantified and absent,
+// the header a composite without normalisation. A grid of an earlier run
+// that was never finished is freed first. 1 started; 0 for a count outside
+// 1..50 (trace) or when the cells cannot be allocated (alert).
+int zo_elisa_compositeini(int images);
+// zo_elisa_compositeadd: adds info's strip grid (one row) as row n of the
+// composite. An automatic grid first takes the next band of the composite
+// image (25 rows of pad, the strip, 40 rows of pad); a strip without a
+// grid only takes its band. The cells are copied with their y moved to
+// the band, at most 30 of them; the row's labels and comment lines are
+// written once, on the first add (a manual redo keeps the band and labels
+// of the first pass). Nothing for n outside the rows or no composite.
+void zo_elisa_compositeadd(ZO_INFO* info, int n);
+
+// Read access for the tests and the finish.
+const BLOT_HDR* zo_elisa_composite_hdr();
+BLOT_CELL* zo_elisa_composite_cells(); // null when none is owned
+const COMPOSITE_ROW* zo_elisa_composite_row(int n);
+const char* zo_elisa_composite_comment();
+int zo_elisa_composite_next_row(); // next free image row of the composite image
+
+// zo_elisa_slog_infoblots: traces every row's info cell of info's grid.
+void zo_elisa_slog_infoblots(const char* title, const ZO_INFO* info);
