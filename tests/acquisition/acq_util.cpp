@@ -99,9 +99,14 @@ int configure_devices(const std::string& writeable, const std::string& text) {
 }
 
 bool scanimage_to(const std::string& path, const std::string& args) {
+    // The scanner library's test device now and then hangs in its reader
+    // thread on a busy machine, in scanimage as anywhere: a scan that does
+    // not end in 30 seconds is made again.
     const std::string cmd =
-        "scanimage -d test:0 --format=pnm " + args + " > '" + path + "' 2>/dev/null";
-    return std::system(cmd.c_str()) == 0;
+        "timeout 30 scanimage -d test:0 --format=pnm " + args + " > '" + path + "' 2>/dev/null";
+    for (int attempt = 0; attempt < 3; attempt++)
+        if (std::system(cmd.c_str()) == 0) return true;
+    return false;
 }
 
 std::string identify(const std::string& path) {

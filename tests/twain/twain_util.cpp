@@ -105,10 +105,13 @@ bool read_pnm(const std::string& bytes, IMAGE* out) {
 std::string scanimage(const std::string& args) {
     TempDir dir;
     const std::string file = dir.file("oracle.pnm");
+    // the test device now and then hangs in its reader thread on a busy
+    // machine: a scan that does not end in 30 seconds is made again
     const std::string cmd =
-        "scanimage -d test:0 --format=pnm " + args + " > '" + file + "' 2>/dev/null";
-    if (std::system(cmd.c_str()) != 0) return "";
-    return read_file(file);
+        "timeout 30 scanimage -d test:0 --format=pnm " + args + " > '" + file + "' 2>/dev/null";
+    for (int attempt = 0; attempt < 3; attempt++)
+        if (std::system(cmd.c_str()) == 0) return read_file(file);
+    return "";
 }
 
 IMAGE flipped(const IMAGE& im) {

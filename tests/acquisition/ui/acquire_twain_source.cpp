@@ -153,9 +153,7 @@ class AcquireSource : public MainWindow, public ::testing::WithParamInterface<SO
         EXPECT_EQ(std::string(info->img_path), images.file(name + ".tvx"));
         EXPECT_TRUE(no_temporary_pair());
         const std::string pnm = images.file("oracle.pnm");
-        const std::string cmd =
-            std::string("scanimage -d test:0 --format=pnm ") + c.oracle + " > '" + pnm + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        ASSERT_TRUE(scanimage_to(pnm, c.oracle));
         const auto lines = readback(images.file(name), pnm, c.colour ? c.colour : 4);
         EXPECT_EQ(line_of(lines, "tvx"), "tvx " + std::to_string(c.bytes) + " 236 295");
         EXPECT_EQ(line_of(lines, "oracle"), "oracle equal");
