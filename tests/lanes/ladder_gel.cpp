@@ -7,7 +7,8 @@
 // every band quantified with its bounds searched. The truth is the drawing:
 // each lane as wide as drawn, every band found at its row, and the volumes
 // following the masses (the fit and the pairs' ratios of ours and of plain
-// numpy sums over the drawn band rectangles are computed here and printed).
+// numpy sums over the drawn band rectangles are computed here and printed),
+// and each volume in step with the drawn signal inside its own outline.
 
 #include "calibration/ih_luval.h"
 #include "core/kx_mem.h"
@@ -23,6 +24,8 @@
 #include "lanes/ln_prof.h"
 #include "lanes/ln_track.h"
 #include "lanes/ln_util.h"
+#include "lanes/qt_fill.h"
+#include "lanes/vy_bnds.h"
 #include "lanes/vy_quant.h"
 #include "lanes/vy_result.h"
 #include "platform/toolkit/ndvgm.h"
@@ -30,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +62,10 @@ img = np.frombuffer(raw, dtype="<u2", count=w * h, offset=12).reshape(h, w).asty
 s = d["settings"]
 print("settings", *s["region"], s["lane_count"], s["band_thick"], s["band_dark"], s["percent"])
 for lane in d["lanes"]:
-    print("lane", int(lane["centre"][0][0]), lane["half_width"])
+    c, hw, es = int(lane["centre"][0][0]), lane["half_width"], lane["edge_sigma"]
+    # the drawn body across the lane, columns c - hw - 10 .. c + hw + 10
+    out = np.maximum(np.abs(np.arange(-hw - 10, hw + 11)) - hw, 0)
+    print("lane", c, hw, *map(repr, np.exp(-0.5 * (out / es) ** 2).tolist()))
 for b in d["bands"]:
     c = int(d["lanes"][b["lane"]]["centre"][0][0])
     hw = d["lanes"][b["lane"]]["half_width"]
@@ -67,13 +74,45 @@ for b in d["bands"]:
     gaps = np.concatenate([rows[:, c - hw - 30:c - hw - 10], rows[:, c + hw + 11:c + hw + 31]], 1)
     back = gaps.mean(axis=1)
     total = (rows[:, c - hw:c + hw + 1] - back[:, None]).sum()
-    print("band", b["lane"], b["row"], repr(b["mass"]), repr(float(total)))
+    print("band", b["lane"], b["row"], repr(b["sigma"]), repr(b["mass"]), repr(float(total)))
 )";
 
 struct TruthBand {
     int lane, row;
-    double mass, numpy;
+    double sigma, mass, numpy;
 };
+
+// A drawn lane: its centre column, the half-width of its body and the body's
+// weight across it (1 inside, falling off at the soft edges) from column
+// centre - half - 10.
+struct TruthLane {
+    int centre, half;
+    std::vector<double> across;
+    double at(int x) const {
+        const long i = (long)x - (centre - half - 10);
+        return i >= 0 && i < (long)across.size() ? across[(size_t)i] : 0.0;
+    }
+};
+
+// drawn_inside: the signal the band's drawing puts into the pixels of the
+// runs (window coordinates of the band's own window): the band's Gaussian
+// row by row, weighted by the lane's body across. Its noise, background and
+// neighbours are left out, so measured volume over drawn_inside is the same
+// for every band when the volume sums what its outline holds and nothing
+// else.
+double drawn_inside(const TruthBand& b, const TruthLane& lane, const RUN_TABLE& runs,
+                    const QT_WINDOW* window) {
+    const int x0 = window->cx - window->size / 2, y0 = window->cy - window->size / 2;
+    double sum = 0;
+    for (int t = 0; t < runs.count; t++) {
+        const double z = (y0 + runs.row[t] - b.row) / b.sigma;
+        double across = 0;
+        for (int x = runs.first[t]; x <= runs.last[t]; x++)
+            across += lane.at(x0 + x);
+        sum += b.mass * std::exp(-0.5 * z * z) / b.sigma * across;
+    }
+    return sum;
+}
 
 // Fit: the least-squares line of volume on mass and its R^2, and the worst
 // departure of a ratio of two volumes of one lane from the ratio of their
@@ -141,7 +180,7 @@ TEST(LadderGel, ImportedInvertedAndMeasuredAsTheMassesSay) {
     std::ifstream in(words);
     int32_t corners[8] = {};
     int count = 0, thick = 0, dark = 0, percent = 0;
-    std::vector<std::pair<int, int>> truth_lanes; // centre, half-width
+    std::vector<TruthLane> truth_lanes;
     std::vector<TruthBand> truth;
     for (std::string w; in >> w;) {
         if (w == "settings") {
@@ -149,12 +188,15 @@ TEST(LadderGel, ImportedInvertedAndMeasuredAsTheMassesSay) {
                 in >> c;
             in >> count >> thick >> dark >> percent;
         } else if (w == "lane") {
-            int c = 0, half = 0;
-            in >> c >> half;
-            truth_lanes.push_back({c, half});
+            TruthLane l{};
+            in >> l.centre >> l.half;
+            l.across.resize((size_t)(2 * l.half + 21));
+            for (double& v : l.across)
+                in >> v;
+            truth_lanes.push_back(l);
         } else {
             TruthBand b{};
-            in >> b.lane >> b.row >> b.mass >> b.numpy;
+            in >> b.lane >> b.row >> b.sigma >> b.mass >> b.numpy;
             truth.push_back(b);
         }
     }
@@ -189,9 +231,9 @@ TEST(LadderGel, ImportedInvertedAndMeasuredAsTheMassesSay) {
     ASSERT_EQ((int)lanes.size(), count);
     for (int k = 0; k < count; k++) {
         const LANE* l = lanes[(size_t)k];
-        const int drawn = 2 * truth_lanes[(size_t)k].second + 1;
+        const int drawn = 2 * truth_lanes[(size_t)k].half + 1;
         EXPECT_NEAR(l->left_width + l->right_width + 1, drawn, 0.15 * drawn) << "lane " << k;
-        EXPECT_NEAR(l->center_coords[0].x, truth_lanes[(size_t)k].first, 5) << "lane " << k;
+        EXPECT_NEAR(l->center_coords[0].x, truth_lanes[(size_t)k].centre, 5) << "lane " << k;
     }
 
     // 3. profiles, backgrounds and bands as Find Bands makes them
@@ -209,7 +251,7 @@ TEST(LadderGel, ImportedInvertedAndMeasuredAsTheMassesSay) {
 
     // 4. every band quantified, and matched with the drawn band at its row
     vy_release_windows();
-    std::vector<double> ours(truth.size(), 0.0), numpy;
+    std::vector<double> ours(truth.size(), 0.0), inside(truth.size(), 0.0), numpy;
     for (int k = 0; k < count; k++) {
         LN_STRIP strip{};
         ASSERT_EQ(ln_rd_img(lanes[(size_t)k], &strip, &info, tvx.c_str(), -1), 0);
@@ -218,12 +260,20 @@ TEST(LadderGel, ImportedInvertedAndMeasuredAsTheMassesSay) {
         for (int i = 0; i < n; i++) {
             SPOT* b = in_lane[i];
             const int ok = vy_doquant(b, lanes[(size_t)k], &strip, lookup, 1);
-            vy_free_result(&b->result);
+            RUN_TABLE runs;
+            runs.count = 0;
+            if (ok) {
+                EXPECT_EQ(vy_fdarea(b, &runs), 1);
+            }
             for (size_t t = 0; t < truth.size(); t++) {
                 if (truth[t].lane != k || std::abs(truth[t].row - b->y) > 2) continue;
                 EXPECT_EQ(ok, 1) << "lane " << k << " row " << b->y;
                 ours[t] = b->ii;
+                if (ok)
+                    inside[t] = drawn_inside(truth[t], truth_lanes[(size_t)k], runs,
+                                             ((const VY_RESULT*)b->result)->own_win);
             }
+            vy_free_result(&b->result);
         }
         kx_free(in_lane);
         ln_free_strip(&strip);
@@ -243,12 +293,40 @@ TEST(LadderGel, ImportedInvertedAndMeasuredAsTheMassesSay) {
     EXPECT_GE(plain.r2, 0.98);
     EXPECT_LE(plain.worst_ratio, 0.05);
     EXPECT_GE(mine.r2, 0.98);
-    // An outline lies on the band's inflection rows, where a Gaussian band
-    // still stands at 60 % of its peak: one row more or less on each side
-    // moves the volume of a band 3 to 5 rows thick by 15 to 20 %, so two
-    // bands' volumes keep the ratio of their masses within about a quarter
-    // (the plain sums over +- 3 sigma within their 5 %).
+    // A band's outline ends on the last row where its cross-sections'
+    // second-derivative filter is still positive, a whole number of rows D
+    // out, about one sigma: here D is 3 for sigma 2.7 to 3.7, 4 for 3.8 to
+    // 4.7 and 5 for 5.1. The rows it holds, -D - 0.5 .. D + 0.5 around the
+    // centre, take erf((D + 0.5) / (sigma sqrt 2)) of a Gaussian band: 80 %
+    // at sigma 2.7 and 66 % at sigma 3.7 and 4.7, so one band's volume may
+    // stand 20 % above another's for the same mass, and the worst pair of
+    // this gel is off its mass ratio by 27 %. The plain sums take +- 3 sigma,
+    // all of every band.
     EXPECT_LE(mine.worst_ratio, 0.30);
+
+    // What the outline holds is measured right: volume over the drawn signal
+    // inside the outline is one constant (the lookup's scale) for every band,
+    // within 1.5 % where the lane's background follows the drawn one. The
+    // drawn background rises along the lanes by about 0.6 a row, just above
+    // the slope the automatic background accepts between two valleys (tan 30
+    // degrees): lanes 1 and 3 keep a flat background from an early valley
+    // on, about 250 below the drawn one at the last band, which adds up to
+    // 7 % to their faintest bands.
+    std::vector<double> scale;
+    for (size_t t = 0; t < truth.size(); t++)
+        if (inside[t] > 0) scale.push_back(ours[t] / inside[t]);
+    ASSERT_EQ(scale.size(), truth.size()) << "a band without its outline";
+    std::vector<double> sorted = scale;
+    std::nth_element(sorted.begin(), sorted.begin() + (long)sorted.size() / 2, sorted.end());
+    const double k = sorted[sorted.size() / 2];
+    double worst = 0;
+    for (size_t t = 0; t < truth.size(); t++) {
+        worst = std::max(worst, std::fabs(scale[t] / k - 1));
+    }
+    std::printf("ladder: volume over the drawn signal inside the outline within %.2f %% of one "
+                "scale\n",
+                100 * worst);
+    EXPECT_LE(worst, 0.08);
 
     sp_free_list(bands);
     ln_free_lanes(head);
