@@ -13,9 +13,8 @@ int fish_tailend(int, int index, int32_t* dx, int32_t* dy) {
     return 0;
 }
 
-// Stand in for the rest of the embryo finder and the destination wells: the
-// finder cannot start, so no plate of a zebrafish image gets embryos; no
-// well is found and none holds an embryo.
+// Stand in for the rest of the embryo finder: it cannot start, so no plate
+// of a zebrafish image gets embryos, and no embryo is listed for the wells.
 int fish_initfish(const IMG_INFO*, IMG_CACHE*, int x, int y, int radius, int, int, int, int well,
                   int) {
     SLOG("fish_initfish", SLOG_WARNING, "not built yet, plate %d %d %d, well %d: 0", x, y, radius,
@@ -26,14 +25,6 @@ int fish_filter_fish(int n, SPB_BIN*, SPOT_REGION*) {
     SLOG("fish_filter_fish", SLOG_WARNING, "not built yet, %d candidates: 0", n);
     return 0;
 }
-int fish_filter_dw(const char* name, int n, SPB_BIN*, SPOT_REGION*) {
-    SLOG("fish_filter_dw", SLOG_WARNING, "not built yet, %s with %d: 0", name ? name : "", n);
-    return 0;
-}
-int fish_destination_wells(const IMG_INFO*, IMG_CACHE*, int32_t*, int32_t*, int32_t*) {
-    SLOG("fish_destination_wells", SLOG_WARNING, "not built yet, no wells: 0");
-    return 0;
-}
 void fish_clean_destwells() {
     SLOG("fish_clean_destwells", SLOG_WARNING, "not built yet, nothing to empty");
 }
@@ -41,4 +32,3 @@ int fish_fish_destwells(int32_t*, int32_t*) {
     SLOG("fish_fish_destwells", SLOG_WARNING, "not built yet, 0");
     return 0;
 }
-
