@@ -26,6 +26,7 @@ FISH_STATE s_state;
 // The ray buffers: values and the window points they were read at.
 int32_t s_v[FISH_RAY], s_x[FISH_RAY], s_y[FISH_RAY];
 int s_break_level = 90;
+long s_loads = 0; // window loads since the program started
 int s_running_min = 0;
 
 // The cross-section table: per direction its angle and run length.
@@ -175,9 +176,14 @@ int fish_dist(int ax, int ay, int bx, int by) {
 int fish_load_at(int x, int y) {
     QT_WINDOW* w = s_state.win;
     if (!w) return 0;
+    s_loads++;
     w->cx = x;
     w->cy = y;
     return tq_load_window(w, s_state.info, s_state.cache);
+}
+
+long fish_window_loads() {
+    return s_loads;
 }
 
 void fish_release() {

@@ -109,6 +109,9 @@ int fish_body_search(int direction, const QT_WINDOW* win, int px, int py, int* b
 // fish_load_at: centres the scan window on (x, y) and loads it. 1; 0 when
 // there is no window or it cannot be read.
 int fish_load_at(int x, int y);
+// fish_window_loads: the scan window's loads since the program started
+// (where the finder's time goes).
+long fish_window_loads();
 // fish_release: gives back the lines the scan window holds.
 void fish_release();
 
