@@ -45,6 +45,18 @@ void ray_from_centre(int angle, int count) {
                      FISH_WIN_HALF, count, 0);
 }
 
+// ray_between: the ray of max_len samples from a's centre towards b, with
+// the window's lines given back; the samples that lie between them
+// (min(distance, max_len)) in *count. 0 when the window cannot be loaded.
+int ray_between(const SPOT* a, const SPOT* b, int dist, int* count) {
+    const int max_len = fish_state().max_len;
+    const int ok = fish_load_at(a->x, a->y);
+    if (ok) ray_from_centre(fish_angle(b, a), max_len);
+    fish_release();
+    *count = dist < max_len ? dist : max_len;
+    return ok;
+}
+
 } // namespace
 
 bool fish_available(const SPOT* s) {
@@ -135,14 +147,9 @@ int fish_nextamal(SPOT** next) {
     bool contact = true;
     // a candidate on the member's own centre touches it; its ray has no samples
     if (dist > 0) {
-        if (!fish_load_at(member->x, member->y)) {
-            fish_release();
-            return FISH_NO_CANDIDATE;
-        }
-        ray_from_centre(fish_angle(cand, member), st.max_len);
-        fish_release();
+        int count = 0;
+        if (!ray_between(member, cand, dist, &count)) return FISH_NO_CANDIDATE;
         const int32_t* v = fish_ray_values();
-        const int count = dist < st.max_len ? dist : st.max_len;
         const int dark = fish_percent(st.black_dv, 80);
         int lightest = v[0];
         for (int i = 0; i < count && contact; i++) {
@@ -176,14 +183,9 @@ SPOT* fish_other_eye(SPOT* head) {
         if (dist > 10) continue;
         int shorts = 0;
         if (!fish_isfish(c, &shorts) || shorts < 20) continue;
-        if (!fish_load_at(head->x, head->y)) {
-            fish_release();
-            return nullptr;
-        }
-        ray_from_centre(fish_angle(c, head), st.max_len);
-        fish_release();
+        int count = 0;
+        if (!ray_between(head, c, dist, &count)) return nullptr;
         const int32_t* v = fish_ray_values();
-        const int count = dist < st.max_len ? dist : st.max_len;
         const int dark = fish_percent(st.black_dv, 80);
         bool gap = false;
         int run_min = 0;

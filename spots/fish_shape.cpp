@@ -52,6 +52,35 @@ void dark_run(int count, int dark, int* length, uint64_t* ss) {
     *ss = sum;
 }
 
+// scan_runs: the dark runs of count rays of FISH_RAY samples from the
+// window centre at the given angles, each walked with the break test at
+// level white_dv from a dark level of dark_percent of its first sample:
+// lengths[k], the longest run (the first of equal ones) with its entry in
+// *max_idx, the entry of the largest sum of squares in *ss_idx (-1 when
+// every sum is 0).
+int scan_runs(const QT_WINDOW* win, const int* angles, int count, int dark_percent, int* lengths,
+              int* max_idx, int* ss_idx) {
+    fish_set_break_level(s_state.white_dv);
+    int best = -1, best_k = -1, ss_k = -1;
+    uint64_t best_ss = 0;
+    for (int k = 0; k < count; k++) {
+        qt_coordsradxsec(s_v, s_x, s_y, angles[k], win, FISH_WIN_HALF, FISH_WIN_HALF, FISH_RAY, 0);
+        uint64_t ss = 0;
+        dark_run(FISH_RAY, fish_percent(s_v[0], dark_percent), &lengths[k], &ss);
+        if (lengths[k] > best) {
+            best = lengths[k];
+            best_k = k;
+        }
+        if (ss > best_ss) {
+            best_ss = ss;
+            ss_k = k;
+        }
+    }
+    if (max_idx) *max_idx = best_k;
+    if (ss_idx) *ss_idx = ss_k;
+    return best;
+}
+
 // smooth3: the circular 3-point mean of the 36 lengths, rounded.
 void smooth3(const int* l, int* s) {
     for (int k = 0; k < FISH_DIRS; k++) {
@@ -128,28 +157,10 @@ int fish_xsec_break(int i) {
 }
 
 int fish_max_black(const QT_WINDOW* win, int* max_idx, int* ss_idx) {
-    fish_set_break_level(s_state.white_dv);
-    int best = -1, best_k = 0, ss_k = -1;
-    uint64_t best_ss = 0;
-    for (int k = 0; k < FISH_DIRS; k++) {
-        qt_coordsradxsec(s_v, s_x, s_y, 10 * k, win, FISH_WIN_HALF, FISH_WIN_HALF, FISH_RAY, 0);
-        int len = 0;
-        uint64_t ss = 0;
-        dark_run(FISH_RAY, fish_percent(s_v[0], 80), &len, &ss);
-        s_xsec_angle[k] = 10 * k;
-        s_xsec_len[k] = len;
-        if (len > best) {
-            best = len;
-            best_k = k;
-        }
-        if (ss > best_ss) {
-            best_ss = ss;
-            ss_k = k;
-        }
-    }
-    if (max_idx) *max_idx = best_k;
-    if (ss_idx) *ss_idx = ss_k;
-    return best;
+    int angles[FISH_DIRS];
+    for (int k = 0; k < FISH_DIRS; k++)
+        s_xsec_angle[k] = angles[k] = 10 * k;
+    return scan_runs(win, angles, FISH_DIRS, 80, s_xsec_len, max_idx, ss_idx);
 }
 
 int fish_xsec_length(int k) {
@@ -355,24 +366,6 @@ int fish_num_modes(SPOT* spot, int* num_long) {
 }
 
 int fish_get_halfxsec(const QT_WINDOW* win, const int* angles, int* black_idx, int* ss_idx) {
-    fish_set_break_level(s_state.white_dv);
-    int best = -1, best_k = -1, ss_k = -1;
-    uint64_t best_ss = 0;
-    for (int k = 0; k < 18; k++) {
-        qt_coordsradxsec(s_v, s_x, s_y, angles[k], win, FISH_WIN_HALF, FISH_WIN_HALF, FISH_RAY, 0);
-        int len = 0;
-        uint64_t ss = 0;
-        dark_run(FISH_RAY, fish_percent(s_v[0], 50), &len, &ss);
-        if (len > best) {
-            best = len;
-            best_k = k;
-        }
-        if (ss > best_ss) {
-            best_ss = ss;
-            ss_k = k;
-        }
-    }
-    if (black_idx) *black_idx = best_k;
-    if (ss_idx) *ss_idx = ss_k;
-    return best;
+    int lengths[18];
+    return scan_runs(win, angles, 18, 50, lengths, black_idx, ss_idx);
 }
