@@ -41,3 +41,10 @@ void fish_clean_destwells();
 // fish_fish_destwells: the embryos of the destination-well list into x and
 // y, which hold FISH_MAX_DESTWELL entries each; their number.
 int fish_fish_destwells(int32_t* x, int32_t* y);
+
+struct SPOT;
+
+// fish_pickthis: the embryo chosen for picking by the last fish_filter_fish:
+// its centre, body point and tail end; null with all six -1 when there is
+// no pick. Any out pointer may be null.
+SPOT* fish_pickthis(int* head_x, int* head_y, int* body_x, int* body_y, int* tail_x, int* tail_y);

@@ -156,6 +156,15 @@ int tq_load_window(QT_WINDOW* window, const IMG_INFO* info, IMG_CACHE* cache) {
     return ok;
 }
 
+void tq_unload_window(QT_WINDOW* window, IMG_CACHE* cache) {
+    if (!window) return;
+    give_back(window, cache);
+    window->y_top = 0;
+    window->y_bottom = -1;
+    window->x_left = 0;
+    window->x_right = -1;
+}
+
 int tq_window_table(int v) {
     if (v < 0) v = 0;
     if (v > WINDOW_TABLE_LAST) return v / 7 + 2;

@@ -49,6 +49,11 @@ QT_WINDOW* tq_copy_window(const QT_WINDOW* window);
 // cannot be read (its row stays 0) or an argument is missing.
 int tq_load_window(QT_WINDOW* window, const IMG_INFO* info, IMG_CACHE* cache);
 
+// tq_unload_window: gives back to cache the image lines the window holds
+// (a window loaded from another cache gives back nothing); its pixels stay
+// and it covers nothing until it is loaded again. A null window is ignored.
+void tq_unload_window(QT_WINDOW* window, IMG_CACHE* cache);
+
 // tq_window_size: the odd window size for quantifying a spot of width W and
 // height H: with t the window table's value at max(6, H div 2, W div 2)
 // (floor(v / 7) + 2 for v above 256) and c = 11, W + 2 (W div 10) + 2c + 2

@@ -226,7 +226,15 @@ bool between_images(TESK_PLAN* p) {
     }
 }
 
-// end_of_image: after the report command of an image.
+// has_op: the run's op list holds op.
+bool has_op(int op) {
+    for (int i = 0; i < S_max_op && i < TESK_MAX_OPS; i++)
+        if (S_ops[i] == op) return true;
+    return false;
+}
+
+// end_of_image: after the report command of an image, or after the last op
+// of a plan without a report.
 void end_of_image(TESK_PLAN* p) {
     if (g_bElisa) zo_elisa_writeBMP(zo_get_main_window(), p->curr_name);
     if (at_last_image(p)) {
@@ -423,6 +431,23 @@ void tesk_dispatch(const char* last_op) {
 
     int op = S_curr_op < TESK_MAX_OPS ? S_ops[S_curr_op] : -1;
     int arg = S_curr_op < TESK_MAX_OPS ? S_op_args[S_curr_op] : -1;
+    // Every op of the image has run and none was a report, whose end of
+    // image would have moved the run on. Without this a plan without a
+    // report never left its first image and the run stayed on: every later
+    // Open then took the plan's data-save choice and could drop the user's
+    // unsaved analysis without asking.
+    if (op < 0 && S_max_op > 0 && S_curr_op == S_max_op && !has_op(TESK_OP_REPORT)) {
+        SLOG("tesk_step", SLOG_DETAIL4, "<%s>: every op done, no report", p->curr_name);
+        if (S_ops[0] == TESK_OP_ALREADY) {
+            // the open image was the run's only one
+            teskhelp_deactivate();
+            end_run();
+        } else {
+            end_of_image(p);
+        }
+        level_down();
+        return;
+    }
     if (op == TESK_OP_ALREADY) {
         if (!image_open(info)) {
             end_run();

@@ -23,8 +23,9 @@ extern int32_t s_bTeskPause;
 extern int32_t s_bDASTeskSpecialDone;
 
 // tesk_dispatch: runs the next op of the run: a command through the
-// dispatcher (after the op's help text), or, after the report of an image,
-// prepares the next image (its name and index) and waits between images as
+// dispatcher (after the op's help text), or, after the report of an image
+// (after its last op when the plan has no report; a run on the image
+// already open then ends), prepares the next image (its name and index) and waits between images as
 // the plan's ucDelay says (0 until the next call; 1 polling for the results
 // file; 2 none; 3 to 6 10 s to 5 min; any other value cancels the run).
 // With ucDelay 2 to 6 and images the run obtains itself (a first op other

@@ -23,6 +23,7 @@
 #include "lanes/sp_make.h"
 #include "mainwin/ui/zo_mode.h"
 #include "platform/toolkit/ndvgm.h"
+#include "spots/fish.h"
 #include "spots/sp_bin.h"
 #include "tests/display/draw_record.h"
 #include "tests/display/view_fixture.h"
@@ -419,7 +420,14 @@ TEST_F(PaintGrid, AnEmbryoIsItsCentreAndHead) {
     std::fill(std::begin(e.bnd_x), std::end(e.bnd_x), -1);
     std::fill(std::begin(e.bnd_y), std::end(e.bnd_y), -1);
     zo_colony_draw(view, info, &e, 1, "test");
-    const std::vector<std::string> want = {"ellipse 60 70 15 15 @1", "ellipse 90 75 15 15 @1"};
+    // the tail from the head point: 25 degrees, 3/5 of the maximum length
+    int32_t dx = 0, dy = 0;
+    ASSERT_EQ(fish_tailend(1, 5, &dx, &dy), 1);
+    EXPECT_GT(dx, 0);
+    EXPECT_LT(dy, 0);
+    const std::vector<std::string> want = {"ellipse 60 70 15 15 @1", "ellipse 90 75 15 15 @1",
+                                           "line 90 75 " + std::to_string(90 + dx) + " " +
+                                               std::to_string(75 + dy) + " @1"};
     EXPECT_EQ(marks(), want);
 }
 

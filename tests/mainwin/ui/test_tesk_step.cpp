@@ -168,6 +168,53 @@ TEST_F(TeskEngine, ColonyRunOfThreeImages) {
     EXPECT_NE(install->trace().find("<late>"), std::string::npos);
 }
 
+// A plan without a report goes on after the last op of each image as it
+// does after a report, and ends after its last image; on the image already
+// open it ends after that image. The run never stays on over an image it
+// has finished, where every later Open would take the plan's data-save
+// choice for the user's own work.
+TEST_F(TeskEngine, PlanWithoutReportEndsItsImages) {
+    const struct {
+        int how_obtain, ucDelay;
+        std::vector<int> want; // commands of the whole run, played to its end
+        uint32_t last_image;
+    } rows[] = {
+        {1, 0, {101, 133, 1071, 101, 133, 1071, 101, 133, 1071}, 3}, // the next call
+        {1, 2, {101, 133, 1071, 101, 133, 1071, 101, 133, 1071}, 3}, // by itself
+        {0, 0, {133, 1071}, 1},                                      // already open
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.how_obtain * 10 + r.ucDelay);
+        start_colony(3, r.ucDelay, [&](TESK_PLAN* p) {
+            p->How_obtain = (uint8_t)r.how_obtain;
+            p->bDefineAuto = 1;
+            p->Detect = 1;
+            p->Report_type = 0;
+        });
+        s_sent.clear();
+        // the Open and the detection call back as their commands do
+        s_on_command = [](int id) {
+            if (id == 101 || id == 1071) tesk_dispatch("done");
+        };
+        tesk_dispatch("Start");
+        for (int image = 0; image < 5 && S_tesk_mode != TESK_MODE_NONE; image++) {
+            tesk_dispatch("Define done"); // the detection, then the image's end
+            if (r.ucDelay == 0)
+                tesk_dispatch("Next image");
+            else
+                ndvgm_flush(); // the queued next image
+        }
+        s_on_command = {};
+        EXPECT_EQ(ids(), r.want);
+        EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
+        EXPECT_EQ(plan->iCurrImage, r.last_image);
+        EXPECT_EQ(s_iTeskDispatchLevel, -1);
+        TearDown();
+        install = nullptr;
+        SetUp();
+    }
+}
+
 // Commands that call the engine back before they return make the chain
 // nest; whatever the order of returns, the level is back at -1 and never
 // went below it.

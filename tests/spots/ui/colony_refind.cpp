@@ -52,7 +52,10 @@ TEST_F(Plates, AWellNameTurnsAZebrafishRefindIntoTheWellRoad) {
     std::snprintf(other->name, sizeof other->name, "%s", "12");
     SPOT_REGION* well = add_plate(70, 75, 56);
     std::snprintf(well->name, sizeof well->name, "%s", "1003");
-    EXPECT_EQ(zo_colony_refind(info, 6, 40, 4, 6, 1, 0), well->num_spots);
+    // The refind counts the colonies found; the well's count then becomes
+    // its decision, empty while no destination wells were registered.
+    EXPECT_GT(zo_colony_refind(info, 6, 40, 4, 6, 1, 0), 0);
+    EXPECT_EQ(well->num_spots, 0);
     EXPECT_TRUE(well->f & COL_PLATE_FIND_DONE);
     EXPECT_FALSE(other->f & COL_PLATE_FIND_DONE);
     // the ini's well settings replaced the caller's
