@@ -3,13 +3,17 @@
 // Per cell: its corners, its bounding box, a byte mask of the box with the
 // four edges drawn and each row filled between its leftmost and rightmost
 // edge pixels (exact for the convex quadrilaterals of a grid, however it is
-// rotated or sheared), the box's pixels read from the native image file
-// (clipped to the image), the background, and one sum over the mask. The
-// mask and the pixels are made per cell and freed at once.
+// rotated or sheared), the box's pixels (clipped to the image), the
+// background, and one sum over the mask. The mask and the pixels are made
+// per cell and freed at once.
 //
 // Where the time goes: one lookup through the intensity table per pixel of
 // the cell's box; the mask costs a byte write and a test per pixel, the
-// border lines a few hundred samples per cell.
+// border lines a few hundred samples per cell. The native image file is
+// opened and read once per call, as the band of rows all the cells cover
+// (up to 64 MiB; a larger band is read cell by cell): reading it per cell
+// cost an open, a header check and whole file rows for every cell, several
+// times the rest of a strip's quantification.
 //
 // Sums of raw values and of ODs are 64-bit and double: a manual rectangle
 // of 300 x 300 16-bit pixels already overflows a 32-bit sum.
@@ -107,6 +111,49 @@ bool read_rect(const char* path, int bits, int64_t x0, int64_t y0, int64_t x1, i
     return out->px.pixels != nullptr;
 }
 
+// A band of whole image rows larger than this is not read at once; its
+// cells read their own boxes instead.
+constexpr int64_t MAX_BAND_BYTES = 64LL << 20;
+
+// BAND: the image rows every cell of one quantification lies in, read from
+// the file once at the first cell that needs pixels, so that a grid of n
+// cells opens and reads the file once rather than n times.
+struct BAND {
+    const char* path = nullptr;
+    int bits = 0;
+    IO_SIZE size{};
+    int64_t first = 0, last = -1; // rows the cells need, both included
+    bool tried = false;
+    PIXELS rows; // the rows, full width, once read
+};
+
+// cell_pixels: image rectangle x0..x1, y0..y1 (inclusive, inside the image)
+// into out, copied from the band when it holds the rows, else read from
+// the file. false when it cannot be had.
+bool cell_pixels(BAND* band, int64_t x0, int64_t y0, int64_t x1, int64_t y1, PIXELS* out) {
+    if (!band->tried) {
+        band->tried = true;
+        const int64_t bytes = (band->last - band->first + 1) * band->size.width * (band->bits / 8);
+        if (band->first <= band->last && bytes <= MAX_BAND_BYTES &&
+            !read_rect(band->path, band->bits, 0, band->first, band->size.width - 1, band->last,
+                       &band->rows))
+            band->rows.px.pixels = nullptr;
+    }
+    const BL_PIXELS& b = band->rows.px;
+    if (!b.pixels || y0 < b.y0 || y1 >= (int64_t)b.y0 + b.height)
+        return read_rect(band->path, band->bits, x0, y0, x1, y1, out);
+    const IO_SIZE size{(int32_t)(x1 - x0 + 1), (int32_t)(y1 - y0 + 1)};
+    out->image = io_create_image(size, band->bits);
+    uint8_t* to = out->image ? (uint8_t*)ndvgm_image_pixels(out->image) : nullptr;
+    if (!to) return false;
+    const size_t pixel = (size_t)band->bits / 8, row = (size_t)size.width * pixel;
+    for (int64_t y = y0; y <= y1; y++)
+        std::memcpy(to + (size_t)(y - y0) * row,
+                    b.pixels + ((size_t)(y - b.y0) * (size_t)b.width + (size_t)x0) * pixel, row);
+    out->px = {to, band->bits, (int)x0, (int)y0, size.width, size.height};
+    return true;
+}
+
 // manual_background: the integer mean of the manual rectangle (normalised
 // in the header first), clipped to the image of size; -1 when it has no
 // pixel in the image or cannot be read.
@@ -132,13 +179,43 @@ int manual_background(const char* path, int bits, IO_SIZE size, BLOT_HDR* hdr, i
     return 0;
 }
 
-// quant_cell: one cell; 0, or -1 with the reason traced.
-int quant_cell(int index, const char* path, int bits, IO_SIZE size, const BLOT_HDR* hdr,
-               BLOT_CELL* cells, const IMGINTINFO* lookup, double scale, int strip,
-               const int* manual_bg) {
-    BLOT_CELL* cell = &cells[index];
+// CELL_BOX: a cell's corners (ul, ur, lr, ll as x, y pairs), their
+// bounding box and the part of it inside the image.
+struct CELL_BOX {
     int c[8];
+    int64_t minx, miny, maxx, maxy, w, h;
+    int64_t cx0, cy0, cx1, cy1;
+};
+
+// cell_box: the box of cell index in an image of size; false when it is
+// one no cell may have (outside the image, or larger than any image).
+bool cell_box(const BLOT_HDR* hdr, const BLOT_CELL* cells, int index, IO_SIZE size, CELL_BOX* b) {
+    int* c = b->c;
     bl_get_coords(hdr, cells, index, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]);
+    // the bounding box of all four corners (for a grid's cells: upper-left
+    // and lower-left give its left, upper-left and upper-right its top)
+    b->minx = std::min({c[0], c[2], c[4], c[6]});
+    b->miny = std::min({c[1], c[3], c[5], c[7]});
+    b->maxx = std::max({c[0], c[2], c[4], c[6]});
+    b->maxy = std::max({c[1], c[3], c[5], c[7]});
+    b->w = b->maxx - b->minx + 1;
+    b->h = b->maxy - b->miny + 1;
+    // the part of the box inside the image
+    b->cx0 = std::max<int64_t>(b->minx, 0);
+    b->cy0 = std::max<int64_t>(b->miny, 0);
+    b->cx1 = std::min<int64_t>(b->maxx, size.width - 1);
+    b->cy1 = std::min<int64_t>(b->maxy, size.height - 1);
+    return b->w >= 1 && b->h >= 1 && b->w <= MAX_BOX_SIDE && b->h <= MAX_BOX_SIDE &&
+           b->cx0 <= b->cx1 && b->cy0 <= b->cy1;
+}
+
+// quant_cell: one cell; 0, or -1 with the reason traced.
+int quant_cell(int index, BAND* band, const BLOT_HDR* hdr, BLOT_CELL* cells,
+               const IMGINTINFO* lookup, double scale, int strip, const int* manual_bg) {
+    BLOT_CELL* cell = &cells[index];
+    CELL_BOX box;
+    const bool fits = cell_box(hdr, cells, index, band->size, &box);
+    const int* c = box.c;
     cell->uleft_x = c[0];
     cell->uleft_y = c[1];
     cell->uright_x = c[2];
@@ -147,18 +224,9 @@ int quant_cell(int index, const char* path, int bits, IO_SIZE size, const BLOT_H
     cell->lright_y = c[5];
     cell->lleft_x = c[6];
     cell->lleft_y = c[7];
-    // the bounding box of all four corners (for a grid's cells: upper-left
-    // and lower-left give its left, upper-left and upper-right its top)
-    const int64_t minx = std::min({c[0], c[2], c[4], c[6]}),
-                  miny = std::min({c[1], c[3], c[5], c[7]});
-    const int64_t maxx = std::max({c[0], c[2], c[4], c[6]}),
-                  maxy = std::max({c[1], c[3], c[5], c[7]});
-    const int64_t w = maxx - minx + 1, h = maxy - miny + 1;
-    // the part of the box inside the image
-    const int64_t cx0 = std::max<int64_t>(minx, 0), cy0 = std::max<int64_t>(miny, 0);
-    const int64_t cx1 = std::min<int64_t>(maxx, size.width - 1);
-    const int64_t cy1 = std::min<int64_t>(maxy, size.height - 1);
-    if (w < 1 || h < 1 || w > MAX_BOX_SIDE || h > MAX_BOX_SIDE || cx0 > cx1 || cy0 > cy1) {
+    const int64_t minx = box.minx, miny = box.miny, w = box.w, h = box.h;
+    const int64_t cx0 = box.cx0, cy0 = box.cy0, cx1 = box.cx1, cy1 = box.cy1;
+    if (!fits) {
         SLOG("bl_quant_blots", SLOG_ERROR, "[%2d] box %lldx%lld at (%lld, %lld) outside the image",
              index, (long long)w, (long long)h, (long long)minx, (long long)miny);
         SLOG("bl_quant_blots", SLOG_EXIT, "can't read image, -1");
@@ -179,7 +247,7 @@ int quant_cell(int index, const char* path, int bits, IO_SIZE size, const BLOT_H
         bl_mask_line(bw, bh, bx[e], by[e], bx[(e + 1) % 4], by[(e + 1) % 4], mask);
     bl_mask_fill(bw, bh, mask);
     PIXELS r;
-    if (!read_rect(path, bits, cx0, cy0, cx1, cy1, &r)) {
+    if (!cell_pixels(band, cx0, cy0, cx1, cy1, &r)) {
         kx_huge_free_msg(mask);
         SLOG("bl_quant_blots", SLOG_EXIT, "can't read image, -1");
         return -1;
@@ -320,9 +388,23 @@ int bl_quant_blots(const char* img_path, BLOT_HDR* hdr, BLOT_CELL* cells, const 
         return -1;
     }
     const int64_t n = (int64_t)hdr->num_rows * hdr->num_cols;
+    // the rows the cells to quantify cover, read once
+    BAND band;
+    band.path = img_path;
+    band.bits = bits;
+    band.size = size;
+    band.first = size.height;
+    for (int64_t i = 0; i < n; i++) {
+        CELL_BOX box;
+        if (cells[i].flags & (CELL_ABSENT | CELL_MISSING) ||
+            !cell_box(hdr, cells, (int)i, size, &box))
+            continue;
+        band.first = std::min(band.first, box.cy0);
+        band.last = std::max(band.last, box.cy1);
+    }
     for (int64_t i = 0; i < n; i++) {
         if (cells[i].flags & (CELL_ABSENT | CELL_MISSING)) continue;
-        if (quant_cell((int)i, img_path, bits, size, hdr, cells, lookup, scale, strip,
+        if (quant_cell((int)i, &band, hdr, cells, lookup, scale, strip,
                        have_manual ? &manual : nullptr) < 0)
             return -1;
     }

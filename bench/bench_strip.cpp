@@ -14,6 +14,14 @@
 //
 // After the runs a summary gives the ratio of the medians strip / peer
 // (aim: at most 4) and the shares of find and grid.
+//
+// Where the time goes: about two fifths in the Gaussian volumes of the
+// finder's measurements, one exponential per point of a 0.25-pixel grid
+// for each spot whose extents were not among the two used last (the
+// volumes are kept to the bit, so the exponentials stay); then the 36 rays
+// of each outline, the cells' quantification (twice: the grid's own and
+// the strip's), the detector's filter, the dot test, and the file read
+// again when the line cache is made anew.
 
 #include "assays/bl_coord.h"
 #include "assays/bl_quant.h"

@@ -7,9 +7,10 @@
 // source row and column a rectangle asks for is checked to lie in the file
 // before the caller's image is touched.
 //
-// Speed: a whole-image read is one sequential pass, one file row at a time;
-// rows that land whole and in the file's order in the destination are read
-// straight into it, others go through a row buffer the size of one row.
+// Speed: a whole-image read is one sequential pass; whole rows that land
+// consecutive and in the file's order in the destination are read straight
+// into it with one read, others one file row at a time through a row
+// buffer the size of one row.
 // The 16-to-8-bit reduction scans the samples once for their range and
 // maps them once through a table of that range.
 
@@ -223,7 +224,15 @@ int io_read_tvximage(const char* path, ND_IMAGE image, const ND_RECT* rect, doub
         long long last = -1;    // the row last read
         uint8_t* last_at = row; // where it was read to
         bool read_ok = true;
-        for (int32_t i = 0; i < r.h && read_ok; i++) {
+        // consecutive whole rows are one read rather than one a row
+        bool one_read = direct;
+        for (int32_t i = 1; i < r.h && one_read; i++)
+            one_read = rows[(size_t)i] == rows[0] + i;
+        if (one_read)
+            read_ok = (rows[0] == 0 ||
+                       ndcore_file_seek(file, IO_TVX_HEADER_SIZE + row_bytes * rows[0]) == 0) &&
+                      ndcore_file_read(file, dest, (long)(row_bytes * r.h)) == row_bytes * r.h;
+        for (int32_t i = 0; i < r.h && read_ok && !one_read; i++) {
             const int32_t src = rows[(size_t)i];
             uint8_t* out = dest + (size_t)i * dest_row;
             uint8_t* to = direct ? out : row;

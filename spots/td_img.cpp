@@ -2,10 +2,17 @@
 //
 // Buffers are planned once at tdi_init: every buffer but the last holds
 // lines_per_buffer whole lines, so the buffer of a line is a division, not
-// a search. Each use of a line is counted in a short list per buffer (the
-// lines a finder's window or filter has in use); a line's pixels are the
+// a search. Each use of a line is counted in a list per buffer (the lines
+// a finder's window or filter has in use); a line's pixels are the
 // buffer's pixels at (line - first_line) x bytes_per_line, 16-bit samples
 // little-endian as the toolkit image holds them.
+//
+// Speed: a spot window takes and gives back one use per line it covers
+// every time it moves, and the profile readers keep theirs, so a list
+// holds up to a buffer's lines. Its nodes are found through a table by
+// line and linked both ways, so that a use and a release cost the same
+// whatever the list's length; a search along the list made a window's
+// load cost the square of its size.
 //
 // A file image's buffers are read from the native image file with
 // io_read_tvximage; the file must agree with the header the cache was made
@@ -28,11 +35,13 @@ namespace {
 
 constexpr int DAS_DARK = 219; // strip background beyond the strip's right end reads above this
 
-// free_list: frees the line-use list of buf and forgets its uses.
-void free_list(IMG_CACHE_BUF* buf) {
+// free_list: frees the line-use list of buf (of cache c, which may be
+// null while a cache is made) and forgets its uses.
+void free_list(IMG_CACHE* c, IMG_CACHE_BUF* buf) {
     IMG_CACHE_LINE* node = buf->head;
     while (node) {
         IMG_CACHE_LINE* next = node->next;
+        if (c && c->line_nodes) c->line_nodes[node->line] = nullptr;
         kx_free(node);
         node = next;
     }
@@ -73,11 +82,10 @@ int tdi_load_line_buffer(IMG_CACHE* c, int line) {
 int tdi_use_line(IMG_CACHE* c, int b, int line) {
     IMG_CACHE_BUF* buf = c->buf_info[b];
     buf->use_count++;
-    for (IMG_CACHE_LINE* node = buf->head; node; node = node->next)
-        if (node->line == line) {
-            node->use_count++;
-            return TDI_OK;
-        }
+    if (IMG_CACHE_LINE* node = c->line_nodes[line]) {
+        node->use_count++;
+        return TDI_OK;
+    }
     IMG_CACHE_LINE* node = (IMG_CACHE_LINE*)kx_alloc_msg(sizeof(IMG_CACHE_LINE));
     if (!node) {
         SLOG("tdi_use_line", SLOG_ERROR, "cannot alloc line %d of buffer %d, 3", line, b);
@@ -85,11 +93,13 @@ int tdi_use_line(IMG_CACHE* c, int b, int line) {
     }
     node->line = line;
     node->use_count = 1;
+    node->prev = buf->tail;
     if (buf->tail)
         buf->tail->next = node;
     else
         buf->head = node;
     buf->tail = node;
+    c->line_nodes[line] = node;
     return TDI_OK;
 }
 
@@ -97,7 +107,7 @@ int tdi_use_line(IMG_CACHE* c, int b, int line) {
 // 0, and its line-use list in every case.
 void tdi_free_buffer(IMG_CACHE* c, int i) {
     if (i != 0) drop_pixels(c, i);
-    free_list(c->buf_info[i]);
+    free_list(c, c->buf_info[i]);
 }
 
 // tdi_free_idle_buffer: with more than two buffers loaded, frees the first
@@ -169,8 +179,10 @@ int tdi_init(IMG_CACHE** out, const char* path, const IMG_INFO* info) {
     c->image_data = (unsigned char**)kx_alloc_msg(n * (long)sizeof(unsigned char*));
     c->images = c->raw ? (ND_IMAGE*)kx_alloc_msg(n * (long)sizeof(ND_IMAGE)) : nullptr;
     c->buf_info = (IMG_CACHE_BUF**)kx_alloc_msg(n * (long)sizeof(IMG_CACHE_BUF*));
+    c->line_nodes = (IMG_CACHE_LINE**)kx_alloc_msg(info->height * (long)sizeof(IMG_CACHE_LINE*));
     if (c->raw) c->img_path = ndcore_str_dup(path);
-    int ok = c->image_data && c->buf_info && (!c->raw || (c->images && c->img_path));
+    int ok =
+        c->image_data && c->buf_info && c->line_nodes && (!c->raw || (c->images && c->img_path));
     for (int i = 0; ok && i < buffers; i++) {
         IMG_CACHE_BUF* buf = (IMG_CACHE_BUF*)kx_alloc_msg(sizeof(IMG_CACHE_BUF));
         if (!buf) {
@@ -265,20 +277,19 @@ unsigned char* tdi_get_line(IMG_CACHE* c, int line, int column) {
 int tdi_release_line(IMG_CACHE* c, int line) {
     if (!c || line < 0 || line >= c->img_info.height) return TDI_NOT_IN_USE;
     IMG_CACHE_BUF* buf = c->buf_info[tdi_buffer_of_line(c, line)];
-    IMG_CACHE_LINE* prev = nullptr;
-    IMG_CACHE_LINE* node = buf->head;
-    while (node && node->line != line) {
-        prev = node;
-        node = node->next;
-    }
+    IMG_CACHE_LINE* node = c->line_nodes[line];
     if (!node) return TDI_NOT_IN_USE;
     buf->use_count--;
     if (--node->use_count <= 0) {
-        if (prev)
-            prev->next = node->next;
+        if (node->prev)
+            node->prev->next = node->next;
         else
             buf->head = node->next;
-        if (buf->tail == node) buf->tail = prev;
+        if (node->next)
+            node->next->prev = node->prev;
+        else
+            buf->tail = node->prev;
+        c->line_nodes[line] = nullptr;
         kx_free(node);
     }
     if (buf->use_count <= 0) tdi_free_idle_buffer(c);
@@ -301,10 +312,11 @@ void tdi_destroy(IMG_CACHE** cache) {
     for (int i = 0; c->buf_info && i < c->num_buffers; i++) {
         if (!c->buf_info[i]) continue;
         drop_pixels(c, i);
-        free_list(c->buf_info[i]);
+        free_list(c, c->buf_info[i]);
         kx_free(c->buf_info[i]);
     }
     kx_free(c->buf_info);
+    kx_free(c->line_nodes);
     kx_free(c->images);
     kx_free(c->image_data);
     kx_free(c->img_path);

@@ -28,6 +28,7 @@ struct IMG_CACHE_LINE {
     int32_t line;      // image line
     int32_t use_count; // uses counted and not yet given back
     IMG_CACHE_LINE* next;
+    IMG_CACHE_LINE* prev; // towards the head; null for the head
 };
 
 // IMG_CACHE_BUF: one buffer's state.
@@ -43,18 +44,20 @@ struct IMG_CACHE_BUF {
 
 // IMG_CACHE: the cache of one image.
 struct IMG_CACHE {
-    char* img_path;             // owned copy of the native image's path; null for the
-                                // in-memory image
-    IMG_INFO img_info;          // copy of the image header taken at tdi_init
-    int32_t bytes_per_line;     // width x bytes per pixel
-    int32_t lines_per_buffer;   // lines of every buffer but the last
-    int32_t num_buffers;        //
-    unsigned char** image_data; // pixel rows of each loaded buffer, null while not loaded
-    ND_IMAGE* images;           // toolkit image owning each loaded buffer's pixels (file
-                                // image only)
-    IMG_CACHE_BUF** buf_info;   // per-buffer state
-    int32_t raw;                // 1 file image read from img_path; 0 the acquired in-memory image
-    int32_t num_loaded;         // buffers loaded now
+    char* img_path;              // owned copy of the native image's path; null for the
+                                 // in-memory image
+    IMG_INFO img_info;           // copy of the image header taken at tdi_init
+    int32_t bytes_per_line;      // width x bytes per pixel
+    int32_t lines_per_buffer;    // lines of every buffer but the last
+    int32_t num_buffers;         //
+    unsigned char** image_data;  // pixel rows of each loaded buffer, null while not loaded
+    ND_IMAGE* images;            // toolkit image owning each loaded buffer's pixels (file
+                                 // image only)
+    IMG_CACHE_BUF** buf_info;    // per-buffer state
+    int32_t raw;                 // 1 file image read from img_path; 0 the acquired in-memory image
+    int32_t num_loaded;          // buffers loaded now
+    IMG_CACHE_LINE** line_nodes; // per image line: its node in its buffer's list, null
+                                 // while the line has no use
 };
 
 // TDI_STATUS: results of the cache operations.

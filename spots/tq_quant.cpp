@@ -6,7 +6,11 @@
 // 0.25-step grid over one quadrant of the spot's ellipse, so its work grows
 // with the square of the spot's extents; the extents are capped at 2.5
 // window sizes so that an edge value just below the peak cannot make it
-// run for minutes.
+// run for minutes. Its exponentials, one per grid point, are most of a
+// spot's time; they depend on the extents only, so the grids of the two
+// extents used last are kept (GUI thread only) and a spot with the same
+// extents sums their products with its peak, in the same order and so to
+// the same bits.
 
 #include "spots/tq_quant.h"
 
@@ -17,6 +21,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -54,6 +59,81 @@ int8_t clamp_offset(int v) {
 double extent(double s, int e, int h, bool edge_at_or_above_peak) {
     if (edge_at_or_above_peak || e <= 0 || h <= 0) return 2.5 * s;
     return 2.5 * s / std::sqrt(-2 * std::log((double)e / h));
+}
+
+// gauss_walk: the 0.25-step grid of one quadrant of the ellipse of
+// half-axes A (> 0) and B, k sigmas to each half-axis: for each row u, in
+// order, row(exp(-t^2 / 2)) with t = u / (A / k); then, when the row's half
+// width L is positive, inner(exp(-q^2 / 2)) for each column w below L with
+// q = (w + 1 / 8) / (L / k), and last done(columns) with the columns given
+// (0 for a row without any).
+template <class Row, class Inner, class Done>
+void gauss_walk(double A, double B, int k, Row&& row, Inner&& inner, Done&& done) {
+    const double s1 = A / k;
+    for (long i = 0;; i++) {
+        const double u = i * 0.25;
+        if (!(u < A)) break;
+        const double t = u / s1;
+        row(std::exp(-0.5 * (t * t)));
+        const double L = B * std::sqrt(1 - (u * u) / (A * A));
+        int32_t columns = 0;
+        if (L > 0) {
+            const double s2 = L / k;
+            for (long j = 0;; j++) {
+                const double w = j * 0.25;
+                if (!(w < L)) break;
+                const double q = (w + 0.125) / s2;
+                inner(std::exp(-0.5 * (q * q)));
+                columns++;
+            }
+        }
+        done(columns);
+    }
+}
+
+// GAUSS_TABLE: the exponentials of gauss_walk for one (a, b, k). They do
+// not depend on the peak, and neighbouring spots often share their
+// extents (2.5 x their size when the fall cannot be used), so the two
+// tables used last are kept: a spot that finds its extents there costs
+// multiplications and additions instead of one exponential per grid point.
+struct GAUSS_TABLE {
+    double a = 0, b = 0;
+    int k = 0;
+    bool valid = false;
+    std::vector<double> outer;  // per row: exp(-t^2 / 2)
+    std::vector<int32_t> count; // per row: its columns
+    std::vector<double> inner;  // the rows' exp(-q^2 / 2), one after another
+};
+constexpr double GAUSS_TABLE_POINTS = 1 << 20; // larger grids are walked directly
+GAUSS_TABLE s_gauss[2];
+int s_gauss_last = 0; // the table used last
+
+// gauss_table: the table of (a, b, k), made when neither kept table is
+// it; null when its grid is too large to keep.
+const GAUSS_TABLE* gauss_table(double a, double b, int k) {
+    for (int n = 0; n < 2; n++) {
+        const GAUSS_TABLE& t = s_gauss[n];
+        if (t.valid && t.a == a && t.b == b && t.k == k) {
+            s_gauss_last = n;
+            return &t;
+        }
+    }
+    const double A = a / 2, B = b / 2;
+    if (!(4 * A + 1 <= GAUSS_TABLE_POINTS / (4 * std::max(B, 0.0) + 1))) return nullptr;
+    s_gauss_last = 1 - s_gauss_last;
+    GAUSS_TABLE& t = s_gauss[s_gauss_last];
+    t.valid = false;
+    t.outer.clear();
+    t.count.clear();
+    t.inner.clear();
+    gauss_walk(
+        A, B, k, [&](double e) { t.outer.push_back(e); }, [&](double g) { t.inner.push_back(g); },
+        [&](int32_t n) { t.count.push_back(n); });
+    t.a = a;
+    t.b = b;
+    t.k = k;
+    t.valid = true;
+    return &t;
 }
 
 } // namespace
@@ -317,23 +397,24 @@ void tq_check(SPOT* spot, int limit) {
 double tq_gauss_integral(double a, double b, double p, int k) {
     const double A = a / 2, B = b / 2;
     if (!(A > 0)) return 0;
-    const double s1 = A / k;
+    const GAUSS_TABLE* t = gauss_table(a, b, k);
     double sum = 0;
-    for (long i = 0;; i++) {
-        const double u = i * 0.25;
-        if (!(u < A)) break;
-        const double t = u / s1;
-        const double e = p * std::exp(-0.5 * (t * t));
-        const double L = B * std::sqrt(1 - (u * u) / (A * A));
-        if (!(L > 0)) continue;
-        const double s2 = L / k;
-        for (long j = 0;; j++) {
-            const double w = j * 0.25;
-            if (!(w < L)) break;
-            const double q = (w + 0.125) / s2;
-            sum += e * std::exp(-0.5 * (q * q)) * 0.0625;
+    if (t) {
+        // the same products in the same order as the direct walk below
+        const double* g = t->inner.data();
+        for (size_t i = 0; i < t->outer.size(); i++) {
+            const double e = p * t->outer[i];
+            const int32_t n = t->count[i];
+            for (int32_t j = 0; j < n; j++)
+                sum += e * g[j] * 0.0625;
+            g += n;
         }
+        return 4 * sum;
     }
+    double e = 0;
+    gauss_walk(
+        A, B, k, [&](double outer) { e = p * outer; },
+        [&](double inner) { sum += e * inner * 0.0625; }, [](int32_t) {});
     return 4 * sum;
 }
 

@@ -121,27 +121,40 @@ int tq_load_window(QT_WINDOW* window, const IMG_INFO* info, IMG_CACHE* cache) {
     const int left = window->cx - half, top = window->cy - half;
     const int x0 = std::max(left, 0), x1 = std::min(left + n - 1, info->width - 1);
     const int y0 = std::max(top, 0), y1 = std::min(top + n - 1, info->height - 1);
-    for (int r = 0; r < n; r++)
-        std::fill(window->rows[r], window->rows[r] + n, 0);
     window->x_left = x0;
     window->x_right = x1;
     window->y_top = y0;
     window->y_bottom = y1;
     if (x0 > x1 || y0 > y1) {
+        for (int r = 0; r < n; r++)
+            std::fill(window->rows[r], window->rows[r] + n, 0);
         give_back_old();
         SLOG("tq_load_window", SLOG_EXIT, "outside the image, 1");
         return 1;
+    }
+    // what lies outside the image reads 0; the rest is overwritten below
+    // (and set to 0 too should a line fail)
+    const int count = x1 - x0 + 1;
+    for (int r = 0; r < n; r++) {
+        int32_t* row = window->rows[r];
+        if (r < y0 - top || r > y1 - top) {
+            std::fill(row, row + n, 0);
+        } else {
+            std::fill(row, row + (x0 - left), 0);
+            std::fill(row + (x0 - left) + count, row + n, 0);
+        }
     }
     int ok = 1, taken = y0 - 1;
     for (int y = y0; y <= y1; y++) {
         const unsigned char* p = tdi_get_line(cache, y, x0);
         if (!p) {
             ok = 0;
+            for (int r = y; r <= y1; r++)
+                std::fill(window->rows[r - top], window->rows[r - top] + n, 0);
             break;
         }
         taken = y;
         int32_t* to = window->rows[y - top] + (x0 - left);
-        const int count = x1 - x0 + 1;
         if (info->bytes == 2) {
             for (int j = 0; j < count; j++)
                 to[j] = (int32_t)p[2 * j] | (int32_t)p[2 * j + 1] << 8;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -157,6 +158,63 @@ TEST(LineCache, UsesAreCountedPerLine) {
     EXPECT_EQ(buf->tail, nullptr);
     EXPECT_EQ(loaded(img.cache, 0), 1); // buffer 0 is never freed
     EXPECT_EQ(tdi_release_line(img.cache, 60), TDI_NOT_IN_USE);
+}
+
+// Uses and releases in any order, against a plain list of (line, count)
+// in the order of first use: head, tail, every node's count and both
+// links agree after each step, whichever node (head, middle, tail) goes.
+TEST(LineCache, UseListFollowsAnyOrderOfReleases) {
+    Cached img(100, 50, 1, false, ramp8);
+    ASSERT_NE(img.cache, nullptr);
+    const IMG_CACHE_BUF* buf = img.cache->buf_info[0];
+    std::vector<std::pair<int, int>> model;
+    auto check = [&](const char* step, int line) {
+        SCOPED_TRACE(std::string(step) + " " + std::to_string(line));
+        const IMG_CACHE_LINE* node = buf->head;
+        const IMG_CACHE_LINE* prev = nullptr;
+        int uses = 0;
+        for (const auto& [l, n] : model) {
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->line, l);
+            EXPECT_EQ(node->use_count, n);
+            EXPECT_EQ(node->prev, prev);
+            uses += n;
+            prev = node;
+            node = node->next;
+        }
+        EXPECT_EQ(node, nullptr);
+        EXPECT_EQ(buf->tail, prev);
+        EXPECT_EQ(buf->use_count, uses);
+    };
+    // +line: one use; -line: one release
+    const int steps[] = {+5, +9, +2, +9, +30, -9, -2, +2, -5, -9, +5, -30, -2, -5, -5, +7, -7};
+    for (int s : steps) {
+        const int line = s < 0 ? -s : s;
+        auto it = std::find_if(model.begin(), model.end(),
+                               [&](const auto& e) { return e.first == line; });
+        if (s > 0) {
+            ASSERT_NE(tdi_get_line(img.cache, line, 0), nullptr);
+            if (it == model.end())
+                model.push_back({line, 1});
+            else
+                it->second++;
+        } else {
+            EXPECT_EQ(tdi_release_line(img.cache, line),
+                      it == model.end() ? TDI_NOT_IN_USE : TDI_OK);
+            if (it != model.end() && --it->second == 0) model.erase(it);
+        }
+        check(s > 0 ? "use" : "release", line);
+    }
+    EXPECT_TRUE(model.empty());
+    // a line whose node went is used anew at the tail
+    ASSERT_NE(tdi_get_line(img.cache, 40, 0), nullptr);
+    ASSERT_NE(tdi_get_line(img.cache, 5, 0), nullptr);
+    EXPECT_EQ(buf->tail->line, 5);
+    EXPECT_EQ(tdi_release_all(img.cache), TDI_OK);
+    EXPECT_EQ(tdi_release_line(img.cache, 5), TDI_NOT_IN_USE);
+    ASSERT_NE(tdi_get_line(img.cache, 5, 0), nullptr);
+    EXPECT_EQ(buf->head, buf->tail);
+    EXPECT_EQ(buf->head->use_count, 1);
 }
 
 TEST(LineCache, IdleBuffersAndReleaseAll) {

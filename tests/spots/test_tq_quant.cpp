@@ -180,6 +180,41 @@ TEST(SpotStats, GaussianVolume) {
     EXPECT_NEAR(tq_gauss_integral(120, 80, 7, 3), 4 * v, 0.01 * 4 * v);
 }
 
+// The volume as the plain walk over the grid gives it, one exponential per
+// point: spots that share their extents (kept grids used again, evicted,
+// made anew) and a grid too large to keep agree with it to the last bit.
+TEST(SpotStats, GaussianVolumeOfSharedExtents) {
+    auto plain = [](double a, double b, double p, int k) {
+        const double A = a / 2, B = b / 2;
+        if (!(A > 0)) return 0.0;
+        double sum = 0;
+        for (long i = 0; i * 0.25 < A; i++) {
+            const double u = i * 0.25, t = u / (A / k);
+            const double e = p * std::exp(-0.5 * (t * t));
+            const double L = B * std::sqrt(1 - (u * u) / (A * A));
+            for (long j = 0; L > 0 && j * 0.25 < L; j++) {
+                const double q = (j * 0.25 + 0.125) / (L / k);
+                sum += e * std::exp(-0.5 * (q * q)) * 0.0625;
+            }
+        }
+        return 4 * sum;
+    };
+    struct Case {
+        double a, b, p;
+        int k;
+    } cases[] = {
+        {62.5, 62.5, 2, 3},   {62.5, 62.5, 1.8, 3},   {67.04, 67.04, 0.8, 3},
+        {62.5, 62.5, 2.2, 3}, {72.18, 72.18, 0.6, 3}, {67.04, 67.04, 0.3, 3},
+        {62.5, 62.5, 1.2, 3}, {62.5, 62.5, 1.2, 2},   {62.5, 40, 1.2, 3},
+        {40, 62.5, 1.2, 3},   {10, 0.2, 5, 3},        {0.1, 0.1, 9, 3},
+        {300000, 0.3, 1, 3}, // a grid of over a million points is walked directly
+        {300000, 0.3, 2, 3},  {62.5, 62.5, 65535, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tq_gauss_integral(c.a, c.b, c.p, c.k), plain(c.a, c.b, c.p, c.k))
+            << c.a << " x " << c.b << ", peak " << c.p << ", k " << c.k;
+}
+
 // The offset check: a centroid more than 2 off in either direction makes
 // the second offset minus the rounded distance, never wrapped.
 TEST(SpotStats, OffsetCheck) {

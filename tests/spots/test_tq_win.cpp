@@ -276,6 +276,35 @@ TEST(SpotWindow, LoadedFromTheCache) {
     EXPECT_EQ(tq_alloc_window(1, 1, 0), nullptr);
 }
 
+// A window moved about, over the corners, across the edges and off the
+// image, holds the image where it covers it and 0 everywhere else: nothing
+// of the place it was loaded at before.
+TEST(SpotWindow, MovedWindowKeepsNothingOfItsLastPlace) {
+    SpotImage img(30, 20, 2);
+    for (int y = 0; y < 20; y++)
+        for (int x = 0; x < 30; x++)
+            img.at(x, y) = 1000 * y + x + 300;
+    CachedImage c(img);
+    QT_WINDOW* w = tq_alloc_window(15, 10, 9);
+    ASSERT_NE(w, nullptr);
+    const int centres[][2] = {{15, 10}, {0, 0},   {29, 19}, {15, 10}, {29, 0},
+                              {0, 19},  {15, -3}, {40, 10}, {15, 10}};
+    for (const auto& at : centres) {
+        w->cx = at[0];
+        w->cy = at[1];
+        ASSERT_EQ(tq_load_window(w, &c.info, c.cache), 1);
+        for (int r = 0; r < 9; r++)
+            for (int k = 0; k < 9; k++) {
+                const int x = at[0] - 4 + k, y = at[1] - 4 + r;
+                const bool inside = x >= 0 && x < 30 && y >= 0 && y < 20;
+                ASSERT_EQ(w->rows[r][k], inside ? img.at(x, y) : 0)
+                    << "centre " << at[0] << "," << at[1] << ", pixel " << x << "," << y;
+            }
+    }
+    tq_free_window(w, &c.info, c.cache);
+    EXPECT_TRUE(lines_in_use(c.cache).empty());
+}
+
 // The shared window follows the spots: a new size is remembered and the
 // window made again (its lines given back), the same size is only moved;
 // a spot without a width is refused; the marked-bounds window keeps its
