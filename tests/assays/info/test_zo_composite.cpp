@@ -8,6 +8,7 @@
 #include "assays/zo_elisa.h"
 #include "core/info/zo_init.h"
 #include "imagefiles/io_head.h"
+#include "imagefiles/io_zost.h"
 #include "tests/assays/strip_state.h"
 
 #include <gtest/gtest.h>
@@ -174,4 +175,67 @@ TEST_F(StripCompositeRun, LimitsLongNamesAndRunsInARow) {
     EXPECT_EQ(zo_elisa_composite_row(0)->loaded, 0);
     EXPECT_EQ(zo_elisa_composite_comment()[0], '\0');
     EXPECT_EQ(zo_elisa_composite_row(2), nullptr);
+}
+
+TEST_F(StripCompositeRun, FinishHandsTheGridToTheRecord) {
+    s_iRackType = 0;
+    s_iImgWid = 800;
+    strip_layout_current("APD", tens(3), 100);
+    ndcore_strlcpy(g_cXMLDateTime, "1/2/2026 10:00", sizeof g_cXMLDateTime);
+    STRIP s(100, 3);
+    s.info.analysis_mode = 3;
+    s.info.elisa_algor = 1;
+
+    // a finish without a start does nothing
+    EXPECT_EQ(zo_elisa_compositeini(0), 0);
+    EXPECT_EQ(zo_elisa_composite_info(), nullptr);
+    EXPECT_EQ(zo_elisa_composite_state(), nullptr);
+    ZO_INFO other{};
+    ZO_IMG_STATE other_state{};
+    zo_elisa_compositefini("test", &s.info, &other, &other_state);
+    EXPECT_EQ(other.blot_grid, nullptr);
+    EXPECT_EQ(other.img_comments, nullptr);
+
+    ASSERT_EQ(zo_elisa_compositeini(3), 1);
+    for (int n = 0; n < 3; n++)
+        zo_elisa_compositeadd(&s.info, n);
+    ZO_INFO* composite = zo_elisa_composite_info();
+    ZO_IMG_STATE* state = zo_elisa_composite_state();
+    ASSERT_NE(composite, nullptr);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(composite->blot_grid, nullptr);
+    BLOT_CELL* cells = zo_elisa_composite_cells();
+    const std::string comment = zo_elisa_composite_comment();
+    const int start2 = zo_elisa_composite_row(2)->start_row;
+
+    // the same record on both sides: refused, the grid stays the module's
+    zo_elisa_compositefini("test", &s.info, &s.info, state);
+    EXPECT_EQ(zo_elisa_composite_cells(), cells);
+
+    zo_elisa_compositefini("test", &s.info, composite, state);
+    EXPECT_EQ(zo_elisa_composite_cells(), nullptr);
+    EXPECT_EQ(composite->blot_grid, cells);
+    ASSERT_NE(composite->blot_hdr, nullptr);
+    EXPECT_EQ(composite->blot_hdr->num_rows, 3);
+    EXPECT_EQ(composite->blot_hdr->num_cols, 31);
+    EXPECT_EQ(composite->blot_hdr->sel_norm_idx, -1);
+    EXPECT_EQ(composite->define_grid_done, 1);
+    EXPECT_EQ(composite->analysis_mode, 3);
+    EXPECT_EQ(composite->elisa_algor, 1);
+    EXPECT_EQ(composite->img_info, nullptr);
+    ASSERT_NE(composite->img_comments, nullptr);
+    EXPECT_EQ(composite->img_comments, comment);
+    EXPECT_EQ(composite->blot_grid[2 * 31 + 1].uleft_y, start2 + 40);
+
+    // a second finish and a late add change nothing of the handed grid
+    zo_elisa_compositefini("test", &s.info, composite, state);
+    zo_elisa_compositeadd(&s.info, 0);
+    EXPECT_EQ(composite->blot_grid, cells);
+
+    // the next run releases the finished record once (the sanitizers
+    // catch a double free or a leak) and starts a fresh one
+    ASSERT_EQ(zo_elisa_compositeini(2), 1);
+    EXPECT_EQ(zo_elisa_composite_info()->blot_grid, nullptr);
+    EXPECT_EQ(zo_elisa_composite_info()->img_comments, nullptr);
+    EXPECT_EQ(zo_elisa_compositeini(0), 0);
 }
