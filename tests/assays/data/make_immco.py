@@ -7,7 +7,9 @@ Each NAME.tvx is a native strip image as the strip import makes it (25 rows
 of 0 above the strip, 40 below, one byte a pixel, values growing with
 darkness): a light strip (20) crossed by dark spacer bars (240, 30 columns,
 the first at column 150, one every 160) and the antigen dots (120, 20 x 16)
-where the section table puts them. NAME.txt is its truth, one fact a line:
+where the section table puts them ('kinds': positives, blanks and a faint
+negative control, with NAME.tvi, the fixture NAME.json of blot_oracle.py
+and OUT/layoutDB.bdb for the strip chain). NAME.txt is its truth, one fact a line:
 
     size WIDTH STRIP_HEIGHT WELLS RESULT   the image, the layout's wells, and
                                            0 when the spacers are found, 1 not
@@ -22,13 +24,16 @@ where the section table puts them. NAME.txt is its truth, one fact a line:
 The profile is the numpy reading of the three lines around the middle, made
 with the whole strip's columns and smoothed over three columns.
 """
+import json
 import os
+import struct
 import sys
 
 import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "lanes", "data"))
+sys.path.insert(0, os.path.join(HERE, ".."))
 import make_gels  # noqa: E402
 
 TOP, BOTTOM = 25, 40
@@ -38,6 +43,10 @@ LEFT = 100  # the strip region's left end
 PROFILE = 2500
 BLOTS_21 = [2, 1, 1, 0, 0, 2, 2, 2, 2, 1, 2, 2, 2, 2]
 BLOTS = [2, 1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2]
+KINDS = [150, 150, 60, 0, 150, 0, 0, 150, 150, 0, 150, 0, 150, 0, 0, 150, 0, 150, 150, 0, 0, 150,
+         0, 150, 0]
+LINEAR = dict(interp_type=1, dig_values=[0, 255], wedge_values=[0.0, 2.55])
+PIXEL = (1, -1)  # 0.1 mm
 
 
 def rhu(t):
@@ -90,12 +99,18 @@ def strip(variant):
     # the dots, where the table puts them
     table = BLOTS_21 if wells == 21 else BLOTS
     mid = TOP + h // 2
+    darkness = variant.get("darkness", [])
+    cell = 0
     for k in range(14):
         left, right = places[k][1], min(places[k + 1][0], width - 2)
         centres = ([rhu((left + right) / 2)] if table[k] == 1 else
                    [left + 28, right - 22] if table[k] == 2 else [])
         for c in centres:
-            img[mid - 8:mid + 8, c - 10:c + 10] = DOT
+            d = darkness[cell] if cell < len(darkness) else DOT
+            cell += 1
+            rows = variant.get("dot_rows", 8)
+            if d:
+                img[mid - rows:mid + rows, c - 10:c + 10] = d
     return img, spacers, wells, table
 
 
@@ -164,7 +179,34 @@ VARIANTS = {
     "twelve": {"wells": 12},
     "tall": {"height": 100},
     "wide": {"width": 2600, "result": -1},
+    # positives (150), blanks (0) and the negative control (cell 2, 60)
+    # (24 rows tall: the 2-D finder keeps strip blobs over 20 pixels)
+    "kinds": {"darkness": KINDS, "dot_rows": 12},
 }
+
+
+def native(out, name, img, h):
+    """NAME.tvi (the header with the strip's own size, a linear lookup),
+    NAME.json (blot_oracle.py's fixture: each cell's darkness), and the
+    layout database of a 25-dot IMMCO layout."""
+    import layoutdb
+    height, width = img.shape
+    head = struct.pack("<12iI2i", height, width, 1, PIXEL[0], PIXEL[1], PIXEL[0], PIXEL[1],
+                       int(img.min()), int(img.max()), 0, 0, 0, 0, h, width)
+    lk, n = make_gels.lookup_block(LINEAR)
+    make_gels.replace_file(os.path.join(out, name + ".tvi"),
+                           make_gels.container([(1, 0, 1, head), (2, 1, n, lk)]))
+    fixture = {"name": name, "lookup": LINEAR, "pixel_mm2": 0.01, "darkness": KINDS,
+               "negative": 2}
+    make_gels.replace_file(os.path.join(out, name + ".json"),
+                           (json.dumps(fixture) + "\n").encode())
+    tables = {"configs": [{"manufacturer": "IMMCO", "algorithm": "imcdbrct",
+                           "controls": ["PC", "CO", "NC"], "strip_length": 250, "spacing": 10,
+                           "locations": [10 * i for i in range(25)]}],
+              "layouts": [{"layout": "IMMCO-25", "assay": "IMMCO 25", "algorithm": "imcdbrct",
+                           "part_number": "PN-IMC", "blots": ["b%d" % i for i in range(25)],
+                           "aliases": []}]}
+    make_gels.replace_file(os.path.join(out, "layoutDB.bdb"), layoutdb.write(tables))
 
 
 def main(argv):
@@ -174,6 +216,8 @@ def main(argv):
         img, text = truth(name, v)
         make_gels.replace_file(os.path.join(out, name + ".tvx"), make_gels.tvx_bytes(img))
         make_gels.replace_file(os.path.join(out, name + ".txt"), text.encode())
+        if name == "kinds":
+            native(out, name, img, v.get("height", 60))
     return 0
 
 

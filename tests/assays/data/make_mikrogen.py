@@ -79,7 +79,8 @@ def main(argv):
             WIDTH, img.shape[0], int(img.min()), int(img.max()))), (2, 1, n, lk)])
         make_gels.replace_file(os.path.join(out, name + ".tvx"), make_gels.tvx_bytes(img))
         make_gels.replace_file(os.path.join(out, name + ".tvi"), tvi)
-        truth = {"name": name, "layout": LAYOUT, "width": WIDTH, "strip_end": STRIP_END,
+        truth = {"name": name, "layout": LAYOUT, "lookup": make_strips.LINEAR,
+                 "pixel_mm2": make_strips.PIXEL_MM2, "width": WIDTH, "strip_end": STRIP_END,
                  "top_pad": TOP_PAD, "strip_height": HEIGHT, "dark": dark,
                  "bands": [{"name": b, "x": x, "darkness": d}
                            for b, x, d in zip(NAMES, centres(), DARKNESS)]}
