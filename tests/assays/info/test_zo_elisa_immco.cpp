@@ -135,6 +135,15 @@ TEST_F(ImmcoStrip, SpacersSectionsAndCellsAsDrawn) {
                 << i;
             EXPECT_TRUE(elisa_spacer(s));
             EXPECT_EQ(s->height, h + 1);
+            // area of 0.1 mm pixels, ii at OD 2.30 of the linear lookup; the
+            // outline's ends on its left and right columns
+            EXPECT_NEAR(s->area, s->height * s->width * 0.01, 1e-9);
+            EXPECT_NEAR(s->ii, s->area * 2.30, 1e-9);
+            EXPECT_EQ(s->bnd_x[0], s->right_x);
+            EXPECT_EQ(s->bnd_x[18], s->left_x);
+            EXPECT_EQ(s->bnd_y[0], s->y);
+            EXPECT_EQ(s->bnd_y[9], 25 + 2);
+            EXPECT_EQ(s->bnd_y[27], 25 + h - 2);
         }
         ASSERT_EQ(zo_elisa_IMMCOsections(info.get()), IMMCO_SECTIONS);
         for (int i = 0; i < IMMCO_SECTIONS; i++) {
