@@ -167,3 +167,32 @@ TEST_F(Mikrogen, TheAdjustingBandIsTheSteadiestDarkOne) {
     EXPECT_EQ(zo_elisa_MKGadjust(390, cut), ragged);
     EXPECT_EQ(zo_elisa_MKGadjust(390, nullptr), nullptr);
 }
+
+TEST_F(Mikrogen, AntigenCellsNeedTheControlsAndStayOnTheStrip) {
+    strip_layout_current("mkgdbrct", {0, 60, 150, 200, 250}, 300);
+    s_iRackType = ELISA_MKG;
+    s_iImgWid = 1000;
+    SPOT* pos = dot(100, 60, 10, 50.0, 1.0);
+    SPOT* cut = dot(250, 60, 10, 30.0, 1.0);
+    SPOT* band = dot(402, 60, 10, 40.0, 1.0);
+    table({pos, cut, band});
+    BlotSpacingSet(3, 400);
+    BlotSpacingSet(4, 1000);
+    // without the positive, the cut-off or a cut-off distance: nothing placed
+    EXPECT_EQ(zo_elisa_cell_adjustMKG(5), 0);
+    s_pPositive = pos;
+    s_pMKGCutoff = cut;
+    EXPECT_EQ(zo_elisa_cell_adjustMKG(5), 0);
+    s_iMKGCutoffDist = 150;
+    // blot 3 finds its band 2 columns off and takes it; blot 4 lies at the
+    // strip's right edge: the walk stops there
+    EXPECT_EQ(zo_elisa_cell_adjustMKG(5), 0);
+    EXPECT_EQ(s_sDasSpot[3].spot, band);
+    EXPECT_TRUE(elisa_assigned(band));
+    EXPECT_EQ(s_sDasSpot[4].x, 1000);
+    BlotSpacingSet(4, 700);
+    elisa_set_assigned(band, 0);
+    EXPECT_EQ(zo_elisa_cell_adjustMKG(5), 1);
+    EXPECT_EQ(s_sDasSpot[4].spot, nullptr); // nothing near: the expected place
+    EXPECT_EQ(s_sDasSpot[4].y, band->y);
+}
