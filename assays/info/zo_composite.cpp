@@ -15,13 +15,18 @@
 #include "assays/zo_composite.h"
 #include "assays/zo_elisa.h"
 #include "assays/zo_elisadb_match.h"
+#include "assays/zo_razerir.h"
 #include "core/info/zo_init.h"
+#include "core/info/zo_state.h"
 #include "core/kx_mem.h"
 #include "core/mh_alert.h"
 #include "core/sl_code.h"
 #include "core/ui_lang.h"
 #include "core/zo_msg.h"
+#include "display/ih_image.h"
+#include "display/ui_illus.h"
 #include "imagefiles/io_head.h"
+#include "imagefiles/io_zost.h"
 
 #include <cstdio>
 #include <cstring>
@@ -42,6 +47,55 @@ struct COMPOSITE_GRID {
 };
 
 COMPOSITE_GRID s_grid;
+// The composite's record and the image state saved with it. From the
+// finish on the record owns the header copy, the cells and the comment;
+// the next start releases them.
+ZO_INFO s_info;
+ZO_IMG_STATE s_state;
+bool s_exists = false;
+
+constexpr int LABEL_LENGTH = 60;
+constexpr int LABEL_COLOR = 3;
+
+// release_record: frees what the composite record of an earlier run owns.
+void release_record() {
+    kx_huge_free_msg(s_info.blot_grid);
+    kx_free(s_info.blot_hdr);
+    kx_free(s_info.img_comments);
+    s_info = ZO_INFO{};
+    s_state = ZO_IMG_STATE{};
+    s_exists = false;
+}
+
+// label: one text annotation of the composite, only when there is text.
+void label(IH_IMAGE* img, const char* text, int x, int y, const char* what) {
+    if (!text[0]) {
+        SLOG("zo_elisa_compositefini", SLOG_WARNING, "TROUBLE: %s string empty", what);
+        return;
+    }
+    ui_illus_pub_obj_createDAS(img, LABEL_LENGTH, text, LABEL_COLOR, x, y);
+}
+
+// annotate: info's image annotations replaced by the rows' labels.
+void annotate(IH_IMAGE* img) {
+    if (!img) return;
+    while (img->cm_obj_list_head && img->cm_obj_list_head->next) {
+        CM_OBJ* o = img->cm_obj_list_head->next;
+        ui_illus_pub_obj_delete(img, o);
+        if (img->cm_obj_list_head->next == o) break; // not unlinked: never loop
+    }
+    for (int r = 0; r < s_grid.hdr.num_rows; r++) {
+        const COMPOSITE_ROW& row = s_grid.rows[r];
+        const int y = row.start_row + 5;
+        if (r == 0) {
+            char date[16 + RAZERIR_TEXT64_SIZE];
+            std::snprintf(date, sizeof date, "Date: %s", g_cXMLDateTime);
+            label(img, g_cXMLDateTime[0] ? date : "", s_iImgWid - 300, y, "datetime_label");
+        }
+        label(img, row.layout, 10, y, "layout");
+        label(img, row.patient, 350, y, "patient");
+    }
+}
 
 // append: adds text to the comment, cut where the buffer ends.
 void append(const char* text) {
@@ -101,9 +155,11 @@ void copy_cells(const BLOT_HDR* h, const BLOT_CELL* src, int n, bool with_result
 
 int zo_elisa_compositeini(int images) {
     SLOG("zo_elisa_compositeini", SLOG_ENTRY, "%d images", images);
-    // a run stopped before its finish left its grid here
+    // a run stopped before its finish left its grid here; a finished run
+    // left it with its record
     kx_huge_free_msg(s_grid.cells);
     s_grid.cells = nullptr;
+    release_record();
     s_grid.next_row = 0;
     s_grid.comment[0] = '\0';
     std::memset(s_grid.rows, 0, sizeof s_grid.rows);
@@ -126,6 +182,7 @@ int zo_elisa_compositeini(int images) {
     s_grid.hdr.sel_norm_idx = s_grid.hdr.norm_row_idx = s_grid.hdr.norm_col_idx = -1;
     for (int i = 0; i < num_cells; i++)
         s_grid.cells[i].flags |= CELL_NO_QUANT | CELL_ABSENT; // corners stay 0
+    s_exists = true;
     SLOG("zo_elisa_compositeini", SLOG_EXIT, "OK");
     return 1;
 }
@@ -195,6 +252,64 @@ void zo_elisa_compositeadd(ZO_INFO* info, int n) {
     ic->lleft_y = row.end_row + ELISA_COMPOSITE_BOTTOM_PAD;
     ic->uleft_x = (s_iRackType == 2 || s_iRackType == 3) ? 2 : h->num_cols - 1;
     SLOG("zo_elisa_compositeadd", SLOG_EXIT, "bottom compositeadd");
+}
+
+void zo_elisa_compositefini(const char* tag, ZO_INFO* info, ZO_INFO* composite,
+                            ZO_IMG_STATE* state) {
+    SLOG("zo_elisa_compositefini", SLOG_ENTRY, "%s, info %p, composite %p", tag ? tag : "",
+         (void*)info, (void*)composite);
+    if (!s_grid.cells) {
+        SLOG("zo_elisa_compositefini", SLOG_EXIT, "no composite grid, nothing done");
+        return;
+    }
+    if (!info || !composite || !state || info == composite) {
+        SLOG("zo_elisa_compositefini", SLOG_EXIT, "BIG TROUBLE: null or the same record");
+        return;
+    }
+    char* text = (char*)kx_alloc_msg((long)std::strlen(s_grid.comment) + 1);
+    BLOT_HDR* hdr = (BLOT_HDR*)kx_alloc_msg(sizeof(BLOT_HDR));
+    if (!text || !hdr) {
+        // the grid stays the module's, so nothing is lost or freed twice
+        kx_free(text);
+        kx_free(hdr);
+        SLOG("zo_elisa_compositefini", SLOG_EXIT, "BIG TROUBLE: no memory, not finished");
+        return;
+    }
+    std::strcpy(text, s_grid.comment);
+    *hdr = s_grid.hdr;
+    composite->analysis_mode = info->analysis_mode;
+    composite->selection_mode = info->selection_mode;
+    composite->elisa_algor = info->elisa_algor;
+    annotate(info->img_ptr);
+    // blocks a composite would share with its source record belong to the
+    // source: the composite only forgets them
+    composite->img_int_info = nullptr;
+    composite->img_info = nullptr;
+    composite->img_background = nullptr;
+    composite->img_cache = nullptr;
+    composite->spot_hdr = nullptr;
+    composite->spot_bin = nullptr;
+    composite->find_spots_done = 0;
+    composite->colony_hdr = nullptr;
+    composite->colonies = nullptr;
+    composite->num_colony_regions = 0;
+    composite->blot_cstdp = nullptr;
+    composite->band_hdr = nullptr;
+    composite->lane_hdr = nullptr;
+    composite->img_comments = text;
+    composite->blot_hdr = hdr;
+    composite->blot_grid = s_grid.cells;
+    composite->define_grid_done = 1;
+    s_grid.cells = nullptr; // the record owns them now
+    zo_state_retrieve(info, state);
+    SLOG("zo_elisa_compositefini", SLOG_EXIT, "done");
+}
+
+ZO_INFO* zo_elisa_composite_info() {
+    return s_exists ? &s_info : nullptr;
+}
+ZO_IMG_STATE* zo_elisa_composite_state() {
+    return s_exists ? &s_state : nullptr;
 }
 
 const BLOT_HDR* zo_elisa_composite_hdr() {

@@ -41,6 +41,21 @@ int zo_elisa_compositeini(int images);
 // of the first pass). Nothing for n outside the rows or no composite.
 void zo_elisa_compositeadd(ZO_INFO* info, int n);
 
+// zo_elisa_compositefini: finishes the composite from info, the record of
+// the run's last strip image: composite takes three of info's settings,
+// the comment lines, the grid-defined switch and the composite header and
+// cells, which it owns from then on (the module forgets them); info's
+// image annotations are replaced by the date, layout and patient labels of
+// the rows; state gets info's image state. A finish without a start (or a
+// second finish) does nothing; so do null or identical records (trace).
+void zo_elisa_compositefini(const char* tag, ZO_INFO* info, ZO_INFO* composite,
+                            ZO_IMG_STATE* composite_state);
+// zo_elisa_composite_info / zo_elisa_composite_state: the composite's
+// information record and the image state saved with it, from a start that
+// succeeded until the next start; null while no composite exists.
+ZO_INFO* zo_elisa_composite_info();
+ZO_IMG_STATE* zo_elisa_composite_state();
+
 // Read access for the tests and the finish.
 const BLOT_HDR* zo_elisa_composite_hdr();
 BLOT_CELL* zo_elisa_composite_cells(); // null when none is owned

@@ -22,3 +22,21 @@ int zo_elisa_IMMCOsections(ZO_INFO* info);
 // zo_elisa_IMMCOgrid: the strip's grid of the sections. 0 done; 1 on
 // failure.
 int zo_elisa_IMMCOgrid(ZO_INFO* info);
+
+struct SPOT;
+struct IMMCO_SECTION;
+
+// IMMCOSpacerSetup: spacer made a spacer spot of columns left_x..right_x
+// and lines top_y..bottom_y: centre, extent, size, area (mm^2) and its ii
+// and variance at OD(230) over it, flagged a spacer, with an outline of
+// its box.
+void IMMCOSpacerSetup(SPOT* spacer, ZO_INFO* info, int left_x, int right_x, int top_y,
+                      int bottom_y);
+
+// Read access to the spacers and sections of the last strip (for the grid
+// painters' callers and the tests): spacer i (0..14, null when none) and
+// section i (0..13, null outside).
+SPOT* zo_elisa_immco_spacer(int i);
+int zo_elisa_immco_num_spacers();
+const IMMCO_SECTION* zo_elisa_immco_section(int i);
+int zo_elisa_immco_num_sections();

@@ -38,20 +38,10 @@ int DasPanelReportBoth(ND_WIDGET w, int message) {
     return ndtkit_button_default(w, message);
 }
 
-// Stands in for the strip grid: no strip grid can be made and no
-// composite is being built.
+// Stands in for the strip grid: no strip grid can be made.
 int zo_elisa_define_grid_control(ND_WIDGET, int in_tesk, ZO_INFO*) {
     SLOG("zo_elisa_define_grid_control", SLOG_WARNING, "not built yet, in_tesk %d, 0", in_tesk);
     return 0;
-}
-ZO_INFO* zo_elisa_composite_info() {
-    return nullptr;
-}
-ZO_IMG_STATE* zo_elisa_composite_state() {
-    return nullptr;
-}
-void zo_elisa_compositefini(const char* tag, ZO_INFO*, ZO_INFO*, ZO_IMG_STATE*) {
-    SLOG("zo_elisa_compositefini", SLOG_WARNING, "not built yet (%s)", tag ? tag : "");
 }
 
 // Stand in for the positive cut-off panel: the panel answers cancelled.

@@ -23,12 +23,3 @@ int zo_fd_grid_info_activate(ND_WIDGET main_window, ZO_INFO* info);
 // zo_elisa_define_grid_control: lays the strip grid over the open strip
 // image (in_tesk 1 in a batch run); 0 when it could not be made.
 int zo_elisa_define_grid_control(ND_WIDGET main_window, int in_tesk, ZO_INFO* info);
-// zo_elisa_composite_info / zo_elisa_composite_state: the strip composite's
-// information record and the image state that carries its grid; null while
-// no composite is being built.
-ZO_INFO* zo_elisa_composite_info();
-ZO_IMG_STATE* zo_elisa_composite_state();
-// zo_elisa_compositefini: finishes the composite of a strip run from the
-// open image's record; tag names the caller in the trace.
-void zo_elisa_compositefini(const char* tag, ZO_INFO* info, ZO_INFO* composite,
-                            ZO_IMG_STATE* composite_state);

@@ -12,6 +12,7 @@
 // SELECTING when they close.
 
 #include "assays/info/zo_blot.h"
+#include "assays/info/zo_composite.h"
 #include "assays/ui/zo_blot_cmd.h"
 #include "assays/bl_coord.h"
 #include "assays/zo_razerir.h"

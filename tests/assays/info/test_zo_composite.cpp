@@ -8,7 +8,13 @@
 #include "assays/zo_elisa.h"
 #include "core/info/zo_init.h"
 #include "imagefiles/io_head.h"
+#include "imagefiles/io_zost.h"
+#include "imagefiles/info/zo_store.h"
+#include "imagefiles/io_jpeg.h"
+#include "platform/toolkit/ndres.h"
+#include "assays/info/zo_blot.h"
 #include "tests/assays/strip_state.h"
+#include "tests/support/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +50,28 @@ struct STRIP {
         }
     }
 };
+
+// NATIVE: a one-byte native image as the import writes it: "II", the
+// depth (16 bits), width and height (32 bits, little-endian), the pixels.
+struct NATIVE {
+    int width = 0, height = 0;
+    std::string pixels;
+    int at(int x, int y) const { return (unsigned char)pixels[(size_t)y * width + x]; }
+};
+NATIVE read_native(const std::string& path) {
+    const std::string b = read_file(path);
+    NATIVE n;
+    if (b.size() < 12 || b[2] != 1) return n;
+    auto u32 = [&](size_t at) {
+        return (int)((unsigned char)b[at] | (unsigned char)b[at + 1] << 8 |
+                     (unsigned char)b[at + 2] << 16 | (unsigned)(unsigned char)b[at + 3] << 24);
+    };
+    if (b.size() != 12 + (size_t)u32(4) * u32(8)) return n;
+    n.width = u32(4);
+    n.height = u32(8);
+    n.pixels = b.substr(12);
+    return n;
+}
 
 const BLOT_CELL& at(int row, int col) {
     return zo_elisa_composite_cells()[row * ELISA_COMPOSITE_COLS + col];
@@ -174,4 +202,178 @@ TEST_F(StripCompositeRun, LimitsLongNamesAndRunsInARow) {
     EXPECT_EQ(zo_elisa_composite_row(0)->loaded, 0);
     EXPECT_EQ(zo_elisa_composite_comment()[0], '\0');
     EXPECT_EQ(zo_elisa_composite_row(2), nullptr);
+}
+
+TEST_F(StripCompositeRun, FinishHandsTheGridToTheRecord) {
+    s_iRackType = 0;
+    s_iImgWid = 800;
+    strip_layout_current("APD", tens(3), 100);
+    ndcore_strlcpy(g_cXMLDateTime, "1/2/2026 10:00", sizeof g_cXMLDateTime);
+    STRIP s(100, 3);
+    s.info.analysis_mode = 3;
+    s.info.elisa_algor = 1;
+
+    // a finish without a start does nothing
+    EXPECT_EQ(zo_elisa_compositeini(0), 0);
+    EXPECT_EQ(zo_elisa_composite_info(), nullptr);
+    EXPECT_EQ(zo_elisa_composite_state(), nullptr);
+    ZO_INFO other{};
+    ZO_IMG_STATE other_state{};
+    zo_elisa_compositefini("test", &s.info, &other, &other_state);
+    EXPECT_EQ(other.blot_grid, nullptr);
+    EXPECT_EQ(other.img_comments, nullptr);
+
+    ASSERT_EQ(zo_elisa_compositeini(3), 1);
+    for (int n = 0; n < 3; n++)
+        zo_elisa_compositeadd(&s.info, n);
+    ZO_INFO* composite = zo_elisa_composite_info();
+    ZO_IMG_STATE* state = zo_elisa_composite_state();
+    ASSERT_NE(composite, nullptr);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(composite->blot_grid, nullptr);
+    BLOT_CELL* cells = zo_elisa_composite_cells();
+    const std::string comment = zo_elisa_composite_comment();
+    const int start2 = zo_elisa_composite_row(2)->start_row;
+
+    // the same record on both sides: refused, the grid stays the module's
+    zo_elisa_compositefini("test", &s.info, &s.info, state);
+    EXPECT_EQ(zo_elisa_composite_cells(), cells);
+
+    zo_elisa_compositefini("test", &s.info, composite, state);
+    EXPECT_EQ(zo_elisa_composite_cells(), nullptr);
+    EXPECT_EQ(composite->blot_grid, cells);
+    ASSERT_NE(composite->blot_hdr, nullptr);
+    EXPECT_EQ(composite->blot_hdr->num_rows, 3);
+    EXPECT_EQ(composite->blot_hdr->num_cols, 31);
+    EXPECT_EQ(composite->blot_hdr->sel_norm_idx, -1);
+    EXPECT_EQ(composite->define_grid_done, 1);
+    EXPECT_EQ(composite->analysis_mode, 3);
+    EXPECT_EQ(composite->elisa_algor, 1);
+    EXPECT_EQ(composite->img_info, nullptr);
+    ASSERT_NE(composite->img_comments, nullptr);
+    EXPECT_EQ(composite->img_comments, comment);
+    EXPECT_EQ(composite->blot_grid[2 * 31 + 1].uleft_y, start2 + 40);
+
+    // a second finish and a late add change nothing of the handed grid
+    zo_elisa_compositefini("test", &s.info, composite, state);
+    zo_elisa_compositeadd(&s.info, 0);
+    EXPECT_EQ(composite->blot_grid, cells);
+
+    // the next run releases the finished record once (the sanitizers
+    // catch a double free or a leak) and starts a fresh one
+    ASSERT_EQ(zo_elisa_compositeini(2), 1);
+    EXPECT_EQ(zo_elisa_composite_info()->blot_grid, nullptr);
+    EXPECT_EQ(zo_elisa_composite_info()->img_comments, nullptr);
+    EXPECT_EQ(zo_elisa_compositeini(0), 0);
+}
+
+// A run of three JPEG strips through the strip import and the composite:
+// the composite analysis is written as the Stop button writes it and read
+// back; its grid keeps every strip's cells on that strip's band of the
+// composite image the import stacked.
+TEST_F(StripCompositeRun, WrittenAndReadBackOverTheCompositeImage) {
+    test_app();
+    ASSERT_TRUE(ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat"));
+    s_iRackType = 0;
+    strip_layout_current("APD", tens(3), 100);
+    TempDir dir;
+    const std::vector<int> heights{60, 80, 50};
+    std::string cmd = "/usr/bin/python3 " TARVEX_SOURCE_DIR
+                      "/tests/assays/data/make_composite_strips.py '" +
+                      dir.path() + "' 150";
+    for (int h : heights)
+        cmd += " " + std::to_string(h);
+    ASSERT_EQ(run_command(cmd, nullptr), 0) << cmd;
+
+    const std::string root = dir.file("composite");
+    io_jpeg_nocomposite();
+    ASSERT_EQ(io_jpeg_dasinit(3, root.c_str()), 1);
+    ASSERT_EQ(zo_elisa_compositeini(3), 1);
+    for (int n = 0; n < 3; n++) {
+        const std::string jpg = dir.file("s" + std::to_string(n) + ".jpg");
+        int colours = 0, w = 0, h = 0, xd = 0, yd = 0;
+        ASSERT_EQ(io_jpeg_check(jpg.c_str(), &colours, &w, &xd, &h, &yd), 1);
+        ASSERT_EQ(io_jpeg_convert(jpg.c_str(), dir.file("s" + std::to_string(n) + ".tvx").c_str(),
+                                  0, 1, xd, yd, JPG_STRIP),
+                  0);
+        // the strip's grid over its three squares, in the padded strip's
+        // rows; scored, and the second cell missing
+        STRIP s(heights[(size_t)n], 3);
+        for (int c = 0; c < 3; c++) {
+            BLOT_CELL& b = s.cells[(size_t)c];
+            b.uleft_x = b.lleft_x = 30 + 40 * c - 5;
+            b.uright_x = b.lright_x = 30 + 40 * c + 5;
+            b.uleft_y = b.uright_y = 25 + heights[(size_t)n] / 2 - 5;
+            b.lleft_y = b.lright_y = 25 + heights[(size_t)n] / 2 + 5;
+            b.ii = 1.5 * (n + 1) + c;
+            b.flags = ((uint32_t)(100 * n + c) << CELL_SCORE_SHIFT) | CELL_MISSING * (c == 1);
+            std::snprintf(b.name, sizeof b.name, "s%dc%d", n, c);
+        }
+        zo_elisa_compositeadd(&s.info, n);
+    }
+    std::vector<COMPOSITE_ROW> rows;
+    for (int n = 0; n < 3; n++)
+        rows.push_back(*zo_elisa_composite_row(n));
+    std::vector<BLOT_CELL> want(zo_elisa_composite_cells(), zo_elisa_composite_cells() + 3 * 31);
+
+    // the finish and the write, as the Stop button does them
+    ZO_INFO last{};
+    ZO_INFO* composite = zo_elisa_composite_info();
+    ZO_IMG_STATE* state = zo_elisa_composite_state();
+    zo_elisa_compositefini("DAS Stop", &last, composite, state);
+    const std::string tvx = root + ".tvx";
+    ASSERT_EQ(zo_prepare_and_write("DAS Stop", tvx.c_str(), nullptr, composite, state), 0);
+    std::string blocks;
+    ASSERT_EQ(run_command("/usr/bin/python3 " TARVEX_SOURCE_DIR
+                          "/tests/imagefiles/container_check.py '" +
+                              root + ".zo'",
+                          &blocks),
+              0)
+        << blocks;
+    EXPECT_NE(blocks.find("block 44 blot 3x31 "), std::string::npos) << blocks;
+
+    // read back into a fresh record
+    ZO_INFO* info = zo_get_info_ptr();
+    zo_info_defaults(info);
+    ASSERT_EQ(zo_info_init(info), 1);
+    std::snprintf(info->img_path, sizeof info->img_path, "%s", tvx.c_str());
+    ASSERT_EQ(zo_read_and_prepare_inf(tvx.c_str(), info->img_ptr, info), 0);
+    zo_read_and_prepare_app(tvx.c_str(), info->img_ptr, info);
+    ASSERT_NE(info->blot_hdr, nullptr);
+    ASSERT_NE(info->blot_grid, nullptr);
+    EXPECT_EQ(info->blot_hdr->num_rows, 3);
+    EXPECT_EQ(info->blot_hdr->num_cols, 31);
+    EXPECT_EQ(info->blot_hdr->f & BLOT_COMPOSITE, BLOT_COMPOSITE);
+    EXPECT_EQ(info->blot_hdr->sel_norm_idx, -1);
+    for (int i = 0; i < 3 * 31; i++) {
+        const BLOT_CELL& got = info->blot_grid[i];
+        const BLOT_CELL& w = want[(size_t)i];
+        EXPECT_EQ(got.flags, w.flags) << i;
+        EXPECT_DOUBLE_EQ(got.ii, w.ii) << i;
+        EXPECT_EQ(got.uleft_y, w.uleft_y) << i;
+        EXPECT_EQ(got.lleft_y, w.lleft_y) << i;
+        EXPECT_EQ(got.lleft_x, w.lleft_x) << i;
+        EXPECT_STREQ(got.name, w.name) << i;
+    }
+    EXPECT_EQ(info->blot_grid[1 * 31 + 2].flags >> CELL_SCORE_SHIFT, 102u);
+    EXPECT_EQ(info->blot_grid[1 * 31 + 1].flags & CELL_MISSING, (uint32_t)CELL_MISSING);
+
+    // every strip's cells lie on its own strip in the composite image: the
+    // square's black under the cell's centre, inside its band
+    const NATIVE image = read_native(tvx);
+    ASSERT_EQ(image.height, 25 * 3 + 40 * 3 + 60 + 80 + 50);
+    for (int n = 0; n < 3; n++) {
+        const BLOT_CELL* ic = zo_elisa_infoblot("test", info->blot_grid, n, 31);
+        EXPECT_EQ(ic->lleft_x, rows[(size_t)n].end_row);
+        for (int c = 0; c < 3; c++) {
+            const BLOT_CELL& b = info->blot_grid[n * 31 + c];
+            EXPECT_GE(b.uleft_y, rows[(size_t)n].strip_row);
+            EXPECT_LT(b.lleft_y, rows[(size_t)n].end_row);
+            const int x = (b.uleft_x + b.uright_x) / 2, y = (b.uleft_y + b.lleft_y) / 2;
+            EXPECT_GT(image.at(x, y), 200) << n << " " << c;
+            EXPECT_LT(image.at(x, rows[(size_t)n].start_row + 5), 50) << n;
+        }
+    }
+    zo_blot_destroy(info);
+    ASSERT_EQ(zo_info_init(info), 1);
 }

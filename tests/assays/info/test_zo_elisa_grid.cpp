@@ -117,13 +117,14 @@ TEST_F(StripGridRecord, OnlyOneToThirtyDotsMakeAGrid) {
     EXPECT_EQ(zo_elisa_MKG_manual(info.get()), 1);
 }
 
-TEST_F(StripGridRecord, ImmcoNeedsNoGridHereAndMikrogenCannotYetBePlaced) {
+TEST_F(StripGridRecord, ImmcoNeedsNoGridHereAndMikrogenCellsFollowTheSpacing) {
     strip_layout_current("imcdbrct", tens(5), 50);
     s_iRackType = ELISA_IMC;
     EXPECT_EQ(zo_elisa_create(info.get()), 1);
     EXPECT_EQ(info->blot_grid, nullptr);
     EXPECT_EQ(info->blot_hdr->num_cols, 5);
-    // Mikrogen: the bands' cells are placed, the antigen cells are not
+    // Mikrogen: the bands' cells on their bands; with no band near them the
+    // antigen cells at the layout's spacing from the positive
     strip_layout_current("mkgdbrct", {0, 60, 150, 200, 250}, 300);
     s_iRackType = ELISA_MKG;
     SPOT* p = dot(100, 60, 10, 40.0, 1.0);
@@ -134,9 +135,14 @@ TEST_F(StripGridRecord, ImmcoNeedsNoGridHereAndMikrogenCannotYetBePlaced) {
     s_pMKGIgG = igg;
     s_pMKGCutoff = cut;
     s_iMKGCutoffDist = 125;
-    EXPECT_EQ(zo_elisa_create(info.get()), 0);
+    EXPECT_EQ(zo_elisa_create(info.get()), 1);
     EXPECT_EQ(s_sDasSpot[1].spot, igg);
     EXPECT_EQ(s_sDasSpot[2].spot, cut);
+    EXPECT_EQ(s_sDasSpot[3].x, 100 + 167); // 200 x 125 / 150
+    EXPECT_EQ(s_sDasSpot[4].x, 100 + 208);
+    EXPECT_EQ(s_sDasSpot[3].spot, nullptr);
+    ASSERT_NE(info->blot_grid, nullptr);
+    EXPECT_EQ((info->blot_grid[3].uleft_x + info->blot_grid[3].uright_x) / 2, 267);
     // without a positive nothing is made
     s_iRackType = ELISA_APD;
     s_pPositive = nullptr;
