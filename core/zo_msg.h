@@ -83,12 +83,12 @@ enum ZO_MSG_ID : int {
     ZO_MSG_CANNOT_READ = 125,   // an image file cannot be read; %s the path
     // 126..132: Calibrate affects found bands (1), spots (2), a blot grid (4),
     // by the sum; 148..154: Resolution, the same with found plates (4)
-    ZO_MSG_WRITING_BANDS = 133,      // status line while the band report is written
-    ZO_MSG_WRITING_SPOTS = 134,      // status line while the spot report is written
-    ZO_MSG_WRITING_BLOTS = 135,      // status line while the blot report is written
-    ZO_MSG_WRITING_COLONIES = 136,   // status line while the colony report is written
-    ZO_MSG_CALIBRATING = 137,        // status line while regions become the lookup
-    ZO_MSG_READING_IMAGE = 144,      // status line while the image's pixels are made ready
+    ZO_MSG_WRITING_BANDS = 133,    // status line while the band report is written
+    ZO_MSG_WRITING_SPOTS = 134,    // status line while the spot report is written
+    ZO_MSG_WRITING_BLOTS = 135,    // status line while the blot report is written
+    ZO_MSG_WRITING_COLONIES = 136, // status line while the colony report is written
+    ZO_MSG_CALIBRATING = 137,      // status line while regions become the lookup
+    ZO_MSG_READING_IMAGE = 144,    // status line while the image's pixels are made ready
     ZO_MSG_STD_SET = 155, // a standards panel's standard set toggle, and the layout panel's file
                           // toggle while off; ": name" follows a standard set's
     ZO_MSG_STD_SET_UNREADABLE = 156, // a standard set file cannot be opened; %s its name

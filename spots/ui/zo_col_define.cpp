@@ -63,8 +63,9 @@ constexpr int MIN_RADIUS = 5;
 // The plate the debug switch puts in place of any large circle.
 constexpr int DEBUG_X = 522, DEBUG_Y = 384, DEBUG_RADIUS = 257, DEBUG_ABOVE = 120;
 
-const char* const kStep3Block = "3.  Drag the circles over the top row of\n     plates and click the "
-                                "mouse\n";
+const char* const kStep3Block =
+    "3.  Drag the circles over the top row of\n     plates and click the "
+    "mouse\n";
 const char* const kStep3Row = "3.  Drag the circles over the plates\n     and click the mouse\n";
 
 // The layout panel's run.
@@ -400,8 +401,7 @@ void block_click(ND_WIDGET area, ND_WIDGET readout, ZO_INFO* info, ND_POINT p, i
             return;
         }
         for (int i = 0; i < rows * cols; i++)
-            set_circle(s->circles[i], all[(size_t)i].x, all[(size_t)i].y, first.radius,
-                       first.area);
+            set_circle(s->circles[i], all[(size_t)i].x, all[(size_t)i].y, first.radius, first.area);
         s->S_draw_so_far = 3;
         zo_col_block_step(5);
         break;
@@ -422,11 +422,8 @@ int zo_fd_region_info_activate(ND_WIDGET main_window, ZO_INFO* info) {
          info ? info->def_regions_type : -1, info ? info->col_rows : 0, info ? info->col_cols : 0);
     if (!info) return REGIONS_CANCELLED;
     static const ZO_PANEL_CHILD kChildren[] = {
-        {INFO_ROWS, TEdNoEnterNfy},
-        {INFO_COLS, TEdNoEnterNfy},
-        {INFO_OK, PButOkNfy},
-        {INFO_CANCEL, S_col_info_PBut2Nfy},
-        {INFO_FILE, S_col_info_FileNfy},
+        {INFO_ROWS, TEdNoEnterNfy},         {INFO_COLS, TEdNoEnterNfy},      {INFO_OK, PButOkNfy},
+        {INFO_CANCEL, S_col_info_PBut2Nfy}, {INFO_FILE, S_col_info_FileNfy},
     };
     s_info = info;
     s_info_result = REGIONS_CANCELLED;
