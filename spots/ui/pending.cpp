@@ -5,7 +5,6 @@
 #include "core/sl_code.h"
 #include "spots/ui/vw_col.h"
 #include "spots/ui/vw_spt.h"
-#include "spots/ui/zo_filter.h"
 
 // Stand in for the 2-D and colony result-view panels: no panel opens and
 // no setting changes.
@@ -14,9 +13,4 @@ void zo_view_spot_activate(ND_WIDGET, ZO_INFO*, int nsf) {
 }
 void zo_view_col_activate(ND_WIDGET, ZO_INFO*, int nsf) {
     SLOG("zo_view_col_activate", SLOG_WARNING, "not built yet, nsf %d", nsf);
-}
-
-// Stands in for the filter panel: no panel opens, no mark changes.
-void zo_filter_activate(ND_WIDGET, int bSpots, int bInTesk, ZO_INFO*) {
-    SLOG("zo_filter_activate", SLOG_WARNING, "not built yet, spots %d, in run %d", bSpots, bInTesk);
 }

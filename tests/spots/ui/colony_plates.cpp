@@ -24,6 +24,7 @@
 #include "spots/sp_filt.h"
 #include "spots/tq_quant.h"
 #include "spots/ui/zo_colony_cmd.h"
+#include "spots/ui/zo_filter.h"
 #include "spots/ui/zo_plate.h"
 #include "tests/display/draw_record.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
@@ -620,4 +621,146 @@ TEST_F(ColonyEdits, NamesFromPresetsAndForEverySelectedColony) {
     EXPECT_NE(std::string(at(72, 88)->name), "");
     EXPECT_EQ(info->show_colony_names, 1);
 }
+
+// The Filter panel over the colonies: an area minimum typed and applied
+// shows the count a plain count of the areas gives; Cancel after Apply
+// gives every colony its flag words back bit for bit; OK keeps the limit
+// and the use bit in the plate.
+class FilterPanel : public ColonyEdits {
+  protected:
+    void SetUp() override {
+        ColonyEdits::SetUp();
+        const double areas[] = {0.5, 1.5, 2.5, 3.5};
+        int i = 0;
+        void* cursor = nullptr;
+        SPOT* head = nullptr;
+        while (spb_next_bin(info->colonies, &head, &cursor) == SPB_DONE)
+            for (SPOT* o = head; o; o = o->next) {
+                o->area = areas[i++ % 4];
+                o->width = o->height = 6;
+            }
+        a->num_spots = 4; // the panel's total comes from the first plate
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> marks() const {
+        std::vector<std::pair<uint32_t, uint32_t>> v;
+        void* cursor = nullptr;
+        SPOT* head = nullptr;
+        while (spb_next_bin(info->colonies, &head, &cursor) == SPB_DONE)
+            for (SPOT* o = head; o; o = o->next)
+                v.push_back({o->flags, o->flags2});
+        return v;
+    }
+    int brute(double min_area) const {
+        int n = 0;
+        void* cursor = nullptr;
+        SPOT* head = nullptr;
+        while (spb_next_bin(info->colonies, &head, &cursor) == SPB_DONE)
+            for (SPOT* o = head; o; o = o->next)
+                n += o->area >= min_area;
+        return n;
+    }
+    static std::string text(ND_WIDGET w) {
+        char t[256] = "";
+        ndtkit_text_get(w, t, sizeof t);
+        return t;
+    }
+};
+
+TEST_F(FilterPanel, ApplyCancelAndOk) {
+    const auto before = marks();
+    std::string opened, applied, count, unparsed;
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        opened = text(ndres_child(w, 4));
+        count = text(ndres_child(ndres_child(w, 12), 0));
+        ndtest_press_child(w, 5); // area on
+        ndtest_type(ndres_child(ndres_child(w, 6), 4), "2");
+        ndtest_type(ndres_child(ndres_child(w, 6), 5), "no number");
+        ndtest_press_child(w, 2); // Apply
+        applied = text(ndres_child(w, 4));
+        unparsed = text(ndres_child(ndres_child(w, 6), 5));
+        ndtest_press_child(w, 1); // Cancel
+    });
+    ndtest_menu(win, ZO_CMD_FILTER);
+    EXPECT_EQ(opened, "# Colonies after Filtering: 4"); // nothing filtered yet
+    EXPECT_EQ(count, "400");                            // a stored count of 0
+    EXPECT_EQ(applied, "# Colonies after Filtering: " + std::to_string(brute(2)));
+    EXPECT_EQ(unparsed, "   3.500"); // no number: the data maximum, which limits nothing
+    EXPECT_EQ(marks(), before);
+    EXPECT_FALSE(a->f & (1u << 5));
+
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        ndtest_press_child(w, 5);
+        ndtest_type(ndres_child(ndres_child(w, 6), 4), "1.0");
+        ndtest_press_child(w, 0); // OK
+    });
+    ndtest_menu(win, ZO_CMD_FILTER);
+    EXPECT_TRUE(a->f & (1u << 5));
+    EXPECT_DOUBLE_EQ(a->min_area, 1.0);
+    int filtered = 0;
+    for (const auto& m : marks())
+        filtered += (m.second & FILT_FILTERED) != 0;
+    EXPECT_EQ(filtered, 4 - brute(1.0));
+    // the next opening starts from the stored limit
+    std::string again;
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        again = text(ndres_child(ndres_child(w, 6), 4));
+        ndtest_press_child(w, 1);
+    });
+    ndtest_menu(win, ZO_CMD_FILTER);
+    EXPECT_EQ(again, "   1.000");
+}
+
+// All colonies alike: both texts show the common value, the thumbs sit at
+// the ends; OK with every filter off leaves the marks as they were.
+TEST_F(FilterPanel, NoDataRangeAndNothingSwitchedOn) {
+    void* cursor = nullptr;
+    SPOT* head = nullptr;
+    while (spb_next_bin(info->colonies, &head, &cursor) == SPB_DONE)
+        for (SPOT* o = head; o; o = o->next) {
+            o->area = 2;
+            o->flags2 |= FILT_FILTERED; // an earlier filtering's mark
+        }
+    const auto before = marks();
+    std::string lo, hi, result;
+    int t0 = -1, t1 = -1;
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        ND_WIDGET g = ndres_child(w, 6);
+        lo = text(ndres_child(g, 4));
+        hi = text(ndres_child(g, 5));
+        t0 = ndtkit_slider_get_value(ndres_child(g, 2));
+        t1 = ndtkit_slider_get_value(ndres_child(g, 3));
+        result = text(ndres_child(w, 4));
+        ndtest_press_child(w, 0);
+    });
+    ndtest_menu(win, ZO_CMD_FILTER);
+    EXPECT_EQ(lo, "   2.000");
+    EXPECT_EQ(hi, "   2.000");
+    EXPECT_EQ(t0, 0);
+    EXPECT_EQ(t1, 1000);
+    EXPECT_EQ(result, "# Colonies after Filtering: 0");
+    EXPECT_EQ(marks(), before);
+}
+
+// Over 2-D spots the colony-only children are hidden.
+TEST_F(FilterPanel, SpotsHideTheColonyControls) {
+    SPB_BIN* kept = info->spot_bin;
+    ASSERT_EQ(spb_bin_create(&info->spot_bin, 420, 300), SPB_DONE);
+    SPOT* o = sp_make_spot();
+    o->x = o->y = 10;
+    o->area = 1;
+    spb_add_spot(info->spot_bin, o);
+    ASSERT_NE(info->spot_region_hdr, nullptr);
+    std::vector<int> shown;
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        for (int c = 14; c <= 18; c++)
+            shown.push_back(ndvgm_is_visible(ndres_child(w, c)));
+        ndtest_press_child(w, 0);
+    });
+    zo_filter_activate(win, 1, 0, info);
+    EXPECT_EQ(shown, (std::vector<int>{0, 0, 0, 0, 0}));
+    EXPECT_FALSE(info->spot_region_hdr->f & (1u << 9));
+    spb_bin_destroy(&info->spot_bin);
+    info->spot_bin = kept;
+}
+
 } // namespace
