@@ -33,6 +33,7 @@ enum ZO_MSG_ID : int {
     ZO_MSG_SAME_STANDARD = 44,         // that standard exists already; %g pI, then %g MW
     ZO_MSG_FINDING_COLONIES = 46,      // status line while the colonies of a plate are found
     ZO_MSG_NO_COLONIES = 47,           // a plate's find found no colony
+    ZO_MSG_COLONY_NAME = 45,           // title of the name panel for a colony
     ZO_MSG_COLONIES_FOUND = 48,        // status line after a plate's find; %d the colonies
     ZO_MSG_COLONY_THERE = 49,          // a colony added by hand where one lies already
     ZO_MSG_REDEFINE_PLATES = 53,       // plates with colonies exist: delete them? (Yes/No)
@@ -82,13 +83,14 @@ enum ZO_MSG_ID : int {
     ZO_MSG_CANNOT_READ = 125,   // an image file cannot be read; %s the path
     // 126..132: Calibrate affects found bands (1), spots (2), a blot grid (4),
     // by the sum; 148..154: Resolution, the same with found plates (4)
-    ZO_MSG_WRITING_BANDS = 133,      // status line while the band report is written
-    ZO_MSG_WRITING_SPOTS = 134,      // status line while the spot report is written
-    ZO_MSG_WRITING_BLOTS = 135,      // status line while the blot report is written
-    ZO_MSG_WRITING_COLONIES = 136,   // status line while the colony report is written
-    ZO_MSG_CALIBRATING = 137,        // status line while regions become the lookup
-    ZO_MSG_READING_IMAGE = 144,      // status line while the image's pixels are made ready
-    ZO_MSG_STD_SET = 155,            // a standards panel's standard set toggle; ": name" follows
+    ZO_MSG_WRITING_BANDS = 133,    // status line while the band report is written
+    ZO_MSG_WRITING_SPOTS = 134,    // status line while the spot report is written
+    ZO_MSG_WRITING_BLOTS = 135,    // status line while the blot report is written
+    ZO_MSG_WRITING_COLONIES = 136, // status line while the colony report is written
+    ZO_MSG_CALIBRATING = 137,      // status line while regions become the lookup
+    ZO_MSG_READING_IMAGE = 144,    // status line while the image's pixels are made ready
+    ZO_MSG_STD_SET = 155, // a standards panel's standard set toggle, and the layout panel's file
+                          // toggle while off; ": name" follows a standard set's
     ZO_MSG_STD_SET_UNREADABLE = 156, // a standard set file cannot be opened; %s its name
     ZO_MSG_HAS_STANDARD = 157,       // the band already carries a standard value
     ZO_MSG_SAVE_BEFORE_EXIT = 158,   // the image changed: save it before leaving? (Yes/No/Cancel)
@@ -104,7 +106,13 @@ enum ZO_MSG_ID : int {
     ZO_MSG_SEL_PLATES = 191,         // selection label: plates
     ZO_MSG_REFIND_BLOTS = 192,       // a blot grid exists; cells are not found again (Yes/No)
     ZO_MSG_REFIND_COLONIES = 193,    // colonies of the selected plates would be replaced (Yes/No)
+    ZO_MSG_BLOCK_TOO_BIG = 195,      // a block of more plates than %d
+    ZO_MSG_BLOCK_SIDE = 196,         // a block's %s count ("Row", "Column") below 1
+    ZO_MSG_BLOCK_TOO_SMALL = 197,    // a block of fewer plates than %d
     ZO_MSG_DELETE_PLATES = 198,      // delete the selected plates with their colonies? (Yes/No)
+    ZO_MSG_PLATE_NAME = 200,         // title of the name panel for a plate
+    ZO_MSG_LAYOUT_UNREADABLE = 202,  // a plate layout file cannot be opened; %s its name
+    ZO_MSG_LAYOUT_FILE = 203,        // the layout panel's file toggle when on; ": name" follows
     ZO_MSG_NOT_SAVED_STAYS = 205,    // %s could not be saved, the program stays open
     ZO_MSG_KEPT_UNREADABLE = 206,    // a save set aside the analysis that failed to read; %s where
     ZO_MSG_LANES_NOT_FOUND = 207,    // a block's lanes could not be made; %s the image

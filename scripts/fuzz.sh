@@ -40,6 +40,10 @@ if [ -z "$(ls -A "$corpus")" ]; then
     fuzz_col_offsets)
         printf '3, 10, -5\n# note\n  12,-4,9\r\n0, 1, 1\n100, 2, 2\n6, 1\n' >"$corpus/offsets.csv"
         ;;
+    fuzz_plate_layout)
+        printf '"Number of Plates", "Plate Number", "Center X", "Center Y", "Radius", "Plate Name"\n2, 1, 210, 180, 95, "A1"\n2, 2, 420, 182, 95, ""\n' >"$corpus/layout.csv"
+        printf '\r\nnote\r\n1, 1, 7, 8, 9, "Plate 1"\r\n1, 1, 1000000000000, 2, 3\r\n1, 1, -5, 2, 0, ab\r\n1, 1, 2\r\n' >"$corpus/odd.csv"
+        ;;
     fuzz_layoutdb | fuzz_razerir)
         # the strip fixture's database and job
         strips=$(mktemp -d)

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QStandardItemModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -167,6 +168,8 @@ void ndtkit_label_set_text(ND_WIDGET widget, const char* text) {
         l->setText(t);
     else if (auto* b = qobject_cast<QAbstractButton*>(w->qw.data()))
         b->setText(t);
+    else if (auto* g = qobject_cast<QGroupBox*>(w->qw.data()))
+        g->setTitle(t);
 }
 
 void ndtkit_label_set_font(ND_WIDGET widget, ND_FONT font) {

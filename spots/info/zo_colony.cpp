@@ -308,3 +308,92 @@ int zo_colony_define_init(ZO_INFO* info, int first) {
     SLOG("zo_colony_define_init", SLOG_EXIT, "%d entries, 1", s_set.s_iAllocRegions);
     return 1;
 }
+
+int zo_colony_save_regions(ZO_INFO* info) {
+    SLOG("zo_colony_save_regions", SLOG_ENTRY, "%d circles", s_set.s_iInUseRegions);
+    if (!info || !info->regions) {
+        SLOG("zo_colony_save_regions", SLOG_EXIT, "regions NULL, FALSE");
+        return 0;
+    }
+    for (int i = 0; i < s_set.s_iInUseRegions && i < s_set.s_iAllocRegions; i++) {
+        const SPOT_REGION* circle = s_set.circles[i];
+        SPOT_REGION* plate = zo_colony_add_region(info);
+        if (!plate) {
+            SLOG("zo_colony_save_regions", SLOG_EXIT, "sp_make_region %d failed, FALSE", i);
+            return 0;
+        }
+        plate->x_loc = circle->x_loc;
+        plate->y_loc = circle->y_loc;
+        plate->radius = circle->radius;
+        plate->area = circle->area;
+    }
+    info->num_colony_regions = count_plates(info->regions);
+    info->img_edited = 1;
+    SLOG("zo_colony_save_regions", SLOG_EXIT, "%d plates, TRUE", info->num_colony_regions);
+    return 1;
+}
+
+SPOT_REGION* zo_colony_plate_at(ZO_INFO* info, int x, int y) {
+    if (!info || !info->regions) return nullptr;
+    SPOT_REGION* best = nullptr;
+    int best_d = 0;
+    for (SPOT_REGION* r = info->regions->next; r; r = r->next) {
+        int d = -1;
+        if (sp_xyinregion(x, y, r, &d) == 1 && (!best || d < best_d)) {
+            best = r;
+            best_d = d;
+        }
+    }
+    return best;
+}
+
+int zo_colony_remove_selected(ZO_INFO* info) {
+    SLOG("zo_colony_remove_selected", SLOG_ENTRY, "info %p", (void*)info);
+    if (!info || !info->colonies) return 0;
+    // collected first: removing while the chains are walked would lose the
+    // walk's place
+    std::vector<SPOT*> chosen;
+    void* cursor = nullptr;
+    SPOT* head = nullptr;
+    while (spb_next_bin(info->colonies, &head, &cursor) == SPB_DONE)
+        for (SPOT* s = head; s; s = s->next)
+            if (s->flags2 & FILT_SELECTED) chosen.push_back(s);
+    int removed = 0;
+    for (SPOT* s : chosen) {
+        if (spb_remove_spot(info->colonies, s) != SPB_DONE) {
+            SLOG("zo_colony_remove_selected", SLOG_WARNING, "colony %d not in the index, kept",
+                 s->number);
+            continue;
+        }
+        SPOT_REGION* plate = zo_colony_plate_at(info, s->x, s->y);
+        if (plate && plate->num_spots > 0) plate->num_spots--;
+        if (info->colony_hdr) info->colony_hdr->ndels++;
+        sp_free_spot(s);
+        removed++;
+    }
+    if (removed) info->img_edited = 1;
+    SLOG("zo_colony_remove_selected", SLOG_EXIT, "%d removed", removed);
+    return removed;
+}
+
+int zo_colony_remove_selected_plates(ZO_INFO* info) {
+    SLOG("zo_colony_remove_selected_plates", SLOG_ENTRY, "info %p", (void*)info);
+    if (!info || !info->regions) return 0;
+    int removed = 0;
+    SPOT_REGION* prev = info->regions;
+    while (SPOT_REGION* r = prev->next) {
+        if (!(r->f & COL_PLATE_SELECTED)) {
+            prev = r;
+            continue;
+        }
+        prev->next = r->next;
+        r->next = nullptr;
+        zo_free_region_chain(r);
+        removed++;
+    }
+    info->num_sel_regions = 0;
+    info->num_colony_regions = count_plates(info->regions);
+    if (removed) info->img_edited = 1;
+    SLOG("zo_colony_remove_selected_plates", SLOG_EXIT, "%d removed", removed);
+    return removed;
+}

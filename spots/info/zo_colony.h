@@ -135,3 +135,29 @@ void zo_colony_draw_free();
 // exist stay plates) and the block drawing is at step 0. first (no plate
 // yet) is only traced. 1; 0 when the set cannot grow.
 int zo_colony_define_init(ZO_INFO* info, int first);
+
+// zo_colony_save_regions: each circle in use of the drawing set becomes a
+// plate (centre, radius and area of the circle) in front of the plates of
+// the list; num_colony_regions recounted from the list and the record
+// marked changed. 1; 0 when the list is missing ("regions NULL, FALSE") or
+// a plate cannot be made ("sp_make_region %d failed, FALSE"; the plates
+// made so far stay).
+int zo_colony_save_regions(ZO_INFO* info);
+
+// zo_colony_plate_at: the plate of the list holding (x, y) whose centre is
+// nearest (ties: the first in list order), or null when no plate holds it.
+SPOT_REGION* zo_colony_plate_at(ZO_INFO* info, int x, int y);
+
+// zo_colony_remove_selected: removes every selected colony (FILT_SELECTED
+// of flags2) from the colony index and frees it; each lowers the count of
+// the plate holding its centre (zo_colony_plate_at; none: no count), never
+// below 0, and raises the colonies' ndels. The colonies are collected
+// before any is removed; one the index does not give up is neither freed
+// nor counted. The number removed; the record marked changed when any was.
+int zo_colony_remove_selected(ZO_INFO* info);
+
+// zo_colony_remove_selected_plates: takes every selected plate out of the
+// list and frees it (its colonies stay in the index); num_sel_regions 0,
+// num_colony_regions recounted, the record marked changed when any went.
+// The number of plates removed.
+int zo_colony_remove_selected_plates(ZO_INFO* info);

@@ -93,7 +93,7 @@ TEST_F(StdAssign, InstructionsAndSkipFollowTheTeskRun) {
                 EXPECT_EQ(ndtest_text_shown(skip), 1) << p.name;
             }
             // no file: the toggle is off with the bare label
-            EXPECT_EQ(text(ndres_child(w, p.set)), "Use a standard set") << p.name;
+            EXPECT_EQ(text(ndres_child(w, p.set)), "Use a set from a file") << p.name;
             EXPECT_EQ(ndtkit_toggle_get(ndres_child(w, p.set)), 0) << p.name;
         }
         // opening twice left one instance: closing it closes the panel
@@ -183,12 +183,12 @@ TEST_F(StdAssign, EveryEndClosesTheFileAndButtonsKeepItsPathFirst) {
             ND_WIDGET w = open(p, TESK_MODE_1D);
             ND_WIDGET toggle = ndres_child(w, p.set);
             EXPECT_EQ(ndtkit_toggle_get(toggle), 1) << where;
-            EXPECT_EQ(text(toggle), "Use a standard set: first.std") << where;
+            EXPECT_EQ(text(toggle), "Use a set from a file: first.std") << where;
             // the user changes to the second file
             ndtest_answer_files({second});
             ndtest_press(toggle); // off: the first file closes
             ndtest_press(toggle); // on: the picker
-            EXPECT_EQ(text(toggle), "Use a standard set: second.std") << where;
+            EXPECT_EQ(text(toggle), "Use a set from a file: second.std") << where;
             // OK on the spot panel ends the assignment: with no standard
             // assigned the spots cannot be given values, which it says
             const bool spots_done = std::string(p.name) == "std_spt" && std::string(e.how) == "OK";
@@ -228,7 +228,7 @@ TEST_F(StdAssign, TheStandardSetToggleAndTheRepeatToggleThatFollowsIt) {
     EXPECT_NE(picker.filter.find("Standard Set Files (*.std)"), std::string::npos);
     EXPECT_EQ(picker.must_exist, 1);
     EXPECT_EQ(ndtkit_toggle_get(toggle), 1);
-    EXPECT_EQ(text(toggle), "Use a standard set: ladder.std");
+    EXPECT_EQ(text(toggle), "Use a set from a file: ladder.std");
     EXPECT_EQ(ndvgm_is_sensitive(repeat), 1);
     EXPECT_EQ(ndtest_text_shown(toggle), 1);
     ndtest_press(repeat);
@@ -239,7 +239,7 @@ TEST_F(StdAssign, TheStandardSetToggleAndTheRepeatToggleThatFollowsIt) {
 
     // switched off: the file closes, the repeat toggle goes off
     ndtest_press(toggle);
-    EXPECT_EQ(text(toggle), "Use a standard set");
+    EXPECT_EQ(text(toggle), "Use a set from a file");
     EXPECT_EQ(zo_std_band_file_repeat(), 0);
     EXPECT_EQ(ndvgm_is_sensitive(repeat), 0);
     std::strcpy(b, "unchanged");

@@ -75,7 +75,7 @@ TEST_F(StdValues, ARepeatWhoseFileWentAwayEndsTheRepeat) {
     EXPECT_EQ(ndtest_alerts()[0].kind, 1);
     EXPECT_NE(ndtest_alerts()[0].text.find("\"gone.std\""), std::string::npos);
     EXPECT_EQ(ndtkit_toggle_get(ndres_child(w, 6)), 0);
-    EXPECT_EQ(text(ndres_child(w, 6)), "Use a standard set");
+    EXPECT_EQ(text(ndres_child(w, 6)), "Use a set from a file");
     EXPECT_EQ(zo_std_band_file_repeat(), 0);
     EXPECT_EQ(ndvgm_is_sensitive(ndres_child(w, 7)), 0);
     EXPECT_EQ(band_next(), "unchanged");

@@ -399,7 +399,7 @@ TEST_F(ModeCommands, EachCommandReachesItsOperationOnlyWithItsObjects) {
         {"save layout in colony mode",
          ZO_COLONIES,
          ZO_SEL_OBJECTS,
-         nullptr,
+         [] { ndtest_answer_files({}); }, // the picker is cancelled
          ZO_CMD_BACKGROUND,
          {},
          {"zo_plate_save_layout"},
@@ -652,7 +652,7 @@ TEST_F(ModeCommands, EachCommandReachesItsOperationOnlyWithItsObjects) {
          [&] { plates(2); },
          ZO_CMD_DEST_WELLS,
          {MH_YES},
-         {"zo_colony_do_delete", "zo_fish_destination_wells"},
+         {"zo_colony_do_delete", "zo_inval_img", "zo_fish_destination_wells"},
          {wells},
          {},
          nullptr},

@@ -56,6 +56,7 @@ struct ROW {
                                         // first question
     int state = SELECTING;              // the state afterwards
     int kept = -1;                      // bands, spots found, plates or grid left; -1 unchecked
+    bool plates_panel = false;          // the plate layout panel opens and is cancelled
 };
 
 // Every operation the commands may reach; a row names those it reaches,
@@ -253,7 +254,8 @@ const std::vector<ROW>& rows() {
      .answers = {N}, .asked = {53}, .reached = {"zo_colony_define_init", "zo_col_block_activate"},
      .state = DEFINING_REGION, .kept = 2},
     {.what = "colonies Define, one plate", .mode = ZO_COLONIES, .id = ZO_CMD_DEFINE, .found = 1,
-     .reached = {"zo_colony_define_init", "zo_fd_region_info_activate"}, .kept = 1},
+     .reached = {"zo_colony_define_init", "zo_fd_region_info_activate"}, .kept = 1,
+     .plates_panel = true},
     {.what = "colonies Define in a run that overwrites, two plates", .mode = ZO_COLONIES,
      .id = ZO_CMD_DEFINE, .found = 2, .run = RUN_OVERWRITES,
      .reached = {"zo_colony_define_init", "zo_colony_destroy_all", "zo_colony_reinit",
@@ -265,7 +267,8 @@ const std::vector<ROW>& rows() {
     {.what = "colonies Add objects", .mode = ZO_COLONIES, .sel = ZO_SEL_OBJECTS, .id = ZO_CMD_ADD,
      .found = 1, .reached = {"zo_add_colony_activate"}, .state = ADDING, .kept = 1},
     {.what = "colonies Add plates runs Define", .mode = ZO_COLONIES, .sel = ZO_SEL_PLATES, .id = ZO_CMD_ADD,
-     .found = 1, .reached = {"zo_colony_define_init", "zo_fd_region_info_activate"}, .kept = 1},
+     .found = 1, .reached = {"zo_colony_define_init", "zo_fd_region_info_activate"}, .kept = 1,
+     .plates_panel = true},
     {.what = "colonies Add standards", .mode = ZO_COLONIES, .sel = ZO_SEL_STANDARDS, .id = ZO_CMD_ADD,
      .found = 1, .kept = 1},
     {.what = "colonies Add, no plate", .mode = ZO_COLONIES, .sel = ZO_SEL_OBJECTS, .id = ZO_CMD_ADD, .kept = 0},
@@ -274,7 +277,7 @@ const std::vector<ROW>& rows() {
     {.what = "colonies Delete plates, No", .mode = ZO_COLONIES, .sel = ZO_SEL_PLATES, .id = ZO_CMD_DELETE,
      .found = 1, .count = 1, .answers = {N}, .asked = {198}, .kept = 1},
     {.what = "colonies Delete plates, Yes", .mode = ZO_COLONIES, .sel = ZO_SEL_PLATES, .id = ZO_CMD_DELETE,
-     .found = 1, .count = 1, .answers = {Y}, .asked = {198}, .reached = {"zo_colony_do_delete"}, .kept = 1},
+     .found = 1, .count = 1, .answers = {Y}, .asked = {198}, .reached = {"zo_colony_do_delete"}, .kept = 0},
     {.what = "colonies Delete plates, none selected", .mode = ZO_COLONIES, .sel = ZO_SEL_PLATES,
      .id = ZO_CMD_DELETE, .found = 1, .kept = 1},
     {.what = "colonies Find, no plate selected", .mode = ZO_COLONIES, .id = ZO_CMD_FIND, .found = 1, .kept = 1},
@@ -486,6 +489,7 @@ TEST_F(ObjectCommands, EachRowReachesItsOperationsStateAndQuestions) {
         if (r.told) ndtest_answer_alert(1);
         if (r.refind) ndtest_answer_modal_result(0);
         if (r.grid_panel) ndtest_answer_modal_result(0);
+        if (r.plates_panel) ndtest_answer_modal_result(0);
         if (r.lane_panel) {
             ndtest_answer_modal([](ND_WIDGET w) { ndtest_press(ndres_child(w, LN_INFO_CANCEL)); });
         }

@@ -247,4 +247,91 @@ TEST(ColonyCounts, DroppedColoniesAreInNoCount) {
     spb_bin_destroy(&bin);
 }
 
+// OK of a Define: the circles of this Define become plates in front of
+// those there, keeping their area; the count follows the list.
+TEST(ColonyList, SavedCirclesJoinThePlatesThere) {
+    Plates p({{500, 500, 40}});
+    ZO_INFO* info = p.info;
+    ASSERT_EQ(zo_colony_define_init(info, 0), 1);
+    COL_DRAW_SET* set = zo_colony_draw_set();
+    set->circles[0]->x_loc = 100;
+    set->circles[0]->y_loc = 90;
+    set->circles[0]->radius = 30;
+    set->circles[0]->area = 2.5;
+    set->s_iInUseRegions = 1;
+    info->img_edited = 0;
+    ASSERT_EQ(zo_colony_save_regions(info), 1);
+    EXPECT_EQ(info->num_colony_regions, 2);
+    EXPECT_EQ(info->img_edited, 1);
+    const SPOT_REGION* first = zo_colony_region(info);
+    EXPECT_EQ(first->x_loc, 100);
+    EXPECT_EQ(first->area, 2.5);
+    EXPECT_EQ(first->next->x_loc, 500);
+    // a second OK of the same Define with nothing new drawn makes nothing
+    set->s_iInUseRegions = 0;
+    ASSERT_EQ(zo_colony_save_regions(info), 1);
+    EXPECT_EQ(info->num_colony_regions, 2);
+    // no list: nothing made
+    SPOT_REGION* head = info->regions;
+    info->regions = nullptr;
+    set->s_iInUseRegions = 1;
+    EXPECT_EQ(zo_colony_save_regions(info), 0);
+    info->regions = head;
+}
+
+// Deleting selected colonies lowers the count of the plate each lies in,
+// the nearest holding it where plates overlap, never below 0; one outside
+// every plate lowers none.
+TEST(ColonyList, DeletedColoniesLowerTheirOwnPlatesCount) {
+    Plates p({{50, 50, 40}, {150, 50, 40}, {120, 50, 40}});
+    ZO_INFO* info = p.info;
+    SPOT_REGION* a = zo_colony_region(info);
+    SPOT_REGION* b = a->next;
+    SPOT_REGION* c = b->next;
+    a->num_spots = 5;
+    b->num_spots = 3;
+    c->num_spots = 0; // already at 0: stays there
+    ASSERT_EQ(spb_bin_create(&info->colonies, 300, 300), SPB_DONE);
+    const struct {
+        int x, y;
+        bool selected;
+    } colonies[] = {
+        {40, 50, true},   // in a
+        {60, 55, false},  // in a, kept
+        {160, 50, true},  // in b only
+        {128, 50, true},  // in b and c, nearer c: c's count stays 0
+        {250, 250, true}, // in no plate
+    };
+    for (const auto& k : colonies) {
+        SPOT* s = sp_make_spot();
+        s->x = k.x;
+        s->y = k.y;
+        if (k.selected) s->flags2 |= FILT_SELECTED;
+        ASSERT_EQ(spb_add_spot(info->colonies, s), SPB_DONE);
+    }
+    info->colony_hdr->ndels = 0;
+    EXPECT_EQ(zo_colony_remove_selected(info), 4);
+    EXPECT_EQ(a->num_spots, 4);
+    EXPECT_EQ(b->num_spots, 2);
+    EXPECT_EQ(c->num_spots, 0);
+    EXPECT_EQ(info->colony_hdr->ndels, 4);
+    EXPECT_EQ(zo_colony_counts(info->colonies, nullptr, nullptr), 1);
+    EXPECT_EQ(zo_colony_remove_selected(info), 0); // nothing selected left
+}
+
+// Deleting selected plates frees them and counts the list again.
+TEST(ColonyList, DeletedPlatesLeaveTheList) {
+    Plates p({{50, 50, 40}, {150, 50, 40}, {250, 50, 40}});
+    ZO_INFO* info = p.info;
+    SPOT_REGION* a = zo_colony_region(info);
+    a->f |= COL_PLATE_SELECTED;
+    a->next->next->f |= COL_PLATE_SELECTED;
+    info->num_sel_regions = 2;
+    EXPECT_EQ(zo_colony_remove_selected_plates(info), 2);
+    EXPECT_EQ(info->num_colony_regions, 1);
+    EXPECT_EQ(info->num_sel_regions, 0);
+    EXPECT_EQ(zo_colony_region(info)->x_loc, 150);
+    EXPECT_EQ(zo_colony_region(info)->next, nullptr);
+}
+
 } // namespace
