@@ -465,6 +465,8 @@ int ndvgm_wait_events(int milliseconds) {
     bool timed_out = false;
     QTimer timer;
     timer.setSingleShot(true);
+    // a coarse timer may fire up to 5 % early; a wait lasts its whole time
+    timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         timed_out = true;
         loop.quit();
