@@ -116,17 +116,9 @@ int zo_process_colony_bin(ZO_INFO* info, SPOT*** list, double* area_sum) {
 }
 
 void zo_colony_columns(int export_format, int individual) {
-    REPORT_FORMAT* f = zo_rep_format();
-    std::copy(kWidths, kWidths + COLONY_COLS, f->s_iColWidth);
-    if (export_format != 0 || !individual) return;
-    std::string line;
-    for (int i = 0; i < COLONY_CELLS; i++)
-        line += zo_text_cell(kTitles[i], kWidths[i]);
-    line += '\n';
-    zo_rep_write(f->s_pRepFile, line);
-    for (int i = 0; i < COLONY_CELLS; i++)
-        zo_write_rule(kWidths[i]);
-    zo_rep_write(f->s_pRepFile, "\n");
+    std::copy(kWidths, kWidths + COLONY_COLS, zo_rep_format()->s_iColWidth);
+    // the last slot has no cell: no title and no rule
+    if (export_format == 0 && individual) zo_rep_titles(kTitles, kWidths, COLONY_CELLS);
 }
 
 void zo_print_colony_info(int export_format, int table_format, const SPOT* c) {

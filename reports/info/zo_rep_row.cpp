@@ -80,6 +80,18 @@ double zo_rep_net_od(const IMGINTINFO* lookup, const SPOT* s) {
     return d < 0 ? 0.0 : d;
 }
 
+void zo_rep_titles(const char* const* titles, const int* widths, int n) {
+    REPORT_FORMAT* f = zo_rep_format();
+    std::string line;
+    for (int i = 0; i < n; i++)
+        line += zo_text_cell(titles[i], widths[i]);
+    line += '\n';
+    zo_rep_write(f->s_pRepFile, line);
+    for (int i = 0; i < n; i++)
+        zo_write_rule(widths[i]);
+    zo_rep_write(f->s_pRepFile, "\n");
+}
+
 std::string zo_rep_long(long v) {
     char n[24];
     std::snprintf(n, sizeof n, "%ld", v);

@@ -45,5 +45,8 @@ class REP_ROW {
 double zo_rep_net_od(const IMGINTINFO* lookup, const SPOT* s);
 // zo_rep_back_od: OD of back_dv, 0 when negative.
 double zo_rep_back_od(const IMGINTINFO* lookup, const SPOT* s);
+// zo_rep_titles: the title line (each title cut and right-aligned to its
+// width) and the rule line of a text report, for the first n slots.
+void zo_rep_titles(const char* const* titles, const int* widths, int n);
 // zo_rep_long: "%ld" of v.
 std::string zo_rep_long(long v);

@@ -48,17 +48,8 @@ bool unknown(double v) {
 } // namespace
 
 void zo_spot_columns(int export_format) {
-    REPORT_FORMAT* f = zo_rep_format();
-    std::copy(kWidths, kWidths + SPOT_COLS, f->s_iColWidth);
-    if (export_format != 0) return;
-    std::string line;
-    for (int i = 0; i < SPOT_COLS; i++)
-        line += zo_text_cell(kTitles[i], kWidths[i]);
-    line += '\n';
-    zo_rep_write(f->s_pRepFile, line);
-    for (int w : kWidths)
-        zo_write_rule(w);
-    zo_rep_write(f->s_pRepFile, "\n");
+    std::copy(kWidths, kWidths + SPOT_COLS, zo_rep_format()->s_iColWidth);
+    if (export_format == 0) zo_rep_titles(kTitles, kWidths, SPOT_COLS);
 }
 
 void zo_print_spot_info(const ZO_INFO* info, const SPOT* s, int export_format, int table_format) {

@@ -307,6 +307,49 @@ TEST_F(ReportCommands, SpotAndColonyReports) {
     g_cTeskExportDir[0] = '\0';
 }
 
+// The CSV preferences (1120): the dialog opens with decimal points chosen
+// whatever the record holds; Cancel puts a comma setting back; OK's
+// switches shape the next export.
+TEST_F(ReportCommands, CsvPreferencesShapeTheNextExport) {
+    enum { HEADINGS = 0, DELIMITER = 1, DECIMAL = 3, OK = 5, CANCEL = 6, BAND_NAMES = 7 };
+    info->bCSVNoCol = 1;
+    info->iCSVColDelim = 2;
+    info->iCSVDecPt = 1;
+    info->bTextBandName = 1;
+    ndtest_answer_modal([](ND_WIDGET w) {
+        EXPECT_EQ(ndtkit_toggle_get(ndres_child(w, HEADINGS)), 0);
+        EXPECT_EQ(ndtkit_option_get_index(ndres_child(w, DELIMITER)), 2);
+        EXPECT_EQ(ndtkit_option_get_index(ndres_child(w, DECIMAL)), 0); // points first
+        EXPECT_EQ(ndtkit_toggle_get(ndres_child(w, BAND_NAMES)), 1);
+        ndtest_choose(ndres_child(w, DELIMITER), 0);
+        ndtest_press_child(w, CANCEL);
+    });
+    zo_cmd_report(nullptr, 1120, 0);
+    EXPECT_EQ(info->bCSVNoCol, 1);
+    EXPECT_EQ(info->iCSVColDelim, 2);
+    EXPECT_EQ(info->iCSVDecPt, 1);
+    EXPECT_EQ(info->bTextBandName, 1);
+
+    ndtest_answer_modal([](ND_WIDGET w) {
+        ndtest_press(ndres_child(w, HEADINGS));
+        ndtest_choose(ndres_child(w, DELIMITER), 3);
+        ndtest_choose(ndres_child(w, DECIMAL), 1);
+        ndtest_press(ndres_child(w, BAND_NAMES));
+        ndtest_press_child(w, OK);
+    });
+    zo_cmd_report(nullptr, 1120, 0);
+    EXPECT_EQ(info->bCSVNoCol, 0);
+    EXPECT_EQ(info->iCSVColDelim, 3);
+    EXPECT_EQ(info->iCSVDecPt, 1);
+    EXPECT_EQ(info->bTextBandName, 0);
+    ndtest_answer_files({out.file("bars.csv")});
+    zo_cmd_report(nullptr, 151, 0);
+    const std::string csv = read_file(out.file("bars.csv"));
+    EXPECT_EQ(csv.rfind("\"Lane #", 0), 0u) << csv; // headings on
+    EXPECT_NE(csv.find("|\"Lane Vol."), std::string::npos) << csv;
+    EXPECT_NE(csv.find("|3001750,875|"), std::string::npos) << csv; // "|" and a decimal comma
+}
+
 // The reports written while the temporary folder's disk is full: the
 // writer leaves its files empty or cut, and the command shows nothing,
 // copies nothing, asks for no destination and says so; an older export

@@ -4,11 +4,34 @@
 #pragma once
 
 #include "../../support/test_util.h"
+#include "core/io_temp.h"
 #include "core/kx_mem.h"
 #include "platform/toolkit/ndcore.h"
+#include "platform/toolkit/ndres.h"
+#include "reports/zo_rfmt.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
+
+// ObjectReportTest: a fresh format state, the temporary folder of its own
+// and the resource file; every report file must be gone at the end.
+class ObjectReportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        zo_rep_format_reset();
+        io_set_temp_dir((dir.path() + "/").c_str());
+        ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat");
+    }
+    void TearDown() override {
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            ADD_FAILURE() << "left behind: " << e.path();
+    }
+    TempDir dir;
+};
 
 struct Files {
     int rc = 0;
@@ -36,6 +59,14 @@ inline std::string masked(const std::string& s) {
     return std::regex_replace(r, std::regex(">[^<]*</(date|time)>"), ">*</$1>");
 }
 
+// expect_golden: text with its date and time masked equals the golden
+// file (TARVEX_WRITE_GOLDEN set: the file is written first).
+inline void expect_golden(const std::string& text, const std::string& golden) {
+    if (std::getenv("TARVEX_WRITE_GOLDEN"))
+        write_file(TARVEX_SOURCE_DIR "/tests/reports/data/" + golden, masked(text));
+    EXPECT_EQ(masked(text), read_file(TARVEX_TEST_DATA "/" + golden));
+}
+
 // CheckEntry: one export for object_check.py.
 struct CheckEntry {
     std::string what, kind, csv, xml, fixture;
@@ -57,6 +88,14 @@ inline std::string check_json(const CheckEntry& e) {
                   d, e.comma, e.table, e.headings, e.selected, e.key, e.ascending, e.limit, e.total,
                   e.after, e.reported, e.individual, e.pi_decimals, e.mw_decimals);
     return rec;
+}
+
+// add_export: the export's two files written where the entry names them,
+// and the entry appended to entries.
+inline void add_export(std::string& entries, const CheckEntry& e, const Files& f) {
+    write_file(e.csv, f.text);
+    write_file(e.xml, f.xml);
+    entries += (entries.empty() ? "" : ", ") + check_json(e);
 }
 
 // run_check: object_check.py over the entries (written as a manifest into

@@ -48,12 +48,10 @@ std::vector<int> numbers(const std::string& csv, size_t skip = 1) {
     return out;
 }
 
-class ColonyReport : public ::testing::Test {
+class ColonyReport : public ObjectReportTest {
   protected:
     void SetUp() override {
-        zo_rep_format_reset();
-        io_set_temp_dir((dir.path() + "/").c_str());
-        ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat");
+        ObjectReportTest::SetUp();
         g_running = 0;
         g_status.clear();
         old_run = zo_set_run_state_hook(running);
@@ -62,8 +60,7 @@ class ColonyReport : public ::testing::Test {
     void TearDown() override {
         zo_set_run_state_hook(old_run);
         zo_set_status_hook(old_status);
-        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-            ADD_FAILURE() << "left behind: " << e.path();
+        ObjectReportTest::TearDown();
     }
     Files report(ObjectFixture& fx, int export_format, int table, int selected, int individual,
                  const char* folder = nullptr) {
@@ -73,7 +70,6 @@ class ColonyReport : public ::testing::Test {
                                     individual);
         return take(rc, t, x);
     }
-    TempDir dir;
     ZO_RUN_STATE_HOOK old_run = nullptr;
     ZO_STATUS_HOOK old_status = nullptr;
 };
@@ -248,11 +244,7 @@ TEST_F(ColonyReport, TextReportGolden) {
     ObjectFixture fx(kColonySpecs, true);
     fx.plate.f |= plate_sort(1, 0);
     zo_set_report_format(0, 0, 1, 0);
-    Files f = report(fx, 0, 0, 0, 1);
-    const char* golden = "colony_text.txt";
-    if (std::getenv("TARVEX_WRITE_GOLDEN"))
-        write_file(TARVEX_SOURCE_DIR "/tests/reports/data/" + std::string(golden), masked(f.text));
-    EXPECT_EQ(masked(f.text), read_file(TARVEX_TEST_DATA "/" + std::string(golden)));
+    expect_golden(report(fx, 0, 0, 0, 1).text, "colony_text.txt");
 }
 
 TEST_F(ColonyReport, ExportsReadBackByPython) {
@@ -301,9 +293,7 @@ TEST_F(ColonyReport, ExportsReadBackByPython) {
                      5,
                      reported,
                      c.individual};
-        write_file(e.csv, f.text);
-        write_file(e.xml, f.xml);
-        entries += (entries.empty() ? "" : ", ") + check_json(e);
+        add_export(entries, e, f);
     }
     int status = 0;
     std::string said = run_check(out.path(), entries, &status);

@@ -41,19 +41,7 @@ std::vector<std::string> rows(const std::string& text, size_t skip) {
     return out;
 }
 
-class SpotReport : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        zo_rep_format_reset();
-        io_set_temp_dir((dir.path() + "/").c_str());
-        ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat");
-    }
-    void TearDown() override {
-        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-            ADD_FAILURE() << "left behind: " << e.path();
-    }
-    TempDir dir;
-};
+class SpotReport : public ObjectReportTest {};
 
 TEST_F(SpotReport, TextReportGolden) {
     ObjectFixture fx(kSpotSpecs, false);
@@ -61,10 +49,7 @@ TEST_F(SpotReport, TextReportGolden) {
     Files f = report(fx, 0, 0, 0);
     EXPECT_EQ(f.rc, 0);
     EXPECT_EQ(f.xml, "");
-    const char* golden = "spot_text.txt";
-    if (std::getenv("TARVEX_WRITE_GOLDEN"))
-        write_file(TARVEX_SOURCE_DIR "/tests/reports/data/" + std::string(golden), masked(f.text));
-    EXPECT_EQ(masked(f.text), read_file(TARVEX_TEST_DATA "/" + std::string(golden)));
+    expect_golden(f.text, "spot_text.txt");
 }
 
 TEST_F(SpotReport, ExportsReadBackByPython) {
@@ -114,9 +99,7 @@ TEST_F(SpotReport, ExportsReadBackByPython) {
                      6,
                      6,
                      c.filter_count >= 0 ? c.filter_count : 6};
-        write_file(e.csv, f.text);
-        write_file(e.xml, f.xml);
-        entries += (entries.empty() ? "" : ", ") + check_json(e);
+        add_export(entries, e, f);
     }
     int status = 0;
     std::string said = run_check(out.path(), entries, &status);
