@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QStandardItemModel>
 #include <QKeyEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -167,6 +168,8 @@ void ndtkit_label_set_text(ND_WIDGET widget, const char* text) {
         l->setText(t);
     else if (auto* b = qobject_cast<QAbstractButton*>(w->qw.data()))
         b->setText(t);
+    else if (auto* g = qobject_cast<QGroupBox*>(w->qw.data()))
+        g->setTitle(t);
 }
 
 void ndtkit_label_set_font(ND_WIDGET widget, ND_FONT font) {

@@ -32,6 +32,7 @@ void ndtkit_button_set_text(ND_WIDGET w, const char* text);
 
 // Labels and text fields. Texts are UTF-8. ndtkit_text_get copies at most
 // size - 1 bytes (never splitting a character) and returns the full length.
+// ndtkit_label_set_text: a label's or a button's text, a group's title.
 void ndtkit_label_set_text(ND_WIDGET w, const char* text);
 void ndtkit_label_set_font(ND_WIDGET w, ND_FONT font);
 // ndtkit_label_get_font: the control's current font as a font object the

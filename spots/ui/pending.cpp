@@ -3,8 +3,6 @@
 // when its module arrives; what remains here is the list of what is left.
 
 #include "core/sl_code.h"
-#include "spots/ui/vw_col.h"
-#include "spots/ui/vw_spt.h"
 #include "spots/ui/zo_colony_cmd.h"
 #include "spots/ui/zo_colony_mouse.h"
 #include "spots/ui/zo_filter.h"
@@ -38,15 +36,6 @@ int zo_fd_region_info_activate(ND_WIDGET, ZO_INFO*) {
 }
 void zo_plate_load_layout(ZO_INFO*) {
     SLOG("zo_plate_load_layout", SLOG_WARNING, "not built yet");
-}
-
-// Stand in for the 2-D and colony result-view panels: no panel opens and
-// no setting changes.
-void zo_view_spot_activate(ND_WIDGET, ZO_INFO*, int nsf) {
-    SLOG("zo_view_spot_activate", SLOG_WARNING, "not built yet, nsf %d", nsf);
-}
-void zo_view_col_activate(ND_WIDGET, ZO_INFO*, int nsf) {
-    SLOG("zo_view_col_activate", SLOG_WARNING, "not built yet, nsf %d", nsf);
 }
 
 // Stand in for the plate commands and the filter panel: no panel opens, no
