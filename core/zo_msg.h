@@ -23,6 +23,7 @@ enum ZO_MSG_ID : int {
     ZO_MSG_QUANTIFYING_SPOTS = 27,     // status line while 2-D spots are quantified
     ZO_MSG_SPOTS_QUANTIFIED = 28,      // status line when the 2-D spots are quantified
     ZO_MSG_SPOT_THERE = 31,            // a 2-D spot already lies at the point of a new one
+    ZO_MSG_SPOT_REPORT = 33,           // title of the 2-D spot report
     ZO_MSG_COMPUTING_SPOT_VALUES = 36, // status line while every spot's values are computed
     ZO_MSG_FEW_SPOT_STANDARDS = 37,    // fewer than 3 standards in both 2-D standards lists
     ZO_MSG_BUILDING_NETWORKS = 38,     // status line while the standards' networks are built
@@ -36,6 +37,7 @@ enum ZO_MSG_ID : int {
     ZO_MSG_COLONY_NAME = 45,           // title of the name panel for a colony
     ZO_MSG_COLONIES_FOUND = 48,        // status line after a plate's find; %d the colonies
     ZO_MSG_COLONY_THERE = 49,          // a colony added by hand where one lies already
+    ZO_MSG_COLONY_REPORT = 51,         // title of the colony report
     ZO_MSG_REDEFINE_PLATES = 53,       // plates with colonies exist: delete them? (Yes/No)
     ZO_MSG_DELETE_LANES = 63,          // delete the selected lanes with their bands? (Yes/No)
     ZO_MSG_REDEFINE_GRID = 64,         // a blot grid exists: define a new one and lose it? (Yes/No)

@@ -106,9 +106,9 @@ void vformat_into(std::string& out, const char* format, va_list args) {
 
 } // namespace
 
-ND_FILE* zo_rep_open_temp(char** name, const char* what) {
+ND_FILE* zo_rep_open_temp(char** name, const char* what, const char* folder) {
     char path[REP_NAME_SIZE];
-    if (!io_temp_name(path, sizeof path)) {
+    if (!io_temp_name_in(path, sizeof path, folder)) {
         SLOG("zo_rep_open_temp", SLOG_ERROR, "no temporary name, TryOpen %s failed, -1", what);
         return nullptr;
     }
@@ -293,12 +293,12 @@ void zo_write_rule(int width) {
     ndcore_file_write(g_fmt.s_pRepFile, " ", 1);
 }
 
-int zo_rep_open_pair(char** text_name, char** xml_name) {
+int zo_rep_open_pair(char** text_name, char** xml_name, const char* folder) {
     g_fmt.s_pRepFile = nullptr;
     g_fmt.s_pXmlFile = nullptr;
-    ND_FILE* text = zo_rep_open_temp(text_name, "Text/CSV");
+    ND_FILE* text = zo_rep_open_temp(text_name, "Text/CSV", folder);
     if (!text) return -1;
-    ND_FILE* xml = zo_rep_open_temp(xml_name, "XML");
+    ND_FILE* xml = zo_rep_open_temp(xml_name, "XML", folder);
     if (!xml) {
         ndcore_file_free(text);
         return -1;

@@ -103,13 +103,14 @@ void zo_write_rule(int width);
 // block in *text_name, then the XML file likewise. 0, or -1 when a file
 // cannot be made or opened: the file objects made are freed, the state's
 // file fields null, and the names handed out so far stay with the caller
-// (null where none was made).
-int zo_rep_open_pair(char** text_name, char** xml_name);
+// (null where none was made). folder: where both files are made; null or
+// empty: the temporary folder.
+int zo_rep_open_pair(char** text_name, char** xml_name, const char* folder = nullptr);
 // zo_rep_open_temp: one new temporary file opened for writing text, its
 // name as a 257-byte kx_alloc_msg block in *name (left as it was when no
 // name could be made). The file object, or null when it cannot be made or
-// opened (traced with what).
-ND_FILE* zo_rep_open_temp(char** name, const char* what);
+// opened (traced with what). folder as for zo_rep_open_pair.
+ND_FILE* zo_rep_open_temp(char** name, const char* what, const char* folder = nullptr);
 // zo_rep_close_pair: closes and frees both files of the state; 0, or -1
 // when a write failed.
 int zo_rep_close_pair();

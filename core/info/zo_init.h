@@ -376,6 +376,9 @@ struct ZO_INFO {
     int32_t iLaneWidth;
     int32_t DTOOL_bBandSize;
     int32_t DTOOL_bLowestPts;
+
+    // Block 16: kept in memory only, never stored.
+    char tesk_image_path[ZO_PATH_SIZE]; // the existing image a batch run starts from
 };
 
 // zo_get_info_ptr: the one record (never null).

@@ -41,9 +41,13 @@
 #include "platform/toolkit/ndcore.h"
 #include "reports/info/zo_rep_band.h"
 #include "reports/info/zo_rep_blot.h"
+#include "reports/info/zo_rep_colony.h"
+#include "reports/info/zo_rep_spot.h"
 #include "reports/info/zo_report.h"
 #include "reports/ui/ui_rep.h"
 #include "reports/zo_rfmt.h"
+#include "spots/info/zo_colony.h"
+#include "spots/ui/csv_prefs.h"
 
 #include <string>
 
@@ -51,6 +55,7 @@ namespace {
 
 enum { EXPORT_FILTER_CSV = 1, EXPORT_FILTER_XML = 2 };
 enum { REPORT_TYPE_XML = 4 }; // the plan's Report_type of an XML export
+enum { COLONY_PLAN = 3 };     // the colony slot of the record's plans
 
 // REPORT_PAIR: the two names a writer hands back (kx_alloc_msg blocks);
 // the files go with the object unless a window took the report.
@@ -115,9 +120,26 @@ bool write_report(ZO_INFO* info, int export_format, int table, int selected, REP
         written = zo_report_blots(info->img_path, &pair->report, &pair->xml, info, export_format,
                                   table, selected, 0);
         break;
+    case ZO_SPOTS:
+        if (!info->find_spots_done) return false;
+        zo_busy();
+        mh_status_message(status, 1, "%s", zo_msg(ZO_MSG_WRITING_SPOTS));
+        written = zo_report_spots(info->img_path, &pair->report, &pair->xml, info, export_format,
+                                  table, selected);
+        break;
+    case ZO_COLONIES: {
+        if (colony_regions_find_done(info) < 1) return false;
+        zo_busy();
+        mh_status_message(status, 1, "%s", zo_msg(ZO_MSG_WRITING_COLONIES));
+        // the pair is made where an export goes, so a batch run's copy stays
+        // on one disk
+        const char* folder = g_cTeskExportDir[0] ? g_cTeskExportDir : info->loc_repdir;
+        const int individual = info->tesk_plans[COLONY_PLAN].report_switch == 0;
+        written = zo_report_colonies(folder, &pair->report, &pair->xml, info, export_format, table,
+                                     selected, individual);
+        break;
+    }
     default:
-        // the spot and colony reports are not written yet: nothing shows
-        SLOG("zo_cmd_report", SLOG_WARNING, "no report of mode %d yet", zo_analysis_mode());
         return false;
     }
     zo_unbusy();
@@ -280,8 +302,7 @@ void zo_cmd_report(ND_WIDGET widget, int id, int bOverwrite) {
         image_information(widget, info);
         break;
     case 1120:
-        // the CSV preferences panel comes with the spot, colony and blot reports
-        SLOG("zo_cmd_report", SLOG_WARNING, "CSV preferences not built yet");
+        zo_csv_prefs_activate(widget, info);
         break;
     default:
         break;

@@ -342,3 +342,102 @@ TEST_F(EditPanels, ARequiredCommentKeepsOkDisabledWhileTheTextIsEmpty) {
 }
 
 } // namespace
+
+namespace {
+
+// A plate of 50 colonies, 30 passing the filters, 5 of those added by hand;
+// the plate sorts its report by area, ascending.
+class FilterSetUp : public EditPanels {
+  protected:
+    void SetUp() override {
+        EditPanels::SetUp();
+        saved_bin = info->colonies;
+        saved_regions = info->regions;
+        saved_count = info->num_colony_regions;
+        info->colonies = nullptr;
+        ASSERT_EQ(spb_bin_create(&info->colonies, 600, 600), SPB_DONE);
+        for (int i = 0; i < 50; i++) {
+            SPOT* s = sp_make_spot();
+            s->number = i + 1;
+            s->x = 10 + (i % 10) * 55;
+            s->y = 10 + (i / 10) * 100;
+            s->area = 100.0 - i * 1.5; // falling with the number
+            if (i % 5 == 1 || i % 5 == 3) s->flags2 |= FILT_FILTERED;
+            if (i % 10 == 0) s->flags |= FILT_HAND_PICKED; // 0, 10, ... 40: all pass
+            ASSERT_EQ(spb_add_spot(info->colonies, s), SPB_DONE);
+            colonies.push_back(s);
+        }
+        plate.num_spots = 50;
+        plate.f = 1u << 2 | 0x400;
+        head.next = &plate;
+        info->regions = &head;
+        info->num_colony_regions = 1;
+    }
+    void TearDown() override {
+        spb_bin_destroy(&info->colonies);
+        info->colonies = saved_bin;
+        info->regions = saved_regions;
+        info->num_colony_regions = saved_count;
+        EditPanels::TearDown();
+    }
+    // the report's order: passing colonies by area up, the hand-added last
+    std::vector<SPOT*> report_order() const {
+        std::vector<SPOT*> order, hand;
+        for (auto it = colonies.rbegin(); it != colonies.rend(); ++it) {
+            SPOT* s = *it;
+            if (s->flags2 & FILT_FILTERED) continue;
+            (s->flags & FILT_HAND_PICKED ? hand : order).push_back(s);
+        }
+        order.insert(order.end(), hand.begin(), hand.end());
+        return order;
+    }
+    void expect_marks(size_t reported) const {
+        std::vector<SPOT*> order = report_order();
+        ASSERT_EQ(order.size(), 30u);
+        for (size_t i = 0; i < order.size(); i++) {
+            SCOPED_TRACE(order[i]->number);
+            EXPECT_EQ((order[i]->flags & COL_REPORTED) != 0, i < reported);
+            EXPECT_EQ(order[i]->colony_number, i < reported ? int(i) + 1 : 0);
+        }
+        for (const SPOT* s : colonies)
+            if (s->flags2 & FILT_FILTERED) {
+                EXPECT_EQ(s->flags & COL_REPORTED, 0u) << s->number;
+            }
+    }
+    std::vector<SPOT*> colonies;
+    SPOT_REGION plate{}, head{};
+    SPB_BIN* saved_bin = nullptr;
+    SPOT_REGION* saved_regions = nullptr;
+    int32_t saved_count = 0;
+};
+
+TEST_F(FilterSetUp, TheLimitNumbersTheReportedColoniesInTheReportsOrder) {
+    info->filt_prefs[3].bUseCount = 1;
+    info->filt_prefs[3].count = 20;
+    zo_colony_edit_filter_setup(info);
+    zo_edit_colony_activate(win, info, 1, 0, 0);
+    EXPECT_EQ(status(), "50 colonies. 30 pass filters (5 manually added). 20 will be reported.");
+    zo_edit_colony_deactivate();
+    expect_marks(20);
+
+    info->filt_prefs[3].bUseCount = 0;
+    zo_colony_edit_filter_setup(info);
+    expect_marks(30);
+
+    // the filters changed: colonies reported before and filtered out now
+    // are reported no longer
+    for (SPOT* s : report_order())
+        if (s->number % 3 == 0) s->flags2 |= FILT_FILTERED;
+    info->filt_prefs[3].bUseCount = 1;
+    zo_colony_edit_filter_setup(info);
+    int reported = 0;
+    for (const SPOT* s : colonies) {
+        if (s->flags2 & FILT_FILTERED) {
+            EXPECT_EQ(s->flags & COL_REPORTED, 0u) << s->number;
+        }
+        reported += (s->flags & COL_REPORTED) != 0;
+    }
+    EXPECT_EQ(reported, 20);
+}
+
+} // namespace

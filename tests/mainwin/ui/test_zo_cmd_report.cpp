@@ -26,6 +26,7 @@
 #include "reports/ui/ui_rep.h"
 #include "reports/zo_rfmt.h"
 #include "tests/reports/info/band_fixture.h"
+#include "tests/reports/info/object_fixture.h"
 #include "tests/support/test_util.h"
 #include "tests/support/write_faults.h"
 
@@ -246,6 +247,107 @@ TEST_F(ReportCommands, NothingWithoutBands) {
         zo_cmd_report(nullptr, id, 0);
     EXPECT_EQ(ndtest_find_window("ui_rep", "ui_rep_win"), nullptr);
     EXPECT_EQ(ndtest_find_window("ui_ssht", "ui_ssht_win"), nullptr);
+}
+
+// The spot and colony modes: the text report in its window (1111), the
+// table in the spreadsheet (1112), the export (151); the colony pair is
+// made in the export folder and goes with the command.
+TEST_F(ReportCommands, SpotAndColonyReports) {
+    const struct {
+        int mode;
+        const char* title; // a title of the table's first line
+        long rows;         // table lines: titles and rows
+    } cases[] = {{ZO_SPOTS, "Spot #", 7}, {ZO_COLONIES, "Colony #", 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const bool colonies = c.mode == ZO_COLONIES;
+        ObjectFixture fx(colonies ? kColonySpecs : kSpotSpecs, colonies);
+        info->analysis_mode = c.mode;
+        ZO_INFO* f = fx.info.get();
+        info->spot_region_hdr = f->spot_region_hdr;
+        info->spot_bin = f->spot_bin;
+        info->find_spots_done = f->find_spots_done;
+        info->regions = f->regions;
+        info->num_colony_regions = f->num_colony_regions;
+        info->colonies = f->colonies;
+        TempDir exports;
+        std::snprintf(g_cTeskExportDir, sizeof g_cTeskExportDir, "%s/", exports.path().c_str());
+
+        zo_cmd_report(nullptr, 1111, 0);
+        ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win");
+        ASSERT_NE(rep, nullptr);
+        EXPECT_NE(ndtest_text_area(ndres_child(rep, 1)).find(c.title), std::string::npos);
+        zo_cmd_report(nullptr, 1112, 0);
+        ND_WIDGET sheet = ndtest_find_window("ui_ssht", "ui_ssht_win");
+        ASSERT_NE(sheet, nullptr);
+        long cols = 0, rows = 0;
+        ndtkit_sheet_get_size(ndres_child(sheet, 1), &cols, &rows);
+        EXPECT_EQ(rows, c.rows);
+        ndtest_press_child(rep, 2);
+        ndtest_press_child(sheet, 2);
+
+        ndtest_answer_files({out.file(colonies ? "colonies" : "spots")});
+        zo_cmd_report(nullptr, 151, 0);
+        EXPECT_NE(csv_head(out.file(colonies ? "colonies.csv" : "spots.csv")).find(c.title),
+                  std::string::npos);
+        // nothing of the colony pair stays in the export folder
+        EXPECT_TRUE(fs::is_empty(exports.path()));
+
+        // not found: no report
+        info->find_spots_done = 0;
+        fx.plate.f = 0;
+        zo_cmd_report(nullptr, 1111, 0);
+        EXPECT_EQ(ndtest_find_window("ui_rep", "ui_rep_win"), nullptr);
+        info->spot_bin = nullptr;
+        info->colonies = nullptr;
+        info->spot_region_hdr = nullptr;
+        info->regions = nullptr;
+        info->num_colony_regions = 0;
+    }
+    g_cTeskExportDir[0] = '\0';
+}
+
+// The CSV preferences (1120): the dialog opens with decimal points chosen
+// whatever the record holds; Cancel puts a comma setting back; OK's
+// switches shape the next export.
+TEST_F(ReportCommands, CsvPreferencesShapeTheNextExport) {
+    enum { HEADINGS = 0, DELIMITER = 1, DECIMAL = 3, OK = 5, CANCEL = 6, BAND_NAMES = 7 };
+    info->bCSVNoCol = 1;
+    info->iCSVColDelim = 2;
+    info->iCSVDecPt = 1;
+    info->bTextBandName = 1;
+    ndtest_answer_modal([](ND_WIDGET w) {
+        EXPECT_EQ(ndtkit_toggle_get(ndres_child(w, HEADINGS)), 0);
+        EXPECT_EQ(ndtkit_option_get_index(ndres_child(w, DELIMITER)), 2);
+        EXPECT_EQ(ndtkit_option_get_index(ndres_child(w, DECIMAL)), 0); // points first
+        EXPECT_EQ(ndtkit_toggle_get(ndres_child(w, BAND_NAMES)), 1);
+        ndtest_choose(ndres_child(w, DELIMITER), 0);
+        ndtest_press_child(w, CANCEL);
+    });
+    zo_cmd_report(nullptr, 1120, 0);
+    EXPECT_EQ(info->bCSVNoCol, 1);
+    EXPECT_EQ(info->iCSVColDelim, 2);
+    EXPECT_EQ(info->iCSVDecPt, 1);
+    EXPECT_EQ(info->bTextBandName, 1);
+
+    ndtest_answer_modal([](ND_WIDGET w) {
+        ndtest_press(ndres_child(w, HEADINGS));
+        ndtest_choose(ndres_child(w, DELIMITER), 3);
+        ndtest_choose(ndres_child(w, DECIMAL), 1);
+        ndtest_press(ndres_child(w, BAND_NAMES));
+        ndtest_press_child(w, OK);
+    });
+    zo_cmd_report(nullptr, 1120, 0);
+    EXPECT_EQ(info->bCSVNoCol, 0);
+    EXPECT_EQ(info->iCSVColDelim, 3);
+    EXPECT_EQ(info->iCSVDecPt, 1);
+    EXPECT_EQ(info->bTextBandName, 0);
+    ndtest_answer_files({out.file("bars.csv")});
+    zo_cmd_report(nullptr, 151, 0);
+    const std::string csv = read_file(out.file("bars.csv"));
+    EXPECT_EQ(csv.rfind("\"Lane #", 0), 0u) << csv; // headings on
+    EXPECT_NE(csv.find("|\"Lane Vol."), std::string::npos) << csv;
+    EXPECT_NE(csv.find("|3001750,875|"), std::string::npos) << csv; // "|" and a decimal comma
 }
 
 // The reports written while the temporary folder's disk is full: the

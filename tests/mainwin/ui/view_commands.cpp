@@ -119,8 +119,9 @@ TEST_F(ViewCommands, ViewOptionsOpenThePanelOfTheMode) {
             info->analysis_mode = r.mode;
             g_bNSF = r.nsf;
             clear_trace();
+            ndtest_answer_modal_result(0); // the panel, cancelled
             mainNfySelMenuBar(win, id);
-            EXPECT_EQ(traced(r.panel), 1);
+            EXPECT_EQ(traced(r.panel), 2); // its entry and its exit
             EXPECT_EQ(traced(r.traced), 1);
         }
     }
