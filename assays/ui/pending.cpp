@@ -3,22 +3,13 @@
 // when its module arrives; what remains here is the list of what is left.
 
 #include "assays/ui/zo_blot_cmd.h"
-#include "assays/ui/zo_dasgrid.h"
 #include "assays/ui/zo_daspanel.h"
 #include "assays/ui/zo_elisa_bmp.h"
 #include "assays/ui/zo_elisa_job.h"
 #include "core/sl_code.h"
 #include "platform/toolkit/ndtkit.h"
 
-// Stands in for the manual strip grid: clicks are ignored and there is no
-// grid to draw.
-void dasgrid_mousemove(ND_WIDGET, ND_POINT*, ZO_INFO*) {}
-void dasgrid_mouseclick(ND_PIXMAP, ND_WIDGET, ND_WIDGET, ND_POINT*, ZO_INFO*, int, int) {}
-void zo_dasgrid_setstatus(int) {}
-void zo_dasgrid_annotate(const char*, ND_WIDGET, ZO_INFO*) {}
-
 // Stands in for the strip workflow: its buttons act as plain buttons.
-int32_t g_bMustSaveCompositeReport = 0;
 int DasPanelPrevious(ND_WIDGET w, int message) {
     return ndtkit_button_default(w, message);
 }

@@ -8,10 +8,6 @@
 
 struct ZO_INFO;
 
-// g_bMustSaveCompositeReport: the composite report of a strip run must be
-// saved (set on the first image of a run).
-extern int32_t g_bMustSaveCompositeReport;
-
 // The callbacks of the DAS panel's push buttons 0 to 5.
 int DasPanelPrevious(ND_WIDGET button, int message);
 int DasPanelNextNfy(ND_WIDGET button, int message);
