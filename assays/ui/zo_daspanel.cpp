@@ -360,6 +360,7 @@ int DasPanelReportBoth(ND_WIDGET w, int message) {
 }
 
 int zo_das_positive_activate(ND_WIDGET window, ZO_INFO* info, int bInTesk) {
+    SLOG("zo_das_positive_activate", SLOG_ENTRY, "in run %d", bInTesk);
     if (!info) return 0;
     s_pCutoffInfo = info;
     const int ok = zo_panel_modal_window(window, "das_positive", nullptr, kCutoffChildren,
