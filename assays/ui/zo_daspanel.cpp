@@ -103,6 +103,7 @@ int automatic(ZO_INFO* info, int in_tesk, int chosen) {
         return fail(info, FAIL_CUTOFF, in_tesk, "cannot find Cutoff band", "DAS Grid failed #6");
     if (!zo_elisa_create(info))
         return fail(info, FAIL_GRID, in_tesk, "cannot build the strip grid", "DAS Grid failed #6");
+    info->define_grid_done = 1;
     zo_inval_img("DAS Grid Defined");
     tesk_dispatch("DAS Grid Defined");
     return 1;
