@@ -1,7 +1,8 @@
 // fuzz_layout_data.cpp - libFuzzer target over the names of a composite
 // row read from its comment text. The first input byte picks the row
 // (-1 .. 99), the rest is the comment. Each name must be terminated inside
-// its 64 bytes, never end inside a UTF-8 character it cut, and be either
+// its 64 bytes, never end inside a UTF-8 character it cut (bytes that are
+// no UTF-8 are cut hard), and be either
 // the default or a prefix of the comment's text after a "LAY:" or "PAT:"
 // up to its line feed. No crash, sanitizer report or leak is allowed.
 
@@ -19,7 +20,11 @@ bool well_cut(const std::string& name, const std::string& text) {
     const std::string line = text.substr(0, text.find('\n'));
     if (line.compare(0, name.size(), name) != 0) return false;
     if (name.size() == line.size()) return true;
-    return name.size() < DASREPORT_LABEL_SIZE && ((unsigned char)line[name.size()] & 0xC0) != 0x80;
+    // at most 63 bytes, cut before a character's first byte, or hard at 63
+    // where the three bytes before the cut are no character's start
+    const size_t n = name.size(), limit = DASREPORT_LABEL_SIZE - 1;
+    if (n == limit) return true;
+    return n + 3 >= limit && n < limit && ((unsigned char)line[n] & 0xC0) != 0x80;
 }
 
 // found: name follows tag somewhere in comment.

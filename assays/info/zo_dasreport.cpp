@@ -95,9 +95,12 @@ void copy_label(char* out, const char* text) {
     while (text[n] && text[n] != '\n')
         n++;
     if (n > DASREPORT_LABEL_SIZE - 1) {
-        n = DASREPORT_LABEL_SIZE - 1;
-        while (n > 0 && ((unsigned char)text[n] & 0xC0) == 0x80)
+        // back to the start of a character; bytes that are no UTF-8 are cut hard
+        const size_t limit = DASREPORT_LABEL_SIZE - 1;
+        n = limit;
+        while (n > limit - 3 && ((unsigned char)text[n] & 0xC0) == 0x80)
             n--;
+        if (((unsigned char)text[n] & 0xC0) == 0x80) n = limit;
     }
     std::memcpy(out, text, n);
     out[n] = '\0';

@@ -428,6 +428,10 @@ TEST_F(DasReport, CompositeRowNames) {
         EXPECT_EQ(layout, k.layout) << k.row;
         EXPECT_EQ(patient, k.patient) << k.row;
     }
+    // bytes that are no UTF-8 are cut hard, never to nothing
+    const std::string stray = "IMAGE01\nLAY:" + std::string(70, '\xb2');
+    zo_report_layout_data(0, stray.c_str(), layout, patient);
+    EXPECT_EQ(std::string(layout), std::string(63, '\xb2'));
     // a tag without LAY: after it leaves both defaults
     zo_report_layout_data(10, "IMAGE11\nPAT:x\n", layout, patient);
     EXPECT_STREQ(layout, "Unknown Layout");
