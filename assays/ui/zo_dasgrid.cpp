@@ -112,15 +112,19 @@ ND_POINT drag_first(ND_PIXMAP displayed, ND_WIDGET area, ND_WIDGET readout, ZO_I
     IH_IMAGE* img = info->img_ptr;
     ND_POINT last = anchor;
     bool drawn = false;
-    ndvgm_drag_begin(area);
-    ndvgm_set_event_filter(zo_drag_filter);
-    while (ndvgm_drag_continue(area)) {
+    // pointer: the pointer's image point
+    auto pointer = [&] {
         ND_POINT p;
         ndvgm_pointer_pos(area, &p);
         SAREA_SCROLL scroll{};
         ndtkit_sarea_get_scroll(area, &scroll);
-        const ND_POINT q = zo_image_point(p.x + scroll.view.x, p.y + scroll.view.y,
-                                          img ? img->zoom : 1, img ? img->res_factor : 1.0);
+        return zo_image_point(p.x + scroll.view.x, p.y + scroll.view.y, img ? img->zoom : 1,
+                              img ? img->res_factor : 1.0);
+    };
+    ndvgm_drag_begin(area);
+    ndvgm_set_event_filter(zo_drag_filter);
+    while (ndvgm_drag_continue(area)) {
+        const ND_POINT q = pointer();
         ND_POINT shown = q;
         if (img) ui_tools_pixel_readout(displayed, img, readout, &shown);
         ih_ann_color_config(area, DRAW_XOR, DRAW_NONE, PEN_1, 0);
@@ -130,8 +134,11 @@ ND_POINT drag_first(ND_PIXMAP displayed, ND_WIDGET area, ND_WIDGET readout, ZO_I
         drawn = true;
     }
     ndvgm_drag_end(area);
-    if (drawn) {
-        ih_draw_box(area, anchor.x, anchor.y, last.x, last.y, img);
+    if (drawn)
+        ih_draw_box(area, anchor.x, anchor.y, last.x, last.y, img); // the band goes
+    else
+        last = pointer(); // a release faster than the loop ends where the pointer is
+    if (last.x != anchor.x || last.y != anchor.y) {
         ih_ann_color_config(area, DRAW_RED, DRAW_NONE, PEN_1, 0);
         ih_draw_box(area, anchor.x, anchor.y, last.x, last.y, img);
     }

@@ -66,6 +66,9 @@ class RazeRirJob : public MainWindow {
         zo_get_info_ptr()->DASprompt = 1;
     }
     void TearDown() override {
+        // the strips' report windows close as their Close button does
+        while (ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win"))
+            ndtest_press_child(rep, 2);
         S_tesk_mode = TESK_MODE_NONE;
         g_cXMLRazerir[0] = 0;
         zo_ElisaDB_reset();

@@ -30,6 +30,9 @@ class StripPipeline : public StripNative {
         info->DASprompt = 1;
     }
     void TearDown() override {
+        // the strips' report windows close as their Close button does
+        while (ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win"))
+            ndtest_press_child(rep, 2);
         S_tesk_mode = TESK_MODE_NONE;
         g_cXMLRazerir[0] = 0;
         StripNative::TearDown();
