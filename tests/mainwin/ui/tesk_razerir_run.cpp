@@ -3,10 +3,10 @@
 // patient, three AlphaDia strips: a layout of the database, one of its
 // aliases, one unknown). Command 12 opens the job and, with the plan's
 // ucDelay 2, the run goes through every strip without a click: the third
-// strip's alerts answered and a layout chosen for it. The DAS panel's
+// strip's alerts answered and the first layout offered chosen for it. The DAS panel's
 // Report then reports the composite: the result XML passes xmllint and
 // Python reads the patient and its three assays back in the job's order
-// with 14 blots each; the text result holds the same intensities; the
+// with the blots of their layouts; the text result holds the same intensities; the
 // output folders hold the composite, the reports and one picture per strip.
 
 #include "assays/ui/zo_daspanel.h"
@@ -137,8 +137,9 @@ TEST_F(TeskRazeRirRun, AJobRunsThroughEveryStripAndReportsItsResults) {
     const std::string text = shell(kPython + kTextReader + " '" + out + "/txt/0815.txt'");
     ASSERT_EQ(back.rfind("P P-0815\nA ANA-12 14\n", 0), 0u) << back;
     EXPECT_NE(back.find("\nA Ana Twelve 14\n"), std::string::npos) << back;
-    // the unknown assay took the chosen layout's name
-    EXPECT_NE(back.find("\nA ANA-12 14\n", 5), std::string::npos) << back;
+    // the unknown assay keeps its ID and reports the three blots of the
+    // layout chosen for it, the list's first ("Short")
+    EXPECT_NE(back.find("\nA Nothing Known 3\n"), std::string::npos) << back;
     // the text result carries the same numbers, strip by strip
     std::string intensities;
     for (size_t at = back.find("I "); at != std::string::npos; at = back.find("\nI ", at + 1)) {
