@@ -8,9 +8,12 @@
 
 struct ZO_INFO;
 
-// g_bMustSaveCompositeReport: the composite report of a strip run must be
-// saved (set on the first image of a run).
-extern int32_t g_bMustSaveCompositeReport;
+// s_bManual: set by the Manual button, cleared by Previous, Next and Stop;
+// while set every grid definition of a run opens the manual grid.
+extern int32_t s_bManual;
+// S_bDASReportBoth: set by ReportBoth, cleared by Report; the composite
+// report run then also writes its second report.
+extern int32_t S_bDASReportBoth;
 
 // The callbacks of the DAS panel's push buttons 0 to 5.
 int DasPanelPrevious(ND_WIDGET button, int message);

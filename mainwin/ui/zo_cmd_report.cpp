@@ -18,6 +18,10 @@
 
 #include "mainwin/ui/zo_cmd.h"
 
+#include "assays/info/zo_composite.h"
+#include "assays/info/zo_dasreport.h"
+#include "assays/ui/zo_daspanel.h"
+#include "assays/zo_razerir.h"
 #include "core/info/zo_init.h"
 #include "core/io_del.h"
 #include "core/io_file.h"
@@ -44,6 +48,9 @@
 #include "reports/info/zo_rep_colony.h"
 #include "reports/info/zo_rep_spot.h"
 #include "reports/info/zo_report.h"
+#include "display/ih_image.h"
+#include "imagefiles/info/zo_store.h"
+#include "imagefiles/io_head.h"
 #include "reports/ui/ui_rep.h"
 #include "reports/zo_rfmt.h"
 #include "spots/info/zo_colony.h"
@@ -97,6 +104,65 @@ void report_failed(const char* why) {
     if (S_tesk_mode != TESK_MODE_NONE) tesk_cancel();
 }
 
+// is_composite: the open image is a strip run's composite.
+bool is_composite(const ZO_INFO* info) {
+    return info->img_info && (info->img_info->flags & IMG_COMPOSITE) != 0;
+}
+
+// add_strip: the strip's row of the run's composite, once per strip; a strip
+// whose report failed is added as a failed try (its band, no cells), so
+// its assay reaches the host without results rather than as negative. The
+// last strip finishes the composite and writes it.
+void add_strip(ZO_INFO* info, int reported) {
+    const TESK_PLAN* p = S_tesk_ptr;
+    if (!s_bCompositeOK || !p || zo_elisa_dasalready((int)p->iCurrImage)) return;
+    if (reported) {
+        zo_elisa_compositeadd(info, (int)p->iCurrImage);
+    } else {
+        BLOT_HDR* hdr = info->blot_hdr;
+        BLOT_CELL* cells = info->blot_grid;
+        info->blot_hdr = nullptr;
+        info->blot_grid = nullptr;
+        zo_elisa_compositeadd(info, (int)p->iCurrImage);
+        info->blot_hdr = hdr;
+        info->blot_grid = cells;
+    }
+    if (p->iCurrImage + 1 != p->iNumImages || is_composite(info)) return;
+    const char* tag = "main loop";
+    ZO_INFO* composite = zo_elisa_composite_info();
+    ZO_IMG_STATE* state = zo_elisa_composite_state();
+    zo_elisa_compositefini(tag, info, composite, state);
+    char path[RAZERIR_PATH_SIZE];
+    zo_razerir_tvxpath(path, sizeof path);
+    zo_prepare_and_write(tag, path, info->img_ptr, composite, state);
+}
+
+// strip_report: the strip report of the open strip or composite; false when
+// nothing is to be shown.
+bool strip_report(ZO_INFO* info, REPORT_PAIR* pair) {
+    const bool composite = is_composite(info);
+    const int in_run = S_tesk_mode != TESK_MODE_NONE;
+    const int xml = composite || (!in_run && g_bDeveloper);
+    ui_rep_set_composite(composite);
+    const int written =
+        zo_report_elisa(info->img_path, &pair->report, &pair->xml, info, xml, in_run);
+    if (written != 0) SLOG("zo_cmd_report", SLOG_WARNING, "the strip report failed");
+    add_strip(info, written == 0);
+    if (written != 0) return false;
+    // the result XML is the host's (or the developer's) to keep
+    if (composite || (g_bDeveloper && !in_run)) {
+        kx_free(pair->xml);
+        pair->xml = nullptr;
+    }
+    if (composite && in_run && S_bDASReportBoth) {
+        zo_prepare_and_write("DAS Report Both", info->img_path, info->img_ptr, info, nullptr);
+        info->img_edited = 0;
+        if (info->img_ptr) info->img_ptr->cm_changed = 0;
+        mainNfySelMenuBar(zo_get_main_window(), 107);
+    }
+    return true;
+}
+
 // write_report: the writer of the analysis mode; false when the mode's
 // objects are not there (nothing is written then), or when the writer
 // failed (the user has been told; the pair deletes what it left).
@@ -112,11 +178,15 @@ bool write_report(ZO_INFO* info, int export_format, int table, int selected, REP
                                   table, selected);
         break;
     case ZO_BLOTS:
-        // a strip run's grid is reported by the strip report
-        if (g_bElisa || !info->define_grid_done || !info->blot_hdr || !info->blot_grid)
-            return false;
+        if (!info->define_grid_done || !info->blot_hdr || !info->blot_grid) return false;
         zo_busy();
         mh_status_message(status, 1, "%s", zo_msg(ZO_MSG_WRITING_BLOTS));
+        if (g_bElisa) {
+            const bool shown = strip_report(info, pair);
+            zo_unbusy();
+            mh_status_clear(status, 1);
+            return shown;
+        }
         written = zo_report_blots(info->img_path, &pair->report, &pair->xml, info, export_format,
                                   table, selected, 0);
         break;
@@ -160,6 +230,13 @@ void show_report(ND_WIDGET widget, ZO_INFO* info, int table, REPORT_PAIR* pair) 
         ui_ssht_activate(widget, pair->report, info->img_path, nullptr, teskhelp_get_win());
     else
         ui_rep_activate(widget, pair->report, info->img_path, nullptr, teskhelp_get_win());
+    // a run's composite report is also the run's text result
+    if (!table && g_bElisa && is_composite(info) && S_tesk_mode != TESK_MODE_NONE) {
+        char path[RAZERIR_PATH_SIZE];
+        zo_razerir_txtpath(path, sizeof path);
+        if (path[0] && io_fmgr_copy_file(pair->report, path) != 0)
+            SLOG("zo_cmd_report", SLOG_ERROR, "the text result <%s> was not written", path);
+    }
     teskhelp_forget();
     pair->hand_over();
     zo_unbusy();

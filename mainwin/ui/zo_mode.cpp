@@ -361,6 +361,7 @@ const PANEL_CLOSE kPanelClose[] = {
     zo_std_spot_asgn_deactivate, // "std_spt" spot standards
     zo_edit_band_deactivate,     // "ed_bnd" edit bands
     im_calibrate_deactivate,     // "im_calib" image calibration
+    zo_dasgrid_deactivate,       // "das_man" manual strip grid
     wb_dtool_deactivate,         // the densitometry tool's close hook (its window stays)
 };
 } // namespace

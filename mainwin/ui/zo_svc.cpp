@@ -5,6 +5,7 @@
 
 #include "mainwin/ui/zo_svc.h"
 
+#include "assays/info/zo_dasreport.h"
 #include "assays/ui/zo_daspanel.h"
 #include "core/info/zo_init.h"
 #include "core/kx_ini.h"

@@ -16,13 +16,6 @@ class BlotMouse : public BlotWindow, public ::testing::WithParamInterface<int> {
     void SetUp() override { open_blot("flat8"); }
     const int32_t* g() const { return info->grid_points; }
     STDLIST* blot_list() const { return info->blot_cstdp ? info->blot_cstdp[0] : nullptr; }
-    int traced(const std::string& text) const {
-        const std::string t = trace();
-        int n = 0;
-        for (size_t at = t.find(text); at != std::string::npos; at = t.find(text, at + 1))
-            n++;
-        return n;
-    }
 };
 
 struct SCRIPT {

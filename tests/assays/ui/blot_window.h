@@ -23,6 +23,14 @@ class BlotWindow : public MainWindow {
   public:
     ND_WIDGET window() const { return win; }
     std::string trace() const { return install->trace(); }
+    // traced: how often text stands in the trace
+    int traced(const std::string& text) const {
+        const std::string t = trace();
+        int n = 0;
+        for (size_t at = t.find(text); at != std::string::npos; at = t.find(text, at + 1))
+            n++;
+        return n;
+    }
     void open_blot(const std::string& name) {
         ASSERT_FALSE(blot_fixture::folder().empty()) << "make_blots.py failed";
         open(SM_BLOT);

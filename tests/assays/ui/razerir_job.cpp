@@ -66,10 +66,25 @@ class RazeRirJob : public MainWindow {
         zo_get_info_ptr()->DASprompt = 1;
     }
     void TearDown() override {
+        // the strips' report windows close as their Close button does
+        while (ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win"))
+            ndtest_press_child(rep, 2);
         S_tesk_mode = TESK_MODE_NONE;
         g_cXMLRazerir[0] = 0;
         zo_ElisaDB_reset();
         MainWindow::TearDown();
+    }
+    // answer_no_layout: the alerts and the layout choice of a strip whose
+    // layout is unknown, the choice cancelled
+    static void answer_no_layout() {
+        ndtest_answer_alert(MH_OK);
+        ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 2); });
+        ndtest_answer_alert(MH_OK);
+    }
+    static void make_current(int index) {
+        char path[RAZERIR_PATH_SIZE], name[RAZERIR_PATH_SIZE];
+        int dots = 0;
+        zo_razerir_imagepath("test", index, path, sizeof path, name, sizeof name, &dots);
     }
     std::string strips, job;
 };
@@ -103,9 +118,12 @@ TEST_F(RazeRirJob, AStripRunOpensItsJobAndImportsItsStrips) {
     for (int strip = 2; strip <= 3; strip++) {
         S_tesk_ptr->iCurrImage = (uint32_t)(strip - 1);
         S_curr_op = 0;
+        if (!layouts[strip - 2]) answer_no_layout();
         tesk_dispatch("Start");
         EXPECT_EQ(std::string(info->img_path),
                   strips + "/Runs/R1/img/strip" + std::to_string(strip) + ".tvx");
+        // the run went on past the strip's grid: its assay made current again
+        make_current(strip - 1);
         EXPECT_EQ(zo_elisa_layout_found(), layouts[strip - 2] != nullptr) << strip;
         if (layouts[strip - 2]) {
             ASSERT_NE(zo_elisa_current_layout(), nullptr);

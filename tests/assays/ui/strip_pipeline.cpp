@@ -30,6 +30,9 @@ class StripPipeline : public StripNative {
         info->DASprompt = 1;
     }
     void TearDown() override {
+        // the strips' report windows close as their Close button does
+        while (ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win"))
+            ndtest_press_child(rep, 2);
         S_tesk_mode = TESK_MODE_NONE;
         g_cXMLRazerir[0] = 0;
         StripNative::TearDown();
@@ -49,8 +52,18 @@ TEST_F(StripPipeline, EachStripOfTheJobIsGriddedOnItsDots) {
             // on to the next strip, as Next does
             S_tesk_ptr->iCurrImage = (uint32_t)(strip - 1);
             S_curr_op = 0;
+            if (strip == 3) {
+                // no layout: the alerts, and the layout choice cancelled
+                ndtest_answer_alert(1);
+                ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 2); });
+                ndtest_answer_alert(1);
+            }
             tesk_dispatch("Start");
         }
+        // the run went on past the strip's own grid: its assay made current again
+        char path[RAZERIR_PATH_SIZE], image[RAZERIR_PATH_SIZE];
+        int dots = 0;
+        zo_razerir_imagepath("test", strip - 1, path, sizeof path, image, sizeof image, &dots);
         const std::string name = "strip" + std::to_string(strip);
         ASSERT_EQ(std::string(info->img_path), strips + "/Runs/R1/img/" + name + ".tvx");
         if (strip == 3) {

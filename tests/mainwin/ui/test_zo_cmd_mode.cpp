@@ -683,6 +683,7 @@ TEST_F(ModeCommands, EachCommandReachesItsOperationOnlyWithItsObjects) {
          [&] {
              g_bElisa = 1;
              S_tesk_mode = TESK_MODE_BLOT;
+             ndtest_answer_modal_result(0); // the panel cancelled
          },
          ZO_CMD_POSITIVE_CUTOFFS,
          {},

@@ -30,6 +30,7 @@ TEST(Services, ShortNamesAndReportClasses) {
     }
 }
 
+#include "assays/info/zo_dasreport.h"
 #include "assays/ui/zo_daspanel.h"
 #include "core/zo_argv.h"
 #include "mainwin/tesk_plan.h"

@@ -1,0 +1,372 @@
+// zo_daspanel.cpp - the strip (DAS) workflow: the grid definition of each
+// strip image of a run (automatic, or drawn by hand), the six buttons of
+// the main window's DAS panel, and the modal cut-off panel.
+//
+// The grid definition reports its outcome to the batch engine by name
+// ("DAS Grid Defined", "DAS Grid failed #1" .. "#6"); a failed try in a
+// run still gives the strip its row in the composite, but only its band:
+// the grid of the try is discarded first, so a strip never scored has no
+// cells to be reported as negative.
+//
+// While the manual grid is drawn in a run the engine stays paused; the
+// panel's Done or Cancel resumes it before restarting at the grid step, so
+// the strip is reported once, into its own row. GUI thread only.
+
+#include "assays/ui/zo_daspanel.h"
+
+#include "assays/info/zo_blot.h"
+#include "assays/info/zo_composite.h"
+#include "assays/info/zo_dasreport.h"
+#include "assays/info/zo_elisa_cutoff.h"
+#include "assays/info/zo_elisa_grid.h"
+#include "assays/ui/zo_blot_cmd.h"
+#include "assays/ui/zo_chlayout.h"
+#include "assays/ui/zo_dasgrid.h"
+#include "assays/ui/zo_elisa_spots.h"
+#include "assays/zo_elisa_cand.h"
+#include "assays/zo_elisa_ref.h"
+#include "assays/zo_elisadb.h"
+#include "assays/zo_elisadb_match.h"
+#include "assays/zo_razerir.h"
+#include "core/info/zo_init.h"
+#include "core/mh_alert.h"
+#include "core/sl_code.h"
+#include "core/ui_lang.h"
+#include "imagefiles/info/zo_store.h"
+#include "imagefiles/io_jpeg.h"
+#include "mainwin/tesk_plan.h"
+#include "mainwin/ui/tesk_ops.h"
+#include "mainwin/ui/tesk_step.h"
+#include "mainwin/ui/zo_image.h"
+#include "mainwin/ui/zo_mainwin.h"
+#include "mainwin/ui/zo_modal.h"
+#include "mainwin/ui/zo_mode.h"
+#include "mainwin/ui/zo_panels.h"
+#include "mainwin/ui/zo_svc.h"
+#include "platform/toolkit/ndcore.h"
+#include "platform/toolkit/ndres.h"
+#include "platform/toolkit/ndtkit.h"
+#include "platform/toolkit/ndvgm.h"
+#include "reports/ui/ui_rep.h"
+
+#include <cstdio>
+
+int32_t s_bManual = 0;
+int32_t S_bDASReportBoth = 0;
+
+namespace {
+
+enum { MSG_ENTER = 102, MSG_LEAVE = 103, MSG_PRESS = 150 };
+enum { LANG_NO_LAYOUT = 13, LANG_PREVIOUS = 5 };
+enum { FAIL_POSITIVE = 1, FAIL_IGG = 2, FAIL_CUTOFF = 3, FAIL_GRID = 4 };
+
+uint32_t curr_image() {
+    return S_tesk_ptr ? S_tesk_ptr->iCurrImage : 0u;
+}
+
+// discard: the image's grid goes; the analysis is painted again.
+void discard(ZO_INFO* info) {
+    zo_blot_destroy(info);
+    zo_blot_reinit(info);
+    info->img_edited = 1;
+    info->annot_off = 0;
+    zo_blot_grid_reset(info, 0);
+}
+
+// fail: a try that ends: the strip's alert; in a run the strip still gets
+// its row (its band only) and the rest of its steps are skipped.
+int fail(ZO_INFO* info, int type, int in_tesk, const char* reason, const char* outcome) {
+    SLOG("zo_elisa_define_grid_control", SLOG_EXIT, "%s: %s, 0", outcome, reason);
+    zo_elisa_control_missing_msg(type, in_tesk);
+    zo_inval_img(reason);
+    if (in_tesk) {
+        if (info->define_grid_done || info->blot_grid) discard(info);
+        zo_elisa_compositeadd(info, (int)curr_image());
+        tesk_advance(reason);
+    }
+    tesk_dispatch(outcome);
+    return 0;
+}
+
+// automatic: the grid from the positive control, the Mikrogen bands and
+// the remaining candidates.
+int automatic(ZO_INFO* info, int in_tesk, int chosen) {
+    if ((info->define_grid_done || info->blot_grid) && zo_elisa_racktype() != ELISA_IMC)
+        discard(info);
+    if (!zo_elisa_positive(chosen, info))
+        return fail(info, FAIL_POSITIVE, in_tesk, "cannot find positive dot", "DAS Grid failed #4");
+    if (in_tesk) zo_elisa_dasalready_savedots((int)curr_image(), s_iElisaDots);
+    zo_elisa_delete_left();
+    if (!zo_elisa_MKGIgG())
+        return fail(info, FAIL_IGG, in_tesk, "cannot find IgG band", "DAS Grid failed #5");
+    if (!zo_elisa_MKGcutoff())
+        return fail(info, FAIL_CUTOFF, in_tesk, "cannot find Cutoff band", "DAS Grid failed #6");
+    if (!zo_elisa_create(info))
+        return fail(info, FAIL_GRID, in_tesk, "cannot build the strip grid", "DAS Grid failed #6");
+    info->define_grid_done = 1;
+    zo_inval_img("DAS Grid Defined");
+    tesk_dispatch("DAS Grid Defined");
+    return 1;
+}
+
+// found: the strip's candidates found and filtered; 0 after the failure.
+int found(ZO_INFO* info, int in_tesk, const char* outcome) {
+    if (zo_elisa_spots("zo_elisa_define_grid_control", info) == -1)
+        return fail(info, FAIL_POSITIVE, in_tesk, "cannot find positive dot", outcome);
+    zo_elisa_filter(info);
+    return 1;
+}
+
+// manual_panel: the manual grid panel over a strip without a grid; 0 when
+// a Mikrogen strip cannot be drawn or the panel could not open.
+int manual_panel(ND_WIDGET window, ZO_INFO* info) {
+    if (zo_elisa_racktype() == ELISA_MKG && !zo_elisa_MKG_manual(info)) return 0;
+    zo_dasgrid_activate(window, s_iElisaDots);
+    return zo_dasgrid_window() != nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The DAS panel
+
+// step_to: makes strip index current and its path the plan's name.
+void step_to(int index) {
+    char path[RAZERIR_PATH_SIZE], name[RAZERIR_PATH_SIZE];
+    int dots = 0;
+    zo_razerir_imagepath("DasPanel", index, path, sizeof path, name, sizeof name, &dots);
+    s_iElisaDots = dots;
+    if (S_tesk_ptr) ndcore_strlcpy(S_tesk_ptr->curr_name, path, sizeof S_tesk_ptr->curr_name);
+}
+
+// back: the strip index n steps before the current one, never below 0.
+int back(int n) {
+    const int i = (int)curr_image() - n;
+    return i < 0 ? 0 : i;
+}
+
+void stop() {
+    s_bManual = 0;
+    ZO_INFO* info = zo_get_info_ptr();
+    ZO_INFO* composite = zo_elisa_composite_info();
+    if (io_jpeg_dasfini() && composite) {
+        ZO_IMG_STATE* state = zo_elisa_composite_state();
+        zo_elisa_compositefini("DAS Stop", info, composite, state);
+        BLOT_HDR* h = composite->blot_hdr;
+        if (h && h->num_rows > 1) h->num_rows--;
+        char path[RAZERIR_PATH_SIZE];
+        zo_razerir_tvxpath(path, sizeof path);
+        zo_prepare_and_write("DAS Stop", path, info->img_ptr, composite, state);
+    }
+    tesk_cancel();
+}
+
+void manual() {
+    s_bManual = 1;
+    int index = (int)curr_image();
+    if (S_tesk_mode != TESK_MODE_NONE) index = back(1);
+    if (S_tesk_ptr) S_tesk_ptr->iCurrImage = (uint32_t)index;
+    step_to(index);
+    if (S_tesk_mode == TESK_MODE_NONE) tesk_restart("DasPanelManual", index);
+    S_tesk_mode = TESK_MODE_NONE;
+    zo_dasgrid_activate(zo_get_main_window(), s_iElisaDots);
+}
+
+void previous() {
+    s_bManual = 0;
+    const int index = back(S_tesk_mode != TESK_MODE_NONE ? 2 : 1);
+    tesk_restart("DasPanelPrevious", index);
+    step_to(index);
+    S_curr_op = 0;
+    tesk_dispatch("Start");
+}
+
+void next() {
+    s_bManual = 0;
+    ui_rep_close_wins();
+    S_curr_op = 0;
+    tesk_dispatch("Start");
+}
+
+void report(int both) {
+    tesk_clear_ops();
+    char path[RAZERIR_PATH_SIZE];
+    zo_razerir_tvxpath(path, sizeof path);
+    ui_rep_close_wins();
+    tesk_load_dasreport(path);
+    tesk_clean(zo_get_info_ptr());
+    ndvgm_flush();
+    S_bDASReportBoth = both;
+    S_tesk_mode = tesk_mode_for_analysis(zo_analysis_mode());
+    tesk_dispatch("Start");
+}
+
+// button: the hover help and the press of a DAS panel button.
+int button(ND_WIDGET w, int message, const char* help, void (*press)()) {
+    switch (message) {
+    case MSG_ENTER: {
+        ndvgm_set_focus(w);
+        const int rc = ndtkit_button_default(w, message);
+        if (!zo_get_info_ptr()->busy && !zo_status_in_use()) zo_status_text("%s", help);
+        return rc;
+    }
+    case MSG_LEAVE: {
+        const int rc = ndtkit_button_default(w, message);
+        if (!zo_get_info_ptr()->busy) zo_status_clear();
+        return rc;
+    }
+    case MSG_PRESS:
+        press();
+        return 1;
+    default:
+        return ndtkit_button_default(w, message);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The cut-off panel
+
+enum { kOk = 0, kCancel = 1, kApdSlider = 2, kImcSlider = 6, kMkgSlider = 10 };
+enum { CUTOFF_MIN = 100, CUTOFF_STEP = 5 };
+
+ZO_INFO* s_pCutoffInfo = nullptr;
+
+int code_of(int value) {
+    return (value - CUTOFF_MIN) / CUTOFF_STEP;
+}
+
+void show_readout(ND_WIDGET slider, int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", code_of(value) * CUTOFF_STEP + CUTOFF_MIN);
+    ND_WIDGET window = ndvgm_window_of(slider);
+    const int index = ndres_child(window, kApdSlider) == slider   ? kApdSlider
+                      : ndres_child(window, kImcSlider) == slider ? kImcSlider
+                                                                  : kMkgSlider;
+    ndtkit_text_set(ndres_child(window, index + 1), text);
+}
+
+int slider(ND_WIDGET w, int message) {
+    const int rc = ndtkit_slider_default(w, message);
+    if (message == MSG_PRESS) show_readout(w, ndtkit_slider_get_value(w));
+    return rc;
+}
+
+int S_DP_ADSliderNfy(ND_WIDGET w, int message) {
+    return slider(w, message);
+}
+int S_DP_IMCSliderNfy(ND_WIDGET w, int message) {
+    return slider(w, message);
+}
+int S_DP_MKGSliderNfy(ND_WIDGET w, int message) {
+    return slider(w, message);
+}
+
+int S_DP_CancelNfy(ND_WIDGET w, int message) {
+    if (message != MSG_PRESS) return ndtkit_button_default(w, message);
+    ndvgm_window_end_modal(w, 0);
+    if (S_tesk_mode != TESK_MODE_NONE) tesk_cancel();
+    return 1;
+}
+
+int32_t* code_field(ZO_INFO* info, int index) {
+    return index == kApdSlider   ? &info->ADcutoff
+           : index == kImcSlider ? &info->IMCcutoff
+                                 : &info->MKGcutoff;
+}
+
+void cutoff_init(ND_WIDGET window) {
+    for (int index : {kApdSlider, kImcSlider, kMkgSlider}) {
+        ND_WIDGET s = ndres_child(window, index);
+        const int value = *code_field(s_pCutoffInfo, index) * CUTOFF_STEP + CUTOFF_MIN;
+        ndtkit_slider_set_range(s, CUTOFF_MIN, CUTOFF_MIN + ELISA_CUTOFF_CODE_MAX * CUTOFF_STEP);
+        ndtkit_slider_set_value(s, value);
+        show_readout(s, value);
+    }
+}
+
+void cutoff_read(ND_WIDGET window) {
+    for (int index : {kApdSlider, kImcSlider, kMkgSlider})
+        *code_field(s_pCutoffInfo, index) =
+            code_of(ndtkit_slider_get_value(ndres_child(window, index)));
+}
+
+const ZO_PANEL_CHILD kCutoffChildren[] = {{kOk, PButOkNfy},
+                                          {kCancel, S_DP_CancelNfy},
+                                          {kApdSlider, S_DP_ADSliderNfy},
+                                          {kImcSlider, S_DP_IMCSliderNfy},
+                                          {kMkgSlider, S_DP_MKGSliderNfy}};
+
+} // namespace
+
+int zo_elisa_define_grid_control(ND_WIDGET window, int in_tesk, ZO_INFO* info) {
+    SLOG("zo_elisa_define_grid_control", SLOG_ENTRY, "in_tesk %d, manual %d", in_tesk, s_bManual);
+    if (!info) return 0;
+    int chosen = 0, manual_choice = 0;
+    if (!in_tesk) {
+        if (!zo_activate_chlayout(window, 0, "", &manual_choice)) return 0;
+        chosen = 1;
+        if (!found(info, 0, "DAS Grid failed #1")) return 0;
+        if (manual_choice) {
+            if (!manual_panel(window, info)) return 0;
+            discard(info);
+            return zo_elisa_create_manual(info) ? 1 : 0;
+        }
+        return automatic(info, 0, chosen);
+    }
+    if (zo_elisa_layout_found()) {
+        if (s_bManual) {
+            // the run waits while the grid is drawn: Done or Cancel resume it
+            tesk_control(1);
+            discard(info);
+            if (!manual_panel(window, info)) {
+                tesk_control(0);
+                return 0;
+            }
+            tesk_dispatch("DAS Grid after dasgrid_activate");
+            return zo_elisa_create_manual(info) ? 1 : 0;
+        }
+        if (!found(info, 1, "DAS Grid failed #3")) return 0;
+        return automatic(info, 1, 1);
+    }
+    char format[UI_LANG_TEXT_SIZE];
+    ui_lang_string(LANG_NO_LAYOUT, "No entry in Layout DB for %s", format, sizeof format);
+    mh_alert(MH_ALERT_INFO, format, zo_elisa_curr_assay_id());
+    if (!zo_activate_chlayout(window, 1, zo_elisa_curr_assay_id(), &manual_choice)) {
+        mh_alert(MH_ALERT_INFO, "%s", "User canceled Layout selection. Cannot analyze this sample");
+        zo_inval_img("user canceled layout selection");
+        tesk_advance("user canceled layout selection");
+        return 0;
+    }
+    if (!found(info, 1, "DAS Grid failed #2")) return 0;
+    return automatic(info, 1, 1);
+}
+
+int DasPanelPrevious(ND_WIDGET w, int message) {
+    char text[UI_LANG_TEXT_SIZE];
+    ndtkit_button_set_text(w, ui_lang_string(LANG_PREVIOUS, "Previous", text, sizeof text));
+    return button(w, message, "Re-process previous Dot/Line sample", previous);
+}
+int DasPanelNextNfy(ND_WIDGET w, int message) {
+    return button(w, message, "Process Next Dot/Line sample", next);
+}
+int DasPanelStopNfy(ND_WIDGET w, int message) {
+    return button(w, message, "Stop processing Elisa samples", stop);
+}
+int DasPanelManual(ND_WIDGET w, int message) {
+    return button(w, message, "Manually position Grid", manual);
+}
+int DasPanelReport(ND_WIDGET w, int message) {
+    return button(w, message, "Report Elisa Results", [] { report(0); });
+}
+int DasPanelReportBoth(ND_WIDGET w, int message) {
+    return button(w, message, "Report Elisa Results", [] { report(1); });
+}
+
+int zo_das_positive_activate(ND_WIDGET window, ZO_INFO* info, int bInTesk) {
+    SLOG("zo_das_positive_activate", SLOG_ENTRY, "in run %d", bInTesk);
+    if (!info) return 0;
+    s_pCutoffInfo = info;
+    const int ok = zo_panel_modal_window(window, "das_positive", nullptr, kCutoffChildren,
+                                         cutoff_init, cutoff_read, 50, 50);
+    s_pCutoffInfo = nullptr;
+    if (ok && bInTesk) tesk_dispatch("DAS Positive OK");
+    return ok;
+}

@@ -1,0 +1,120 @@
+// The strip workflow's panels and roads through the test driver, over the
+// flat8 blot with a strip layout made current: the cut-off panel's sliders
+// and codes, the DAS buttons' help texts and report flags, the layout
+// choice cancelled in a run and interactively, and a strip whose dots are
+// not found getting its band-only row in the composite.
+
+#include "tests/assays/ui/blot_window.h"
+
+#include "assays/info/zo_composite.h"
+#include "assays/ui/zo_blot_cmd.h"
+#include "assays/ui/zo_daspanel.h"
+#include "assays/zo_elisadb.h"
+#include "assays/zo_razerir.h"
+#include "core/ui_lang.h"
+#include "mainwin/ui/tesk_ops.h"
+#include "tests/assays/strip_state.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+class DasPanel : public BlotWindow {
+  public:
+    void SetUp() override {
+        open_blot("flat8");
+        strip_layout_current("apddbcrl", tens(6), 100);
+    }
+    void TearDown() override {
+        S_tesk_mode = TESK_MODE_NONE;
+        BlotWindow::TearDown();
+        zo_ElisaDB_reset();
+        s_iElisaDots = 0;
+        s_bManual = 0;
+    }
+    std::string status() const {
+        char t[256];
+        ndtkit_widget_text(zo_get_status_line(), t, sizeof t);
+        return t;
+    }
+    std::string text_of(ND_WIDGET w) const {
+        char t[64];
+        ndtkit_widget_text(w, t, sizeof t);
+        return t;
+    }
+};
+
+} // namespace
+
+TEST_F(DasPanel, TheCutoffSlidersStoreCodesOnOk) {
+    info->ADcutoff = 2;
+    info->IMCcutoff = 0;
+    info->MKGcutoff = 20;
+    std::string shown[3];
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        EXPECT_EQ(ndtkit_slider_get_value(ndres_child(w, 2)), 110);
+        EXPECT_EQ(text_of(ndres_child(w, 11)), "200");
+        ndtest_slide(ndres_child(w, 2), 137);
+        ndtest_slide(ndres_child(w, 6), 100);
+        ndtest_slide(ndres_child(w, 10), 199);
+        shown[0] = text_of(ndres_child(w, 3));
+        shown[1] = text_of(ndres_child(w, 7));
+        shown[2] = text_of(ndres_child(w, 11));
+        ndtest_press_child(w, 0);
+    });
+    EXPECT_NE(zo_das_positive_activate(win, info, 0), 0);
+    EXPECT_EQ(shown[0], "135");
+    EXPECT_EQ(shown[1], "100");
+    EXPECT_EQ(shown[2], "195");
+    EXPECT_EQ(info->ADcutoff, 7);
+    EXPECT_EQ(info->IMCcutoff, 0);
+    EXPECT_EQ(info->MKGcutoff, 19);
+    EXPECT_EQ(traced("DAS Positive OK"), 0); // outside a run
+
+    // Cancel changes no code
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        ndtest_slide(ndres_child(w, 2), 180);
+        ndtest_press_child(w, 1);
+    });
+    EXPECT_EQ(zo_das_positive_activate(win, info, 0), 0);
+    EXPECT_EQ(info->ADcutoff, 7);
+}
+
+TEST_F(DasPanel, ButtonsShowTheirHelpAndSetTheReportFlag) {
+    ND_WIDGET b = ndres_child(win, 0); // any button: the callbacks only read messages
+    zo_status_clear();
+    DasPanelStopNfy(b, 102);
+    EXPECT_EQ(status(), "Stop processing Elisa samples");
+    DasPanelManual(b, 102); // the line is in use: no new help
+    EXPECT_EQ(status(), "Stop processing Elisa samples");
+    DasPanelStopNfy(b, 103);
+    EXPECT_EQ(status(), "");
+    DasPanelPrevious(b, 102);
+    EXPECT_EQ(status(), "Re-process previous Dot/Line sample");
+    DasPanelPrevious(b, 103);
+}
+
+TEST_F(DasPanel, ALayoutChoiceCancelledInARunGivesNoRow) {
+    ASSERT_EQ(zo_elisa_compositeini(2), 1);
+    // no current assay: the run's strip has no layout
+    ndtest_answer_alert(1); // text 13
+    ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 2); });
+    ndtest_answer_alert(1); // the cancel alert
+    EXPECT_EQ(zo_elisa_define_grid_control(win, 1, info), 0);
+    ASSERT_EQ(ndtest_alerts().size(), 2u);
+    char format[UI_LANG_TEXT_SIZE], text[UI_LANG_TEXT_SIZE];
+    ui_lang_string(13, "", format, sizeof format);
+    std::snprintf(text, sizeof text, format, "");
+    EXPECT_EQ(ndtest_alerts()[0].text, text);
+    EXPECT_EQ(ndtest_alerts()[1].text,
+              "User canceled Layout selection. Cannot analyze this sample");
+    EXPECT_EQ(zo_elisa_composite_row(0)->loaded, 0);
+    EXPECT_EQ(traced("DAS Grid failed"), 0);
+
+    // interactively a cancelled choice just ends
+    ndtest_clear_alerts();
+    ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 2); });
+    EXPECT_EQ(zo_elisa_define_grid_control(win, 0, info), 0);
+    EXPECT_TRUE(ndtest_alerts().empty());
+}

@@ -1,0 +1,156 @@
+// A RazeRir strip run end to end in the main window of a strip
+// installation, on the job of tests/assays/data/make_strips.py (one
+// patient, three AlphaDia strips: a layout of the database, one of its
+// aliases, one unknown). Command 12 opens the job and, with the plan's
+// ucDelay 2, the run goes through every strip without a click: the third
+// strip's alerts answered and the first layout offered chosen for it. The DAS panel's
+// Report then reports the composite: the result XML passes xmllint and
+// Python reads the patient and its three assays back in the job's order
+// with the blots of their layouts; the text result holds the same intensities; the
+// output folders hold the composite, the reports and one picture per strip.
+
+#include "assays/ui/zo_daspanel.h"
+#include "assays/zo_elisadb.h"
+#include "assays/zo_razerir.h"
+#include "core/info/zo_init.h"
+#include "core/mh_alert.h"
+#include "core/zo_argv.h"
+#include "platform/toolkit/ndcore.h"
+#include "mainwin/tesk_plan.h"
+#include "mainwin/ui/tesk_ops.h"
+#include "mainwin/ui/tesk_step.h"
+#include "mainwin/ui/zo_cmd.h"
+#include "mainwin/ui/zo_mode.h"
+#include "platform/toolkit/ndres.h"
+#include "platform/toolkit/ndtest.h"
+#include "tests/assays/strip_install.h"
+#include "tests/mainwin/ui/mainwin_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kPython = "/usr/bin/python3 ";
+
+// kReader: the result document as Python reads it: the patient, then per
+// assay its ID, its blot count and the intensities.
+const char* kReader = R"(-c '
+import sys, xml.etree.ElementTree as E
+r = E.parse(sys.argv[1]).getroot()
+inst = [g for g in r if g.get("TYPE") == "Instrument"][0]
+for p in inst:
+    if p.get("TYPE") != "Patient": continue
+    print("P", p.get("ID"))
+    for a in p:
+        if a.get("TYPE") != "Assay": continue
+        blots = [b for b in a[0][0] if b.tag == "GROUP"]
+        ii = [[q.text for q in b if q.get("ID") == "Intensity"][0] for b in blots]
+        print("A", a.get("ID"), len(blots))
+        print("I", " ".join(ii))
+' )";
+
+// text_intensities: the volumes of the text result's cell lines as the
+// XML's intensities, (int)(volume x 100 + 0.5), split by the fixed widths.
+const char* kTextReader = R"(-c '
+import sys
+rows, cur = [], None
+for line in open(sys.argv[1]):
+    line = line.rstrip("\n")
+    if line.startswith("===="): cur = []; rows.append(cur); continue
+    if cur is None or not line: cur = None if not line else cur; continue
+    vol = line[21:28].strip()
+    cur.append(str(int(float(vol) * 100 + 0.5)) if vol != "-1" else "-1")
+for r in rows: print(" ".join(r))
+' )";
+
+class TeskRazeRirRun : public MainWindow {
+  protected:
+    void SetUp() override {
+        open(SM_BLOT, 1);
+        strips = install->file("strips");
+        int status = -1;
+        shell(kPython + TARVEX_SOURCE_DIR "/tests/assays/data/make_strips.py " + strips, &status);
+        ASSERT_EQ(status, 0);
+        job = strips + "/Runs/R1/Out/RazeRir0815.xml";
+        write_file(install->file("writeable/tarvexw.ini"), strip_job_ini(strips));
+        zo_ElisaDB_reset();
+        zo_razerir_reset();
+        ASSERT_EQ(zo_ElisaDB_init((strips + "/layoutDB.bdb").c_str()), 2);
+        zo_get_info_ptr()->DASprompt = 0;
+        zo_get_info_ptr()->tesk_plans[2].ucDelay = 2;
+    }
+    void TearDown() override {
+        // the strips' report windows close as their Close button does
+        while (ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win"))
+            ndtest_press_child(rep, 2);
+        S_tesk_mode = TESK_MODE_NONE;
+        g_cXMLRazerir[0] = 0;
+        zo_ElisaDB_reset();
+        MainWindow::TearDown();
+    }
+    std::vector<std::string> names(const std::string& dir) const {
+        std::vector<std::string> v;
+        for (auto& e : fs::directory_iterator(dir))
+            v.push_back(e.path().filename().string());
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+    std::string strips, job;
+};
+
+} // namespace
+
+TEST_F(TeskRazeRirRun, AJobRunsThroughEveryStripAndReportsItsResults) {
+    ndcore_strlcpy(g_cXMLRazerir, job.c_str(), sizeof g_cXMLRazerir);
+    // the third strip: its layout unknown (text 13), the first layout chosen
+    ndtest_answer_alert(MH_OK);
+    ndtest_answer_modal([](ND_WIDGET w) {
+        ndtest_choose(ndres_child(w, 0), 0);
+        ndtest_press_child(w, 1);
+    });
+    mainNfySelMenuBar(win, 12);
+    ASSERT_NE(S_tesk_ptr, nullptr);
+    ASSERT_EQ(S_tesk_ptr->iNumImages, 3u);
+    ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 120000))
+        << "the run did not end";
+    EXPECT_EQ(ndtest_pending(), 0);
+    const std::string out = strips + "/results";
+    ASSERT_TRUE(fs::exists(out + "/img/0815.tvx"));
+
+    // the DAS panel's Report
+    ND_WIDGET report = ndres_child(ndres_child(win, 11), 4);
+    DasPanelReport(report, 150);
+    ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 60000));
+    EXPECT_EQ(S_bDASReportBoth, 0);
+
+    const std::string xml = out + "/xml/zo0815.xml";
+    ASSERT_TRUE(fs::exists(xml));
+    EXPECT_EQ(shell("xmllint --noout '" + xml + "' 2>&1; echo $?"), "0\n");
+    const std::string back = shell(kPython + kReader + " '" + xml + "'");
+    const std::string text = shell(kPython + kTextReader + " '" + out + "/txt/0815.txt'");
+    ASSERT_EQ(back.rfind("P P-0815\nA ANA-12 14\n", 0), 0u) << back;
+    EXPECT_NE(back.find("\nA Ana Twelve 14\n"), std::string::npos) << back;
+    // the unknown assay keeps its ID and reports the three blots of the
+    // layout chosen for it, the list's first ("Short")
+    EXPECT_NE(back.find("\nA Nothing Known 3\n"), std::string::npos) << back;
+    // the text result carries the same numbers, strip by strip
+    std::string intensities;
+    for (size_t at = back.find("I "); at != std::string::npos; at = back.find("\nI ", at + 1)) {
+        const size_t from = back[at] == 'I' ? at + 2 : at + 3;
+        intensities += back.substr(from, back.find('\n', from) - from) + "\n";
+    }
+    EXPECT_EQ(text, intensities);
+    // the output folders: the composite, the reports, a picture per strip
+    EXPECT_EQ(names(out + "/xml"), std::vector<std::string>{"zo0815.xml"});
+    EXPECT_EQ(names(out + "/txt"), std::vector<std::string>{"0815.txt"});
+    const std::vector<std::string> img = names(out + "/img");
+    for (const char* n : {"strip1.bmp", "strip2.bmp", "strip3.bmp", "0815.tvx"})
+        EXPECT_NE(std::find(img.begin(), img.end(), n), img.end()) << n;
+}
