@@ -220,6 +220,7 @@ TEST_F(TeskRun, EveryPlateIsOpenedSavedAndUnlocked) {
         std::vector<std::string> saved, centres;
         int plates = 0;
         unsigned plate_flags = 0;
+        std::vector<std::string> picked, exported;
         for (const std::string& l : plate_lines(images() + n + ".zo")) {
             std::istringstream w(l);
             std::string kind;
@@ -235,6 +236,8 @@ TEST_F(TeskRun, EveryPlateIsOpenedSavedAndUnlocked) {
                 saved.push_back("count " + std::to_string(count));
             } else {
                 saved.push_back(std::to_string(x) + " " + std::to_string(y));
+                w >> std::hex >> f;
+                if (f & FILT_PICKED) picked.push_back(saved.back());
             }
         }
         std::sort(saved.begin(), saved.end());
@@ -251,6 +254,16 @@ TEST_F(TeskRun, EveryPlateIsOpenedSavedAndUnlocked) {
                 .c_str());
         const std::string verdict = read_file(check);
         EXPECT_NE(verdict.find("\nok\n"), std::string::npos) << verdict;
+        // the analysis saved has exactly the exported colonies picked
+        std::istringstream rows(verdict);
+        for (std::string x, y, rest; rows >> x && x != "ok" && x != "failed";) {
+            rows >> y;
+            std::getline(rows, rest);
+            exported.push_back(x + " " + y);
+        }
+        std::sort(picked.begin(), picked.end());
+        std::sort(exported.begin(), exported.end());
+        EXPECT_EQ(picked, exported);
     }
 }
 
