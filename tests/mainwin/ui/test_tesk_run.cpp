@@ -208,6 +208,7 @@ TEST_F(TeskRun, EveryPlateIsOpenedSavedAndUnlocked) {
         zo_prep_prefs_and_write((inst->writeable() + "zo_initC.prf").c_str(), zo_get_info_ptr()),
         1);
     make_plates(images(), {"plate01", "plate02", "plate03"});
+    std::vector<std::string> csv_verdicts, sort_args;
     EXPECT_EQ(tesk(), 0) << report();
     const std::string wrote = "Writing the colony report...\n";
     EXPECT_EQ(out_log(), counted("plate01", kCount[1]) + wrote + counted("plate02", kCount[2]) +
@@ -244,14 +245,14 @@ TEST_F(TeskRun, EveryPlateIsOpenedSavedAndUnlocked) {
         EXPECT_EQ(plates, 1);
         EXPECT_EQ(saved, reference_centres(images() + n + ".json"));
         const std::string check = exports + n + ".check";
-        std::system(
-            ("/usr/bin/python3 '" TARVEX_SOURCE_DIR "/tests/spots/check_colony_export.py' '" +
-             exports + n + ".csv' '" + images() + n + ".json' " + std::to_string(kExported) + " " +
-             // the plate's own sort (no filter step): key bits 2 to 4,
-             // ascending 0x400
-             std::to_string(plate_flags >> 2 & 7) + " " + (plate_flags & 0x400 ? "1" : "0") +
-             " > '" + check + "' 2>&1")
-                .c_str());
+        // the plate's own sort (no filter step): key bits 2 to 4, ascending 0x400
+        sort_args.push_back(std::to_string(plate_flags >> 2 & 7) + " " +
+                            (plate_flags & 0x400 ? "1" : "0"));
+        std::system(("/usr/bin/python3 '" TARVEX_SOURCE_DIR
+                     "/tests/spots/check_colony_export.py' '" +
+                     exports + n + ".csv' '" + images() + n + ".json' " +
+                     std::to_string(kExported) + " " + sort_args.back() + " > '" + check + "' 2>&1")
+                        .c_str());
         const std::string verdict = read_file(check);
         EXPECT_NE(verdict.find("\nok\n"), std::string::npos) << verdict;
         // the analysis saved has exactly the exported colonies picked
@@ -264,6 +265,24 @@ TEST_F(TeskRun, EveryPlateIsOpenedSavedAndUnlocked) {
         std::sort(picked.begin(), picked.end());
         std::sort(exported.begin(), exported.end());
         EXPECT_EQ(picked, exported);
+        csv_verdicts.push_back(verdict);
+    }
+    // the same run exporting XML: each file passes xmllint with the same rows
+    zo_get_info_ptr()->tesk_plans[3].Report_type = 4;
+    ASSERT_EQ(
+        zo_prep_prefs_and_write((inst->writeable() + "zo_initC.prf").c_str(), zo_get_info_ptr()),
+        1);
+    for (const char* n : {"plate01", "plate02", "plate03"})
+        fs::remove(images() + n + ".zo");
+    EXPECT_EQ(tesk(), 0) << report();
+    for (size_t k = 0; k < csv_verdicts.size(); k++) {
+        const std::string n = "plate0" + std::to_string(k + 1);
+        std::system(
+            ("/usr/bin/python3 '" TARVEX_SOURCE_DIR "/tests/spots/check_colony_export.py' '" +
+             exports + n + ".xml' '" + images() + n + ".json' " + std::to_string(kExported) + " " +
+             sort_args[k] + " > '" + exports + n + ".xcheck' 2>&1")
+                .c_str());
+        EXPECT_EQ(read_file(exports + n + ".xcheck"), csv_verdicts[k]) << n;
     }
 }
 
