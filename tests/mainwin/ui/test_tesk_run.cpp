@@ -22,6 +22,7 @@
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_main.h"
 #include "mainwin/ui/zo_mode.h"
+#include "spots/sp_filt.h"
 #include "platform/toolkit/ndcore.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
@@ -89,6 +90,10 @@ std::string counted(const std::string& name, int colonies) {
 // The colonies of plate01 .. plate03 inside the automatic plate (radius 100
 // around the middle), as the reference run counts them.
 const int kCount[4] = {0, 7, 10, 13};
+
+// The colonies a plan with the count limit exports of each plate: fewer
+// than the smallest count.
+const int kExported = 5;
 
 // plate_lines: the plate and colony lines the independent reader gives
 // for an analysis file, sorted.
@@ -180,11 +185,34 @@ class TeskRun : public ::testing::Test {
 };
 
 TEST_F(TeskRun, EveryPlateIsOpenedSavedAndUnlocked) {
-    write_plan();
+    // each plate's first colonies in the plate's own sort (a plan without
+    // a filter step does not take the preferences' sort, only their count
+    // limit), fewer than it has, marked picked and exported as CSV to the
+    // installation's export folder
+    const std::string exports = inst->path() + "/exports/";
+    fs::create_directories(exports);
+    write_file(inst->file("writeable/tarvexw.ini"),
+               "[ZO34]\nSingleMode=colony\nTeskExportDir=" + exports + "\n");
+    write_plan([](TESK_PLAN* p) {
+        p->Report_type = 3;
+        p->MarkPicked = 1;
+        p->bUsingRoot = 1;
+    });
+    FILT_PREFS* prefs = &zo_get_info_ptr()->filt_prefs[3];
+    prefs->bInitialized = 1;
+    prefs->variable = 1; // area
+    prefs->bAscending = 0;
+    prefs->bUseCount = 1;
+    prefs->count = kExported;
+    ASSERT_EQ(
+        zo_prep_prefs_and_write((inst->writeable() + "zo_initC.prf").c_str(), zo_get_info_ptr()),
+        1);
     make_plates(images(), {"plate01", "plate02", "plate03"});
+    std::vector<std::string> csv_verdicts, sort_args;
     EXPECT_EQ(tesk(), 0) << report();
-    EXPECT_EQ(out_log(), counted("plate01", kCount[1]) + counted("plate02", kCount[2]) +
-                             counted("plate03", kCount[3]))
+    const std::string wrote = "Writing the colony report...\n";
+    EXPECT_EQ(out_log(), counted("plate01", kCount[1]) + wrote + counted("plate02", kCount[2]) +
+                             wrote + counted("plate03", kCount[3]) + wrote)
         << report();
     for (const char* n : {"plate01", "plate02", "plate03"}) {
         SCOPED_TRACE(n);
@@ -192,6 +220,8 @@ TEST_F(TeskRun, EveryPlateIsOpenedSavedAndUnlocked) {
         // one plate, found, with the reference's count and centres
         std::vector<std::string> saved, centres;
         int plates = 0;
+        unsigned plate_flags = 0;
+        std::vector<std::string> picked, exported;
         for (const std::string& l : plate_lines(images() + n + ".zo")) {
             std::istringstream w(l);
             std::string kind;
@@ -203,14 +233,56 @@ TEST_F(TeskRun, EveryPlateIsOpenedSavedAndUnlocked) {
                 w >> radius >> count >> std::hex >> f;
                 EXPECT_EQ(radius, 100);
                 EXPECT_TRUE(f & 2u) << l; // find done
+                plate_flags = f;
                 saved.push_back("count " + std::to_string(count));
             } else {
                 saved.push_back(std::to_string(x) + " " + std::to_string(y));
+                w >> std::hex >> f;
+                if (f & FILT_PICKED) picked.push_back(saved.back());
             }
         }
         std::sort(saved.begin(), saved.end());
         EXPECT_EQ(plates, 1);
         EXPECT_EQ(saved, reference_centres(images() + n + ".json"));
+        const std::string check = exports + n + ".check";
+        // the plate's own sort (no filter step): key bits 2 to 4, ascending 0x400
+        sort_args.push_back(std::to_string(plate_flags >> 2 & 7) + " " +
+                            (plate_flags & 0x400 ? "1" : "0"));
+        std::system(("/usr/bin/python3 '" TARVEX_SOURCE_DIR
+                     "/tests/spots/check_colony_export.py' '" +
+                     exports + n + ".csv' '" + images() + n + ".json' " +
+                     std::to_string(kExported) + " " + sort_args.back() + " > '" + check + "' 2>&1")
+                        .c_str());
+        const std::string verdict = read_file(check);
+        EXPECT_NE(verdict.find("\nok\n"), std::string::npos) << verdict;
+        // the analysis saved has exactly the exported colonies picked
+        std::istringstream rows(verdict);
+        for (std::string x, y, rest; rows >> x && x != "ok" && x != "failed";) {
+            rows >> y;
+            std::getline(rows, rest);
+            exported.push_back(x + " " + y);
+        }
+        std::sort(picked.begin(), picked.end());
+        std::sort(exported.begin(), exported.end());
+        EXPECT_EQ(picked, exported);
+        csv_verdicts.push_back(verdict);
+    }
+    // the same run exporting XML: each file passes xmllint with the same rows
+    zo_get_info_ptr()->tesk_plans[3].Report_type = 4;
+    ASSERT_EQ(
+        zo_prep_prefs_and_write((inst->writeable() + "zo_initC.prf").c_str(), zo_get_info_ptr()),
+        1);
+    for (const char* n : {"plate01", "plate02", "plate03"})
+        fs::remove(images() + n + ".zo");
+    EXPECT_EQ(tesk(), 0) << report();
+    for (size_t k = 0; k < csv_verdicts.size(); k++) {
+        const std::string n = "plate0" + std::to_string(k + 1);
+        std::system(
+            ("/usr/bin/python3 '" TARVEX_SOURCE_DIR "/tests/spots/check_colony_export.py' '" +
+             exports + n + ".xml' '" + images() + n + ".json' " + std::to_string(kExported) + " " +
+             sort_args[k] + " > '" + exports + n + ".xcheck' 2>&1")
+                .c_str());
+        EXPECT_EQ(read_file(exports + n + ".xcheck"), csv_verdicts[k]) << n;
     }
 }
 
