@@ -83,6 +83,8 @@ uint8_t* s_avg = nullptr; // NSF average
 uint8_t* s_max = nullptr; // NSF maximum
 int s_nsf_width = 0, s_nsf_height = 0;
 char s_cAvgComposite[257], s_cMaxComposite[257];
+// which NSF composite (0 maximum, 1 average) was written whole
+int s_nsf_written[2] = {0, 0};
 int s_iNSFCurrImage = 0;
 IMG_INFO s_avg_info, s_max_info;
 
@@ -596,6 +598,7 @@ int io_jpeg_nsfinit(int width, int height, const char* name, const char* folder)
          folder ? folder : "");
     s_iSpecialComposite = 0;
     s_iNSFCurrImage = 0;
+    s_nsf_written[0] = s_nsf_written[1] = 0;
     free_nsf();
     if (width < 1 || height < 1 || width > MAX_SIDE || height > MAX_SIDE) {
         SLOG("io_jpeg_nsfinit", SLOG_EXIT, "bad dimensions, FALSE");
@@ -659,9 +662,17 @@ int io_jpeg_nsffini(int average) {
         io_image_name(path, sizeof path, root) && write_native(path, buffer, &info, &lookup) == 0;
     kx_huge_free_msg(buffer);
     buffer = nullptr;
+    s_nsf_written[average ? 1 : 0] = ok;
     if (!s_avg && !s_max) s_iSpecialComposite = 0;
     SLOG("io_jpeg_nsffini", SLOG_EXIT, "%s", ok ? "TRUE" : "FALSE");
     return ok;
+}
+
+int io_jpeg_nsfpath(int average, char* path, size_t size) {
+    if (!path || size == 0) return 0;
+    path[0] = '\0';
+    if (!s_nsf_written[average ? 1 : 0]) return 0;
+    return io_image_name(path, size, average ? s_cAvgComposite : s_cMaxComposite);
 }
 
 // jpeg_encode: the grey rows (w x h bytes) as a JPEG of quality at path. 0,

@@ -22,6 +22,7 @@
 #include "imagefiles/io_head.h"
 #include "imagefiles/io_impinf.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // JPEG_RESULT: the results of io_jpeg_convert.
@@ -91,6 +92,11 @@ int io_jpeg_nsfinit(int width, int height, const char* name, const char* folder)
 // that composite is not being built (or was written already) or the
 // write failed.
 int io_jpeg_nsffini(int average);
+// io_jpeg_nsfpath: the image path (in path, of size bytes) of the average
+// (average 1) or the maximum (0) NSF composite that io_jpeg_nsffini wrote
+// since the last io_jpeg_nsfinit. 1, or 0 when it was not written (not
+// yet, or the write failed) or the path does not fit.
+int io_jpeg_nsfpath(int average, char* path, size_t size);
 
 // io_jpeg_nocomposite: no composite is being built any more.
 void io_jpeg_nocomposite();

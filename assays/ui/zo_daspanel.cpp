@@ -34,6 +34,7 @@
 #include "core/ui_lang.h"
 #include "imagefiles/info/zo_store.h"
 #include "imagefiles/io_jpeg.h"
+#include "imagefiles/io_zost.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/tesk_step.h"
@@ -48,8 +49,10 @@
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
 #include "reports/ui/ui_rep.h"
+#include "spots/info/zo_spot.h"
 
 #include <cstdio>
+#include <memory>
 
 int32_t s_bManual = 0;
 int32_t S_bDASReportBoth = 0;
@@ -143,6 +146,22 @@ int back(int n) {
     return i < 0 ? 0 : i;
 }
 
+// stop_nsf: finishes the NSF composites still being built; each one written
+// gets the run's analysis beside its own image, so that it never lands on
+// the strip composite's files. The composite's record starts as a copy of
+// the current one and is handed over before the save, so that nothing of
+// the current record is written twice or freed with it.
+void stop_nsf(ZO_INFO* info) {
+    for (int average = 0; average < 2; average++) {
+        char path[RAZERIR_PATH_SIZE];
+        if (!io_jpeg_nsffini(average) || !io_jpeg_nsfpath(average, path, sizeof path)) continue;
+        auto composite = std::make_unique<ZO_INFO>(*info);
+        ZO_IMG_STATE state{};
+        zo_nsf_compositefini("DAS Stop", info, composite.get(), &state);
+        zo_prepare_and_write("DAS Stop", path, info->img_ptr, composite.get(), &state);
+    }
+}
+
 void stop() {
     s_bManual = 0;
     ZO_INFO* info = zo_get_info_ptr();
@@ -156,6 +175,7 @@ void stop() {
         zo_razerir_tvxpath(path, sizeof path);
         zo_prepare_and_write("DAS Stop", path, info->img_ptr, composite, state);
     }
+    stop_nsf(info);
     tesk_cancel();
 }
 

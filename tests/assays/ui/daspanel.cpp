@@ -12,10 +12,17 @@
 #include "assays/zo_elisadb.h"
 #include "assays/zo_razerir.h"
 #include "core/ui_lang.h"
+#include "imagefiles/io_jpeg.h"
 #include "mainwin/ui/tesk_ops.h"
+#include "platform/toolkit/ndres.h"
+#include "platform/toolkit/ndtest.h"
 #include "tests/assays/strip_state.h"
+#include "tests/support/test_util.h"
+
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -117,4 +124,43 @@ TEST_F(DasPanel, ALayoutChoiceCancelledInARunGivesNoRow) {
     ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 2); });
     EXPECT_EQ(zo_elisa_define_grid_control(win, 0, info), 0);
     EXPECT_TRUE(ndtest_alerts().empty());
+}
+
+// Stop during a run that builds NSF composites: each composite image gets
+// the run's analysis under its own name, never on the strip composite's
+// files; a save that fails leaves no part-written file, tells the user and
+// does not keep the other composite from its analysis.
+TEST_F(DasPanel, StopSavesTheAnalysisBesideEachNsfComposite) {
+    for (int fail_avg = 0; fail_avg < 2; fail_avg++) {
+        TempDir dir;
+        ASSERT_EQ(io_jpeg_nsfinit(8, 6, "run", dir.path().c_str()), 1);
+        char path[300];
+        EXPECT_EQ(io_jpeg_nsfpath(1, path, sizeof path), 0); // nothing written yet
+        if (fail_avg) {
+            // a folder where the analysis file goes: its rename cannot land
+            ASSERT_EQ(mkdir(dir.file("runAvg.zo").c_str(), 0700), 0);
+            write_file(dir.file("runAvg.zo/keep"), "x");
+            ndtest_answer_alert(1); // the failed file
+            ndtest_answer_alert(1); // the failed save
+        }
+        ndtest_clear_alerts();
+        ND_WIDGET b = ndres_child(win, 0);
+        DasPanelStopNfy(b, 150); // pressed
+        for (const char* kind : {"Avg", "Max"}) {
+            const std::string root = dir.file(std::string("run") + kind);
+            EXPECT_TRUE(std::filesystem::exists(root + ".tvx")) << kind;
+            const bool failed = fail_avg && kind[0] == 'A';
+            EXPECT_EQ(std::filesystem::is_regular_file(root + ".zo"), !failed) << kind;
+        }
+        EXPECT_EQ(io_jpeg_nsfpath(0, path, sizeof path), 1);
+        EXPECT_EQ(std::string(path), dir.file("runMax.tvx"));
+        // only the images, their analyses and the blocking folder are there
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
+            const std::string n = e.path().filename().string();
+            EXPECT_EQ(n.find("tmp"), std::string::npos) << n;
+        }
+        EXPECT_EQ(ndtest_alerts().empty(), !fail_avg);
+        // stopped once: a second Stop finds nothing to finish
+        EXPECT_EQ(io_jpeg_nsffini(1), 0);
+    }
 }
