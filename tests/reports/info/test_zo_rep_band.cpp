@@ -7,15 +7,10 @@
 
 #include "reports/info/zo_rep_band.h"
 
-#include "../../support/test_util.h"
 #include "band_fixture.h"
 #include "calibration/std_int.h"
 #include "calibration/std_list.h"
-#include "core/io_temp.h"
-#include "core/kx_mem.h"
-#include "platform/toolkit/ndcore.h"
-#include "platform/toolkit/ndres.h"
-#include "reports/zo_rfmt.h"
+#include "report_files.h"
 
 #include <gtest/gtest.h>
 
@@ -29,48 +24,18 @@
 
 namespace {
 
-struct Files {
-    std::string text, xml;
-};
-
 // report: the text and XML files of one band report; the temporary files
 // are deleted after reading.
 Files report(BandFixture& fx, int export_format, int table_format, int selected_only) {
     char* t = nullptr;
     char* x = nullptr;
-    EXPECT_EQ(zo_report_bands("gel.tvx", &t, &x, fx.info.get(), export_format, table_format,
-                              selected_only),
-              0);
-    Files out;
-    if (t) out.text = read_file(t);
-    if (x) out.xml = read_file(x);
-    if (t) ndcore_file_delete(t);
-    if (x) ndcore_file_delete(x);
-    kx_free(t);
-    kx_free(x);
-    return out;
+    const int rc = zo_report_bands("gel.tvx", &t, &x, fx.info.get(), export_format, table_format,
+                                   selected_only);
+    EXPECT_EQ(rc, 0);
+    return take(rc, t, x);
 }
 
-// masked: the text with the date and time of the headers replaced.
-std::string masked(const std::string& s) {
-    std::string r = std::regex_replace(s, std::regex("(Date: +|Time: +)[^\n]*"), "$1*");
-    return std::regex_replace(r, std::regex(">[^<]*</(date|time)>"), ">*</$1>");
-}
-
-class BandReport : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        zo_rep_format_reset();
-        io_set_temp_dir((dir.path() + "/").c_str());
-        ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat");
-    }
-    void TearDown() override {
-        // every report file was read and deleted: nothing may stay
-        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-            ADD_FAILURE() << "left behind: " << e.path();
-    }
-    TempDir dir;
-};
+class BandReport : public ObjectReportTest {};
 
 TEST_F(BandReport, TextReportsGolden) {
     const struct {
@@ -191,7 +156,7 @@ TEST_F(BandReport, SameBytesUnderADecimalCommaLocale) {
         BandFixture fx(true);
         zo_set_report_format(0, 2, 0, 1);
         Files f = report(fx, k[0], k[1], k[2]);
-        c_files.push_back({masked(f.text), masked(f.xml)});
+        c_files.push_back({0, masked(f.text), masked(f.xml)});
     }
     setenv("LOCPATH", TARVEX_BINARY_DIR "/locale", 1);
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)

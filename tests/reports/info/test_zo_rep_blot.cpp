@@ -6,14 +6,9 @@
 
 #include "reports/info/zo_rep_blot.h"
 
-#include "../../support/test_util.h"
 #include "assays/bl_coord.h"
 #include "core/info/zo_init.h"
-#include "core/io_temp.h"
-#include "core/kx_mem.h"
-#include "platform/toolkit/ndcore.h"
-#include "platform/toolkit/ndres.h"
-#include "reports/zo_rfmt.h"
+#include "report_files.h"
 
 #include <gtest/gtest.h>
 
@@ -73,43 +68,17 @@ struct GRID {
     }
 };
 
-struct FILES {
-    std::string text, xml;
-};
-
-FILES report(GRID& g, int export_format, int table_format, int selected_only) {
+Files report(GRID& g, int export_format, int table_format, int selected_only) {
     char* t = nullptr;
     char* x = nullptr;
-    EXPECT_EQ(zo_report_blots(g.info->img_path, &t, &x, g.info.get(), export_format, table_format,
-                              selected_only, 0),
-              0);
-    FILES out;
-    if (t) out.text = read_file(t);
-    if (x) out.xml = read_file(x);
-    if (t) ndcore_file_delete(t);
-    if (x) ndcore_file_delete(x);
-    kx_free(t);
-    kx_free(x);
-    return out;
+    const int rc = zo_report_blots(g.info->img_path, &t, &x, g.info.get(), export_format,
+                                   table_format, selected_only, 0);
+    EXPECT_EQ(rc, 0);
+    return take(rc, t, x);
 }
 
-std::string masked(const std::string& s) {
-    std::string r = std::regex_replace(s, std::regex("(Date: +|Time: +)[^\n]*"), "$1*");
-    return std::regex_replace(r, std::regex(">[^<]*</(date|time)>"), ">*</$1>");
-}
-
-class BlotReport : public ::testing::Test {
+class BlotReport : public ObjectReportTest {
   protected:
-    void SetUp() override {
-        zo_rep_format_reset();
-        io_set_temp_dir((dir.path() + "/").c_str());
-        ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat");
-    }
-    void TearDown() override {
-        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-            ADD_FAILURE() << "left behind: " << e.path();
-    }
-    TempDir dir;  // the report's temporary files, none may stay
     TempDir keep; // the exports handed to the Python check
 };
 
@@ -167,7 +136,7 @@ TEST_F(BlotReport, TextTablesGolden) {
         GRID g(c.rows, c.cols);
         g.hdr.norm_row_idx = c.cols + 1; // row B
         g.cells[3].flags |= CELL_DELETED;
-        const FILES f = report(g, 0, 0, c.selected_only);
+        const Files f = report(g, 0, 0, c.selected_only);
         EXPECT_EQ(f.xml, "");
         const std::string path = TARVEX_SOURCE_DIR "/tests/reports/data/" + std::string(c.golden);
         if (std::getenv("TARVEX_UPDATE_GOLDEN")) write_file(path, masked(f.text));
@@ -200,7 +169,7 @@ TEST_F(BlotReport, ExportsReadBackByPython) {
         g.cells[12].ii = 1234.5678; // a number of more than one group of digits
         if (c.norm) g.hdr.norm_row_idx = 7;
         zo_set_report_format(c.headings_off, c.delimiter, c.comma, 0);
-        const FILES f = report(g, 1, c.table, c.selected);
+        const Files f = report(g, 1, c.table, c.selected);
         const std::string csv = keep.path() + "/blot" + std::to_string(n) + ".csv";
         const std::string xml = keep.path() + "/blot" + std::to_string(n) + ".xml";
         write_file(csv, f.text);
