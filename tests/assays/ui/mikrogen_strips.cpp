@@ -105,7 +105,9 @@ TEST_F(MikrogenStrips, TheChainPutsEachAntigenCellOnItsBand) {
         const BLOT_CELL& c = info->blot_grid[i];
         const int centre = 160 + (int)std::floor(locations[i] * 5.5 + 0.5);
         const int mid = (c.uleft_x + c.uright_x) / 2;
-        if (drawn[i]) EXPECT_LE(std::abs(mid - centre), 1) << i << ": " << mid << " " << centre;
+        if (drawn[i]) {
+            EXPECT_LE(std::abs(mid - centre), 1) << i << ": " << mid << " " << centre;
+        }
         if (i >= 3) {
             // the strip's rows 25 .. 104, fitted from the columns beside it
             EXPECT_LE(std::abs(c.uleft_y - 25), 3) << i;
