@@ -34,6 +34,7 @@
 #include "mainwin/ui/bd_mrk.h"
 #include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_mainwin.h"
+#include "mainwin/ui/zo_mark_track.h"
 #include "mainwin/ui/zo_mode.h"
 
 #include <algorithm>
@@ -43,13 +44,13 @@
 
 namespace {
 
-constexpr int BOUND_POINTS = 36;     // a band's outline
-constexpr int MAX_MARKED = 100;      // marked bound points
-constexpr int MIN_MARKED = 3;        //
-constexpr int AXIS_POINTS = 4;       // two axes of two points
-constexpr int MAX_COPIES = 499;      // recorded copy positions
-constexpr int32_t MAX_EXTENT = 127;  // a band's extent left or right of its centre
-constexpr int32_t MIN_EXTENT = -128; //
+constexpr int BOUND_POINTS = 36;                 // a band's outline
+constexpr int MAX_MARKED = ZO_MARK_MAX_POINTS;   // marked bound points
+constexpr int MIN_MARKED = 3;                    //
+constexpr int AXIS_POINTS = ZO_MARK_AXIS_POINTS; // two axes of two points
+constexpr int MAX_COPIES = 499;                  // recorded copy positions
+constexpr int32_t MAX_EXTENT = 127;              // a band's extent left or right of its centre
+constexpr int32_t MIN_EXTENT = -128;             //
 
 void status(int message) {
     mh_status_message(zo_get_status_line(), 1, "%s", zo_msg(message));
@@ -406,36 +407,7 @@ void zo_band_bounds_extent(ZO_INFO* info, const int32_t points[][2]) {
 // The handlers of states 12, 13 and 14
 
 void zo_band_mark_mousemove(ND_WIDGET area, ZO_INFO* info, int x, int y) {
-    const int32_t n = marked_count(info);
-    int32_t* next = nullptr; // the point after the last marked one
-    switch (info->zo_state) {
-    case MARKING_BOUNDS:
-        if (n <= MAX_MARKED) next = info->mark_points[n];
-        break;
-    case MARKING_AXES:
-        if (n < AXIS_POINTS) next = &info->axes_points[2 * n];
-        break;
-    case COPYING_BOUNDS: {
-        int64_t x0 = info->copy_min_x, x1 = info->copy_max_x;
-        int64_t y0 = info->copy_min_y, y1 = info->copy_max_y;
-        if (x0 > x1) x0 = x1 = info->copy_prev_x;
-        if (y0 > y1) y0 = y1 = info->copy_prev_y;
-        info->drag_x = (int32_t)std::clamp<int64_t>(x, x0, x1);
-        info->drag_y = (int32_t)std::clamp<int64_t>(y, y0, y1);
-        zo_band_paint(area);
-        return;
-    }
-    default:
-        return;
-    }
-    if (!next) return;
-    if (n > 0) {
-        info->rubber_x = next[0];
-        info->rubber_y = next[1];
-    }
-    next[0] = x;
-    next[1] = y;
-    zo_band_paint(area);
+    if (zo_mark_track(info, x, y)) zo_band_paint(area);
 }
 
 void zo_band_mark_mouseclick(ND_WIDGET area, ZO_INFO* info, int x, int y, int shift) {
@@ -443,19 +415,7 @@ void zo_band_mark_mouseclick(ND_WIDGET area, ZO_INFO* info, int x, int y, int sh
     int32_t n = marked_count(info);
     switch (info->zo_state) {
     case MARKING_BOUNDS:
-        if (shift) {
-            if (n > 0) {
-                info->num_mark_points = n - 1;
-                zo_inval_img("zo_band_mouseclick bound point back");
-            }
-        } else if (n >= MAX_MARKED) {
-            alert(ZO_MSG_TOO_MANY_POINTS);
-        } else {
-            info->rubber_x = info->rubber_y = -1;
-            info->mark_points[n][0] = info->mark_points[n + 1][0] = x;
-            info->mark_points[n][1] = info->mark_points[n + 1][1] = y;
-            info->num_mark_points = n + 1;
-        }
+        zo_mark_bound_click(info, x, y, shift, "zo_band_mouseclick bound point back");
         break;
     case MARKING_AXES:
         if (shift) {

@@ -28,6 +28,7 @@
 #include "mainwin/ui/bd_cpy.h"
 #include "mainwin/ui/bd_mrk.h"
 #include "mainwin/ui/zo_image.h"
+#include "mainwin/ui/zo_mark_track.h"
 #include "mainwin/ui/zo_mode.h"
 #include "spots/info/zo_spot_meas.h"
 #include "spots/sp_bin.h"
@@ -42,11 +43,11 @@
 
 namespace {
 
-constexpr int MAX_MARKED = 100; // marked bound points
-constexpr int MIN_MARKED = 3;   //
-constexpr int AXIS_POINTS = 4;  // two axes of two points
-constexpr int MAX_COPIES = 499; // recorded copy positions
-constexpr int NEAR_COPY = 10;   // a spot this near a copy position takes the outline
+constexpr int MAX_MARKED = ZO_MARK_MAX_POINTS;   // marked bound points
+constexpr int MIN_MARKED = 3;                    //
+constexpr int AXIS_POINTS = ZO_MARK_AXIS_POINTS; // two axes of two points
+constexpr int MAX_COPIES = 499;                  // recorded copy positions
+constexpr int NEAR_COPY = 10; // a spot this near a copy position takes the outline
 
 void status(int message) {
     zo_status_text("%s", zo_msg(message));
@@ -356,37 +357,7 @@ void zo_spot_copy_bounds_cancel() {
 
 void zo_spot_mark_mousemove(ND_WIDGET area, ZO_INFO* info) {
     if (!info || !info->event_point) return;
-    const int32_t x = info->event_point[0], y = info->event_point[1];
-    const int32_t n = std::max(info->num_mark_points, 0);
-    int32_t* next = nullptr; // the point after the last marked one
-    switch (info->zo_state) {
-    case MARKING_BOUNDS:
-        if (n <= MAX_MARKED) next = info->mark_points[n];
-        break;
-    case MARKING_AXES:
-        if (n < AXIS_POINTS) next = &info->axes_points[2 * n];
-        break;
-    case COPYING_BOUNDS: {
-        int64_t x0 = info->copy_min_x, x1 = info->copy_max_x;
-        int64_t y0 = info->copy_min_y, y1 = info->copy_max_y;
-        if (x0 > x1) x0 = x1 = info->copy_prev_x;
-        if (y0 > y1) y0 = y1 = info->copy_prev_y;
-        info->drag_x = (int32_t)std::clamp<int64_t>(x, x0, x1);
-        info->drag_y = (int32_t)std::clamp<int64_t>(y, y0, y1);
-        zo_spot_paint(area);
-        return;
-    }
-    default:
-        return;
-    }
-    if (!next) return;
-    if (n > 0) {
-        info->rubber_x = next[0];
-        info->rubber_y = next[1];
-    }
-    next[0] = x;
-    next[1] = y;
-    zo_spot_paint(area);
+    if (zo_mark_track(info, info->event_point[0], info->event_point[1])) zo_spot_paint(area);
 }
 
 void zo_spot_mark_mouseclick(ND_WIDGET area, ZO_INFO* info, int shift) {
@@ -396,19 +367,7 @@ void zo_spot_mark_mouseclick(ND_WIDGET area, ZO_INFO* info, int shift) {
     int32_t n = std::max(info->num_mark_points, 0);
     switch (info->zo_state) {
     case MARKING_BOUNDS:
-        if (shift) {
-            if (n > 0) {
-                info->num_mark_points = std::min(n, MAX_MARKED) - 1;
-                zo_inval_img("zo_spot_mouseclick bound point back");
-            }
-        } else if (n >= MAX_MARKED) {
-            alert(ZO_MSG_TOO_MANY_POINTS);
-        } else {
-            info->rubber_x = info->rubber_y = -1;
-            info->mark_points[n][0] = info->mark_points[n + 1][0] = x;
-            info->mark_points[n][1] = info->mark_points[n + 1][1] = y;
-            info->num_mark_points = n + 1;
-        }
+        zo_mark_bound_click(info, x, y, shift, "zo_spot_mouseclick bound point back");
         break;
     case MARKING_AXES:
         if (shift) {
