@@ -17,6 +17,7 @@
 // The counters give each path's and its peer's mean time per iteration
 // (ms), their ratio, and for the find the table's part (table_ms).
 
+#include "bench/bench_summary.h"
 #include "core/info/zo_init.h"
 #include "core/kx_mem.h"
 #include "core/mh_alert.h"
@@ -221,12 +222,6 @@ int peer_find(const Plate& p) {
     return components;
 }
 
-void ratio_counters(benchmark::State& state, double ours, double theirs, const char* name) {
-    state.counters[name] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
-    state.counters["peer_ms"] = benchmark::Counter(theirs, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
-}
-
 void BM_ColonyFind(benchmark::State& state) {
     Plate* p = ready(state);
     if (!p) return;
@@ -247,7 +242,7 @@ void BM_ColonyFind(benchmark::State& state) {
         p->info->img_background = t;
         table += ms_since(t0);
     }
-    ratio_counters(state, ours, theirs, "find_ms");
+    bench_ratio_counters(state, ours, theirs, "find_ms");
     state.counters["table_ms"] = benchmark::Counter(table, benchmark::Counter::kAvgIterations);
     state.counters["colonies"] = found;
     state.counters["components"] = components;
@@ -292,7 +287,7 @@ void BM_TooClose(benchmark::State& state) {
         left = Filt_ApplyFilter(p->info, FILT_TOO_CLOSE, 0, 0, TOO_CLOSE, 0, 0);
         ours += ms_since(t0);
     }
-    ratio_counters(state, ours, theirs, "too_close_ms");
+    bench_ratio_counters(state, ours, theirs, "too_close_ms");
     state.counters["colonies"] = (double)pos.size();
     state.counters["left"] = left;
     state.counters["peer_close"] = close;

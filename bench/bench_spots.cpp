@@ -20,6 +20,7 @@
 // taken again from each spot's outline as the statistics take them),
 // against the whole quantification.
 
+#include "bench/bench_summary.h"
 #include "calibration/ih_luval.h"
 #include "imagefiles/io_cont.h"
 #include "imagefiles/io_head.h"
@@ -191,12 +192,6 @@ int64_t peer(const Gel& g, int w) {
     return total;
 }
 
-void ratio_counters(benchmark::State& state, double ours, double theirs, const char* name) {
-    state.counters[name] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
-    state.counters["peer_ms"] = benchmark::Counter(theirs, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
-}
-
 // BM_Detect: the detection and the peer, each once per iteration.
 void BM_Detect(benchmark::State& state) {
     Gel* g = ready(state);
@@ -213,7 +208,7 @@ void BM_Detect(benchmark::State& state) {
         ours += ms_since(t0);
         spb_bin_destroy(&bin);
     }
-    ratio_counters(state, ours, theirs, "detect_ms");
+    bench_ratio_counters(state, ours, theirs, "detect_ms");
     state.counters["spots"] = found;
 }
 BENCHMARK(BM_Detect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -333,7 +328,7 @@ void BM_Quantify(benchmark::State& state) {
         ours += ms_since(t0);
         tdb_free_background(&table);
     }
-    ratio_counters(state, ours, theirs, "quantify_ms");
+    bench_ratio_counters(state, ours, theirs, "quantify_ms");
     state.counters["table_ms"] = benchmark::Counter(table_ms, benchmark::Counter::kAvgIterations);
     state.counters["measured"] = (double)measured;
     state.counters["spots"] = (double)g->spots.size();

@@ -22,6 +22,16 @@ class MedianSummary : public benchmark::ConsoleReporter {
     std::map<std::string, double> median; // function name -> median real time
 };
 
+// bench_ratio_counters: our and the peer's time (ms, summed over the
+// iterations) as per-iteration counters named `name` and "peer_ms", and
+// their ratio.
+inline void bench_ratio_counters(benchmark::State& state, double ours, double theirs,
+                                 const char* name) {
+    state.counters[name] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
+    state.counters["peer_ms"] = benchmark::Counter(theirs, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+}
+
 // bench_ratio_main: runs the benchmarks asked for on the command line and
 // prints "<what> / peer: <ratio> (aim at most <aim>)" when path and peer
 // both ran.
