@@ -28,6 +28,7 @@
 #include "spots/ui/zo_plate.h"
 #include "tests/display/draw_record.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
+#include "tests/spots/ui/colony_window.h"
 #include "tests/support/write_faults.h"
 #include "tests/support/test_util.h"
 
@@ -46,114 +47,25 @@
 
 namespace {
 
-const std::string kPlateData = TARVEX_SOURCE_DIR "/tests/spots/data/make_plates.py";
-
 // The rack's plates (make_plates.py), in row order.
 const std::array<std::array<int, 3>, 6> kRack = {
     {{70, 75, 56}, {210, 80, 56}, {350, 70, 56}, {72, 225, 56}, {212, 222, 56}, {348, 228, 56}}};
 
 inline TempDir* s_rack = nullptr;
 
-class ColonyPlates : public MainWindow {
+class ColonyPlates : public ColonyWindow {
   protected:
     static void SetUpTestSuite() {
         s_rack = new TempDir;
-        ASSERT_EQ(std::system(("/usr/bin/python3 '" + kPlateData + "' '" + s_rack->path() +
-                               "' rack8 > /dev/null")
-                                  .c_str()),
-                  0);
-        // the next image of the rack
-        for (const char* ext : {".tvx", ".tvi"})
-            std::filesystem::copy_file(s_rack->file(std::string("rack8") + ext),
-                                       s_rack->file(std::string("rack8b") + ext));
+        draw_plates(s_rack->path(), {"rack8"});
     }
     static void TearDownTestSuite() {
         delete s_rack;
         s_rack = nullptr;
     }
     void SetUp() override {
-        open(SM_COLONY);
-        info = zo_get_info_ptr();
-        area = zo_get_image_area();
-        open_image("rack8");
-    }
-    void TearDown() override {
-        EXPECT_EQ(ndtest_pending(), 0);
-        zo_close_all_panels();
-        if (info->img_ptr && info->img_ptr->icon) {
-            info->img_edited = 0;
-            zo_unload_image();
-        }
-        MainWindow::TearDown();
-    }
-    void open_image(const std::string& name) {
-        if (info->img_ptr && info->img_ptr->icon) {
-            info->img_edited = 0;
-            zo_unload_image();
-        }
-        ndtest_answer_files({s_rack->file(name + ".tvx")});
-        ndtest_menu(win, ZO_CMD_OPEN);
-        ASSERT_TRUE(info->img_ptr && info->img_ptr->icon);
-        ASSERT_EQ(info->analysis_mode, ZO_COLONIES);
-        mainNfySelMenuBar(win, ZO_CMD_ZOOM_1_1);
-        ND_POINT o{0, 0};
-        ndtkit_sarea_set_origin(area, &o);
-        info->selection_mode = ZO_SEL_OBJECTS;
-        ndtest_clear_alerts();
-    }
-
-    // define: Define with the layout panel answered by steps (null: the
-    // panel is not expected).
-    void define(std::function<void(ND_WIDGET)> steps) {
-        if (steps) ndtest_answer_modal(std::move(steps));
-        ndtest_menu(win, ZO_CMD_DEFINE);
-    }
-    // block_answer: the layout panel answered rows x columns, OK.
-    static std::function<void(ND_WIDGET)> block_answer(const char* rows, const char* cols) {
-        return [rows, cols](ND_WIDGET w) {
-            ndtest_press(ndres_child(ndres_child(w, 3), 2));
-            ndtest_type(ndres_child(w, 0), rows);
-            ndtest_type(ndres_child(w, 4), cols);
-            ndtest_press_child(w, 1);
-        };
-    }
-    static std::function<void(ND_WIDGET)> choice_answer(int radio) {
-        return [radio](ND_WIDGET w) {
-            ndtest_press(ndres_child(ndres_child(w, 3), radio));
-            ndtest_press_child(w, 1);
-        };
-    }
-    void drag(ND_POINT from, ND_POINT to, int modifiers = 0) {
-        ND_POINT mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
-        ndtest_drag(area, {from, mid, to}, 1, modifiers);
-    }
-    // circle: a drag across the diameter of the circle at (x, y).
-    void circle(int x, int y, int radius) { drag({x - radius, y}, {x + radius, y}); }
-    void click(int x, int y, int button = 1, int modifiers = 0) {
-        ndtest_click(area, {x, y}, button, modifiers);
-    }
-    ND_WIDGET block_panel() { return ndtest_find_window("col_block", "col_block_win"); }
-    void ok_block() {
-        ND_WIDGET p = block_panel();
-        ASSERT_NE(p, nullptr);
-        ndtest_press_child(p, 5);
-    }
-    std::vector<std::array<int, 4>> plates() const {
-        std::vector<std::array<int, 4>> v;
-        if (!info->regions) return v;
-        for (const SPOT_REGION* r = info->regions->next; r; r = r->next)
-            v.push_back({r->x_loc, r->y_loc, r->radius, r->region_number});
-        return v;
-    }
-    // the block of the rack: a drag over plate (1, 1), a click on the top
-    // row's last centre and one on the bottom row's first
-    void draw_rack_block() {
-        define(block_answer("2", "3"));
-        ASSERT_EQ(zo_get_state(), ADDING_PLATES);
-        circle(70, 75, 56);
-        ASSERT_EQ(zo_get_state(), DEFINING_PLATE_BLOCK);
-        click(350, 70);
-        click(72, 225);
+        ColonyWindow::SetUp();
+        open_image(s_rack->file("rack8.tvx"));
     }
     std::vector<std::string> alert_texts() const {
         std::vector<std::string> v;
@@ -161,9 +73,6 @@ class ColonyPlates : public MainWindow {
             v.push_back(a.text);
         return v;
     }
-
-    ZO_INFO* info = nullptr;
-    ND_WIDGET area = nullptr;
 };
 
 // A block of 2 x 3 from its three gestures: six plates in row order, the
@@ -374,7 +283,7 @@ TEST_F(ColonyPlates, ALayoutSavedAndPutOnTheNextImage) {
     info->regions->next->radius = 56;
 
     // the next image of the rack, Define with the layout file
-    open_image("rack8b");
+    open_image(s_rack->file("rack8b.tvx"));
     ASSERT_EQ(info->num_colony_regions, 0);
     std::string label;
     define([&](ND_WIDGET w) {
