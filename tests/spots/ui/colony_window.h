@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/info/zo_init.h"
+#include "core/zo_argv.h"
 #include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_mainwin.h"
@@ -137,11 +138,11 @@ class ColonyWindow : public MainWindow {
     }
     // draw_rack_block: Define as a block of 2 x 3 with a drag over plate
     // (1, 1), a click on the top row's last centre and one on the bottom
-    // row's first.
-    void draw_rack_block() {
+    // row's first; radius: the plates' radius.
+    void draw_rack_block(int radius = 56) {
         define(block_answer("2", "3"));
         ASSERT_EQ(zo_get_state(), ADDING_PLATES);
-        circle(70, 75, 56);
+        circle(70, 75, radius);
         ASSERT_EQ(zo_get_state(), DEFINING_PLATE_BLOCK);
         click(350, 70);
         click(72, 225);
