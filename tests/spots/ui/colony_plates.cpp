@@ -650,6 +650,94 @@ TEST_F(FilterPanel, NoDataRangeAndNothingSwitchedOn) {
     EXPECT_EQ(marks(), before);
 }
 
+// At opening the area group shows the plate's stored limits, or with
+// "initial values" the preference limits, in its texts and thumbs; the
+// filtering done at opening uses the plate's limits either way.
+TEST_F(FilterPanel, OpeningShowsTheStoredLimitsOrThePreferences) {
+    a->min_area = 2.0; // of areas 0.5 .. 3.5 only 2.5 lies in 2 .. 3
+    a->max_area = 3.0;
+    a->f |= 1u << 5;
+    FILT_PREFS& prefs = info->filt_prefs[3];
+    prefs.bInitialized = 1;
+    prefs.measure[1] = {1, 1.0, 3.5};
+    struct Case {
+        int start_with_prefs;
+        const char *lo, *hi;
+        int t0, t1;
+    };
+    const Case cases[] = {
+        {0, "   2.000", "   3.000", 500, 833},
+        {1, "   1.000", "   3.500", 167, 1000},
+    };
+    const auto before = marks();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start_with_prefs);
+        prefs.bStartWithPrefs = c.start_with_prefs;
+        std::string lo, hi, result;
+        int t0 = -1, t1 = -1, use = -1, initial = -1;
+        ndtest_answer_modal([&](ND_WIDGET w) {
+            ND_WIDGET g = ndres_child(w, 6);
+            lo = text(ndres_child(g, 4));
+            hi = text(ndres_child(g, 5));
+            t0 = ndtkit_slider_get_value(ndres_child(g, 2));
+            t1 = ndtkit_slider_get_value(ndres_child(g, 3));
+            use = ndtkit_toggle_get(ndres_child(w, 5));
+            initial = ndtkit_toggle_get(ndres_child(w, 18));
+            result = text(ndres_child(w, 4));
+            ndtest_press_child(w, 1);
+        });
+        ndtest_menu(win, ZO_CMD_FILTER);
+        EXPECT_EQ(lo, c.lo);
+        EXPECT_EQ(hi, c.hi);
+        EXPECT_EQ(t0, c.t0);
+        EXPECT_EQ(t1, c.t1);
+        EXPECT_EQ(use, 1);
+        EXPECT_EQ(initial, c.start_with_prefs);
+        EXPECT_EQ(result, "# Colonies after Filtering: 1");
+        EXPECT_EQ(marks(), before); // Cancel
+        EXPECT_DOUBLE_EQ(a->min_area, 2.0);
+    }
+}
+
+// OK after the user switched the stored area filter off leaves the
+// plate's use bit, its limits and the colonies' marks as they were.
+TEST_F(FilterPanel, OkWithTheStoredFilterSwitchedOff) {
+    a->min_area = 2.0;
+    a->max_area = 3.0;
+    a->f |= 1u << 5;
+    at(42, 47)->flags2 |= FILT_FILTERED; // the earlier filtering's mark
+    const auto before = marks();
+    ndtest_answer_modal([](ND_WIDGET w) {
+        ASSERT_EQ(ndtkit_toggle_get(ndres_child(w, 5)), 1);
+        ndtest_press_child(w, 5); // area off
+        ndtest_press_child(w, 0);
+    });
+    ndtest_menu(win, ZO_CMD_FILTER);
+    EXPECT_TRUE(a->f & (1u << 5));
+    EXPECT_DOUBLE_EQ(a->min_area, 2.0);
+    EXPECT_DOUBLE_EQ(a->max_area, 3.0);
+    EXPECT_EQ(marks(), before);
+}
+
+// The zoom buttons and the '+' and '-' keys of the panel zoom the image,
+// stepping over 0 and -1.
+TEST_F(FilterPanel, TheZoomKeys) {
+    std::vector<int> zooms;
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        ndtest_press_child(w, 20); // in: 1 to 2
+        zooms.push_back(info->img_ptr->zoom);
+        ndtest_key(w, NDKEY_CHAR, '-'); // 2 to 1
+        zooms.push_back(info->img_ptr->zoom);
+        ndtest_press_child(w, 19); // 1 to -2, past 0 and -1
+        zooms.push_back(info->img_ptr->zoom);
+        ndtest_key(w, NDKEY_CHAR, '+'); // -2 to 1
+        zooms.push_back(info->img_ptr->zoom);
+        ndtest_press_child(w, 1);
+    });
+    ndtest_menu(win, ZO_CMD_FILTER);
+    EXPECT_EQ(zooms, (std::vector<int>{2, 1, -2, 1}));
+}
+
 // Over 2-D spots the colony-only children are hidden.
 TEST_F(FilterPanel, SpotsHideTheColonyControls) {
     SPB_BIN* kept = info->spot_bin;
