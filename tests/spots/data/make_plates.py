@@ -198,7 +198,7 @@ def fixture_rack(name, bits, missed):
                                   (348, 228)]):
         small_dish(cols, dishes, plates, cx, cy, rng, 2 + k, k)
     if missed:
-        cols.append(colony(352, 256, 4, 18, "missed", 0, plate=5))
+        cols.append(colony(380, 205, 4, 18, "missed", 0, plate=5))
     return dict(name=name, width=420, height=300, bits=bits, noise=1.0,
                 lookup=LOOKUP8 if bits == 8 else LOOKUP16,
                 background=dict(base=30.0, slope_x=0.03, slope_y=0.02, bump=[10.0, 200.0, 150.0,

@@ -275,11 +275,11 @@ TEST_P(ColonyRoad, ARackCountedByHand) {
     ndtest_menu(win, ZO_CMD_SEL_OBJECTS);
     ndtest_menu(win, ZO_CMD_ADD);
     ASSERT_EQ(zo_get_state(), ADDING);
-    click(352, 256);
+    click(380, 205);
     done("ad_col", "ad_col_win", 1);
     EXPECT_EQ(sixth->num_spots, 8);
     SPOT* added = nullptr;
-    ASSERT_EQ(spb_find_spot(info->colonies, &added, 352, 256, nullptr), SPB_DONE);
+    ASSERT_EQ(spb_find_spot(info->colonies, &added, 380, 205, nullptr), SPB_DONE);
     EXPECT_TRUE(added->flags & FILT_ADDED);
     EXPECT_EQ(added->number, 8);
 
@@ -297,15 +297,15 @@ TEST_P(ColonyRoad, ARackCountedByHand) {
     EXPECT_EQ(sixth->num_spots, 7);
     EXPECT_EQ(first->num_spots, first_count);
 
-    // the sixth plate alone selected, Name on two selected colonies names
-    // both, in the index's order
+    // the sixth plate alone selected, Name on two selected colonies of one
+    // bin names both, in the index's order
     ndtest_menu(win, ZO_CMD_SEL_STANDARDS);
     click(380, 240);
     ASSERT_EQ(info->num_sel_regions, 1);
     ASSERT_TRUE(sixth->f & COL_PLATE_SELECTED);
     ndtest_menu(win, ZO_CMD_SEL_OBJECTS);
-    click(342, 225);
-    click(352, 256, 1, NDMOD_SHIFT);
+    click(371, 194); // in the added colony's bin
+    click(380, 205, 1, NDMOD_SHIFT);
     for (const char* name : {"early", "late"})
         ndtest_answer_modal([name](ND_WIDGET w) {
             ndtest_type(ndres_child(w, 0), name);
@@ -330,13 +330,13 @@ TEST_P(ColonyRoad, ARackCountedByHand) {
             ndtest_press_child(w, FI_AREA_USE);
             ndtest_type(ndres_child(ndres_child(w, FI_AREA), G_MIN), min_text);
             ndtest_press_child(w, FI_CLOSE_USE);
-            ndtest_type(ndres_child(ndres_child(w, FI_CLOSE), 0), "17");
+            ndtest_type(ndres_child(ndres_child(w, FI_CLOSE), 0), "15");
             ndtest_press_child(w, FI_APPLY);
             result = text_of(ndres_child(w, FI_RESULT));
             const double max =
                 std::atof(text_of(ndres_child(ndres_child(w, FI_AREA), G_MAX)).c_str());
             passing = brute_force(*s_racks, info->colonies,
-                                  {{FILT_AREA, min_area, max, 0}, {FILT_TOO_CLOSE, 0, 0, 17}},
+                                  {{FILT_AREA, min_area, max, 0}, {FILT_TOO_CLOSE, 0, 0, 15}},
                                   info->img_info);
             ndtest_press_child(w, last_press);
         };
@@ -355,7 +355,7 @@ TEST_P(ColonyRoad, ARackCountedByHand) {
     EXPECT_DOUBLE_EQ(first->min_area, min_area);
     EXPECT_TRUE(first->f & (1u << 5));
     EXPECT_TRUE(first->f & (1u << 14));
-    EXPECT_EQ(first->filter_exclude, 17);
+    EXPECT_EQ(first->filter_exclude, 15);
     std::set<int> kept;
     for (const SPOT* s : bin_spots(info->colonies))
         if (!(s->flags2 & FILT_FILTERED)) kept.insert(s->number);
