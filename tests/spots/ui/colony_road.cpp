@@ -275,7 +275,14 @@ TEST_P(ColonyRoad, ARackCountedByHand) {
     ndtest_menu(win, ZO_CMD_SEL_OBJECTS);
     ndtest_menu(win, ZO_CMD_ADD);
     ASSERT_EQ(zo_get_state(), ADDING);
+    int total = 0;
+    for (const auto& p : plates())
+        total += plate(p[3] - 1)->num_spots;
     click(380, 205);
+    // the total shown follows at once, with no repaint
+    char shown[64] = "";
+    ndtkit_widget_text(zo_get_text_area(), shown, sizeof shown);
+    EXPECT_EQ(std::string(shown), std::to_string(total + 1) + " colonies");
     done("ad_col", "ad_col_win", 1);
     EXPECT_EQ(sixth->num_spots, 8);
     SPOT* added = nullptr;
