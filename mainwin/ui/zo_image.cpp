@@ -652,12 +652,17 @@ void zo_set_title() {
 
 void zo_inval_img(const char* reason) {
     SLOG("zo_inval_img", SLOG_ENTRY, "%s", reason ? reason : "");
-    ZO_INFO* info = zo_get_info_ptr();
     ND_WIDGET area = zo_get_image_area();
-    ND_WIDGET text = zo_get_text_area();
     // 1. a full repaint
     if (!g_bAutoTesk && area) ndtkit_sarea_repaint(area, 1);
     // 2, 3. the text area: the colonies (or embryos) of every plate
+    zo_colony_count_text();
+    SLOG("zo_inval_img", SLOG_EXIT, "done");
+}
+
+void zo_colony_count_text() {
+    ZO_INFO* info = zo_get_info_ptr();
+    ND_WIDGET text = zo_get_text_area();
     mh_status_clear(text, 1);
     if (info->analysis_mode == ZO_COLONIES && info->img_ptr && info->img_ptr->icon &&
         info->regions && info->num_colony_regions > 0) {
@@ -666,7 +671,6 @@ void zo_inval_img(const char* reason) {
             sum += r->num_spots;
         mh_status_message(text, 1, g_bZebra ? "%ld embryos" : "%ld colonies", sum);
     }
-    SLOG("zo_inval_img", SLOG_EXIT, "done");
 }
 
 void zo_redraw_img() {

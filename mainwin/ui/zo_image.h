@@ -90,6 +90,10 @@ int zo_get_dest_image_name(char* out, size_t size, const char* start, int overwr
 void zo_set_title();
 // zo_inval_img: repaints the image area and refreshes the text area.
 void zo_inval_img(const char* reason);
+// zo_colony_count_text: the text area shows the colonies (or embryos) of
+// every plate of a colony image, and nothing otherwise; no repaint, so
+// what was just drawn stays as drawn.
+void zo_colony_count_text();
 // zo_redraw_img: paints every overlay of the current image.
 void zo_redraw_img();
 // zo_apply_zoom: applies the zoom a zoom command stored in the image record

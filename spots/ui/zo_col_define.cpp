@@ -278,7 +278,9 @@ int drag_circle(ND_WIDGET area, ND_WIDGET readout, ZO_INFO* info, ND_POINT a, in
     ND_POINT c{(int32_t)(((int64_t)a.x + b.x) / 2), (int32_t)(((int64_t)a.y + b.y) / 2)};
     if (r < min_radius) {
         SLOG("zo_colony_mouseclick", SLOG_DETAIL1, "radius %d too small", r);
-        mh_alert(MH_ALERT_ERROR, zo_msg(ZO_MSG_REGION_TOO_SMALL), "colony");
+        // the text of every region drawn too small, 2-D regions and the
+        // unattended plate check too: it names no kind of region
+        mh_alert(MH_ALERT_ERROR, "%s", zo_msg(ZO_MSG_REGION_TOO_SMALL));
         zo_col_block_step(1);
         return 0;
     }

@@ -141,6 +141,8 @@ void add_colony(ND_WIDGET area, ZO_INFO* info, int x, int y) {
     s->flags2 |= FILT_SELECTED;
     zo_colony_draw(area, info, s, 0, "zo_colony_mouseclick add");
     s->flags2 &= ~FILT_SELECTED;
+    // the plate's count went up: the total shown goes with it
+    zo_colony_count_text();
 }
 
 // delete_colony: state 17, a button other than the first: the colony

@@ -477,6 +477,15 @@ void initialise(ND_WIDGET window) {
         filtered = true;
         last = Filt_ApplyFilter(s.info, g, s.opening.min[g], s.opening.max[g], 0, 0, s.b2d);
     }
+    // the opening's filtering only counts: the objects keep the marks they
+    // came with, so that an OK with every filter switched off leaves them so
+    if (filtered) {
+        constexpr uint32_t MARKS1 = FILT_TOO_CLOSE_BIT, MARKS2 = FILT_PASSES | FILT_FILTERED;
+        for (const auto& [o, flags] : s.marks) {
+            o->flags = (o->flags & ~MARKS1) | (flags.first & MARKS1);
+            o->flags2 = (o->flags2 & ~MARKS2) | (flags.second & MARKS2);
+        }
+    }
     show_result(filtered ? last : count_passing());
     Filt_InitCountExcludeSort(s.b2d);
     for (int c : {FI_PREFS, FI_CLOSE_USE, FI_CLOSE, FI_INITIAL})

@@ -29,6 +29,9 @@ sum rounded and clipped at full scale.
                 faint (below 1.05 times the agar), one holed beside its middle
     rack8       8 bits, 420 x 300, 3 x 2 small dishes in a rack, a few
                 colonies in each
+    rack8m      rack8 with one more colony in the last dish, too faint for
+                the finder (role "missed")
+    rack16m     rack8m in 16 bits
     plate01..03 8 bits, 260 x 260, dishes of different colony counts for
                 the unattended run
     large16     (--large only) 4000 x 3000, 16 bits, one dish of 3,000
@@ -186,13 +189,18 @@ def small_dish(cols, dishes, plates, cx, cy, rng, count, index):
             cols.append(colony(x, y, r, int(rng.integers(100, 140)), "isolated", 1, plate=index))
 
 
-def fixture_rack8():
+def fixture_rack(name, bits, missed):
+    """The rack; with missed, a faint colony in the last dish that the
+    finder's minimum intensity leaves out (for adding by hand)."""
     rng = np.random.default_rng(7)
     cols, dishes, plates = [], [], []
     for k, (cx, cy) in enumerate([(70, 75), (210, 80), (350, 70), (72, 225), (212, 222),
                                   (348, 228)]):
         small_dish(cols, dishes, plates, cx, cy, rng, 2 + k, k)
-    return dict(name="rack8", width=420, height=300, bits=8, noise=1.0, lookup=LOOKUP8,
+    if missed:
+        cols.append(colony(380, 205, 4, 18, "missed", 0, plate=5))
+    return dict(name=name, width=420, height=300, bits=bits, noise=1.0,
+                lookup=LOOKUP8 if bits == 8 else LOOKUP16,
                 background=dict(base=30.0, slope_x=0.03, slope_y=0.02, bump=[10.0, 200.0, 150.0,
                                                                             80.0]),
                 dishes=dishes, plates=plates, colonies=cols,
@@ -267,12 +275,20 @@ def main(argv):
         print(write_fixture(folder, fixture_large16(), 99))
         return 0
     fixtures = [fixture_uneven("uneven8", 8), fixture_uneven("uneven16", 16), fixture_grid8(),
-                fixture_rack8()] + [fixture_series(n) for n in (1, 2, 3)]
+                fixture_rack("rack8", 8, False)] + [fixture_series(n) for n in (1, 2, 3)]
+    # the rack with a colony the finder misses, 8 and 16 bits; appended so
+    # that the plates above keep their seeds
+    racks = [fixture_rack("rack8m", 8, True), fixture_rack("rack16m", 16, True)]
     for seed, fx in enumerate(fixtures):
         if names and fx["name"] not in names:
             continue
         # the two uneven plates share their noise, so they differ in depth only
         print(write_fixture(folder, fx, 200 if fx["name"].startswith("uneven") else 200 + seed))
+    for fx in racks:
+        if not names or fx["name"] in names:
+            # the seed of rack8: the racks differ from it in depth and the
+            # missed colony only
+            print(write_fixture(folder, fx, 203))
     return 0
 
 

@@ -28,6 +28,7 @@
 #include "spots/ui/zo_plate.h"
 #include "tests/display/draw_record.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
+#include "tests/spots/ui/colony_window.h"
 #include "tests/support/write_faults.h"
 #include "tests/support/test_util.h"
 
@@ -46,114 +47,25 @@
 
 namespace {
 
-const std::string kPlateData = TARVEX_SOURCE_DIR "/tests/spots/data/make_plates.py";
-
 // The rack's plates (make_plates.py), in row order.
 const std::array<std::array<int, 3>, 6> kRack = {
     {{70, 75, 56}, {210, 80, 56}, {350, 70, 56}, {72, 225, 56}, {212, 222, 56}, {348, 228, 56}}};
 
 inline TempDir* s_rack = nullptr;
 
-class ColonyPlates : public MainWindow {
+class ColonyPlates : public ColonyWindow {
   protected:
     static void SetUpTestSuite() {
         s_rack = new TempDir;
-        ASSERT_EQ(std::system(("/usr/bin/python3 '" + kPlateData + "' '" + s_rack->path() +
-                               "' rack8 > /dev/null")
-                                  .c_str()),
-                  0);
-        // the next image of the rack
-        for (const char* ext : {".tvx", ".tvi"})
-            std::filesystem::copy_file(s_rack->file(std::string("rack8") + ext),
-                                       s_rack->file(std::string("rack8b") + ext));
+        draw_plates(s_rack->path(), {"rack8"});
     }
     static void TearDownTestSuite() {
         delete s_rack;
         s_rack = nullptr;
     }
     void SetUp() override {
-        open(SM_COLONY);
-        info = zo_get_info_ptr();
-        area = zo_get_image_area();
-        open_image("rack8");
-    }
-    void TearDown() override {
-        EXPECT_EQ(ndtest_pending(), 0);
-        zo_close_all_panels();
-        if (info->img_ptr && info->img_ptr->icon) {
-            info->img_edited = 0;
-            zo_unload_image();
-        }
-        MainWindow::TearDown();
-    }
-    void open_image(const std::string& name) {
-        if (info->img_ptr && info->img_ptr->icon) {
-            info->img_edited = 0;
-            zo_unload_image();
-        }
-        ndtest_answer_files({s_rack->file(name + ".tvx")});
-        ndtest_menu(win, ZO_CMD_OPEN);
-        ASSERT_TRUE(info->img_ptr && info->img_ptr->icon);
-        ASSERT_EQ(info->analysis_mode, ZO_COLONIES);
-        mainNfySelMenuBar(win, ZO_CMD_ZOOM_1_1);
-        ND_POINT o{0, 0};
-        ndtkit_sarea_set_origin(area, &o);
-        info->selection_mode = ZO_SEL_OBJECTS;
-        ndtest_clear_alerts();
-    }
-
-    // define: Define with the layout panel answered by steps (null: the
-    // panel is not expected).
-    void define(std::function<void(ND_WIDGET)> steps) {
-        if (steps) ndtest_answer_modal(std::move(steps));
-        ndtest_menu(win, ZO_CMD_DEFINE);
-    }
-    // block_answer: the layout panel answered rows x columns, OK.
-    static std::function<void(ND_WIDGET)> block_answer(const char* rows, const char* cols) {
-        return [rows, cols](ND_WIDGET w) {
-            ndtest_press(ndres_child(ndres_child(w, 3), 2));
-            ndtest_type(ndres_child(w, 0), rows);
-            ndtest_type(ndres_child(w, 4), cols);
-            ndtest_press_child(w, 1);
-        };
-    }
-    static std::function<void(ND_WIDGET)> choice_answer(int radio) {
-        return [radio](ND_WIDGET w) {
-            ndtest_press(ndres_child(ndres_child(w, 3), radio));
-            ndtest_press_child(w, 1);
-        };
-    }
-    void drag(ND_POINT from, ND_POINT to, int modifiers = 0) {
-        ND_POINT mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
-        ndtest_drag(area, {from, mid, to}, 1, modifiers);
-    }
-    // circle: a drag across the diameter of the circle at (x, y).
-    void circle(int x, int y, int radius) { drag({x - radius, y}, {x + radius, y}); }
-    void click(int x, int y, int button = 1, int modifiers = 0) {
-        ndtest_click(area, {x, y}, button, modifiers);
-    }
-    ND_WIDGET block_panel() { return ndtest_find_window("col_block", "col_block_win"); }
-    void ok_block() {
-        ND_WIDGET p = block_panel();
-        ASSERT_NE(p, nullptr);
-        ndtest_press_child(p, 5);
-    }
-    std::vector<std::array<int, 4>> plates() const {
-        std::vector<std::array<int, 4>> v;
-        if (!info->regions) return v;
-        for (const SPOT_REGION* r = info->regions->next; r; r = r->next)
-            v.push_back({r->x_loc, r->y_loc, r->radius, r->region_number});
-        return v;
-    }
-    // the block of the rack: a drag over plate (1, 1), a click on the top
-    // row's last centre and one on the bottom row's first
-    void draw_rack_block() {
-        define(block_answer("2", "3"));
-        ASSERT_EQ(zo_get_state(), ADDING_PLATES);
-        circle(70, 75, 56);
-        ASSERT_EQ(zo_get_state(), DEFINING_PLATE_BLOCK);
-        click(350, 70);
-        click(72, 225);
+        ColonyWindow::SetUp();
+        open_image(s_rack->file("rack8.tvx"));
     }
     std::vector<std::string> alert_texts() const {
         std::vector<std::string> v;
@@ -161,9 +73,6 @@ class ColonyPlates : public MainWindow {
             v.push_back(a.text);
         return v;
     }
-
-    ZO_INFO* info = nullptr;
-    ND_WIDGET area = nullptr;
 };
 
 // A block of 2 x 3 from its three gestures: six plates in row order, the
@@ -374,7 +283,7 @@ TEST_F(ColonyPlates, ALayoutSavedAndPutOnTheNextImage) {
     info->regions->next->radius = 56;
 
     // the next image of the rack, Define with the layout file
-    open_image("rack8b");
+    open_image(s_rack->file("rack8b.tvx"));
     ASSERT_EQ(info->num_colony_regions, 0);
     std::string label;
     define([&](ND_WIDGET w) {
@@ -739,6 +648,94 @@ TEST_F(FilterPanel, NoDataRangeAndNothingSwitchedOn) {
     EXPECT_EQ(t1, 1000);
     EXPECT_EQ(result, "# Colonies after Filtering: 0");
     EXPECT_EQ(marks(), before);
+}
+
+// At opening the area group shows the plate's stored limits, or with
+// "initial values" the preference limits, in its texts and thumbs; the
+// filtering done at opening uses the plate's limits either way.
+TEST_F(FilterPanel, OpeningShowsTheStoredLimitsOrThePreferences) {
+    a->min_area = 2.0; // of areas 0.5 .. 3.5 only 2.5 lies in 2 .. 3
+    a->max_area = 3.0;
+    a->f |= 1u << 5;
+    FILT_PREFS& prefs = info->filt_prefs[3];
+    prefs.bInitialized = 1;
+    prefs.measure[1] = {1, 1.0, 3.5};
+    struct Case {
+        int start_with_prefs;
+        const char *lo, *hi;
+        int t0, t1;
+    };
+    const Case cases[] = {
+        {0, "   2.000", "   3.000", 500, 833},
+        {1, "   1.000", "   3.500", 167, 1000},
+    };
+    const auto before = marks();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start_with_prefs);
+        prefs.bStartWithPrefs = c.start_with_prefs;
+        std::string lo, hi, result;
+        int t0 = -1, t1 = -1, use = -1, initial = -1;
+        ndtest_answer_modal([&](ND_WIDGET w) {
+            ND_WIDGET g = ndres_child(w, 6);
+            lo = text(ndres_child(g, 4));
+            hi = text(ndres_child(g, 5));
+            t0 = ndtkit_slider_get_value(ndres_child(g, 2));
+            t1 = ndtkit_slider_get_value(ndres_child(g, 3));
+            use = ndtkit_toggle_get(ndres_child(w, 5));
+            initial = ndtkit_toggle_get(ndres_child(w, 18));
+            result = text(ndres_child(w, 4));
+            ndtest_press_child(w, 1);
+        });
+        ndtest_menu(win, ZO_CMD_FILTER);
+        EXPECT_EQ(lo, c.lo);
+        EXPECT_EQ(hi, c.hi);
+        EXPECT_EQ(t0, c.t0);
+        EXPECT_EQ(t1, c.t1);
+        EXPECT_EQ(use, 1);
+        EXPECT_EQ(initial, c.start_with_prefs);
+        EXPECT_EQ(result, "# Colonies after Filtering: 1");
+        EXPECT_EQ(marks(), before); // Cancel
+        EXPECT_DOUBLE_EQ(a->min_area, 2.0);
+    }
+}
+
+// OK after the user switched the stored area filter off leaves the
+// plate's use bit, its limits and the colonies' marks as they were.
+TEST_F(FilterPanel, OkWithTheStoredFilterSwitchedOff) {
+    a->min_area = 2.0;
+    a->max_area = 3.0;
+    a->f |= 1u << 5;
+    at(42, 47)->flags2 |= FILT_FILTERED; // the earlier filtering's mark
+    const auto before = marks();
+    ndtest_answer_modal([](ND_WIDGET w) {
+        ASSERT_EQ(ndtkit_toggle_get(ndres_child(w, 5)), 1);
+        ndtest_press_child(w, 5); // area off
+        ndtest_press_child(w, 0);
+    });
+    ndtest_menu(win, ZO_CMD_FILTER);
+    EXPECT_TRUE(a->f & (1u << 5));
+    EXPECT_DOUBLE_EQ(a->min_area, 2.0);
+    EXPECT_DOUBLE_EQ(a->max_area, 3.0);
+    EXPECT_EQ(marks(), before);
+}
+
+// The zoom buttons and the '+' and '-' keys of the panel zoom the image,
+// stepping over 0 and -1.
+TEST_F(FilterPanel, TheZoomKeys) {
+    std::vector<int> zooms;
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        ndtest_press_child(w, 20); // in: 1 to 2
+        zooms.push_back(info->img_ptr->zoom);
+        ndtest_key(w, NDKEY_CHAR, '-'); // 2 to 1
+        zooms.push_back(info->img_ptr->zoom);
+        ndtest_press_child(w, 19); // 1 to -2, past 0 and -1
+        zooms.push_back(info->img_ptr->zoom);
+        ndtest_key(w, NDKEY_CHAR, '+'); // -2 to 1
+        zooms.push_back(info->img_ptr->zoom);
+        ndtest_press_child(w, 1);
+    });
+    ndtest_menu(win, ZO_CMD_FILTER);
+    EXPECT_EQ(zooms, (std::vector<int>{2, 1, -2, 1}));
 }
 
 // Over 2-D spots the colony-only children are hidden.
