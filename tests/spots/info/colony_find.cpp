@@ -203,7 +203,7 @@ TEST_F(Plates, FailuresAndHandAddedColonies) {
     ASSERT_EQ(zo_colony_find(info, plate, 6, 40, 4, 6, 0, 0), 0);
     ASSERT_NE(info->colony_hdr, nullptr);
     const int found = plate->num_spots;
-    EXPECT_EQ(found, 7);
+    EXPECT_EQ("count " + std::to_string(found), reference("plate01", 0).front());
     EXPECT_EQ(info->colony_hdr->nrec, found);
 
     // added by hand on bare agar: numbered after the found ones and counted
