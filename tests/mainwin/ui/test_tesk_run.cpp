@@ -275,7 +275,8 @@ TEST_F(TeskRun, EveryPlateIsOpenedSavedAndUnlocked) {
             std::getline(rows, rest);
             exported.push_back(x + " " + y);
             // each row a disc, so that its area was held to the drawn one
-            EXPECT_EQ(rest.substr(rest.rfind(' ')), " disc") << x << " " << y << rest;
+            EXPECT_TRUE(rest.size() > 5 && rest.substr(rest.size() - 5) == " disc")
+                << x << " " << y << rest;
         }
         EXPECT_EQ(exported.size(), size_t(kExported));
         std::sort(picked.begin(), picked.end());

@@ -9,7 +9,8 @@
 // discs), equal colonies on uneven agar, a rack of plates found in turn,
 // and the faults a find must not have: a failed detection called "no
 // colonies", a find after the records were destroyed, hand-added colonies
-// that the count does not follow.
+// that the count does not follow, colonies without their area to pi R^2
+// ratio until a filtering.
 
 #include "core/info/zo_init.h"
 #include "core/kx_mem.h"
