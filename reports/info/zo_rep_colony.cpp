@@ -126,14 +126,9 @@ void zo_print_colony_info(int export_format, int table_format, const SPOT* c) {
     const REPORT_FORMAT* f = zo_rep_format();
     const int* w = f->s_iColWidth;
     REP_ROW row(export_format, table_format);
-    row.number(w[0], zo_rep_long(c->number), XML_INTEGER, "colonyNumber");
-    row.number(w[1], zo_rep_long(c->x), XML_INTEGER, "colonyX");
-    row.number(w[2], zo_rep_long(c->y), XML_INTEGER, "colonyY");
-    row.number(w[3], zo_number_cell(2, zo_rep_net_od(f->s_pLookup, c), table_format), XML_FLOAT,
-               "colonyIntensity");
-    row.number(w[4], zo_number_cell(2, zo_rep_back_od(f->s_pLookup, c), table_format), XML_FLOAT,
-               "colonyBackground");
-    row.number(w[5], zo_number_cell(2, c->area, table_format), XML_FLOAT, "colonyArea");
+    static const char* const kTags[6] = {"colonyNumber",    "colonyX",          "colonyY",
+                                         "colonyIntensity", "colonyBackground", "colonyArea"};
+    zo_rep_object_cells(row, w, f->s_pLookup, c, kTags);
     // a colony keeps its area to pi R^2 ratio where a spot keeps its volume
     row.number(w[6], zo_number_cell(3, c->ii, table_format), XML_FLOAT, "colonyRatioAreaOverPiRSq");
     row.word(w[7], c->flags & FILT_ADDED ? "Y" : "N", "colonyUserAdded");

@@ -97,3 +97,14 @@ std::string zo_rep_long(long v) {
     std::snprintf(n, sizeof n, "%ld", v);
     return n;
 }
+
+void zo_rep_object_cells(REP_ROW& row, const int* widths, const IMGINTINFO* lookup, const SPOT* s,
+                         const char* const tags[6]) {
+    const int table = row.table_format();
+    row.number(widths[0], zo_rep_long(s->number), XML_INTEGER, tags[0]);
+    row.number(widths[1], zo_rep_long(s->x), XML_INTEGER, tags[1]);
+    row.number(widths[2], zo_rep_long(s->y), XML_INTEGER, tags[2]);
+    row.number(widths[3], zo_number_cell(2, zo_rep_net_od(lookup, s), table), XML_FLOAT, tags[3]);
+    row.number(widths[4], zo_number_cell(2, zo_rep_back_od(lookup, s), table), XML_FLOAT, tags[4]);
+    row.number(widths[5], zo_number_cell(2, s->area, table), XML_FLOAT, tags[5]);
+}

@@ -50,3 +50,9 @@ double zo_rep_back_od(const IMGINTINFO* lookup, const SPOT* s);
 void zo_rep_titles(const char* const* titles, const int* widths, int n);
 // zo_rep_long: "%ld" of v.
 std::string zo_rep_long(long v);
+// zo_rep_object_cells: the six cells a spot and a colony row begin with:
+// number, x, y (integers), net intensity and background (OD, 2 decimals)
+// and area (2 decimals), under the elements tags[0..5], with the first six
+// widths.
+void zo_rep_object_cells(REP_ROW& row, const int* widths, const IMGINTINFO* lookup, const SPOT* s,
+                         const char* const tags[6]);

@@ -56,14 +56,9 @@ void zo_print_spot_info(const ZO_INFO* info, const SPOT* s, int export_format, i
     const REPORT_FORMAT* f = zo_rep_format();
     const int* w = f->s_iColWidth;
     REP_ROW row(export_format, table_format);
-    row.number(w[0], zo_rep_long(s->number), XML_INTEGER, "spotNumber");
-    row.number(w[1], zo_rep_long(s->x), XML_INTEGER, "spotX");
-    row.number(w[2], zo_rep_long(s->y), XML_INTEGER, "spotY");
-    row.number(w[3], zo_number_cell(2, zo_rep_net_od(f->s_pLookup, s), table_format), XML_FLOAT,
-               "spotIntensity");
-    row.number(w[4], zo_number_cell(2, zo_rep_back_od(f->s_pLookup, s), table_format), XML_FLOAT,
-               "spotBackground");
-    row.number(w[5], zo_number_cell(2, s->area, table_format), XML_FLOAT, "spotArea");
+    static const char* const kTags[6] = {"spotNumber",    "spotX",          "spotY",
+                                         "spotIntensity", "spotBackground", "spotArea"};
+    zo_rep_object_cells(row, w, f->s_pLookup, s, kTags);
     row.number(w[6], zo_number_cell(3, s->ii, table_format), XML_FLOAT, "spotVol");
     if (unknown(s->value2))
         row.star(w[7], "spotpI");

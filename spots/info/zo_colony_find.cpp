@@ -1,8 +1,8 @@
 // zo_colony_find.cpp - the colonies and embryos of one plate: found with
 // the 2-D detector over the plate's box, kept inside its circle, given
 // their backgrounds from the image's cell table and, on gridded plates,
-// quantified with the doubtful ones dropped; colonies added by hand; the
-// destination-well transfer.
+// quantified with the doubtful ones dropped, and their area to pi R^2
+// ratio; colonies added by hand; the destination-well transfer.
 //
 // A dropped colony stays in the index (under its old number, skipped by
 // renumbering) but is marked filtered out the moment it is dropped, so no
@@ -121,6 +121,16 @@ bool doubtful(const SPOT* s) {
     return s->num_back >= 1 || s->num_pixels < FILL_TO_WEAK * s->num_faint;
 }
 
+// fill_ratios: every colony of the index its area to pi R^2 ratio, in the
+// scale its area was measured in.
+void fill_ratios(SPB_BIN* bin, double mmpp_x, double mmpp_y) {
+    SPOT* head = nullptr;
+    void* cursor = nullptr;
+    while (spb_next_bin(bin, &head, &cursor) == SPB_DONE)
+        for (SPOT* s = head; s; s = s->next)
+            zo_colony_fill_ratio(s, mmpp_x, mmpp_y);
+}
+
 } // namespace
 
 int zo_colony_name_number(const char* name) {
@@ -173,6 +183,9 @@ int zo_colony_find(ZO_INFO* info, SPOT_REGION* plate, int min_size, int min_inte
             n = tdf_renumber_colonies(info->colonies);
             set_count(info, plate, n);
         }
+        // the third measure of a colony comes with its area, so that a
+        // report or sort before any filtering reads it, not 0
+        fill_ratios(info->colonies, mmpp_x, mmpp_y);
         zo_status_text(zo_msg(ZO_MSG_COLONIES_FOUND), n);
     }
     zo_unbusy();
@@ -403,6 +416,9 @@ SPOT* zo_colony_add_at(ZO_INFO* info, int x, int y, SPOT_REGION* plate) {
         tq_quantify_spot(colony, info->img_info, info->img_cache, info->img_int_info, 0);
         tq_free_result(&colony->result, info->img_info, info->img_cache);
     }
+    double mmpp_x, mmpp_y;
+    tq_mm_per_pixel(info->img_info, &mmpp_x, &mmpp_y);
+    zo_colony_fill_ratio(colony, mmpp_x, mmpp_y);
     zo_unbusy();
     SLOG("zo_colony_add_at", SLOG_EXIT, "number %d", colony->number);
     return colony;

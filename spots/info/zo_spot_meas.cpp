@@ -72,6 +72,11 @@ void zo_colony_cell_background(ZO_INFO* info, SPOT* object) {
     tdb_spot_background(info->img_background, object);
 }
 
+void zo_colony_fill_ratio(SPOT* colony, double mmpp_x, double mmpp_y) {
+    const double ellipse = M_PI * colony->height / 2 * mmpp_y * colony->width / 2 * mmpp_x;
+    colony->ii = colony->area > MIN_FILL_AREA && ellipse > 0 ? colony->area / ellipse : 0;
+}
+
 int zo_spot_stats(ZO_INFO* info, int b2d, int selected_only, double* area_min, double* area_max,
                   double* int_min, double* int_max, double* ii_min, double* ii_max) {
     SLOG("zo_spot_stats", SLOG_ENTRY, "2-D %d, selected only %d", b2d, selected_only);
@@ -98,10 +103,7 @@ int zo_spot_stats(ZO_INFO* info, int b2d, int selected_only, double* area_min, d
             }
             const double intensity = ih_lookup_val(lookup, (uint32_t)s->sig_dv) -
                                      ih_lookup_val(lookup, (uint32_t)s->back_dv);
-            if (!b2d) {
-                const double ellipse = M_PI * s->height / 2 * mmpp_y * s->width / 2 * mmpp_x;
-                s->ii = s->area > MIN_FILL_AREA && ellipse > 0 ? s->area / ellipse : 0;
-            }
+            if (!b2d) zo_colony_fill_ratio(s, mmpp_x, mmpp_y);
             const double m[3] = {s->area, intensity, s->ii};
             for (int k = 0; k < 3; k++) {
                 if (count == 0 || m[k] < v[2 * k]) v[2 * k] = m[k];

@@ -28,6 +28,12 @@ void zo_spot_background(ZO_INFO* info);
 // image has no table.
 void zo_colony_cell_background(ZO_INFO* info, SPOT* object);
 
+// zo_colony_fill_ratio: the colony's area to pi R^2 ratio, kept in its ii:
+// area / (pi x height / 2 x mmpp_y x width / 2 x mmpp_x), 0 when the area
+// is 0.0001 mm^2 or less or the ellipse has no area. The scale is the one
+// the area was measured in.
+void zo_colony_fill_ratio(SPOT* colony, double mmpp_x, double mmpp_y);
+
 // zo_spot_stats: over the 2-D spot bin (b2d set) or the colony bin, every
 // object or only the selected ones (flags2 SPOT2_SELECTED), the least and
 // largest area (mm^2), intensity (OD of sig_dv - OD of back_dv through the

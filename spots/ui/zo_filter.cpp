@@ -262,7 +262,7 @@ void Filt_InitPanel(int g) {
     if (g < 0 || g > GR_II || !s.window) return;
     set_text(group_child(g, G_MIN_LABEL), "Min: %8.3f", s.data_min[g]);
     set_text(group_child(g, G_MAX_LABEL), "Max: %8.3f", s.data_max[g]);
-    const FILT_MEASURE& pref = s.prefs->measure[g + 1];
+    const FILT_MEASURE& pref = s.prefs->measure[g]; // area first, as the options panel stores it
     double lo = s.start_with_prefs ? pref.min : s.opening.min[g];
     double hi = s.start_with_prefs ? pref.max : s.opening.max[g];
     if (!s.start_with_prefs && lo < 0.0001) lo = s.data_min[g];
@@ -328,7 +328,7 @@ void Filt_ApplyFilters(int ok, int b2d) {
         ran = true;
     };
     for (int g = 0; g <= GR_II; g++) {
-        const FILT_MEASURE& m = p.measure[g + 1];
+        const FILT_MEASURE& m = p.measure[g];
         const bool on = prefs ? p.bInitialized && m.bInUse : ndtkit_toggle_get(child(kUseChild[g]));
         if (!on) continue;
         const double lo = prefs ? m.min : Filt_GetTEd(1, g);

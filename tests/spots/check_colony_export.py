@@ -8,7 +8,8 @@ pass xmllint). It must hold COUNT colonies in the order of the sort KEY (0 numbe
 2 intensity, 3 area / pi R^2; ASCENDING 1 or 0), each
 within 1 pixel of a drawn colony's centre, and a drawn flat disc's area
 between those of the discs of radius r - 1 and r + 1 (in mm²). Prints the
-rows "x y area", then "ok", or the faults, with status 1.
+rows "x y area kind" (the kind of the drawn colony, "none" when there is
+none), then "ok", or the faults, with status 1.
 """
 import csv
 import json
@@ -53,7 +54,10 @@ def main(argv):
     key, ascending = int(argv[4]), argv[5] == "1"
     key = key if 0 <= key <= 3 else 0  # any other key sorts by number
     truth = json.load(open(truth_path))
-    mm2 = truth["pixel_res"][0] * truth["pixel_res"][1]
+    # pixel_res is x resolution, x scale, y resolution, y scale: mm per
+    # pixel = resolution x 10^scale
+    rx, sx, ry, sy = truth["pixel_res"]
+    mm2 = rx * 10.0 ** sx * ry * 10.0 ** sy
     try:
         rows = xml_rows(export) if export.endswith(".xml") else csv_rows(export)
     except (OSError, ValueError, ET.ParseError) as e:
@@ -67,8 +71,8 @@ def main(argv):
         faults.append("not in the order of key %d" % key)
     drawn = [c for c in truth["colonies"] if c["expected"]]
     for x, y, area, *_ in rows:
-        print("%g %g %g" % (x, y, area))
         near = [c for c in drawn if math.hypot(x - c["x"], y - c["y"]) <= 1.0]
+        print("%g %g %g %s" % (x, y, area, near[0]["kind"] if near else "none"))
         if not near:
             faults.append("no colony drawn at %g %g" % (x, y))
         elif near[0]["kind"] == "disc":

@@ -75,9 +75,9 @@ void make_plates(const std::string& folder, const std::vector<std::string>& name
     fs::remove_all(made);
 }
 
-// counted: the out-log of an image opened and counted: the finder's status
-// texts as the run logs them, then the plate's count.
-std::string counted(const std::string& name, int colonies) {
+// counted_log: the out-log of an image opened and counted: the finder's
+// status texts as the run logs them, then the plate's count.
+std::string counted_log(const std::string& name, int colonies) {
     return "Opening '" + name +
            "'\n"
            "Finding colonies...\n"
@@ -87,12 +87,21 @@ std::string counted(const std::string& name, int colonies) {
            std::to_string(colonies) + " colonies found.\n";
 }
 
-// The colonies of plate01 .. plate03 inside the automatic plate (radius 100
-// around the middle), as the reference run counts them.
-const int kCount[4] = {0, 7, 10, 13};
+// truth_count: the colonies the plate's truth (make_plates.py's .json)
+// expects to be counted: every one inside the automatic plate (radius 100
+// around the middle).
+int truth_count(const std::string& json) {
+    const std::string out = json + ".count";
+    std::system(("/usr/bin/python3 -c 'import json, sys; print(sum(c[\"expected\"] for c in "
+                 "json.load(open(sys.argv[1]))[\"colonies\"]))' '" +
+                 json + "' > '" + out + "'")
+                    .c_str());
+    return std::atoi(read_file(out).c_str());
+}
 
 // The colonies a plan with the count limit exports of each plate: fewer
-// than the smallest count.
+// than the six flat discs that each plate has below its domes, which the
+// plate's own sort (by falling number) lists first.
 const int kExported = 5;
 
 // plate_lines: the plate and colony lines the independent reader gives
@@ -165,6 +174,10 @@ class TeskRun : public ::testing::Test {
         ASSERT_EQ(zo_prep_prefs_and_write((inst->writeable() + "zo_initC.prf").c_str(), info), 1);
     }
     std::string images() const { return inst->path() + "/images/"; }
+    // counted: the out-log of the image name, counted as its truth says
+    std::string counted(const std::string& name) const {
+        return counted_log(name, truth_count(images() + name + ".json"));
+    }
     std::string out_log() const { return read_file(inst->file("out.txt")); }
     int tesk(const std::string& extra = "") {
         return run(*inst, "-tesk -log '" + inst->file("out.txt") + "'" + extra);
@@ -211,8 +224,8 @@ TEST_F(TeskRun, EveryPlateIsOpenedSavedAndUnlocked) {
     std::vector<std::string> csv_verdicts, sort_args;
     EXPECT_EQ(tesk(), 0) << report();
     const std::string wrote = "Writing the colony report...\n";
-    EXPECT_EQ(out_log(), counted("plate01", kCount[1]) + wrote + counted("plate02", kCount[2]) +
-                             wrote + counted("plate03", kCount[3]) + wrote)
+    EXPECT_EQ(out_log(),
+              counted("plate01") + wrote + counted("plate02") + wrote + counted("plate03") + wrote)
         << report();
     for (const char* n : {"plate01", "plate02", "plate03"}) {
         SCOPED_TRACE(n);
@@ -261,7 +274,11 @@ TEST_F(TeskRun, EveryPlateIsOpenedSavedAndUnlocked) {
             rows >> y;
             std::getline(rows, rest);
             exported.push_back(x + " " + y);
+            // each row a disc, so that its area was held to the drawn one
+            EXPECT_TRUE(rest.size() > 5 && rest.substr(rest.size() - 5) == " disc")
+                << x << " " << y << rest;
         }
+        EXPECT_EQ(exported.size(), size_t(kExported));
         std::sort(picked.begin(), picked.end());
         std::sort(exported.begin(), exported.end());
         EXPECT_EQ(picked, exported);
@@ -321,8 +338,7 @@ TEST_F(TeskRun, AMissingImageEndsTheRunAfterTheImagesBeforeIt) {
     write_plan();
     make_plates(images(), {"plate01", "plate03"});
     EXPECT_EQ(tesk(), ZO_EXIT_RUN_FAILED) << report();
-    EXPECT_EQ(out_log(),
-              counted("plate01", kCount[1]) + "Image 'plate02' does not exist. Cannot continue\n")
+    EXPECT_EQ(out_log(), counted("plate01") + "Image 'plate02' does not exist. Cannot continue\n")
         << report();
     expect_saved("plate01");
     EXPECT_FALSE(fs::exists(images() + "plate03.zo"));
@@ -338,10 +354,10 @@ TEST_F(TeskRun, AnImageAnotherRunHoldsIsLeftAsItWas) {
     for (auto& f : kHeld)
         write_file(images() + "plate02" + f[0], f[1]);
     EXPECT_EQ(tesk(), ZO_EXIT_RUN_FAILED) << report();
-    EXPECT_EQ(out_log(), counted("plate01", kCount[1]) +
+    EXPECT_EQ(out_log(), counted("plate01") +
                              "Opening 'plate02'\n"
                              "Image 'plate02' is locked\n" +
-                             counted("plate03", kCount[3]))
+                             counted("plate03"))
         << report();
     for (auto& f : kHeld)
         EXPECT_EQ(read_file(images() + "plate02" + f[0]), f[1]) << f[0];
@@ -364,9 +380,7 @@ TEST_F(TeskRun, TheRunKeepsItsFolderWhateverAnImagesAnalysisNames) {
               0);
     make_plates(images(), {"plate01", "plate02", "plate03"});
     EXPECT_EQ(tesk(), 0) << report();
-    EXPECT_EQ(out_log(), counted("plate01", kCount[1]) + counted("plate02", kCount[2]) +
-                             counted("plate03", kCount[3]))
-        << report();
+    EXPECT_EQ(out_log(), counted("plate01") + counted("plate02") + counted("plate03")) << report();
     for (const char* n : {"plate01", "plate02", "plate03"})
         expect_saved(n);
     for (const char* n : {"plate02", "plate03"})
@@ -383,7 +397,7 @@ TEST_F(TeskRun, AnImageWithoutItsImageInformationIsNotOpened) {
     write_file(images() + "plate02.tvi", cut);
     fs::remove(images() + "plate03.tvi");
     EXPECT_EQ(tesk(), ZO_EXIT_RUN_FAILED) << report();
-    EXPECT_EQ(out_log(), counted("plate01", kCount[1]) +
+    EXPECT_EQ(out_log(), counted("plate01") +
                              "Opening 'plate02'\n"
                              "\"" +
                              images() +
@@ -406,7 +420,7 @@ TEST_F(TeskRun, WithoutARootNameTheImageOfTheCommandLineIsTheOnlyOne) {
     write_plan([](TESK_PLAN* p) { p->root_name[0] = 0; });
     make_plates(images(), {"dish07", "plate01"});
     EXPECT_EQ(tesk(" -image '" + images() + "dish07.tvx'"), 0) << report();
-    EXPECT_EQ(out_log(), counted("dish07", kCount[1])) << report();
+    EXPECT_EQ(out_log(), counted("dish07")) << report();
     expect_saved("dish07");
     EXPECT_FALSE(fs::exists(images() + "plate01.zo"));
 }
@@ -415,7 +429,7 @@ TEST_F(TeskRun, ABadDelayEndsTheRunWithTheEnginesTexts) {
     write_plan([](TESK_PLAN* p) { p->ucDelay = 0; }); // nobody waits in this run
     make_plates(images(), {"plate01", "plate02", "plate03"});
     EXPECT_EQ(tesk(), ZO_EXIT_RUN_FAILED) << report();
-    EXPECT_EQ(out_log(), counted("plate01", kCount[1]) +
+    EXPECT_EQ(out_log(), counted("plate01") +
                              "Tesk Results canceled due to Delay error.\n"
                              "TeskResult Colony Count canceled while processing 1 of 3 images\n")
         << report();

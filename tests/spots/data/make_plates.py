@@ -33,7 +33,9 @@ sum rounded and clipped at full scale.
                 the finder (role "missed")
     rack16m     rack8m in 16 bits
     plate01..03 8 bits, 260 x 260, dishes of different colony counts for
-                the unattended run
+                the unattended run: 7, 10 and 13 domes of radius 3 to 8,
+                then below them a row of six flat discs of radius 3 and 2
+                (below the filter width 4), 14 pixels apart
     large16     (--large only) 4000 x 3000, 16 bits, one dish of 3,000
                 colonies, for the benchmark
 
@@ -221,6 +223,11 @@ def fixture_series(number):
         if all(math.hypot(x - p[0], y - p[1]) > r + p[2] + 6 for p in placed):
             placed.append((x, y, r))
             cols.append(colony(x, y, r, int(rng.integers(100, 140)), "isolated", 1))
+    # a row of flat discs below every dome, so that they take the highest
+    # colony numbers (the index numbers by bin row): radii 2 and 3, below
+    # the filter width, their areas known
+    for k in range(6):
+        cols.append(colony(95 + 14 * k, 212, 3 - k % 2, 120, "isolated", 1, kind="disc"))
     return dict(name="plate%02d" % number, width=260, height=260, bits=8, noise=1.0,
                 lookup=LOOKUP8,
                 background=dict(base=30.0, slope_x=0.04, slope_y=0.03, bump=[12.0, 170.0, 90.0,

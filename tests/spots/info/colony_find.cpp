@@ -9,7 +9,8 @@
 // discs), equal colonies on uneven agar, a rack of plates found in turn,
 // and the faults a find must not have: a failed detection called "no
 // colonies", a find after the records were destroyed, hand-added colonies
-// that the count does not follow.
+// that the count does not follow, colonies without their area to pi R^2
+// ratio until a filtering.
 
 #include "core/info/zo_init.h"
 #include "core/kx_mem.h"
@@ -19,6 +20,8 @@
 #include "imagefiles/io_rdinf.h"
 #include "lanes/sp_make.h"
 #include "platform/toolkit/ndres.h"
+#include "reports/info/zo_rep_colony.h"
+#include "reports/zo_rfmt.h"
 #include "spots/info/zo_colony.h"
 #include "spots/info/zo_colony_find.h"
 #include "spots/info/zo_filt.h"
@@ -35,7 +38,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
+#include <map>
 #include <cmath>
 #include <tuple>
 #include <cstdio>
@@ -203,7 +208,7 @@ TEST_F(Plates, FailuresAndHandAddedColonies) {
     ASSERT_EQ(zo_colony_find(info, plate, 6, 40, 4, 6, 0, 0), 0);
     ASSERT_NE(info->colony_hdr, nullptr);
     const int found = plate->num_spots;
-    EXPECT_EQ(found, 7);
+    EXPECT_EQ("count " + std::to_string(found), reference("plate01", 0).front());
     EXPECT_EQ(info->colony_hdr->nrec, found);
 
     // added by hand on bare agar: numbered after the found ones and counted
@@ -221,6 +226,49 @@ TEST_F(Plates, FailuresAndHandAddedColonies) {
     EXPECT_EQ(plate->num_spots, found + 1);
     EXPECT_EQ(plate->next_spot_num, found + 2);
     EXPECT_EQ(zo_colony_counts(info->colonies, nullptr, nullptr), found + 1);
+}
+
+// After a find, before any filtering, every colony (found or added by
+// hand) carries its area to pi R^2 ratio, the value the filters'
+// statistics give it; the colony report's "Area/piR**2" cells show it, not
+// 0.000.
+TEST_F(Plates, AFindGivesEveryColonyItsFillRatioAndTheReportShowsIt) {
+    open("plate01");
+    SPOT_REGION* plate = add_plate(130, 130, 100);
+    ASSERT_EQ(zo_colony_find(info, plate, 6, 40, 4, 6, 0, 0), 0);
+    ASSERT_NE(zo_colony_add_at(info, 60, 200, plate), nullptr);
+    std::map<int, double> found;
+    for (const SPOT* s : bin_spots(info->colonies)) {
+        EXPECT_GT(s->ii, 0.0) << s->number;
+        found[s->number] = s->ii;
+    }
+    ASSERT_GT(Filt_InitSpotBin(info, 0, 0), 0); // the statistics compute them again
+    for (const SPOT* s : bin_spots(info->colonies))
+        EXPECT_EQ(s->ii, found[s->number]) << s->number;
+
+    zo_rep_format_reset();
+    char* t = nullptr;
+    char* x = nullptr;
+    ASSERT_EQ(zo_report_colonies(dir->path().c_str(), &t, &x, info, 1, 1, 0, 1), 0);
+    std::istringstream rows(read_file(t));
+    std::remove(t);
+    std::remove(x);
+    kx_free(t);
+    kx_free(x);
+    size_t seen = 0;
+    for (std::string row; std::getline(rows, row);) {
+        if (row.empty() || !std::isdigit((unsigned char)row[0])) continue; // the titles
+        std::vector<std::string> cells;
+        std::istringstream in(row);
+        for (std::string c; std::getline(in, c, ',');)
+            cells.push_back(c);
+        ASSERT_GE(cells.size(), 7u) << row;
+        char want[32];
+        std::snprintf(want, sizeof want, "%.3f", found[std::atoi(cells[0].c_str())]);
+        EXPECT_EQ(cells[6], want) << row;
+        seen++;
+    }
+    EXPECT_EQ(seen, found.size());
 }
 
 // By hand: a 40 x 40 8-bit plate with three 5 x 5 pyramids (peak 200 on

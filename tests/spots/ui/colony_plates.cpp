@@ -619,6 +619,36 @@ TEST_F(FilterPanel, ApplyCancelAndOk) {
     EXPECT_EQ(again, "   1.000");
 }
 
+// The preference values (as the options panel stores them, area first):
+// the panel opened to start with them shows the area limits in the area
+// group; Apply in preference mode filters by the area preference alone;
+// OK gives the plate the preference bit and the limit.
+TEST_F(FilterPanel, PreferenceValuesFilterByTheirOwnMeasure) {
+    FILT_PREFS& prefs = info->filt_prefs[3];
+    prefs.bInitialized = 1;
+    prefs.bStartWithPrefs = 1;
+    prefs.measure[0] = {1, 2.0, 10.0}; // area
+    prefs.measure[1] = {0, -1, -1};    // intensity: not in use
+    prefs.measure[2] = {0, -1, -1};
+    std::string shown, applied;
+    int area_on = -1;
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        shown = text(ndres_child(ndres_child(w, 6), 4));
+        area_on = ndtkit_toggle_get(ndres_child(w, 5));
+        ndtest_press_child(w, 14); // use the preference values
+        ndtest_press_child(w, 2);  // Apply
+        applied = text(ndres_child(w, 4));
+        ndtest_press_child(w, 0); // OK
+    });
+    ndtest_menu(win, ZO_CMD_FILTER);
+    EXPECT_EQ(shown, "   2.000");
+    EXPECT_EQ(area_on, 1);
+    EXPECT_EQ(applied, "# Colonies after Filtering: " + std::to_string(brute(2.0)));
+    EXPECT_TRUE(a->f & (1u << 9));
+    EXPECT_TRUE(a->f & (1u << 5));
+    EXPECT_DOUBLE_EQ(a->min_area, 2.0);
+}
+
 // All colonies alike: both texts show the common value, the thumbs sit at
 // the ends; OK with every filter off leaves the marks as they were.
 TEST_F(FilterPanel, NoDataRangeAndNothingSwitchedOn) {
