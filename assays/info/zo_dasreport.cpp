@@ -184,10 +184,13 @@ void zo_write_param(const RAZERIR_PARAM* param, ND_FILE* xml, int id) {
     const char* type = id == RZ_NAME ? "String[32]" : param->cTypeName;
     std::string s = std::string("<PARAM ID=\"") + attr(param->cIDName) + "\" TYPE=\"" + attr(type) +
                     "\" FILTER=\"" + attr(param->cFilter) + "\"";
-    if (param->cContent[0])
-        s += ">" + content(param->cContent) + "</PARAM>";
-    else
+    if (param->cContent[0]) {
+        s += '>';
+        s += content(param->cContent);
+        s += "</PARAM>";
+    } else {
         s += "/>";
+    }
     put(xml, s);
 }
 

@@ -21,7 +21,8 @@ mean of its border lines' means, each line's samples inside the image
 replaced by their running median of 9 (numpy's sliding_window_view, the
 ends filled from the nearest filtered value) when there are more than 9;
 a line with no sample inside the image is left out. The lookup is numpy's
-interp over the lookup points.
+interp over the lookup points (a lookup of interp_type 0 interpolates
+in transmittance, 10^-OD, as the strip import's default table reads).
 """
 import json
 import math
@@ -135,7 +136,12 @@ def main(argv):
     lk = fixture["lookup"]
 
     def od(v):
-        return np.interp(np.asarray(v, dtype=float), lk["dig_values"], lk["wedge_values"])
+        v = np.asarray(v, dtype=float)
+        if lk.get("interp_type", 1) == 0:
+            # a transmittance table: interpolated in 10^-OD between its points
+            t = np.interp(v, lk["dig_values"], 10.0 ** -np.asarray(lk["wedge_values"], float))
+            return -np.log10(t)
+        return np.interp(v, lk["dig_values"], lk["wedge_values"])
 
     bg_manual = None
     if g.get("bg"):

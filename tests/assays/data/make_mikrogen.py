@@ -17,6 +17,7 @@ end of the strip is dark; OUT/layoutDB.bdb holds the layout.
     topdark   the same with the strip's upper half dark over columns
               100 .. 900 (the bands are read from its lower half)
     darkends  dark over columns 100 .. 900 at top and bottom: no band
+    noigg     the bands without the IgG band
 """
 import json
 import os
@@ -53,10 +54,10 @@ def tables():
                          "part_number": "PN-MKG", "blots": NAMES, "aliases": []}]}
 
 
-def picture(dark=None):
+def picture(dark=None, darkness=DARKNESS):
     s = np.full((HEIGHT, WIDTH), make_strips.BACKGROUND, np.uint8)
     s[:, STRIP_END:] = make_strips.DARK_END
-    for x, d in zip(centres(), DARKNESS):
+    for x, d in zip(centres(), darkness):
         if d:
             s[:, x - HALF:x + HALF + 1] = d
     if dark == "top":
@@ -66,14 +67,16 @@ def picture(dark=None):
     return s
 
 
-VARIANTS = {"bands": None, "topdark": "top", "darkends": "ends"}
+VARIANTS = {"bands": None, "topdark": "top", "darkends": "ends", "noigg": None}
+NO_IGG = [0 if n == "IgG" else d for n, d in zip(NAMES, DARKNESS)]
 
 
 def main(argv):
     out = argv[1]
     os.makedirs(out, exist_ok=True)
     for name, dark in VARIANTS.items():
-        img = make_strips.padded(picture(dark))
+        darkness = NO_IGG if name == "noigg" else DARKNESS
+        img = make_strips.padded(picture(dark, darkness))
         lk, n = make_gels.lookup_block(make_strips.LINEAR)
         tvi = make_gels.container([(1, 0, 1, make_strips.head_block(
             WIDTH, img.shape[0], int(img.min()), int(img.max()))), (2, 1, n, lk)])
@@ -83,7 +86,7 @@ def main(argv):
                  "pixel_mm2": make_strips.PIXEL_MM2, "width": WIDTH, "strip_end": STRIP_END,
                  "top_pad": TOP_PAD, "strip_height": HEIGHT, "dark": dark,
                  "bands": [{"name": b, "x": x, "darkness": d}
-                           for b, x, d in zip(NAMES, centres(), DARKNESS)]}
+                           for b, x, d in zip(NAMES, centres(), darkness)]}
         make_gels.replace_file(os.path.join(out, name + ".json"),
                                (json.dumps(truth, indent=1) + "\n").encode())
     make_gels.replace_file(os.path.join(out, "layoutDB.bdb"), layoutdb.write(tables()))

@@ -23,6 +23,17 @@ OUT/truth.json                    the strips' size, their dots, the layouts
 The execution time of the job is the one given, or the local time now (the
 strip files are written now, so their dates fit it).
 
+    make_strips.py OUT --run [--execution "d/m/Y H:M"]   a two-patient job
+
+The same files for a job of two patients with non-ASCII names and five
+assays: strip1.jpg (ANA-12) and strip2.jpg (by its alias, the dots 8 rows
+lower at the strip's end), blank.jpg (ANA-12, a strip without any dot) for
+the first patient; strip3.jpg (ANA-12) and mikrogen.jpg (MKG-8, Mikrogen
+bands; its truth gives the bands as dots at the strip's middle row) for
+the second. The database holds the Mikrogen layout too, and every strip
+file is dated at the Execution time. OUT/truth.json adds "assays": per job
+entry its patient, assay ID, layout, strip name and kind.
+
 Native strips (through tvx_bytes of tests/lanes/data/make_gels.py): each
 NAME.tvx / NAME.tvi is a strip image as the strip import makes it: 25 rows
 of 0 above the strip and 40 below, the strip itself light (20) with its
@@ -50,11 +61,13 @@ import math
 import os
 import struct
 import sys
+from xml.sax.saxutils import quoteattr
 
 import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
+sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "lanes", "data"))
 import layoutdb  # noqa: E402
 import make_gels  # noqa: E402
@@ -263,25 +276,33 @@ def param(pid, text, ptype="String"):
     return '<PARAM ID="%s" TYPE="%s" FILTER="">%s</PARAM>' % (pid, ptype, text)
 
 
-def job(execution, assays):
+def job(execution, assays, patients=None):
+    """The job text; patients is a list of (ID, source position, count of
+    the assays in order), by default one patient holding them all."""
+    patients = patients or [("P-0815", "Rack 1, 4", len(assays))]
     parts = ['<?xml version="1.0" encoding="UTF-8"?>',
              '<GROUP ID="RazeRir" TYPE="LayoutSet">',
              ' <GROUP ID="SessionInfo" FILTER="txxxr">',
              "  " + param("ID", "S-0815"), "  " + param("User", "lab"),
              "  " + param("Execution", execution, "DateTime"),
              " </GROUP>",
-             ' <GROUP TYPE="Instrument" ID="RZ-0042">',
-             '  <GROUP TYPE="Patient" ID="P-0815">',
-             "   " + param("SourcePosition", "Rack 1, 4")]
-    for n, (layout, image) in enumerate(assays, 1):
-        parts += ['   <GROUP TYPE="Assay" ID="%s">' % layout,
-                  '    <GROUP TYPE="Results" ID="R%d">' % n,
-                  "     <GROUP>",
-                  "      " + param("Position", str(n), "Long"),
-                  "      " + param("ImgBlotStripPath", "C:\\RazeRir\\Host\\img\\" + image),
-                  "      " + param("Remarks", "strip %d" % n),
-                  "     </GROUP>", "    </GROUP>", "   </GROUP>"]
-    parts += ["  </GROUP>", " </GROUP>", "</GROUP>", ""]
+             ' <GROUP TYPE="Instrument" ID="RZ-0042">']
+    n = 0
+    for pid, source, count in patients:
+        parts += ['  <GROUP TYPE="Patient" ID=%s>' % quoteattr(pid),
+                  "   " + param("SourcePosition", source)]
+        for layout, image in assays[n:n + count]:
+            n += 1
+            parts += ['   <GROUP TYPE="Assay" ID="%s">' % layout,
+                      '    <GROUP TYPE="Results" ID="R%d">' % n,
+                      "     <GROUP>",
+                      "      " + param("Position", str(n), "Long"),
+                      "      " + param("ImgBlotStripPath",
+                                       "C:\\RazeRir\\Host\\img\\" + image),
+                      "      " + param("Remarks", "strip %d" % n),
+                      "     </GROUP>", "    </GROUP>", "   </GROUP>"]
+        parts.append("  </GROUP>")
+    parts += [" </GROUP>", "</GROUP>", ""]
     return "\n".join(parts)
 
 
@@ -321,14 +342,87 @@ def write_job(out, execution):
         json.dump(truth, f, indent=1)
 
 
+def run_tables():
+    import make_mikrogen
+    t = tables()
+    m = make_mikrogen.tables()
+    t["configs"] += m["configs"]
+    t["layouts"] += m["layouts"]
+    return t
+
+
+def mikrogen_strip(dark):
+    """The Mikrogen strip of the run: make_mikrogen.py's bands at darkness
+    dark, and its truth in the AlphaDia strips' form (each band a dot at
+    the strip's middle row)."""
+    import make_mikrogen
+    s = np.full((HEIGHT, WIDTH), BACKGROUND, np.uint8)
+    s[:, STRIP_END:] = DARK_END
+    dots = []
+    for name, x, d in zip(make_mikrogen.NAMES, make_mikrogen.centres(), dark):
+        if d:
+            s[:, x - make_mikrogen.HALF:x + make_mikrogen.HALF + 1] = d
+        dots.append({"name": name, "x": x, "y": HEIGHT // 2 + TOP_PAD, "darkness": d,
+                     "present": d > 0})
+    return s, dots
+
+
+def write_run(out, execution):
+    """The two-patient job of five assays (see the module's text)."""
+    from PIL import Image
+    img_dir = os.path.join(out, "Runs", "R1", "img")
+    os.makedirs(os.path.join(out, "Runs", "R1", "Out"), exist_ok=True)
+    os.makedirs(img_dir, exist_ok=True)
+    dark = [min(d + 70, 250) if d else 0 for d in DARKNESS]
+    patients = [("Müller & <Söhne>", "Rack 1, 4", 3), ("Jørgen Ødegård", "Rack 2, 1", 2)]
+    entries = [("ANA-12", "strip1", "ANA-12", "alphadia", strip_dots(darkness=dark)),
+               ("ana twelve", "strip2", "ANA-12", "alphadia", strip_dots(darkness=dark, tilt=8)),
+               ("ANA-12", "blank", "ANA-12", "blank", strip_dots(darkness=[0] * 14)),
+               ("ANA-12", "strip3", "ANA-12", "alphadia", strip_dots(darkness=dark)),
+               ("MKG-8", "mikrogen", "MKG-8", "mikrogen", None)]
+    owners = [p for p, _, n in patients for _ in range(n)]
+    when = datetime.datetime.strptime(execution, "%d/%m/%Y %H:%M").timestamp()
+    assays = []
+    for (assay, name, layout, kind, dots), owner in zip(entries, owners):
+        if kind == "mikrogen":
+            # as dark as the AlphaDia dots, for the same import
+            strip, truth = mikrogen_strip([min(d + 40, 250) if d else 0
+                                           for d in __import__("make_mikrogen").DARKNESS])
+        else:
+            strip = picture(dots)
+            truth = dot_truth(strip, dots, od_transmittance)
+        path = os.path.join(img_dir, name + ".jpg")
+        Image.fromarray(255 - strip).save(path, quality=100, dpi=(DPI, DPI))
+        os.utime(path, (when, when))
+        with open(os.path.join(img_dir, name + ".json"), "w") as f:
+            json.dump({"name": name, "width": WIDTH, "height": TOP_PAD + HEIGHT + BOTTOM_PAD,
+                       "strip_height": HEIGHT, "black": False, "proportional": True,
+                       "dots": truth}, f, indent=1)
+        assays.append({"patient": owner, "assay": assay, "layout": layout, "strip": name,
+                       "kind": kind})
+    with open(os.path.join(out, "Runs", "R1", "Out", "RazeRir0815.xml"), "w",
+              encoding="utf-8") as f:
+        f.write(job(execution, [(a["assay"], a["strip"] + ".jpg") for a in assays], patients))
+    with open(os.path.join(out, "layoutDB.bdb"), "wb") as f:
+        f.write(layoutdb.write(run_tables()))
+    with open(os.path.join(out, "truth.json"), "w", encoding="utf-8") as f:
+        json.dump({"width": WIDTH, "height": HEIGHT, "strips": len(assays),
+                   "execution": execution, "assays": assays}, f, indent=1, ensure_ascii=False)
+
+
 def main(argv):
     out = argv[1]
     if len(argv) > 2 and argv[2] == "--native":
         write_native(out)
         return 0
-    execution = argv[3] if len(argv) > 3 and argv[2] == "--execution" else \
+    run = len(argv) > 2 and argv[2] == "--run"
+    rest = argv[3:] if run else argv[2:]
+    execution = rest[1] if len(rest) > 1 and rest[0] == "--execution" else \
         datetime.datetime.now().strftime("%d/%m/%Y %H:%M")
-    write_job(out, execution)
+    if run:
+        write_run(out, execution)
+    else:
+        write_job(out, execution)
     return 0
 
 

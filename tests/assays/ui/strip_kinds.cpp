@@ -15,19 +15,6 @@ using namespace strip_native;
 
 namespace {
 
-// made: the fixtures of script, written once per script.
-const std::string& made(const std::string& script) {
-    static std::map<std::string, std::unique_ptr<TempDir>> dirs;
-    static std::map<std::string, std::string> paths;
-    if (!dirs.count(script)) {
-        dirs[script] = std::make_unique<TempDir>();
-        int status = -1;
-        shell(PYTHON + TESTS + "data/" + script + " '" + dirs[script]->path() + "'", &status);
-        paths[script] = status == 0 ? dirs[script]->path() : std::string();
-    }
-    return paths[script];
-}
-
 class StripKinds : public StripNative {
   protected:
     // grid: the strip name of script's folder opened under layout and

@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,21 @@ inline const std::string& folder() {
         return status == 0 ? dir.path() : std::string();
     }();
     return made;
+}
+
+// made: the fixtures of a script of data/ that takes only its output
+// folder (make_mikrogen.py, make_immco.py), written once per script and
+// test program; empty when the script failed.
+inline const std::string& made(const std::string& script) {
+    static std::map<std::string, std::unique_ptr<TempDir>> dirs;
+    static std::map<std::string, std::string> paths;
+    if (!dirs.count(script)) {
+        dirs[script] = std::make_unique<TempDir>();
+        int status = -1;
+        shell(PYTHON + TESTS + "data/" + script + " '" + dirs[script]->path() + "'", &status);
+        paths[script] = status == 0 ? dirs[script]->path() : std::string();
+    }
+    return paths[script];
 }
 
 // strip_find: the finder's work on a strip (the 2-D finder with the

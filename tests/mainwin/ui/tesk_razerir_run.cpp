@@ -1,14 +1,16 @@
-// A RazeRir strip run end to end in the main window of a strip
-// installation, on the job of tests/assays/data/make_strips.py (one
-// patient, three AlphaDia strips: a layout of the database, one of its
-// aliases, one unknown). Command 12 opens the job and, with the plan's
-// ucDelay 2, the run goes through every strip without a click: the third
-// strip's alerts answered and the first layout offered chosen for it. The DAS panel's
-// Report then reports the composite: the result XML passes xmllint and
-// Python reads the patient and its three assays back in the job's order
-// with the blots of their layouts; the text result holds the same intensities; the
-// output folders hold the composite, the reports and one picture per strip.
+// RazeRir strip runs end to end in the main window of a strip
+// installation, on the jobs of tests/assays/data/make_strips.py. Command 12
+// opens the job and, with the plan's ucDelay 2, the run goes through every
+// strip without a click; the DAS panel's Report then reports the
+// composite. The first job (one patient, three AlphaDia strips: a layout
+// of the database, one of its aliases, one unknown, for which the first
+// layout offered is chosen) checks that a chosen layout names the blots;
+// the second (two patients, five strips) checks the result XML, the text
+// result and the output folders against the job, the layouts and the
+// oracles.
 
+#include "assays/bl_coord.h"
+#include "assays/info/zo_blot.h"
 #include "assays/ui/zo_daspanel.h"
 #include "assays/zo_elisadb.h"
 #include "assays/zo_razerir.h"
@@ -20,6 +22,7 @@
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_cmd.h"
+#include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_mode.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
@@ -29,6 +32,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -75,16 +80,21 @@ class TeskRazeRirRun : public MainWindow {
     void SetUp() override {
         open(SM_BLOT, 1);
         strips = install->file("strips");
-        int status = -1;
-        shell(kPython + TARVEX_SOURCE_DIR "/tests/assays/data/make_strips.py " + strips, &status);
-        ASSERT_EQ(status, 0);
         job = strips + "/Runs/R1/Out/RazeRir0815.xml";
         write_file(install->file("writeable/tarvexw.ini"), strip_job_ini(strips));
         zo_ElisaDB_reset();
         zo_razerir_reset();
-        ASSERT_EQ(zo_ElisaDB_init((strips + "/layoutDB.bdb").c_str()), 2);
         zo_get_info_ptr()->DASprompt = 0;
         zo_get_info_ptr()->tesk_plans[2].ucDelay = 2;
+    }
+    // make: the job of make_strips.py with options, its layout database
+    // loaded; false when either failed.
+    bool make(const std::string& options, int layouts) {
+        int status = -1;
+        shell(kPython + TARVEX_SOURCE_DIR "/tests/assays/data/make_strips.py " + strips + " " +
+                  options,
+              &status);
+        return status == 0 && zo_ElisaDB_init((strips + "/layoutDB.bdb").c_str()) == layouts;
     }
     void TearDown() override {
         // the strips' report windows close as their Close button does
@@ -108,6 +118,7 @@ class TeskRazeRirRun : public MainWindow {
 } // namespace
 
 TEST_F(TeskRazeRirRun, AJobRunsThroughEveryStripAndReportsItsResults) {
+    ASSERT_TRUE(make("", 2));
     ndcore_strlcpy(g_cXMLRazerir, job.c_str(), sizeof g_cXMLRazerir);
     // the third strip: its layout unknown (text 13), the first layout chosen
     ndtest_answer_alert(MH_OK);
@@ -153,4 +164,83 @@ TEST_F(TeskRazeRirRun, AJobRunsThroughEveryStripAndReportsItsResults) {
     const std::vector<std::string> img = names(out + "/img");
     for (const char* n : {"strip1.bmp", "strip2.bmp", "strip3.bmp", "0815.tvx"})
         EXPECT_NE(std::find(img.begin(), img.end(), n), img.end()) << n;
+}
+
+// The job of make_strips.py --run: two patients with non-ASCII names (one
+// with "&", "<" and ">") and five strips, three AlphaDia, a blank one and
+// a Mikrogen one, named on the command line. The run goes through every
+// strip without a click, the blank strip's alert answered; the DAS panel's
+// Report writes the result XML and the text result, which
+// razerir_run_check.py checks against the job, the layouts, the drawn
+// strips and the oracles on the imported strips.
+TEST_F(TeskRazeRirRun, TwoPatientsFiveStripsReachTheHostInTheJobsOrder) {
+    ASSERT_TRUE(make("--run", 3));
+    std::string arg0 = "tarvex", arg1 = "-xrazerir";
+    char* argv[] = {arg0.data(), arg1.data(), job.data(), nullptr};
+    zo_parse_argv(3, argv);
+    ASSERT_EQ(std::string(g_cXMLRazerir), job);
+    ndtest_answer_alert(MH_OK); // the blank strip: no positive dot
+    mainNfySelMenuBar(win, 12);
+    ASSERT_NE(S_tesk_ptr, nullptr);
+    ASSERT_EQ(S_tesk_ptr->iNumImages, 5u);
+    ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 120000))
+        << "the run did not end";
+    EXPECT_EQ(ndtest_pending(), 0);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, "Cannot find Positive dot. Advancing to next strip.");
+    const std::string out = strips + "/results";
+    ASSERT_TRUE(fs::exists(out + "/img/0815.tvx"));
+
+    DasPanelReport(ndres_child(ndres_child(win, 11), 4), 150);
+    ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 60000));
+    const std::string xml = out + "/xml/zo0815.xml";
+    EXPECT_EQ(shell("xmllint --noout '" + xml + "' 2>&1; echo $?"), "0\n");
+
+    // the composite reopens with its grid: a row per strip
+    ZO_INFO* info = zo_get_info_ptr();
+    ndtest_answer_files({out + "/img/0815.tvx"});
+    ASSERT_EQ(zo_open_image(win), ZO_OPEN_DONE);
+    ASSERT_TRUE(info->define_grid_done && info->blot_hdr && info->blot_grid);
+    const int rows = info->blot_hdr->num_rows, cols = info->blot_hdr->num_cols;
+    ASSERT_EQ(rows, 5);
+    std::string cells;
+    for (int r = 0; r < rows; r++) {
+        cells += r ? "], [" : "[[";
+        for (int c = 0; c < cols; c++) {
+            const BLOT_CELL& b = info->blot_grid[r * cols + c];
+            const int corners[] = {b.uleft_x,  b.uleft_y,  b.uright_x, b.uright_y,
+                                   b.lright_x, b.lright_y, b.lleft_x,  b.lleft_y};
+            cells += std::string(c ? ", " : "") + "{\"corners\": [";
+            for (int k = 0; k < 8; k++)
+                cells += (k ? ", " : "") + std::to_string(corners[k]);
+            cells += "], \"flags\": " + std::to_string(b.flags) + "}";
+        }
+    }
+    cells += "]]";
+    const std::string spec = install->file("run.json");
+    write_file(spec, "{\"strips\": \"" + strips + "\", \"xml\": \"" + xml + "\", \"txt\": \"" +
+                         out + "/txt/0815.txt\", \"codes\": [" + std::to_string(info->ADcutoff) +
+                         ", " + std::to_string(info->IMCcutoff) + ", " +
+                         std::to_string(info->MKGcutoff) + "], \"cells\": " + cells + "}");
+    EXPECT_EQ(shell(kPython + TARVEX_SOURCE_DIR "/tests/mainwin/ui/razerir_run_check.py '" + spec +
+                    "' 2>&1"),
+              "OK\n");
+
+    // the output folders: the results, the composite (open, so locked) and
+    // a 70-row picture of each strip that was reported, the blank one not;
+    // the composite's own report run pictures it too, as every strip
+    // report step of a run does
+    EXPECT_EQ(names(out + "/xml"), std::vector<std::string>{"zo0815.xml"});
+    EXPECT_EQ(names(out + "/txt"), std::vector<std::string>{"0815.txt"});
+    EXPECT_EQ(names(out + "/img"),
+              (std::vector<std::string>{"0815.bmp", "0815.cmt", "0815.lck", "0815.tvi", "0815.tvx",
+                                        "0815.zo", "mikrogen.bmp", "strip1.bmp", "strip2.bmp",
+                                        "strip3.bmp"}));
+    for (const char* bmp : {"0815", "mikrogen", "strip1", "strip2", "strip3"}) {
+        const std::string b = read_file(out + "/img/" + bmp + ".bmp");
+        ASSERT_GE(b.size(), 26u) << bmp;
+        int32_t height = 0;
+        std::memcpy(&height, b.data() + 22, 4);
+        EXPECT_EQ(std::abs(height), 70) << bmp;
+    }
 }
