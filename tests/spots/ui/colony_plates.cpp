@@ -689,7 +689,7 @@ TEST_F(FilterPanel, OpeningShowsTheStoredLimitsOrThePreferences) {
     a->f |= 1u << 5;
     FILT_PREFS& prefs = info->filt_prefs[3];
     prefs.bInitialized = 1;
-    prefs.measure[1] = {1, 1.0, 3.5};
+    prefs.measure[0] = {1, 1.0, 3.5}; // the area triple
     struct Case {
         int start_with_prefs;
         const char *lo, *hi;
