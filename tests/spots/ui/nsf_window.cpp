@@ -144,10 +144,17 @@ std::string exit_text(const std::string& trace, const std::string& name, size_t*
     return trace.substr(from, *at - from);
 }
 
-// The pixels of a native image: the file ends with width x height bytes.
-std::string pixels_of(const std::string& path, size_t n) {
+// The pixels of an 8-bit native image of width x height: its 12-byte
+// header ("II", depth, width, height) checked; "" when it is not that image.
+std::string pixels_of(const std::string& path, int width, int height) {
     const std::string bytes = read_file(path);
-    return bytes.size() >= n ? bytes.substr(bytes.size() - n) : std::string();
+    auto word = [&](size_t at) {
+        return (int)((unsigned char)bytes[at] | (unsigned char)bytes[at + 1] << 8);
+    };
+    if (bytes.size() != 12 + (size_t)width * height || bytes.compare(0, 2, "II") != 0 ||
+        word(2) != 1 || word(4) != width || word(8) != height)
+        return "";
+    return bytes.substr(12);
 }
 
 TEST(NsfStartUp, TheTwoDRunComposesTheFolderAndStopWritesTheComposites) {
@@ -249,7 +256,7 @@ TEST(NsfStartUp, TheTwoDRunComposesTheFolderAndStopWritesTheComposites) {
         const std::string want = read_file(
             folder.file(std::string("expected_") + (kind[0] == 'A' ? "avg" : "max") + ".raw"));
         ASSERT_EQ(want.size(), (size_t)W * H);
-        const std::string got = pixels_of(image, want.size());
+        const std::string got = pixels_of(image, W, H);
         ASSERT_EQ(got.size(), want.size()) << kind;
         int differ = 0;
         for (size_t k = 0; k < want.size(); k++)
