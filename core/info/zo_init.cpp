@@ -11,6 +11,7 @@
 
 #include "core/info/zo_init.h"
 
+#include "core/info/zo_state.h"
 #include "core/kx_mem.h"
 #include "core/mh_alert.h"
 #include "core/sl_code.h"
@@ -195,6 +196,15 @@ void zo_info_defaults(ZO_INFO* info) {
     info->SCAN_Width = 21;
     info->SCAN_Length = 26;
     info->CAM_Exposure = 100;
+    // The plans that keep finder values (2-D and colony) start with the
+    // values a stored plan without them reads back with: an unattended spot
+    // finding with a filter width of 0 fails, and the first run of a new
+    // installation would be cancelled at its first image.
+    for (int i = 0; i < 4; i++) {
+        const int kind = zo_state_plan_kind(i);
+        if (kind == ZO_KIND_2D || kind == ZO_KIND_COLONY)
+            zo_plan_unset_defaults(&info->tesk_plans[i]);
+    }
     SLOG("zo_info_defaults", SLOG_EXIT, "done");
 }
 

@@ -524,6 +524,17 @@ void zo_prf_tesk_retrieve(const char* name, int kind, const TESK_PLAN* plan, int
          (unsigned)*size, (unsigned)*finder);
 }
 
+void zo_plan_unset_defaults(TESK_PLAN* plan) {
+    if (!plan) return;
+    // a finder value or size never chosen is the panel's default
+    if (plan->filter_width == 0) plan->filter_width = 4;
+    if (plan->min_width == 0) plan->min_width = 6;
+    if (plan->size == 0) plan->size = 10;
+    if (plan->intens == 0) plan->intens = 30;
+    if (plan->iDefineSize == 0) plan->iDefineSize = 1;
+    if (plan->iNumImages == 0) plan->iNumImages = 1;
+}
+
 void zo_prf_tesk_init(const char* name, int kind, TESK_PLAN* plan, int32_t flags, int32_t size,
                       int32_t finder, const char texts[3][ZO_STATE_TEXT]) {
     SLOG("zo_prf_tesk_init", SLOG_ENTRY, "<%s> kind %d", name ? name : "", kind);
@@ -535,13 +546,7 @@ void zo_prf_tesk_init(const char* name, int kind, TESK_PLAN* plan, int32_t flags
     unpack(PLAN_SIZE, std::size(PLAN_SIZE), size, plan, wide);
     if (wide) {
         unpack(PLAN_FINDER, std::size(PLAN_FINDER), finder, plan, 1);
-        // a finder value or size never chosen reads as the panel's default
-        if (plan->filter_width == 0) plan->filter_width = 4;
-        if (plan->min_width == 0) plan->min_width = 6;
-        if (plan->size == 0) plan->size = 10;
-        if (plan->intens == 0) plan->intens = 30;
-        if (plan->iDefineSize == 0) plan->iDefineSize = 1;
-        if (plan->iNumImages == 0) plan->iNumImages = 1;
+        zo_plan_unset_defaults(plan);
         plan->tesk_clear_word = 0;
         SLOG("zo_prf_tesk_init", SLOG_DETAIL4,
              "ucDataSave %d, ucDelay %d, bExitWhenDone %d, bEditFiltered %d", plan->ucDataSave,

@@ -154,6 +154,10 @@ void zo_prfflags_to_tesk(int32_t flags, TESK_PLAN* plan);
 // three texts (each ZO_STATE_TEXT bytes). Every output is written.
 void zo_prf_tesk_retrieve(const char* name, int kind, const TESK_PLAN* plan, int32_t* flags,
                           int32_t* size, int32_t* finder, char texts[3][ZO_STATE_TEXT]);
+// zo_plan_unset_defaults: a finder value or size of plan that is 0 (never
+// chosen) becomes its default: filter width 4, least width 6, least size
+// 10, least intensity 30, plate size 1, image count 1.
+void zo_plan_unset_defaults(TESK_PLAN* plan);
 // zo_prf_tesk_init: fills plan from the words and texts of kind. For the
 // 2-D and colony kinds a finder value or size of 0 reads as its default
 // and tesk_clear_word is cleared. A text longer than its plan field leaves

@@ -233,13 +233,21 @@ bool has_op(int op) {
     return false;
 }
 
+// done_with_images: the DAS panel once the run's last image is done. Stop
+// stays in an NSF installation: it is what writes the series' average and
+// maximum composites, and with it hidden the images of the run would have
+// been imported for no composite at all.
+void done_with_images(const char* caller) {
+    zo_DasPanelVisible(caller, 0, g_bNSF ? 1 : 0, 1, 1);
+}
+
 // end_of_image: after the report command of an image, or after the last op
 // of a plan without a report.
 void end_of_image(TESK_PLAN* p) {
     if (g_bElisa) zo_elisa_writeBMP(zo_get_main_window(), p->curr_name);
     if (at_last_image(p)) {
         teskhelp_deactivate();
-        zo_DasPanelVisible("2nd done with images", 0, 0, 1, 1);
+        done_with_images("2nd done with images");
         SLOG("tesk_step", SLOG_DETAIL4, "last image done");
         if (!g_bElisa && p->bExitWhenDone) command(ZO_CMD_EXIT);
         end_run();
@@ -417,7 +425,7 @@ void tesk_dispatch(const char* last_op) {
         if (at_last_image(p)) {
             s_bDASTeskSpecialDone = 1;
             teskhelp_deactivate();
-            zo_DasPanelVisible("1st done with images", 0, 0, 1, 1);
+            done_with_images("1st done with images");
             level_down();
             end_run();
             SLOG("tesk_step", SLOG_DETAIL4, "every image done");

@@ -122,6 +122,21 @@ TEST(Preferences, FirstStartGivesTheDefaultsAndTheFirstCloseWritesVersion5) {
     EXPECT_EQ(t.analysis_length, 6344u);
     EXPECT_EQ(fs::file_size(path), 28u + 20u + 6344u);
     EXPECT_FALSE(fs::exists(dir.file("zo_init.xml"))) << "the copy is only made for zebrafish";
+
+    // the 2-D and colony plans of a first start find spots with the values
+    // their first file gives back; the other plans keep no finder values
+    auto back = std::make_unique<ZO_INFO>();
+    zo_read_and_prep_prefs(path.c_str(), back.get());
+    for (int i : {1, 3}) {
+        const TESK_PLAN& p = info->tesk_plans[i];
+        EXPECT_EQ(p.filter_width, 4) << i;
+        EXPECT_EQ(p.min_width, 6) << i;
+        EXPECT_EQ(p.size, 10) << i;
+        EXPECT_EQ(p.intens, 30) << i;
+        EXPECT_TRUE(same_plan(back->tesk_plans[i], p)) << i;
+    }
+    EXPECT_EQ(info->tesk_plans[0].filter_width, 0);
+    EXPECT_EQ(info->tesk_plans[2].intens, 0);
 }
 
 TEST(Preferences, FilledRecordRoundTripsThroughTheFile) {

@@ -2,16 +2,29 @@
 // every name traced: the discriminant analysis of start-up writes the
 // built-in table, the determinant, both matrices and the projections of
 // the 13/5 grouping to the trace, and they agree with lda_reference.py's
-// exact arithmetic.
+// exact arithmetic. Then the 2-D run over a folder of JPEG files written
+// by Pillow (data/make_nsf_folder.py): every image imported in the
+// listing's order with its whole-image region, and Stop after the last one
+// writes the average and maximum composites, pixel for pixel those of the
+// script's own composition of Pillow's decoding.
 
+#include "core/info/zo_init.h"
 #include "core/zo_argv.h"
+#include "mainwin/tesk_plan.h"
+#include "mainwin/ui/tesk_ops.h"
+#include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_main.h"
 #include "mainwin/ui/zo_mainwin.h"
+#include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
+#include "platform/toolkit/ndvgm.h"
+#include "platform/win/win_time.h"
 #include "spots/lda.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -113,6 +126,144 @@ TEST(NsfStartUp, TheDiscriminantAnalysisIsTraced) {
     }
     EXPECT_NE(trace.find("iErr 0"), std::string::npos);
     EXPECT_NE(trace.find("lda_main 0"), std::string::npos);
+}
+
+// The clock of the run: 5 March 2026, so the composites are 20260305Avg
+// and 20260305Max.
+void fixed_clock(WIN_SYSTEMTIME* out) {
+    *out = WIN_SYSTEMTIME{2026, 3, 4, 5, 10, 30, 0, 0};
+}
+
+// exit_text: the text of the first exit line of name in trace from *at on
+// ("<<name: time: text"), *at moved past it; "" when there is none.
+std::string exit_text(const std::string& trace, const std::string& name, size_t* at) {
+    const size_t line = trace.find("<<" + name + ": ", *at);
+    if (line == std::string::npos) return "";
+    const size_t from = trace.find(": ", line + name.size() + 4) + 2;
+    *at = trace.find('\n', from);
+    return trace.substr(from, *at - from);
+}
+
+// The pixels of an 8-bit native image of width x height: its 12-byte
+// header ("II", depth, width, height) checked; "" when it is not that image.
+std::string pixels_of(const std::string& path, int width, int height) {
+    const std::string bytes = read_file(path);
+    auto word = [&](size_t at) {
+        return (int)((unsigned char)bytes[at] | (unsigned char)bytes[at + 1] << 8);
+    };
+    if (bytes.size() != 12 + (size_t)width * height || bytes.compare(0, 2, "II") != 0 ||
+        word(2) != 1 || word(4) != width || word(8) != height)
+        return "";
+    return bytes.substr(12);
+}
+
+TEST(NsfStartUp, TheTwoDRunComposesTheFolderAndStopWritesTheComposites) {
+    TempDir folder;
+    std::string listing;
+    ASSERT_EQ(run_command("/usr/bin/python3 " TARVEX_SOURCE_DIR
+                          "/tests/spots/data/make_nsf_folder.py '" +
+                              folder.path() + "'",
+                          &listing),
+              0);
+    std::vector<std::string> names;
+    std::istringstream in(listing);
+    for (std::string n; std::getline(in, n);)
+        names.push_back(n);
+    ASSERT_EQ(names.size(), 4u);
+    constexpr int W = 96, H = 64;
+
+    TestInstall inst("SingleMode=nsf");
+    inst.enter(false);
+    const std::string base = inst.path() + "/Tarvex/NSF/";
+    WIN_CLOCK old_clock = win_set_clock(fixed_clock);
+    struct Imported {
+        std::string path;
+        int region[4];
+        int mode, next_shown, stop_shown;
+    };
+    std::vector<Imported> seen;
+    ndtest_at_main_loop([&] {
+        ND_WIDGET win = zo_get_main_window();
+        ZO_INFO* info = zo_get_info_ptr();
+        // the 2-D plan as a lab sets it for NSF series: detection without a
+        // panel, no edit, filter or report, the next image on Next; the
+        // finder values are those of a new installation
+        TESK_PLAN& plan = info->tesk_plans[1];
+        plan.Detect = 0;
+        plan.EditObjs = 0;
+        plan.Filter = 0;
+        plan.Report_type = 0;
+        plan.ucDelay = 0;
+        ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
+        ndtest_answer_dir(folder.path().c_str());
+        ndtest_menu(win, ZO_CMD_TESK_2D);
+        // each image done: the run waits for Next, after the last it is over
+        for (int i = 0; i < 4; i++) {
+            const SPOT_REGION* r = info->spot_region_hdr;
+            Imported done{info->img_path,
+                          {-1, -1, -1, -1},
+                          S_tesk_mode,
+                          ndvgm_is_visible(ndres_child(das, 1)),
+                          ndvgm_is_visible(ndres_child(das, 2))};
+            if (r && info->spot_region_done) {
+                done.region[0] = r->x_loc;
+                done.region[1] = r->y_loc;
+                done.region[2] = r->width;
+                done.region[3] = r->height;
+            }
+            seen.push_back(done);
+            if (S_tesk_mode == TESK_MODE_NONE) break;
+            ndtest_press_child(das, 1); // Next
+        }
+        ndtest_press_child(das, 2); // Stop
+        ndtest_close(win);
+    });
+    char arg0[] = "tarvex";
+    char* argv[] = {arg0, nullptr};
+    const int exit_code = zo_main(1, argv);
+    win_set_clock(old_clock);
+    ASSERT_EQ(exit_code, ZO_EXIT_OK);
+    EXPECT_TRUE(ndtest_alerts().empty()) << ndtest_alerts()[0].text;
+
+    // every image in the listing's order to its native path, each given
+    // the whole-image region once imported (the run halves each image, a
+    // 2 x 2 average, before the region)
+    const std::string trace = inst.trace();
+    size_t at = 0;
+    ASSERT_EQ(seen.size(), 4u);
+    for (size_t i = 0; i < 4; i++) {
+        const std::string image = base + names[i].substr(0, names[i].rfind('.')) + ".tvx";
+        EXPECT_EQ(seen[i].path, image) << i;
+        EXPECT_TRUE(std::filesystem::exists(image)) << i;
+        EXPECT_EQ(exit_text(trace, "zo_get_jpeg", &at), "<" + image + ">, 1") << i;
+        EXPECT_EQ(exit_text(trace, "zo_nsf_defineregion", &at),
+                  "(2, 2) " + std::to_string(W / 2 - 4) + " x " + std::to_string(H / 2 - 4))
+            << i;
+        const int want[4] = {2, 2, W / 2 - 4, H / 2 - 4};
+        for (int k = 0; k < 4; k++)
+            EXPECT_EQ(seen[i].region[k], want[k]) << i << ", " << k;
+        // Next until the last image; Stop all along, and after the run
+        EXPECT_EQ(seen[i].mode, i < 3 ? TESK_MODE_2D : TESK_MODE_NONE) << i;
+        EXPECT_EQ(seen[i].next_shown, i < 3) << i;
+        EXPECT_EQ(seen[i].stop_shown, 1) << i;
+    }
+    EXPECT_EQ(exit_text(trace, "zo_get_jpeg", &at), ""); // the text file is left out
+
+    // the composites, named after the day, beside the native images
+    for (const char* kind : {"Avg", "Max"}) {
+        const std::string image = base + "20260305" + kind + ".tvx";
+        ASSERT_TRUE(std::filesystem::exists(image)) << kind;
+        const std::string want = read_file(
+            folder.file(std::string("expected_") + (kind[0] == 'A' ? "avg" : "max") + ".raw"));
+        ASSERT_EQ(want.size(), (size_t)W * H);
+        const std::string got = pixels_of(image, W, H);
+        ASSERT_EQ(got.size(), want.size()) << kind;
+        int differ = 0;
+        for (size_t k = 0; k < want.size(); k++)
+            differ += got[k] != want[k];
+        EXPECT_EQ(differ, 0) << kind;
+        EXPECT_TRUE(std::filesystem::exists(base + "20260305" + kind + ".tvi")) << kind;
+    }
 }
 
 } // namespace
