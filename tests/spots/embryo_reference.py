@@ -851,13 +851,13 @@ def check_truth(fx, lines):
             if not ok:
                 problems.append("%s at (%d, %d) not an embryo" % (e["role"], x, y))
                 continue
-            line = e["line"]
-            # the body point: 19 pixels along the drawn body from the head.
-            # Drawn truth asks 2 pixels; the body point is a ray sample's
-            # pixel (rounded, or the top left of the four interpolated), so
-            # on diagonal bodies it lies up to 2.3 pixels off (2.2 at 225
-            # degrees): the algorithm's own miss, allowed here.
-            bx, by = line[min(len(line) - 1, 19 * 4)]
+            # the body point: 19 pixels from the found head along the drawn
+            # body. Drawn truth asks 2 pixels; the body point is a ray
+            # sample's pixel (rounded, or the top left of the four
+            # interpolated), so on diagonal bodies it lies up to 2.3 pixels
+            # off (2.2 at 225 degrees): the algorithm's own miss, allowed here.
+            a = math.radians(e["angle"])
+            bx, by = x + 19 * math.cos(a), y - 19 * math.sin(a)
             if math.hypot((wa & 0xFFFF) - bx, (wb & 0xFFFF) - by) > 2.3:
                 problems.append("%s: body (%d, %d), drawn (%.1f, %.1f)"
                                 % (e["role"], wa & 0xFFFF, wb & 0xFFFF, bx, by))
