@@ -30,6 +30,7 @@ the axis just ahead of the head centre.
     dish      700 x 700, a dish of radius 300 holding eight embryos: three
               well apart, two too close, one faint, one in the exclusion
               ring near the rim, one bent
+    dish2     the dish mirrored left to right
     wells     1024 x 768, the nine destination wells of a picking plate,
               shifted by (10, -5) from the nominal grid, some filled, some
               with single pixels in chosen rings
@@ -237,6 +238,19 @@ def fixture_dish():
                    plate=dict(x=cx, y=cy, radius=300, rim=0))
 
 
+def fixture_dish2():
+    """The dish mirrored left to right: another plate of the same eight."""
+    fx = fixture_dish()
+    fish = []
+    for e in fx["embryos"]:
+        fish.append(embryo(fx["width"] - e["x"], e["y"], (180 - e["angle"]) % 360, e["len"],
+                           e["role"], e["survives"], -e["bend"], e["straight"], e["head_dv"],
+                           e["tube_dv"]))
+    fx.update(name="dish2", embryos=fish,
+              points=[dict(x=int(e["x"]), y=int(e["y"]), what="head") for e in fish])
+    return fx
+
+
 def fixture_wells():
     sx, sy = 10, -5
     why = ["embryo", "empty", "one pixel 30 darker in the inner disc",
@@ -260,7 +274,7 @@ def fixture_wells():
 
 
 FIXTURES = [fixture_ellipses, fixture_tails, fixture_bent, fixture_cross, fixture_dish,
-            fixture_wells]
+            fixture_dish2, fixture_wells]
 
 
 def write_fixture(folder, fx):
