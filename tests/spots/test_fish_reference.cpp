@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -278,37 +279,62 @@ TEST_F(Embryos, ShapesMatchTheReferenceAndTheTruth) {
     }
 }
 
-// The whole finder on each image's region: every colony's place, number,
-// bits, embryo words and outline, the embryo records, the pick and the
-// count as the reference has them; after it every colony is found at its
-// own centre and no image line is in use; on the dish the survivors and
-// the pick are those drawn.
-TEST_F(Embryos, FinderMatchesTheReference) {
-    struct {
-        const char* name;
-        Region region;
-        bool truth;
-    } cases[] = {
-        {"dish", {350, 350, 300}, true},
-        {"tails", {300, 300, 290, 0, 6, 50, 20}, false},
-        {"bent", {300, 150, 290}, false},
-        {"cross", {250, 150, 240}, false},
-        {"dish", {350, 350, 300, 0, 6, 80}, false}, // maximum length clamped
-        {"dish", {350, 350, 300, 0, 6, 2}, false},
-        {"dish", {350, 350, 300, 2}, false},    // a well with an overhang window
-        {"dish", {350, 350, 300, 1004}, false}, // a destination well
-    };
-    for (const auto& c : cases) {
+namespace {
+
+// FinderCase: an image, the region the finder is given, and whether the
+// drawn truth holds for the run (the dish's survivors and pick).
+struct FinderCase {
+    const char* name;
+    Region region;
+    bool truth;
+};
+
+} // namespace
+
+// find_cases: the whole finder on each case's region: every colony's
+// place, number, bits, embryo words and outline, the embryo records, the
+// pick and the count as the reference has them; after it every colony is
+// found at its own centre and no image line is in use.
+static void find_cases(
+    const std::vector<FinderCase>& cases,
+    const std::function<std::vector<std::string>(const std::string&, const std::string&)>& ref,
+    const std::function<void(const std::string&, const std::vector<std::string>&)>& truth) {
+    for (const FinderCase& c : cases) {
         const std::string what = std::string(c.name) + " max " + std::to_string(c.region.max_len) +
                                  " well " + std::to_string(c.region.well);
         fish_reset_darkest();
-        const SpotImage img = read_tvx(tvx(c.name));
+        const SpotImage img = read_tvx(Embryos::dir->file(std::string(c.name) + ".tvx"));
         FindRun ours(img, c.region);
         EXPECT_TRUE(ours.lines_left.empty()) << what;
         EXPECT_TRUE(ours.unfound.empty()) << what << ": colonies not found at their centre";
-        expect_same(ours.lines, reference("find", c.name, ours.input), what);
+        expect_same(ours.lines, ref(c.name, ours.input), what);
         if (c.truth) truth(c.name, ours.lines);
     }
+}
+
+// Each image's region; on the dish the survivors and the pick are those
+// drawn.
+TEST_F(Embryos, FinderMatchesTheReferenceOnEachImage) {
+    find_cases(
+        {{"dish", {350, 350, 300}, true},
+         {"tails", {300, 300, 290, 0, 6, 50, 20}, false},
+         {"bent", {300, 150, 290}, false},
+         {"cross", {250, 150, 240}, false}},
+        [&](const std::string& n, const std::string& in) { return reference("find", n, in); },
+        [&](const std::string& n, const std::vector<std::string>& l) { truth(n, l); });
+}
+
+// The dish under other settings: maximum lengths beyond the ray buffers and
+// below the body ray's last sample (clamped), a well with an overhang
+// window, a destination well.
+TEST_F(Embryos, FinderMatchesTheReferenceUnderOtherSettings) {
+    find_cases(
+        {{"dish", {350, 350, 300, 0, 6, 80}, false},
+         {"dish", {350, 350, 300, 0, 6, 2}, false},
+         {"dish", {350, 350, 300, 2}, false},
+         {"dish", {350, 350, 300, 1004}, false}},
+        [&](const std::string& n, const std::string& in) { return reference("find", n, in); },
+        [&](const std::string& n, const std::vector<std::string>& l) { truth(n, l); });
 }
 
 // The nine wells of the shifted picking plate: centres and decisions as
