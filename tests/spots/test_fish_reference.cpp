@@ -93,6 +93,7 @@ class Embryos : public ::testing::Test {
         return lines_of(out);
     }
 
+    void shapes(const std::map<std::string, std::vector<std::pair<int, int>>>& images);
     // truth: our lines checked against the image's drawn truth.
     void truth(const std::string& name, const std::vector<std::string>& ours) {
         std::string text;
@@ -237,13 +238,38 @@ struct FindRun {
 
 } // namespace
 
-// Every examined point of the shape images: the runs, the verdict, the
-// embryo words, the modes and the half cross-section as the reference has
-// them, and the truth: runs across ellipses, body points and tail
-// directions of straight embryos, modes at the cross.
-TEST_F(Embryos, ShapesMatchTheReferenceAndTheTruth) {
-    const std::map<std::string, std::vector<std::pair<int, int>>> images = {
+// shapes: every examined point of the shape images: the runs, the
+// verdict, the embryo words, the modes and the half cross-section as the
+// reference has them, and the truth.
+void Embryos::shapes(const std::map<std::string, std::vector<std::pair<int, int>>>& images) {
+    for (const auto& [name, points] : images) {
+        const SpotImage img = read_tvx(tvx(name));
+        CachedImage ci(img);
+        Region r{img.width / 2, img.height / 2, img.width / 2};
+        ASSERT_EQ(fish_initfish(&ci.info, ci.cache, r.x, r.y, r.radius, 6, 50, kBack, 0, 60), 1);
+        std::string input = params_line(r);
+        for (auto [x, y] : points)
+            input += "point " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        const std::vector<std::string> ours = shape_lines(points);
+        expect_same(ours, reference("shape", name, input), name);
+        truth(name, ours);
+        EXPECT_TRUE(lines_in_use(ci.cache).empty()) << name;
+    }
+}
+
+// Runs across ellipses against their drawn radii; modes at a cross's arm
+// end, across an arm and at its middle; touching and faint embryos.
+TEST_F(Embryos, ShapesOfEllipsesAndTheCrossMatchTheReferenceAndTheTruth) {
+    shapes({
         {"ellipses", {{80, 100}, {200, 100}, {320, 100}}},
+        {"cross", {{120, 150}, {197, 150}, {60, 150}, {300, 120}, {314, 128}, {430, 150}}},
+    });
+}
+
+// Body points and tail directions of straight embryos with tails every 25
+// degrees round the circle and at 355; bent embryos.
+TEST_F(Embryos, ShapesOfEmbryosMatchTheReferenceAndTheTruth) {
+    shapes({
         {"tails",
          {{75, 75},
           {225, 75},
@@ -262,21 +288,7 @@ TEST_F(Embryos, ShapesMatchTheReferenceAndTheTruth) {
           {375, 525},
           {525, 525}}},
         {"bent", {{100, 150}, {300, 150}, {480, 80}}},
-        {"cross", {{120, 150}, {197, 150}, {60, 150}, {300, 120}, {314, 128}, {430, 150}}},
-    };
-    for (const auto& [name, points] : images) {
-        const SpotImage img = read_tvx(tvx(name));
-        CachedImage ci(img);
-        Region r{img.width / 2, img.height / 2, img.width / 2};
-        ASSERT_EQ(fish_initfish(&ci.info, ci.cache, r.x, r.y, r.radius, 6, 50, kBack, 0, 60), 1);
-        std::string input = params_line(r);
-        for (auto [x, y] : points)
-            input += "point " + std::to_string(x) + " " + std::to_string(y) + "\n";
-        const std::vector<std::string> ours = shape_lines(points);
-        expect_same(ours, reference("shape", name, input), name);
-        truth(name, ours);
-        EXPECT_TRUE(lines_in_use(ci.cache).empty()) << name;
-    }
+    });
 }
 
 namespace {
