@@ -21,7 +21,16 @@
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_main.h"
+#include "mainwin/ui/zo_mainwin.h"
+#include "mainwin/ui/zo_cmd.h"
+#include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_mode.h"
+#include "mainwin/ui/zo_panels.h"
+#include "platform/toolkit/ndres.h"
+#include "platform/toolkit/ndtest.h"
+#include "platform/toolkit/ndtkit.h"
+#include "spots/fish_screen.h"
+#include "spots/info/zo_colony.h"
 #include "spots/sp_filt.h"
 #include "platform/toolkit/ndcore.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
@@ -634,6 +643,120 @@ TEST_F(TeskRun, TheCameraPhotographsEachPlateIntoTheImageFolder) {
     // the copies of each frame stay out of the current folder
     EXPECT_FALSE(fs::exists(inst->file("camera.bmp")));
     EXPECT_TRUE(fs::exists(inst->writeable() + "camera.bmp"));
+}
+
+// The zebrafish run: the built program in a zebrafish installation over
+// two dishes of embryos (make_embryos.py), each with its automatic plate
+// and the embryos detected with the saved settings, ends with status 0;
+// the same dishes through the main window, the plate drawn by hand where
+// the run put it and found with the same settings, save the same plates
+// (but for their number) and colonies (embryo heads, places, first flag
+// words).
+class TeskZebrafish : public MainWindow {
+  protected:
+    static constexpr int kSizeWord = 6 | 3 << 16;       // minimum size 6, filter width 3
+    static constexpr int kIntensityWord = 20 | 6 << 16; // minimum intensity 20, width 6
+
+    // make_dishes: dish and dish2 as plate01 and plate02 in folder.
+    static void make_dishes(const std::string& folder) {
+        fs::create_directories(folder);
+        const std::string made = folder + ".made";
+        ASSERT_EQ(std::system(("/usr/bin/python3 '" TARVEX_SOURCE_DIR
+                               "/tests/spots/data/make_embryos.py' '" +
+                               made + "' dish dish2 > /dev/null")
+                                  .c_str()),
+                  0);
+        for (const char* ext : {".tvx", ".tvi"}) {
+            fs::copy_file(made + "/dish" + ext, folder + "/plate01" + ext);
+            fs::copy_file(made + "/dish2" + ext, folder + "/plate02" + ext);
+        }
+        fs::remove_all(made);
+    }
+};
+
+// unnumbered: plate lines with the plate's number left out: the automatic
+// plate is a copy of the empty drawing set's first entry (number 0), a
+// plate drawn by hand is numbered from 1.
+std::vector<std::string> unnumbered(std::vector<std::string> lines) {
+    for (std::string& l : lines)
+        if (l.rfind("plate ", 0) == 0) l = "plate" + l.substr(l.find(' ', 6));
+    return lines;
+}
+
+TEST_F(TeskZebrafish, TheRunSavesWhatTheWindowSaves) {
+    std::vector<std::vector<std::string>> run_lines;
+    {
+        TestInstall inst("SingleMode=zebra");
+        ASSERT_TRUE(inst.enter());
+        ZO_INFO* info = zo_get_info_ptr();
+        zo_info_defaults(info);
+        TESK_PLAN* plan = &info->tesk_plans[3];
+        std::memset(plan, 0, sizeof *plan);
+        plan->How_obtain = 1; // Open
+        std::strcpy(plan->root_name, "plate");
+        plan->iNumImages = 2;
+        plan->ucDelay = 2;
+        plan->bDefineAuto = 1;
+        plan->iDefineSize = 600; // the dish, pixels across
+        info->filt_prefs[3].too_close = 60;
+        info->filt_prefs[3].count = 20;
+        info->col_det_size_saved = kSizeWord;
+        info->col_det_intensity_saved = kIntensityWord;
+        const std::string images = inst.path() + "/images/";
+        std::strcpy(info->loc_images, images.c_str());
+        ASSERT_EQ(zo_prep_prefs_and_write((inst.writeable() + "zo_initC.prf").c_str(), info), 1);
+        make_dishes(images);
+        EXPECT_EQ(run(inst, "-tesk -log '" + inst.file("out.txt") + "'"), 0)
+            << read_file(inst.file("out.txt")) << read_file(inst.file("output.txt"));
+        for (const char* n : {"plate01", "plate02"}) {
+            SCOPED_TRACE(n);
+            const std::string layout = container_layout(images + n + ".zo");
+            EXPECT_EQ(layout.substr(layout.size() - 2), "0\n") << layout;
+            run_lines.push_back(plate_lines(images + n + ".zo"));
+            EXPECT_GE(run_lines.back().size(), 2u) << "a plate and its embryos";
+        }
+    }
+
+    open(SM_COLONY, 0, 0, 1);
+    ZO_INFO* info = zo_get_info_ptr();
+    ND_WIDGET area = zo_get_image_area();
+    info->filt_prefs[3].too_close = 60;
+    info->col_det_size = info->col_det_size_saved = kSizeWord;
+    info->col_det_intensity = info->col_det_intensity_saved = kIntensityWord;
+    const std::string images = install->path() + "/window/";
+    make_dishes(images);
+    fish_reset_darkest(); // one program run: the first head judges both plates
+    for (int k = 0; k < 2; k++) {
+        const std::string n = "plate0" + std::to_string(k + 1);
+        SCOPED_TRACE(n);
+        ndtest_answer_files({images + n + ".tvx"});
+        ndtest_menu(win, ZO_CMD_OPEN);
+        ASSERT_TRUE(info->img_ptr && info->img_ptr->icon);
+        mainNfySelMenuBar(win, ZO_CMD_ZOOM_1_1);
+        ND_POINT o{0, 0};
+        ndtkit_sarea_set_origin(area, &o);
+        // the run's plate: the middle of the image, radius 300
+        ndtest_answer_modal([](ND_WIDGET w) {
+            ndtest_press(ndres_child(ndres_child(w, 3), 0));
+            ndtest_press_child(w, 1);
+        });
+        ndtest_menu(win, ZO_CMD_DEFINE);
+        ndtest_drag(area, {{50, 350}, {350, 350}, {650, 350}}, 1, 0);
+        ND_WIDGET block = ndtest_find_window("col_block", "col_block_win");
+        ASSERT_NE(block, nullptr);
+        ndtest_press_child(block, 5);
+        info->selection_mode = ZO_SEL_PLATES;
+        ndtest_click(area, {350, 350}, 1, 0);
+        info->selection_mode = ZO_SEL_OBJECTS;
+        ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 0); });
+        ndtest_menu(win, ZO_CMD_FIND);
+        ndtest_menu(win, ZO_CMD_SAVE);
+        EXPECT_EQ(unnumbered(plate_lines(images + n + ".zo")), unnumbered(run_lines[(size_t)k]));
+        info->img_edited = 0;
+        zo_unload_image();
+    }
+    EXPECT_EQ(ndtest_pending(), 0);
+    zo_close_all_panels();
 }
 
 } // namespace

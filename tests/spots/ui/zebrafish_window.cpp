@@ -1,0 +1,352 @@
+// Embryos picked and destination wells judged in the main window of a
+// zebrafish installation, on the drawn images of data/make_embryos.py: the
+// dish drawn as one plate and its embryos found (survivors, heads, body
+// points, tails, the one pick, the painted tails); the analysis saved,
+// closed and opened again; then the nine wells of the picking plate found
+// and the wells' own road taken by Find.
+
+#include "core/info/zo_init.h"
+#include "core/mh_alert.h"
+#include "core/zo_argv.h"
+#include "display/ih_drw.h"
+#include "mainwin/ui/zo_cmd.h"
+#include "mainwin/ui/zo_image.h"
+#include "mainwin/ui/zo_mainwin.h"
+#include "mainwin/ui/zo_mode.h"
+#include "mainwin/ui/zo_panels.h"
+#include "platform/toolkit/ndres.h"
+#include "platform/toolkit/ndtest.h"
+#include "platform/toolkit/ndtkit.h"
+#include "platform/toolkit/ndvgm.h"
+#include "spots/fish.h"
+#include "spots/fish_screen.h"
+#include "spots/fish_shape.h"
+#include "spots/info/zo_colony.h"
+#include "spots/sp_bin.h"
+#include "spots/sp_filt.h"
+#include "tests/display/draw_record.h"
+#include "tests/mainwin/ui/mainwin_fixture.h"
+#include "tests/support/test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kData = TARVEX_SOURCE_DIR "/tests/spots/data/make_embryos.py";
+
+inline TempDir* s_images = nullptr;
+
+// Drawn: one embryo of the truth: its head, the point 19 pixels along its
+// body, its tail direction and whether it is meant to survive.
+struct Drawn {
+    double x, y, body_x, body_y, angle;
+    int survives, bent;
+};
+
+// drawn_embryos: the embryos of a truth file, and the head of the survivor
+// whose nearest other drawn head lies farthest away.
+std::vector<Drawn> drawn_embryos(const std::string& json, std::array<double, 2>* loneliest) {
+    std::string out;
+    const std::string script =
+        "import json,math,sys; f=json.load(open(sys.argv[1])); E=f['embryos']\n"
+        "for e in E: b=e['line'][min(len(e['line'])-1,76)]; print('e %r %r %r %r %r %d %d' % "
+        "(e['x'], e['y'], b[0], b[1], e['angle'], e['survives'], e['bend'] != 0))\n"
+        "iso=lambda e: min(math.hypot(e['x']-o['x'], e['y']-o['y']) for o in E if o is not e)\n"
+        "s=max((e for e in E if e['survives']), key=iso); print('lone %r %r' % (s['x'], s['y']))\n";
+    const std::string py = s_images->file("truth.py");
+    write_file(py, script);
+    EXPECT_EQ(run_command("/usr/bin/python3 '" + py + "' '" + json + "'", &out), 0);
+    std::vector<Drawn> v;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) {
+        std::istringstream w(l);
+        std::string kind;
+        w >> kind;
+        if (kind == "e") {
+            Drawn d{};
+            w >> d.x >> d.y >> d.body_x >> d.body_y >> d.angle >> d.survives >> d.bent;
+            v.push_back(d);
+        } else if (kind == "lone") {
+            w >> (*loneliest)[0] >> (*loneliest)[1];
+        }
+    }
+    return v;
+}
+
+double angle_diff(double a, double b) {
+    double d = std::fmod(std::fabs(a - b), 360.0);
+    return d > 180 ? 360 - d : d;
+}
+
+// Kept: what an analysis file keeps of a colony.
+struct Kept {
+    int32_t x, y;
+    uint32_t flags, embryo_a, embryo_b;
+    std::vector<int32_t> outline;
+    bool operator==(const Kept&) const = default;
+};
+
+std::vector<std::string> object_lines(const std::string& zo) {
+    std::string out;
+    run_command("/usr/bin/python3 '" TARVEX_SOURCE_DIR
+                "/tests/imagefiles/container_check.py' --objects '" +
+                    zo + "'",
+                &out);
+    std::vector<std::string> v;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind("colony ", 0) == 0) v.push_back(l);
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+class ZebrafishWindow : public MainWindow {
+  protected:
+    static void SetUpTestSuite() {
+        s_images = new TempDir;
+        ASSERT_EQ(run_command("/usr/bin/python3 '" + kData + "' '" + s_images->path() +
+                                  "' dish wells > /dev/null",
+                              nullptr),
+                  0);
+    }
+    static void TearDownTestSuite() {
+        delete s_images;
+        s_images = nullptr;
+    }
+    void SetUp() override {
+        open(SM_COLONY, 0, 0, 1);
+        info = zo_get_info_ptr();
+        area = zo_get_image_area();
+        info->filt_prefs[3].too_close = 60;
+    }
+    void TearDown() override {
+        EXPECT_EQ(ndtest_pending(), 0);
+        zo_close_all_panels();
+        close_image();
+        MainWindow::TearDown();
+    }
+    void close_image() {
+        if (info->img_ptr && info->img_ptr->icon) {
+            info->img_edited = 0;
+            zo_unload_image();
+        }
+    }
+    void open_image(const std::string& name) {
+        close_image();
+        ndtest_answer_files({s_images->file(name + ".tvx")});
+        ndtest_menu(win, ZO_CMD_OPEN);
+        ASSERT_TRUE(info->img_ptr && info->img_ptr->icon);
+        ASSERT_EQ(info->analysis_mode, ZO_COLONIES);
+        mainNfySelMenuBar(win, ZO_CMD_ZOOM_1_1);
+        ND_POINT o{0, 0};
+        ndtkit_sarea_set_origin(area, &o);
+        info->selection_mode = ZO_SEL_OBJECTS;
+        ndtest_clear_alerts();
+    }
+    // find: Find with the panel set to the embryo settings, OK.
+    void find() {
+        ndtest_answer_modal([](ND_WIDGET w) {
+            const std::pair<int, int> sliders[] = {{3, 3}, {6, 6}, {10, 6}, {14, 20}};
+            for (auto [child, value] : sliders)
+                ndtkit_slider_set_value(ndres_child(w, child), value);
+            ndtest_press_child(w, 0);
+        });
+        ndtest_menu(win, ZO_CMD_FIND);
+    }
+    std::vector<SPOT*> colonies() const { return bin_list(info->colonies); }
+    static std::vector<SPOT*> bin_list(SPB_BIN* bin) {
+        std::vector<SPOT*> v;
+        void* cursor = nullptr;
+        SPOT* head = nullptr;
+        while (bin && spb_next_bin(bin, &head, &cursor) == SPB_DONE)
+            for (SPOT* s = head; s; s = s->next)
+                v.push_back(s);
+        return v;
+    }
+    std::vector<SPOT_REGION*> plates() const {
+        std::vector<SPOT_REGION*> v;
+        for (SPOT_REGION* r = info->regions ? info->regions->next : nullptr; r; r = r->next)
+            v.push_back(r);
+        return v;
+    }
+    std::map<std::pair<int, int>, Kept> kept() const {
+        std::map<std::pair<int, int>, Kept> m;
+        for (const SPOT* s : colonies()) {
+            Kept k{s->x, s->y, s->flags, s->embryo_a, s->embryo_b, {}};
+            for (int p = 0; p < 36; p++) {
+                k.outline.push_back(s->bnd_x[p]);
+                k.outline.push_back(s->bnd_y[p]);
+            }
+            m[{s->x, s->y}] = k;
+        }
+        return m;
+    }
+
+    ZO_INFO* info = nullptr;
+    ND_WIDGET area = nullptr;
+};
+
+bool is_deleted(const SPOT* s) {
+    return (s->flags & FILT_ADD_DEL) == FILT_DELETED;
+}
+
+// The dish of eight embryos (three well apart, two too close, one faint,
+// one in the exclusion ring, one bent) drawn as one plate and found: the
+// survivors with their heads, body points and tails where drawn, the
+// loneliest one picked, every tail painted from its body point to the
+// tail end; saved, closed and opened again, the embryos come back.
+TEST_F(ZebrafishWindow, EmbryosFoundPickedPaintedAndKept) {
+    fish_reset_darkest();
+    open_image("dish");
+    std::array<double, 2> lone{};
+    const std::vector<Drawn> drawn = drawn_embryos(s_images->file("dish.json"), &lone);
+    ASSERT_EQ(drawn.size(), 8u);
+    // the dish as one plate: a circle dragged across its diameter
+    ndtest_answer_modal([](ND_WIDGET w) {
+        ndtest_press(ndres_child(ndres_child(w, 3), 0));
+        ndtest_press_child(w, 1);
+    });
+    ndtest_menu(win, ZO_CMD_DEFINE);
+    ASSERT_EQ(zo_get_state(), DEFINING_REGION);
+    ndtest_drag(area, {{50, 350}, {350, 350}, {650, 350}}, 1, 0);
+    ND_WIDGET block = ndtest_find_window("col_block", "col_block_win");
+    ASSERT_NE(block, nullptr);
+    ndtest_press_child(block, 5);
+    ASSERT_EQ(plates().size(), 1u);
+    SPOT_REGION* dish = plates()[0];
+    EXPECT_EQ(dish->x_loc, 350);
+    EXPECT_EQ(dish->y_loc, 350);
+    EXPECT_EQ(dish->radius, 300);
+    info->selection_mode = ZO_SEL_PLATES;
+    ndtest_click(area, {350, 350}, 1, 0);
+    ASSERT_TRUE(dish->f & COL_PLATE_SELECTED);
+    info->selection_mode = ZO_SEL_OBJECTS;
+
+    find();
+    const int survivors =
+        (int)std::count_if(drawn.begin(), drawn.end(), [](const Drawn& d) { return d.survives; });
+    EXPECT_EQ(dish->num_spots, survivors);
+    int passing = -1;
+    EXPECT_EQ(zo_colony_counts(info->colonies, &passing, nullptr), survivors);
+    EXPECT_EQ(passing, survivors);
+    int picked = 0;
+    std::vector<SPOT*> heads;
+    for (SPOT* s : colonies()) {
+        SPOT* at = nullptr;
+        EXPECT_EQ(spb_find_spot(info->colonies, &at, s->x, s->y, nullptr), SPB_DONE);
+        if (is_deleted(s)) {
+            EXPECT_TRUE(s->flags2 & FILT_FILTERED) << s->x << "," << s->y;
+            EXPECT_FALSE(s->flags2 & FILT_SELECTED);
+            continue;
+        }
+        heads.push_back(s);
+        const Drawn* d = nullptr;
+        for (const Drawn& e : drawn)
+            if (std::hypot(s->x - e.x, s->y - e.y) <= 3.0) d = &e;
+        ASSERT_NE(d, nullptr) << "kept head at " << s->x << "," << s->y << " on no drawn head";
+        EXPECT_TRUE(d->survives);
+        EXPECT_TRUE(s->flags & FILT_EMBRYO_HEAD);
+        if (!d->bent) {
+            // the body point: 19 pixels from the found head along the drawn
+            // body; a ray sample's pixel, so within 2.3 pixels on diagonal
+            // bodies (see embryo_reference.py)
+            const double a = d->angle * M_PI / 180;
+            EXPECT_LE(std::hypot(fish_body_x(s) - (s->x + 19 * std::cos(a)),
+                                 fish_body_y(s) - (s->y - 19 * std::sin(a))),
+                      2.3)
+                << s->x << "," << s->y;
+            EXPECT_LE(angle_diff(5.0 * ((s->embryo_a >> 16) & 0xFF), d->angle), 5.0);
+        }
+        if (s->flags2 & FILT_SELECTED) {
+            picked++;
+            EXPECT_LE(std::hypot(s->x - lone[0], s->y - lone[1]), 3.0) << "the loneliest is picked";
+        }
+    }
+    EXPECT_EQ(picked, 1);
+    ASSERT_EQ((int)heads.size(), survivors);
+
+    // every kept embryo's tail painted from its body point to the tail end
+    {
+        DrawRecorder rec;
+        zo_redraw_img();
+        const auto lines = rec.lines(false, false);
+        for (const SPOT* s : heads) {
+            int32_t dx = 0, dy = 0;
+            ASSERT_EQ(fish_tailend(1, (int)((s->embryo_a >> 16) & 0xFF), &dx, &dy), 1);
+            const int bx = fish_body_x(s), by = fish_body_y(s);
+            const std::string want = "line " + std::to_string(bx) + " " + std::to_string(by) + " " +
+                                     std::to_string(bx + dx) + " " + std::to_string(by + dy);
+            EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                                   [&](const std::string& l) { return l.rfind(want, 0) == 0; }),
+                      lines.end())
+                << want;
+        }
+    }
+
+    // saved, closed and opened again: the embryos as they were
+    const auto before = kept();
+    ndtest_menu(win, ZO_CMD_SAVE);
+    const std::string zo = s_images->file("dish.zo");
+    ASSERT_TRUE(std::filesystem::is_regular_file(zo));
+    const std::vector<std::string> on_disk = object_lines(zo);
+    std::vector<std::string> expected;
+    for (const SPOT* s : colonies()) {
+        char l[96];
+        std::snprintf(l, sizeof l, "colony %d %d %d %x", s->number, s->x, s->y, s->flags);
+        expected.push_back(l);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(on_disk, expected);
+    close_image();
+    open_image("dish");
+    EXPECT_EQ(kept(), before);
+    ASSERT_EQ(plates().size(), 1u);
+    EXPECT_EQ(plates()[0]->num_spots, survivors);
+    for (const SPOT* s : colonies())
+        EXPECT_FALSE(s->flags2 & FILT_SELECTED) << "the pick is not kept in the file";
+}
+
+// The nine wells of the picking plate, shifted by (10, -5): named 1001 to
+// 1009 at the shifted grid, selected exactly where filled; Find then takes
+// the wells' road: each well's count its decision, no colony left.
+TEST_F(ZebrafishWindow, DestinationWellsFoundAndJudged) {
+    open_image("wells");
+    ndtest_menu(win, ZO_CMD_DEST_WELLS);
+    const std::vector<SPOT_REGION*> wells = plates();
+    ASSERT_EQ(wells.size(), 9u);
+    const int filled[9] = {1, 0, 1, 0, 0, 1, 1, 1, 0};
+    for (const SPOT_REGION* w : wells) {
+        const int k = std::atoi(w->name) - 1001;
+        ASSERT_GE(k, 0);
+        ASSERT_LT(k, 9);
+        SCOPED_TRACE(w->name);
+        const int nominal_x[3] = {340, 512, 686}, nominal_y[3] = {212, 384, 556};
+        EXPECT_EQ(w->x_loc, nominal_x[k % 3] + 10);
+        EXPECT_EQ(w->y_loc, nominal_y[k / 3] - 5);
+        EXPECT_EQ(w->radius, 55);
+        EXPECT_EQ((int)(w->f & COL_PLATE_SELECTED), filled[k]);
+    }
+    // the wells holding single pixels hold no colony, each told
+    for (int k = 0; k < 3; k++)
+        ndtest_answer_alert(MH_OK);
+    find();
+    EXPECT_EQ(ndtest_alerts().size(), 3u);
+    for (const SPOT_REGION* w : plates()) {
+        SCOPED_TRACE(w->name);
+        EXPECT_EQ(w->num_spots, filled[std::atoi(w->name) - 1001]);
+    }
+    EXPECT_TRUE(colonies().empty()) << "the wells' road leaves no colony";
+}
+
+} // namespace
