@@ -42,7 +42,11 @@ constexpr int FIRST_WELL = 1001; // the name of well 0
 
 int zo_fish_destination_wells(ZO_INFO* info) {
     SLOG("zo_fish_destination_wells", SLOG_ENTRY, "info %p", (void*)info);
-    if (!info || !zo_image_cache(info)) {
+    const bool cache = info && zo_image_cache(info);
+    // the reading is over either way: its message would otherwise stay on
+    // as if the command were still at work
+    mh_status_clear(zo_get_status_line(), 1);
+    if (!cache) {
         SLOG("zo_fish_destination_wells", SLOG_EXIT, "tdi_init fails (%d), FALSE", TDI_READ_FAILED);
         return 0;
     }

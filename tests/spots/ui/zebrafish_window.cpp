@@ -323,6 +323,9 @@ TEST_F(ZebrafishWindow, EmbryosFoundPickedPaintedAndKept) {
 TEST_F(ZebrafishWindow, DestinationWellsFoundAndJudged) {
     open_image("wells");
     ndtest_menu(win, ZO_CMD_DEST_WELLS);
+    char status[256] = "?";
+    ndtkit_widget_text(zo_get_status_line(), status, sizeof status);
+    EXPECT_STREQ(status, ""); // the image's reading is over
     const std::vector<SPOT_REGION*> wells = plates();
     ASSERT_EQ(wells.size(), 9u);
     const int filled[9] = {1, 0, 1, 0, 0, 1, 1, 1, 0};
