@@ -80,10 +80,7 @@ TEST_F(MikrogenStrips, BandsEqualTheOracleAndLieOnTheDrawnBands) {
         const int found = find(name, &json);
         EXPECT_EQ(found, std::string(name) == "darkends" ? -1 : 0) << name;
         EXPECT_EQ(oracle(json), "OK\n") << name << "\n" << json;
-        if (info->img_ptr && info->img_ptr->icon) {
-            info->img_edited = 0;
-            zo_unload_image();
-        }
+        unload_unsaved();
     }
 }
 

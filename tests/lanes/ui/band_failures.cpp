@@ -51,10 +51,7 @@ class WideLanes : public MainWindow {
     }
     void TearDown() override {
         EXPECT_EQ(ndtest_pending(), 0);
-        if (info->img_ptr && info->img_ptr->icon) {
-            info->img_edited = 0;
-            zo_unload_image();
-        }
+        unload_unsaved();
         MainWindow::TearDown();
     }
     // lane: the one lane of the record, half-width half each side, down

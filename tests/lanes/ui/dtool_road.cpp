@@ -105,10 +105,7 @@ class DtoolRoad : public MainWindow {
     void TearDown() override {
         EXPECT_EQ(ndtest_pending(), 0);
         zo_close_all_panels();
-        if (info->img_ptr && info->img_ptr->icon) {
-            info->img_edited = 0;
-            zo_unload_image();
-        }
+        unload_unsaved();
         MainWindow::TearDown();
     }
 

@@ -93,10 +93,7 @@ class GelRoad : public MainWindow {
     }
     void TearDown() override {
         zo_close_all_panels();
-        if (info->img_ptr && info->img_ptr->icon) {
-            info->img_edited = 0;
-            zo_unload_image();
-        }
+        unload_unsaved();
         MainWindow::TearDown();
     }
     void open_image() {

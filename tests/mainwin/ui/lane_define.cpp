@@ -80,10 +80,7 @@ class DefineInWindow : public MainWindow {
     }
     void TearDown() override {
         zo_close_all_panels();
-        if (info->img_ptr && info->img_ptr->icon) {
-            info->img_edited = 0;
-            zo_unload_image();
-        }
+        unload_unsaved();
         MainWindow::TearDown();
     }
     std::vector<LANE*> lanes() const {

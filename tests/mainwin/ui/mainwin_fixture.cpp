@@ -3,6 +3,7 @@
 #include "core/info/zo_init.h"
 #include "core/kx_ini.h"
 #include "core/zo_argv.h"
+#include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_main.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_mode.h"
@@ -57,6 +58,14 @@ void MainWindow::open(int single_mode, int elisa, int nsf, int zebra, int develo
     static const int kButton[4] = {0, 1, 3, 2};
     int mode = single_mode >= 0 && single_mode <= 3 ? single_mode : 0;
     zo_analysis_set(mode, child(ZO_MAIN_MODES, kButton[mode]));
+}
+
+void unload_unsaved() {
+    ZO_INFO* info = zo_get_info_ptr();
+    if (info->img_ptr && info->img_ptr->icon) {
+        info->img_edited = 0;
+        zo_unload_image();
+    }
 }
 
 void MainWindow::TearDown() {

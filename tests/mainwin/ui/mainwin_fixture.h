@@ -40,6 +40,10 @@ struct INSTALL_KIND {
     int single_mode, zebra, elisa, nsf;
 };
 
+// unload_unsaved: unloads the image shown, dropping its changes without a
+// question; nothing when no image is shown.
+void unload_unsaved();
+
 // MainWindow: the main window of one installation kind, built with
 // zo_main_activate in a test installation, its mode set as start-up sets
 // it. The window is closed (if still open) when the test ends.

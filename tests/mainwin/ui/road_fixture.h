@@ -48,10 +48,7 @@ class RoadGel : public MainWindow {
     }
     void TearDown() override {
         zo_close_all_panels();
-        if (info->img_ptr && info->img_ptr->icon) {
-            info->img_edited = 0;
-            zo_unload_image();
-        }
+        unload_unsaved();
         MainWindow::TearDown();
     }
     // write_info: the image-information file of an image of the gel's size

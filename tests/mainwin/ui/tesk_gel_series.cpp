@@ -111,10 +111,7 @@ class TeskGelSeries : public MainWindow {
     void TearDown() override {
         S_tesk_mode = TESK_MODE_NONE;
         zo_close_all_panels();
-        if (info->img_ptr && info->img_ptr->icon) {
-            info->img_edited = 0;
-            zo_unload_image();
-        }
+        unload_unsaved();
         MainWindow::TearDown();
     }
     std::string gel(int g, const char* ext) const {

@@ -55,19 +55,13 @@ class ColonyWindow : public MainWindow {
     void TearDown() override {
         EXPECT_EQ(ndtest_pending(), 0);
         zo_close_all_panels();
-        if (info->img_ptr && info->img_ptr->icon) {
-            info->img_edited = 0;
-            zo_unload_image();
-        }
+        unload_unsaved();
         MainWindow::TearDown();
     }
     // open_image: the image at path (any image there unloaded unsaved), at
     // zoom 1 from the origin, objects selection.
     void open_image(const std::string& path) {
-        if (info->img_ptr && info->img_ptr->icon) {
-            info->img_edited = 0;
-            zo_unload_image();
-        }
+        unload_unsaved();
         ndtest_answer_files({path});
         ndtest_menu(win, ZO_CMD_OPEN);
         ASSERT_TRUE(info->img_ptr && info->img_ptr->icon);

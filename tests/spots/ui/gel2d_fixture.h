@@ -103,10 +103,7 @@ class Gel2dWindow : public MainWindow, public ::testing::WithParamInterface<cons
     void TearDown() override {
         EXPECT_EQ(ndtest_pending(), 0);
         zo_close_all_panels();
-        if (info->img_ptr && info->img_ptr->icon) {
-            info->img_edited = 0;
-            zo_unload_image();
-        }
+        unload_unsaved();
         MainWindow::TearDown();
     }
 

@@ -84,10 +84,7 @@ class SpotQuantifyCommand : public MainWindow {
     void TearDown() override {
         EXPECT_EQ(ndtest_pending(), 0);
         tq_release_windows(info->img_cache);
-        if (info->img_ptr && info->img_ptr->icon) {
-            info->img_edited = 0;
-            zo_unload_image();
-        }
+        unload_unsaved();
         MainWindow::TearDown();
     }
 

@@ -137,10 +137,7 @@ class ZebrafishWindow : public MainWindow {
         MainWindow::TearDown();
     }
     void close_image() {
-        if (info->img_ptr && info->img_ptr->icon) {
-            info->img_edited = 0;
-            zo_unload_image();
-        }
+        unload_unsaved();
     }
     void open_image(const std::string& name) {
         close_image();
