@@ -7,8 +7,10 @@
 // runs form one connected band; the body point and the tail direction are
 // then the darkest rays within 60 degrees of that band.
 //
-// Where the time goes: one window load per examination (151 rows copied)
-// and 36 rays of 50 samples; the rays are table-stepped in tq_win.
+// Where the time goes: the rays (36 of 50 samples per scan, table-stepped
+// in tq_win), about half of it, then the window loads (151 rows copied),
+// one per examination unless the window is asked for again where its
+// pixels were last copied.
 
 #include "spots/fish_shape.h"
 
