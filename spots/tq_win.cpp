@@ -285,10 +285,11 @@ const Sample* samples(int angle, int count) {
             const double xf = std::floor(x), yf = std::floor(y);
             const double fx = x - xf, fy = y - yf;
             Sample p{};
-            if (fx < 0.1 || fy > 0.9 || (fx > 0.9 && fy < 0.1))
-                p = {(int32_t)std::floor(x + 0.5), (int32_t)std::floor(y + 0.5), true, fx, fy};
-            else
-                p = {(int32_t)xf, (int32_t)yf, false, fx, fy};
+            p.nearest = fx < 0.1 || fy > 0.9 || (fx > 0.9 && fy < 0.1);
+            p.dx = p.nearest ? (int32_t)std::floor(x + 0.5) : (int32_t)xf;
+            p.dy = p.nearest ? (int32_t)std::floor(y + 0.5) : (int32_t)yf;
+            p.fx = fx;
+            p.fy = fy;
             const int32_t far = p.nearest ? 0 : 1;
             p.lo_x = ray.empty() ? p.dx : std::min(ray.back().lo_x, p.dx);
             p.hi_x = ray.empty() ? p.dx + far : std::max(ray.back().hi_x, p.dx + far);
