@@ -106,6 +106,7 @@ int fish_initfish(const IMG_INFO* info, IMG_CACHE* cache, int x, int y, int radi
     FISH_STATE& st = fish_state();
     st.info = info;
     st.cache = cache;
+    fish_forget_window();
     s_fish.clear();
     st.loaded.clear();
     st.masked.clear();
@@ -405,6 +406,7 @@ int fish_filter_fish(int n, SPB_BIN* bin, SPOT_REGION* region) {
         return 0;
     }
     st.bin = bin;
+    fish_forget_window();
     fish_bin2array(bin);
     if (fish_is_destwell()) fish_destwell_zone(st.region_x, st.region_y, st.region_radius);
     for (int pass = 0; pass < FISH_MAX_PASSES; pass++) {

@@ -7,8 +7,10 @@
 // runs form one connected band; the body point and the tail direction are
 // then the darkest rays within 60 degrees of that band.
 //
-// Where the time goes: one window load per examination (151 rows copied)
-// and 36 rays of 50 samples; the rays are table-stepped in tq_win.
+// Where the time goes: the rays (36 of 50 samples per scan, table-stepped
+// in tq_win), about half of it, then the window loads (151 rows copied),
+// one per examination unless the window is asked for again where its
+// pixels were last copied.
 
 #include "spots/fish_shape.h"
 
@@ -28,6 +30,18 @@ int32_t s_v[FISH_RAY], s_x[FISH_RAY], s_y[FISH_RAY];
 int s_break_level = 90;
 long s_loads = 0; // window loads since the program started
 int s_running_min = 0;
+
+// Copied: the image square the scan window's pixels were last copied from
+// in full (valid), with the rectangle it covered; its lines may have been
+// given back since.
+struct Copied {
+    bool valid = false;
+    const QT_WINDOW* window = nullptr;
+    const IMG_INFO* info = nullptr;
+    const IMG_CACHE* cache = nullptr;
+    int x_left = 0, x_right = -1, y_top = 0, y_bottom = -1;
+};
+Copied s_copied;
 
 // The cross-section table: per direction its angle and run length.
 int s_xsec_angle[FISH_DIRS];
@@ -181,16 +195,41 @@ int fish_angle(const SPOT* a, const SPOT* b) {
 }
 
 int fish_dist(int ax, int ay, int bx, int by) {
-    return (int)std::lround(std::hypot((double)(ax - bx), (double)(ay - by)));
+    // The squared distance k is an exact integer, and sqrt(k) is never
+    // nearer than about 0.25 / (2 sqrt(k) + 1) to a half: a correctly
+    // rounded root, rounded half up, gives the nearest integer at a small
+    // part of the cost of hypot and lround (the growing steps and the
+    // screens measure every candidate against every member).
+    const double dx = (double)ax - bx, dy = (double)ay - by;
+    return (int)(std::sqrt(dx * dx + dy * dy) + 0.5);
 }
 
 int fish_load_at(int x, int y) {
     QT_WINDOW* w = s_state.win;
     if (!w) return 0;
+    // The image does not change while the finder runs and a window given
+    // back keeps its pixels: one asked for again at the same centre (the
+    // growing steps examine a member, then measure from it) already holds
+    // them, and only its covered rectangle is put back.
+    Copied& c = s_copied;
+    if (c.valid && c.window == w && c.info == s_state.info && c.cache == s_state.cache &&
+        w->cx == x && w->cy == y) {
+        w->x_left = c.x_left;
+        w->x_right = c.x_right;
+        w->y_top = c.y_top;
+        w->y_bottom = c.y_bottom;
+        return 1;
+    }
     s_loads++;
     w->cx = x;
     w->cy = y;
-    return tq_load_window(w, s_state.info, s_state.cache);
+    const int ok = tq_load_window(w, s_state.info, s_state.cache);
+    c = {ok == 1, w, s_state.info, s_state.cache, w->x_left, w->x_right, w->y_top, w->y_bottom};
+    return ok;
+}
+
+void fish_forget_window() {
+    s_copied.valid = false;
 }
 
 long fish_window_loads() {

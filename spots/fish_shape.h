@@ -107,10 +107,16 @@ int fish_body_search(int direction, const QT_WINDOW* win, int px, int py, int* b
                      int* body_dir);
 
 // fish_load_at: centres the scan window on (x, y) and loads it. 1; 0 when
-// there is no window or it cannot be read.
+// there is no window or it cannot be read. A window whose pixels were last
+// copied in full at (x, y) of the same image since fish_initfish is not
+// read again: it keeps them and holds no image lines (its pixels are its
+// own copy, so nothing is lost when they are given back).
 int fish_load_at(int x, int y);
-// fish_window_loads: the scan window's loads since the program started
-// (where the finder's time goes).
+// fish_forget_window: the scan window's pixels are read again by the next
+// load wherever it is (a new image or region).
+void fish_forget_window();
+// fish_window_loads: the scan window's loads since the program started,
+// those that read the image (where the finder's time goes).
 long fish_window_loads();
 // fish_release: gives back the lines the scan window holds.
 void fish_release();

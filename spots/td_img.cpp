@@ -12,7 +12,10 @@
 // holds up to a buffer's lines. Its nodes are found through a table by
 // line and linked both ways, so that a use and a release cost the same
 // whatever the list's length; a search along the list made a window's
-// load cost the square of its size.
+// load cost the square of its size. The nodes are made once with the
+// cache, one per line, so a use allocates nothing: a finder that loads a
+// window per candidate once spent much of its time making and freeing
+// them.
 //
 // A file image's buffers are read from the native image file with
 // io_read_tvximage; the file must agree with the header the cache was made
@@ -35,14 +38,14 @@ namespace {
 
 constexpr int DAS_DARK = 219; // strip background beyond the strip's right end reads above this
 
-// free_list: frees the line-use list of buf (of cache c, which may be
+// free_list: empties the line-use list of buf (of cache c, which may be
 // null while a cache is made) and forgets its uses.
 void free_list(IMG_CACHE* c, IMG_CACHE_BUF* buf) {
     IMG_CACHE_LINE* node = buf->head;
     while (node) {
         IMG_CACHE_LINE* next = node->next;
         if (c && c->line_nodes) c->line_nodes[node->line] = nullptr;
-        kx_free(node);
+        node->next = node->prev = nullptr;
         node = next;
     }
     buf->head = buf->tail = nullptr;
@@ -76,9 +79,8 @@ int tdi_load_line_buffer(IMG_CACHE* c, int line) {
     return b;
 }
 
-// tdi_use_line: counts one use of line in buffer b. TDI_OK, or
-// TDI_NO_MEMORY when its node cannot be made (the buffer's count still
-// holds the use, so the buffer stays until tdi_release_all).
+// tdi_use_line: counts one use of line in buffer b, linking the line's
+// node from the store at its first use. TDI_OK.
 int tdi_use_line(IMG_CACHE* c, int b, int line) {
     IMG_CACHE_BUF* buf = c->buf_info[b];
     buf->use_count++;
@@ -86,13 +88,10 @@ int tdi_use_line(IMG_CACHE* c, int b, int line) {
         node->use_count++;
         return TDI_OK;
     }
-    IMG_CACHE_LINE* node = (IMG_CACHE_LINE*)kx_alloc_msg(sizeof(IMG_CACHE_LINE));
-    if (!node) {
-        SLOG("tdi_use_line", SLOG_ERROR, "cannot alloc line %d of buffer %d, 3", line, b);
-        return TDI_NO_MEMORY;
-    }
+    IMG_CACHE_LINE* node = &c->node_store[line];
     node->line = line;
     node->use_count = 1;
+    node->next = nullptr;
     node->prev = buf->tail;
     if (buf->tail)
         buf->tail->next = node;
@@ -180,9 +179,10 @@ int tdi_init(IMG_CACHE** out, const char* path, const IMG_INFO* info) {
     c->images = c->raw ? (ND_IMAGE*)kx_alloc_msg(n * (long)sizeof(ND_IMAGE)) : nullptr;
     c->buf_info = (IMG_CACHE_BUF**)kx_alloc_msg(n * (long)sizeof(IMG_CACHE_BUF*));
     c->line_nodes = (IMG_CACHE_LINE**)kx_alloc_msg(info->height * (long)sizeof(IMG_CACHE_LINE*));
+    c->node_store = (IMG_CACHE_LINE*)kx_alloc_msg(info->height * (long)sizeof(IMG_CACHE_LINE));
     if (c->raw) c->img_path = ndcore_str_dup(path);
-    int ok =
-        c->image_data && c->buf_info && c->line_nodes && (!c->raw || (c->images && c->img_path));
+    int ok = c->image_data && c->buf_info && c->line_nodes && c->node_store &&
+             (!c->raw || (c->images && c->img_path));
     for (int i = 0; ok && i < buffers; i++) {
         IMG_CACHE_BUF* buf = (IMG_CACHE_BUF*)kx_alloc_msg(sizeof(IMG_CACHE_BUF));
         if (!buf) {
@@ -290,7 +290,7 @@ int tdi_release_line(IMG_CACHE* c, int line) {
         else
             buf->tail = node->prev;
         c->line_nodes[line] = nullptr;
-        kx_free(node);
+        node->next = node->prev = nullptr;
     }
     if (buf->use_count <= 0) tdi_free_idle_buffer(c);
     return TDI_OK;
@@ -317,6 +317,7 @@ void tdi_destroy(IMG_CACHE** cache) {
     }
     kx_free(c->buf_info);
     kx_free(c->line_nodes);
+    kx_free(c->node_store);
     kx_free(c->images);
     kx_free(c->image_data);
     kx_free(c->img_path);

@@ -23,7 +23,8 @@
 constexpr int32_t TDI_BUFFER_BYTES = 4194304;
 
 // IMG_CACHE_LINE: a node of a buffer's line-use list; one per line in use,
-// appended in the order of first use.
+// appended in the order of first use. Each line has its node in the cache's
+// store, made with the cache, so a use costs no allocation.
 struct IMG_CACHE_LINE {
     int32_t line;      // image line
     int32_t use_count; // uses counted and not yet given back
@@ -58,6 +59,7 @@ struct IMG_CACHE {
     int32_t num_loaded;          // buffers loaded now
     IMG_CACHE_LINE** line_nodes; // per image line: its node in its buffer's list, null
                                  // while the line has no use
+    IMG_CACHE_LINE* node_store;  // per image line, the node linked while it is in use
 };
 
 // TDI_STATUS: results of the cache operations.

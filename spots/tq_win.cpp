@@ -266,6 +266,9 @@ struct Sample {
     int32_t dx, dy; // the pixel taken, or the top-left one of the four
     bool nearest;   // take that pixel; else interpolate with fx, fy
     double fx, fy;  // fractional parts of the sample's x and y
+    // the pixels samples 0 .. this one read, relative to the start point
+    // (both included): a ray that stays inside the window needs no clamping
+    int32_t lo_x, hi_x, lo_y, hi_y;
 };
 std::vector<Sample> s_rays[72]; // by angle / 5
 
@@ -281,11 +284,18 @@ const Sample* samples(int angle, int count) {
             const double x = i * c, y = i * s;
             const double xf = std::floor(x), yf = std::floor(y);
             const double fx = x - xf, fy = y - yf;
-            if (fx < 0.1 || fy > 0.9 || (fx > 0.9 && fy < 0.1))
-                ray.push_back(
-                    {(int32_t)std::floor(x + 0.5), (int32_t)std::floor(y + 0.5), true, fx, fy});
-            else
-                ray.push_back({(int32_t)xf, (int32_t)yf, false, fx, fy});
+            Sample p{};
+            p.nearest = fx < 0.1 || fy > 0.9 || (fx > 0.9 && fy < 0.1);
+            p.dx = p.nearest ? (int32_t)std::floor(x + 0.5) : (int32_t)xf;
+            p.dy = p.nearest ? (int32_t)std::floor(y + 0.5) : (int32_t)yf;
+            p.fx = fx;
+            p.fy = fy;
+            const int32_t far = p.nearest ? 0 : 1;
+            p.lo_x = ray.empty() ? p.dx : std::min(ray.back().lo_x, p.dx);
+            p.hi_x = ray.empty() ? p.dx + far : std::max(ray.back().hi_x, p.dx + far);
+            p.lo_y = ray.empty() ? p.dy : std::min(ray.back().lo_y, p.dy);
+            p.hi_y = ray.empty() ? p.dy + far : std::max(ray.back().hi_y, p.dy + far);
+            ray.push_back(p);
         }
     }
     return ray.data();
@@ -386,6 +396,39 @@ void mt_cossin(int angle, int32_t* cosine, int32_t* minus_sine) {
     if (minus_sine) *minus_sine = s;
 }
 
+namespace {
+
+// read_ray: the count samples of ray from window point (x0, y0), pixels
+// read with their coordinates clamped into the window when clamp is set
+// (a ray that stays inside reads the same pixels without it).
+template <bool clamp>
+void read_ray(int32_t* out, int32_t* xs, int32_t* ys, const Sample* ray, const QT_WINDOW* window,
+              int x0, int y0, int count) {
+    auto at = [window](int x, int y) -> int32_t {
+        if constexpr (clamp)
+            return pixel(window, x, y);
+        else
+            return window->rows[y][x];
+    };
+    for (int i = 0; i < count; i++) {
+        const Sample& p = ray[i];
+        const int px = x0 + p.dx, py = y0 + p.dy;
+        if (p.nearest) {
+            out[i] = at(px, py);
+        } else {
+            const double p00 = at(px, py), p01 = at(px + 1, py);
+            const double p10 = at(px, py + 1), p11 = at(px + 1, py + 1);
+            const double fx = p.fx, fy = p.fy;
+            out[i] = (int32_t)((1 - fy) * ((1 - fx) * p00 + fx * p01) +
+                               fy * ((1 - fx) * p10 + fx * p11));
+        }
+        if (xs) xs[i] = px;
+        if (ys) ys[i] = py;
+    }
+}
+
+} // namespace
+
 int qt_radial_xsec(int32_t* out, int angle, const QT_WINDOW* window, int x0, int y0, int count) {
     return qt_coordsradxsec(out, nullptr, nullptr, angle, window, x0, y0, count, 1);
 }
@@ -398,21 +441,13 @@ int qt_coordsradxsec(int32_t* out, int32_t* xs, int32_t* ys, int angle, const QT
         return -1;
     }
     const Sample* ray = samples(angle, count);
-    for (int i = 0; i < count; i++) {
-        const Sample& p = ray[i];
-        const int px = x0 + p.dx, py = y0 + p.dy;
-        if (p.nearest) {
-            out[i] = pixel(window, px, py);
-        } else {
-            const double p00 = pixel(window, px, py), p01 = pixel(window, px + 1, py);
-            const double p10 = pixel(window, px, py + 1), p11 = pixel(window, px + 1, py + 1);
-            const double fx = p.fx, fy = p.fy;
-            out[i] = (int32_t)((1 - fy) * ((1 - fx) * p00 + fx * p01) +
-                               fy * ((1 - fx) * p10 + fx * p11));
-        }
-        if (xs) xs[i] = px;
-        if (ys) ys[i] = py;
-    }
+    const int last = window->size - 1;
+    const Sample* reach = count > 0 ? &ray[count - 1] : nullptr;
+    if (reach && x0 + reach->lo_x >= 0 && x0 + reach->hi_x <= last && y0 + reach->lo_y >= 0 &&
+        y0 + reach->hi_y <= last)
+        read_ray<false>(out, xs, ys, ray, window, x0, y0, count);
+    else
+        read_ray<true>(out, xs, ys, ray, window, x0, y0, count);
     if (median) median5(out, count);
     SLOG("qt_coordsradxsec", SLOG_EXIT, "0");
     return 0;

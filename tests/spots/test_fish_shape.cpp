@@ -62,6 +62,27 @@ TEST(FishShape, PercentAndAngle) {
         EXPECT_EQ(fish_angle_xy(c.ax, c.ay, c.bx, c.by), c.angle) << c.ax << "," << c.ay;
 }
 
+// The one distance of the finder rounds the Euclidean distance to the
+// nearest pixel: the cases sit just either side of a half, and a sweep
+// checks every offset of a window against the plain rounded root.
+TEST(FishShape, DistanceRoundsToTheNearestPixel) {
+    struct {
+        int ax, ay, bx, by, dist;
+    } cases[] = {
+        {0, 0, 0, 0, 0},   {3, 4, 0, 0, 5},         {1, 1, 0, 0, 1}, // 1.414
+        {2, 2, 0, 0, 3},   {5, 5, 0, 0, 7},         {6, 6, 0, 0, 8}, // 2.83 7.07 8.49
+        {-7, 2, 0, 0, 7},  {100, 0, 100, 55, 55},   {0, 0, 65535, 65535, 92680},
+        {12, 5, 0, 0, 13}, {-300, -200, 0, 0, 361}, // 360.555
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fish_dist(c.ax, c.ay, c.bx, c.by), c.dist) << c.ax << "," << c.ay;
+    int wrong = 0;
+    for (int dx = -151; dx <= 151; dx++)
+        for (int dy = -151; dy <= 151; dy++)
+            if (fish_dist(dx, dy, 0, 0) != (int)std::lround(std::hypot(dx, dy))) wrong++;
+    EXPECT_EQ(wrong, 0);
+}
+
 // On an ellipse of axes a, b each run reaches the edge: its length (samples
 // accepted from the centre) is the radius at that direction plus the centre
 // sample, within one sample.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -89,6 +90,49 @@ TEST(SpotTrig, RadialSampling) {
     EXPECT_EQ(qt_radial_xsec(nullptr, 0, w, 1, 1, 4), -1);
     int32_t out[4];
     EXPECT_EQ(qt_radial_xsec(out, 0, nullptr, 1, 1, 4), -1);
+    qt_free_window(w);
+}
+
+// Every angle from the centre, the edges and the corners of a window of
+// scattered pixels against a plain sampler that clamps every read: rays
+// that stay inside and rays that leave the window by a pixel or more read
+// the same pixels either way.
+TEST(SpotTrig, RaysFromEveryEdgeMatchAPlainSampler) {
+    constexpr int n = 15, count = 12;
+    QT_WINDOW* w = qt_alloc_window(n / 2, n / 2, n);
+    for (int r = 0; r < n; r++)
+        for (int c = 0; c < n; c++)
+            w->rows[r][c] = (r * 7919 + c * 104729 + r * c * 31) % 251;
+    auto at = [&](int x, int y) {
+        return w->rows[std::clamp(y, 0, n - 1)][std::clamp(x, 0, n - 1)];
+    };
+    int wrong = 0;
+    for (int angle = 0; angle < 360; angle += 5)
+        for (int x0 : {0, 1, 3, 7, 11, 13, 14})
+            for (int y0 : {0, 1, 3, 7, 11, 13, 14}) {
+                int32_t out[count], xs[count], ys[count];
+                ASSERT_EQ(qt_coordsradxsec(out, xs, ys, angle, w, x0, y0, count, 0), 0);
+                int32_t c = 0, s = 0;
+                mt_cossin(angle, &c, &s);
+                for (int i = 0; i < count; i++) {
+                    const double x = i * (c / 65536.0), y = i * (s / 65536.0);
+                    const double fx = x - std::floor(x), fy = y - std::floor(y);
+                    int32_t v = 0;
+                    int px = 0, py = 0;
+                    if (fx < 0.1 || fy > 0.9 || (fx > 0.9 && fy < 0.1)) {
+                        px = x0 + (int)std::floor(x + 0.5);
+                        py = y0 + (int)std::floor(y + 0.5);
+                        v = at(px, py);
+                    } else {
+                        px = x0 + (int)std::floor(x);
+                        py = y0 + (int)std::floor(y);
+                        v = (int32_t)((1 - fy) * ((1 - fx) * at(px, py) + fx * at(px + 1, py)) +
+                                      fy * ((1 - fx) * at(px, py + 1) + fx * at(px + 1, py + 1)));
+                    }
+                    if (out[i] != v || xs[i] != px || ys[i] != py) wrong++;
+                }
+            }
+    EXPECT_EQ(wrong, 0);
     qt_free_window(w);
 }
 
