@@ -158,6 +158,28 @@ std::string container_layout(const std::string& path) {
     return read_file(path + ".check");
 }
 
+// plate_plan: the colony plan of a record just given its defaults, over
+// the images plate01 .. of folder: each opened, its plate made
+// automatically define_size pixels across, found with the finder words
+// size_word and intensity_word, at most 20 colonies a report.
+TESK_PLAN* plate_plan(ZO_INFO* info, const std::string& folder, int images, int define_size,
+                      int32_t size_word, int32_t intensity_word) {
+    zo_info_defaults(info);
+    TESK_PLAN* plan = &info->tesk_plans[3];
+    std::memset(plan, 0, sizeof *plan);
+    plan->How_obtain = 1; // Open
+    std::strcpy(plan->root_name, "plate");
+    plan->iNumImages = images;
+    plan->ucDelay = 2;
+    plan->bDefineAuto = 1;
+    plan->iDefineSize = define_size;
+    info->filt_prefs[3].count = 20;
+    info->col_det_size_saved = size_word;
+    info->col_det_intensity_saved = intensity_word;
+    std::strcpy(info->loc_images, folder.c_str());
+    return plan;
+}
+
 class TeskRun : public ::testing::Test {
   protected:
     // an installation whose colony plan needs nobody, changed by change
@@ -166,19 +188,9 @@ class TeskRun : public ::testing::Test {
     void write_plan(const std::function<void(TESK_PLAN*)>& change = nullptr) {
         ASSERT_TRUE(inst->enter());
         ZO_INFO* info = zo_get_info_ptr();
-        zo_info_defaults(info);
-        TESK_PLAN* plan = &info->tesk_plans[3];
-        std::memset(plan, 0, sizeof *plan);
-        plan->How_obtain = 1; // Open
-        std::strcpy(plan->root_name, "plate");
-        plan->iNumImages = 3;
-        plan->ucDelay = 2;
-        plan->bDefineAuto = 1;
-        plan->iDefineSize = 200; // pixels across: inside the dish's rim
-        info->filt_prefs[3].count = 20;
-        info->col_det_size_saved = 6 | 4 << 16;       // minimum size 6, filter width 4
-        info->col_det_intensity_saved = 40 | 6 << 16; // minimum intensity 40 %, width 6
-        std::strcpy(info->loc_images, images().c_str());
+        // 200 pixels across: inside the dish's rim; minimum size 6, filter
+        // width 4; minimum intensity 40 %, width 6
+        TESK_PLAN* plan = plate_plan(info, images(), 3, 200, 6 | 4 << 16, 40 | 6 << 16);
         if (change) change(plan);
         ASSERT_EQ(zo_prep_prefs_and_write((inst->writeable() + "zo_initC.prf").c_str(), info), 1);
     }
@@ -689,21 +701,10 @@ TEST_F(TeskZebrafish, TheRunSavesWhatTheWindowSaves) {
         TestInstall inst("SingleMode=zebra");
         ASSERT_TRUE(inst.enter());
         ZO_INFO* info = zo_get_info_ptr();
-        zo_info_defaults(info);
-        TESK_PLAN* plan = &info->tesk_plans[3];
-        std::memset(plan, 0, sizeof *plan);
-        plan->How_obtain = 1; // Open
-        std::strcpy(plan->root_name, "plate");
-        plan->iNumImages = 2;
-        plan->ucDelay = 2;
-        plan->bDefineAuto = 1;
-        plan->iDefineSize = 600; // the dish, pixels across
-        info->filt_prefs[3].too_close = 60;
-        info->filt_prefs[3].count = 20;
-        info->col_det_size_saved = kSizeWord;
-        info->col_det_intensity_saved = kIntensityWord;
         const std::string images = inst.path() + "/images/";
-        std::strcpy(info->loc_images, images.c_str());
+        // 600 pixels across: the dish
+        plate_plan(info, images, 2, 600, kSizeWord, kIntensityWord);
+        info->filt_prefs[3].too_close = 60;
         ASSERT_EQ(zo_prep_prefs_and_write((inst.writeable() + "zo_initC.prf").c_str(), info), 1);
         make_dishes(images);
         EXPECT_EQ(run(inst, "-tesk -log '" + inst.file("out.txt") + "'"), 0)

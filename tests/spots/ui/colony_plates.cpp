@@ -573,6 +573,29 @@ class FilterPanel : public ColonyEdits {
         ndtkit_text_get(w, t, sizeof t);
         return t;
     }
+    // Opening: the area group's limits and thumbs, its use and the
+    // "initial values" toggles, and the result line, as the panel opens.
+    struct Opening {
+        std::string lo, hi, result;
+        int t0 = -1, t1 = -1, use = -1, initial = -1;
+    };
+    // open_filter: Filter opened, read, and closed with the button child.
+    Opening open_filter(int button) {
+        Opening o;
+        ndtest_answer_modal([&](ND_WIDGET w) {
+            ND_WIDGET g = ndres_child(w, 6);
+            o.lo = text(ndres_child(g, 4));
+            o.hi = text(ndres_child(g, 5));
+            o.t0 = ndtkit_slider_get_value(ndres_child(g, 2));
+            o.t1 = ndtkit_slider_get_value(ndres_child(g, 3));
+            o.use = ndtkit_toggle_get(ndres_child(w, 5));
+            o.initial = ndtkit_toggle_get(ndres_child(w, 18));
+            o.result = text(ndres_child(w, 4));
+            ndtest_press_child(w, button);
+        });
+        ndtest_menu(win, ZO_CMD_FILTER);
+        return o;
+    }
 };
 
 TEST_F(FilterPanel, ApplyCancelAndOk) {
@@ -660,23 +683,12 @@ TEST_F(FilterPanel, NoDataRangeAndNothingSwitchedOn) {
             o->flags2 |= FILT_FILTERED; // an earlier filtering's mark
         }
     const auto before = marks();
-    std::string lo, hi, result;
-    int t0 = -1, t1 = -1;
-    ndtest_answer_modal([&](ND_WIDGET w) {
-        ND_WIDGET g = ndres_child(w, 6);
-        lo = text(ndres_child(g, 4));
-        hi = text(ndres_child(g, 5));
-        t0 = ndtkit_slider_get_value(ndres_child(g, 2));
-        t1 = ndtkit_slider_get_value(ndres_child(g, 3));
-        result = text(ndres_child(w, 4));
-        ndtest_press_child(w, 0);
-    });
-    ndtest_menu(win, ZO_CMD_FILTER);
-    EXPECT_EQ(lo, "   2.000");
-    EXPECT_EQ(hi, "   2.000");
-    EXPECT_EQ(t0, 0);
-    EXPECT_EQ(t1, 1000);
-    EXPECT_EQ(result, "# Colonies after Filtering: 0");
+    const Opening o = open_filter(0);
+    EXPECT_EQ(o.lo, "   2.000");
+    EXPECT_EQ(o.hi, "   2.000");
+    EXPECT_EQ(o.t0, 0);
+    EXPECT_EQ(o.t1, 1000);
+    EXPECT_EQ(o.result, "# Colonies after Filtering: 0");
     EXPECT_EQ(marks(), before);
 }
 
@@ -703,27 +715,14 @@ TEST_F(FilterPanel, OpeningShowsTheStoredLimitsOrThePreferences) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start_with_prefs);
         prefs.bStartWithPrefs = c.start_with_prefs;
-        std::string lo, hi, result;
-        int t0 = -1, t1 = -1, use = -1, initial = -1;
-        ndtest_answer_modal([&](ND_WIDGET w) {
-            ND_WIDGET g = ndres_child(w, 6);
-            lo = text(ndres_child(g, 4));
-            hi = text(ndres_child(g, 5));
-            t0 = ndtkit_slider_get_value(ndres_child(g, 2));
-            t1 = ndtkit_slider_get_value(ndres_child(g, 3));
-            use = ndtkit_toggle_get(ndres_child(w, 5));
-            initial = ndtkit_toggle_get(ndres_child(w, 18));
-            result = text(ndres_child(w, 4));
-            ndtest_press_child(w, 1);
-        });
-        ndtest_menu(win, ZO_CMD_FILTER);
-        EXPECT_EQ(lo, c.lo);
-        EXPECT_EQ(hi, c.hi);
-        EXPECT_EQ(t0, c.t0);
-        EXPECT_EQ(t1, c.t1);
-        EXPECT_EQ(use, 1);
-        EXPECT_EQ(initial, c.start_with_prefs);
-        EXPECT_EQ(result, "# Colonies after Filtering: 1");
+        const Opening o = open_filter(1);
+        EXPECT_EQ(o.lo, c.lo);
+        EXPECT_EQ(o.hi, c.hi);
+        EXPECT_EQ(o.t0, c.t0);
+        EXPECT_EQ(o.t1, c.t1);
+        EXPECT_EQ(o.use, 1);
+        EXPECT_EQ(o.initial, c.start_with_prefs);
+        EXPECT_EQ(o.result, "# Colonies after Filtering: 1");
         EXPECT_EQ(marks(), before); // Cancel
         EXPECT_DOUBLE_EQ(a->min_area, 2.0);
     }
