@@ -113,8 +113,12 @@ TEST_F(LiveView, AStopReturnsOnlyAfterTheFrameBeingRead) {
         ndtest_press_child(w, LIVE);
         const long reads = SaneSeam::reads();
         const int begun = transfers.load();
-        // the frame being read was finished and shown; no other was begun
-        EXPECT_EQ(count_of(install->trace(), "frame shown"), shown + begun);
+        // the frame being read was finished and shown; no other was begun. A
+        // frame the dialog did not take before the next one came is replaced,
+        // so on a busy machine fewer frames are shown than were read.
+        const size_t after = count_of(install->trace(), "frame shown");
+        EXPECT_GE(after, shown + 1);
+        EXPECT_LE(after, shown + begun);
         ndvgm_wait_events(100);
         EXPECT_EQ(SaneSeam::reads(), reads) << "nothing reads after the stop";
         EXPECT_EQ(transfers.load(), begun);
