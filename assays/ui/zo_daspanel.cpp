@@ -166,6 +166,9 @@ void stop() {
     s_bManual = 0;
     ZO_INFO* info = zo_get_info_ptr();
     ZO_INFO* composite = zo_elisa_composite_info();
+    // a composite image that could not be written is said there; its
+    // analysis then stays unwritten, so that an earlier composite of the job
+    // keeps its own
     if (io_jpeg_dasfini() && composite) {
         ZO_IMG_STATE* state = zo_elisa_composite_state();
         zo_elisa_compositefini("DAS Stop", info, composite, state);
@@ -173,7 +176,8 @@ void stop() {
         if (h && h->num_rows > 1) h->num_rows--;
         char path[RAZERIR_PATH_SIZE];
         zo_razerir_tvxpath(path, sizeof path);
-        zo_prepare_and_write("DAS Stop", path, info->img_ptr, composite, state);
+        zo_elisa_composite_set_written(
+            zo_prepare_and_write("DAS Stop", path, info->img_ptr, composite, state) == 0);
     }
     stop_nsf(info);
     tesk_cancel();
