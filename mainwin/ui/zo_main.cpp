@@ -266,7 +266,12 @@ int zo_main(int argc, char** argv) {
     ui_rep_set_elisa(g_bElisa);
     if (g_bElisa) {
         if (zo_ElisaDB_init("") < 0) {
-            SLOG("zo_main", SLOG_EXIT, "LayoutDB init error");
+            // no window yet: the trace and the standard error say which file and why
+            const std::string why = zo_ElisaDB_init_error();
+            SLOG("zo_main", SLOG_EXIT, "LayoutDB init error: <%s> %s", zo_ElisaDB_path(),
+                 why.c_str());
+            std::fprintf(stderr, "tarvex: cannot read the layout database %s: %s\n",
+                         zo_ElisaDB_path(), why.c_str());
             return ZO_EXIT_SETUP;
         }
         io_ignore_locks(1);

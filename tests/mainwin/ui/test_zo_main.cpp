@@ -99,6 +99,38 @@ TEST(Process, AnUnattendedRunThatEndsEarlyEndsWithStatusTwo) {
     EXPECT_EQ(read_file(log).find("require manual intervention"), std::string::npos);
 }
 
+// A strip installation whose layout database cannot be read cannot start;
+// with no window yet, the trace and the standard error name the file and
+// say why.
+TEST(Process, AnUnreadableLayoutDatabaseIsNamedWithItsReason) {
+    const struct {
+        const char* what;
+        bool folder;       // the name is taken by a folder
+        const char* bytes; // else the file's bytes
+        const char* why;
+    } cases[] = {
+        {"damaged", false, "xyz", "damaged"},
+        {"a folder", true, "", "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestInstall inst("SingleMode=elisa");
+        const std::string db = inst.writeable() + "layoutDB.bdb";
+        if (c.folder)
+            fs::create_directories(db + "/x");
+        else
+            write_file(db, c.bytes);
+        EXPECT_EQ(run(inst, ""), ZO_EXIT_SETUP);
+        const std::string said = read_file(inst.file("output.txt"));
+        EXPECT_NE(said.find("cannot read the layout database " + db + ": "), std::string::npos)
+            << said;
+        EXPECT_NE(said.find(c.why), std::string::npos) << said;
+        const std::string trace = inst.trace();
+        EXPECT_NE(trace.find("LayoutDB init error: <" + db + "> "), std::string::npos);
+        EXPECT_EQ(trace.find(">>zo_main_activate"), std::string::npos);
+    }
+}
+
 TEST(Process, AStartWithoutAModeUsesTheSharedPreferencesAndClosesCleanly) {
     TestInstall inst;
     EXPECT_EQ(run(inst, "", "TARVEX_TEST_CLOSE_AFTER_START=1"), ZO_EXIT_OK)
