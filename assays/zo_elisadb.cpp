@@ -44,6 +44,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -54,6 +55,7 @@ int s_iLayConfigs = 0;
 int s_iElisaDBs = 0;
 char s_cLayoutDB[257] = "";
 int s_bLayoutDBchanged = 0;
+int s_init_error = 0; // the read result of the last zo_ElisaDB_init
 CURR_LAYOUT s_sCurrentLayout;
 CURR_LAYOUT* s_pCurrentLayout = &s_sCurrentLayout;
 
@@ -186,6 +188,7 @@ char* zo_ElisaDB_filename(char* buffer, size_t size) {
 
 int zo_ElisaDB_init(const char* path) {
     SLOG("zo_ElisaDB_init", SLOG_ENTRY, "<%s>", path ? path : "");
+    s_init_error = ELISADB_OK;
     if (path && path[0])
         ndcore_strlcpy(s_cLayoutDB, path, sizeof s_cLayoutDB);
     else
@@ -195,6 +198,7 @@ int zo_ElisaDB_init(const char* path) {
         return 0;
     }
     const int r = zo_ElisaDB_read(s_cLayoutDB);
+    s_init_error = r;
     if (r != 0) {
         SLOG("zo_ElisaDB_init", SLOG_EXIT, "<%s> read error %d, -1", s_cLayoutDB, r);
         return -1;
@@ -204,14 +208,15 @@ int zo_ElisaDB_init(const char* path) {
     return s_iElisaDBs;
 }
 
-void zo_ElisaDB_fini() {
+int zo_ElisaDB_fini() {
     if (!s_bLayoutDBchanged) {
         SLOG("zo_ElisaDB_fini", SLOG_EXIT, "LayoutDB not changed");
-        return;
+        return 0;
     }
     const int r = zo_ElisaDB_write(s_cLayoutDB);
     SLOG("zo_ElisaDB_fini", r ? SLOG_ERROR : SLOG_EXIT, "io_write_layout ret %d", r);
     if (r == 0) s_bLayoutDBchanged = 0;
+    return r;
 }
 
 int zo_ElisaDB_decode(const unsigned char* bytes, long long size, LAY_CONFIG* configs,
@@ -377,6 +382,22 @@ int zo_ElisaDB_changed() {
 
 const char* zo_ElisaDB_path() {
     return s_cLayoutDB;
+}
+
+std::string zo_ElisaDB_init_error() {
+    switch (s_init_error) {
+    case ELISADB_OK:
+        return "";
+    case ELISADB_NO_FILE_OBJECT:
+        return "the file cannot be opened";
+    case ELISADB_NO_MEMORY:
+        return "there is not enough memory to read it";
+    case ELISADB_BAD_FILE:
+        return "the file is damaged: a count or a record does not fit it";
+    default:
+        // the file's own error number
+        return s_init_error > 0 ? std::strerror(s_init_error) : "it cannot be read";
+    }
 }
 
 void zo_ElisaDB_reset() {

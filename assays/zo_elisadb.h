@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // ELISA_ALGOR: the strip maker's algorithm of a configuration or layout,
 // known by its code word (compared without regard to ASCII case).
@@ -96,8 +97,10 @@ char* zo_ElisaDB_filename(char* buffer, size_t size);
 // cannot be read (start-up then ends), else the number of layouts read.
 int zo_ElisaDB_init(const char* path);
 // zo_ElisaDB_fini: at shut-down, writes the tables back to the kept path
-// when aliases changed them; a failed write is traced and changes nothing.
-void zo_ElisaDB_fini();
+// when aliases changed them. 0 when nothing was to be written or it was
+// written; else zo_ElisaDB_write's code (traced; the file is as it was and
+// the aliases added are not kept, which the caller says).
+int zo_ElisaDB_fini();
 // zo_ElisaDB_create: the maintenance command that rebuilds the database
 // from its text sources (zo_dotline.cpp).
 void zo_ElisaDB_create();
@@ -142,6 +145,9 @@ void zo_ElisaDB_set_changed(int changed);
 int zo_ElisaDB_changed();
 // zo_ElisaDB_path: the database path kept by zo_ElisaDB_init ("" before).
 const char* zo_ElisaDB_path();
+// zo_ElisaDB_init_error: why the last zo_ElisaDB_init could not read its
+// file, in words ("" when it could, or there was no file).
+std::string zo_ElisaDB_init_error();
 // zo_ElisaDB_reset: empty tables, no path, no current layout loaded, the
 // flag clear: the state at start (for tests).
 void zo_ElisaDB_reset();

@@ -8,6 +8,7 @@
 #include "core/mh_alert.h"
 
 #include "core/sl_code.h"
+#include "core/ui_msg.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndgw.h"
 
@@ -63,6 +64,10 @@ int mh_alert(int kind, const char* format, ...) {
     }
     SLOG("mh_alert", SLOG_EXIT, "answer %d", answer);
     return answer;
+}
+
+void mh_alert_not_written(const char* path) {
+    mh_alert(MH_ALERT_ERROR, "%s:\n%s", path ? path : "", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
 }
 
 void mh_info_box(const char* text) {

@@ -34,6 +34,11 @@ extern int g_bLogMH;
 // be passed as arguments, never as the format. GUI thread only.
 int mh_alert(int kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// mh_alert_not_written: the error alert of a file that could not be
+// written, named by its path, followed by ui_msg text 243 (a full disk, a
+// folder that may not be written); the out-log gets it as any alert.
+void mh_alert_not_written(const char* path);
+
 // mh_set_suppress: sets g_bSuppress and g_bLogMH.
 void mh_set_suppress(int suppress, int log);
 int mh_get_suppress();

@@ -23,6 +23,7 @@
 
 #include "acquisition/tik_kit.h"
 #include "core/io_del.h"
+#include "core/io_file.h"
 #include "core/io_name.h"
 #include "core/io_temp.h"
 #include "core/kx_mem.h"
@@ -78,6 +79,7 @@ char s_cComposite[257];
 int s_iDasNumImages = 0, s_iDasCurrImage = 0, iCurrRow = 0;
 IMG_INFO s_das_info;
 IO_NEW_LOOKUP s_das_lookup;
+int s_das_written = 0; // the strip composite finished last was written whole
 
 uint8_t* s_avg = nullptr; // NSF average
 uint8_t* s_max = nullptr; // NSF maximum
@@ -338,13 +340,49 @@ int write_native(const char* path, const uint8_t* pixels, IMG_INFO* info,
     return r;
 }
 
-// delete_composite: the files of an earlier composite of root.
-void delete_composite(const char* root) {
+// write_composite: a finished composite (pixels, *info, *lookup) as
+// root's ".tvx" and ".tvi". Both are written beside them under temporary
+// names and put in place together, so that a composite that cannot be
+// written whole leaves an earlier composite of that root as it was. Once
+// the new image is in place, the earlier composite's analysis (".zo" and
+// its ".cmt"), which describes the image replaced, goes: the caller writes
+// the new one. True when written; false after an alert naming the image.
+bool write_composite(const char* root, const uint8_t* pixels, IMG_INFO* info,
+                     const IO_NEW_LOOKUP* lookup) {
+    char path[300], tvi[4096] = "";
+    if (!io_image_name(path, sizeof path, root)) {
+        SLOG("write_composite", SLOG_ERROR, "name of <%s> does not fit", root);
+        mh_alert_not_written(root);
+        return false;
+    }
+    IO_TVX_OUT out;
+    int r = io_tvx_out_open(&out, path, {info->width, info->height}, 1);
+    if (r == IO_TVX_OK) r = io_tvx_out_write(&out, pixels, (size_t)info->width * info->height);
+    if (r == IO_TVX_OK) r = io_tvx_out_close(&out);
+    // the new ".tvi" beside the new image's temporary name
+    char temp_root[4096];
+    if (r == IO_TVX_OK && (!io_pathname_root(temp_root, sizeof temp_root, out.file.temp) ||
+                           !io_info_name(tvi, sizeof tvi, temp_root)))
+        r = IO_TVX_WRITE_FAILED;
+    if (r == IO_TVX_OK) r = io_jpeg_write_info(out.file.temp, info, lookup);
+    if (r == IO_TVX_OK) {
+        if (io_tvx_replace_pair(out.file.temp, path))
+            out.file.committed = 1;
+        else
+            r = IO_TVX_WRITE_FAILED;
+    }
+    if (!out.file.committed && tvi[0] && io_file_exists(tvi)) io_delete(tvi);
+    io_tvx_out_end(&out);
+    if (r != IO_TVX_OK) {
+        SLOG("write_composite", SLOG_ERROR, "<%s> not written (%d), the earlier one kept", path, r);
+        mh_alert_not_written(path);
+        return false;
+    }
     char name[300];
-    if (io_image_name(name, sizeof name, root)) io_delete(name);
-    if (io_info_name(name, sizeof name, root)) io_delete(name);
-    if (io_analysis_name(name, sizeof name, root, AP_TARVEX)) io_delete(name);
-    if (io_comment_name(name, sizeof name, root)) io_delete(name);
+    if (io_analysis_name(name, sizeof name, root, AP_TARVEX) && io_file_exists(name))
+        io_delete(name);
+    if (io_comment_name(name, sizeof name, root) && io_file_exists(name)) io_delete(name);
+    return true;
 }
 
 void free_strip() {
@@ -526,7 +564,10 @@ int io_jpeg_convert(const char* path, const char* tvx, int is_colour, int channe
         }
     }
     kx_huge_free_msg(d.pixels);
-    if (r == JPEG_OK && strip && s_iDasCurrImage >= s_iDasNumImages) io_jpeg_dasfini();
+    // the strip itself is imported whatever becomes of the composite, whose
+    // failed write is said there and kept for the run (io_jpeg_daspath)
+    if (r == JPEG_OK && strip && s_iDasCurrImage >= s_iDasNumImages && !io_jpeg_dasfini())
+        SLOG("io_jpeg_convert", SLOG_WARNING, "the strip composite was not written");
     SLOG("io_jpeg_convert", SLOG_EXIT, "%d", r);
     return r;
 }
@@ -555,7 +596,8 @@ int io_jpeg_dasinit(int n, const char* root) {
     s_iDasCurrImage = 0;
     iCurrRow = 0;
     std::strcpy(s_cComposite, root);
-    delete_composite(s_cComposite);
+    // an earlier composite of root stays until this one replaces it whole
+    s_das_written = 0;
     s_das_info.flags |= IMG_COMPOSITE;
     s_iSpecialComposite = 1;
     SLOG("io_jpeg_dasinit", SLOG_EXIT, "TRUE");
@@ -579,14 +621,14 @@ int io_jpeg_dasfini() {
             s_das_info.height = iCurrRow;
             s_das_info.original_height = s_das_info.height;
             s_das_info.original_width = s_das_info.width;
-            char path[300];
-            ok = io_image_name(path, sizeof path, s_cComposite) &&
-                 write_native(path, image, &s_das_info, &s_das_lookup) == 0;
+            ok = write_composite(s_cComposite, image, &s_das_info, &s_das_lookup);
             kx_huge_free_msg(image);
         } else {
             SLOG("io_jpeg_dasfini", SLOG_DETAIL1, "can't create right_sized_image");
+            mh_alert_not_written((std::string(s_cComposite) + ".tvx").c_str());
         }
     }
+    s_das_written = ok;
     free_strip();
     s_iSpecialComposite = 0;
     SLOG("io_jpeg_dasfini", SLOG_EXIT, "%s", ok ? "TRUE" : "FALSE");
@@ -604,7 +646,9 @@ int io_jpeg_nsfinit(int width, int height, const char* name, const char* folder)
         SLOG("io_jpeg_nsfinit", SLOG_EXIT, "bad dimensions, FALSE");
         return 0;
     }
-    std::string base = std::string(folder ? folder : "") + "/" + (name ? name : "");
+    std::string base = folder ? folder : "";
+    if (!base.empty() && base.back() != '/') base += '/';
+    base += name ? name : "";
     if (base.size() + 3 >= sizeof s_cAvgComposite) {
         SLOG("io_jpeg_nsfinit", SLOG_EXIT, "name too long, FALSE");
         return 0;
@@ -629,10 +673,9 @@ int io_jpeg_nsfinit(int width, int height, const char* name, const char* folder)
         c->max_value = 0;
         c->flags |= IMG_COMPOSITE;
     }
+    // earlier composites of these roots stay until these replace them whole
     std::snprintf(s_cAvgComposite, sizeof s_cAvgComposite, "%sAvg", base.c_str());
     std::snprintf(s_cMaxComposite, sizeof s_cMaxComposite, "%sMax", base.c_str());
-    delete_composite(s_cAvgComposite);
-    delete_composite(s_cMaxComposite);
     s_iSpecialComposite = 2;
     SLOG("io_jpeg_nsfinit", SLOG_EXIT, "OK, TRUE");
     return 1;
@@ -657,15 +700,20 @@ int io_jpeg_nsffini(int average) {
     info.original_height = info.height;
     info.original_width = info.width;
     IO_NEW_LOOKUP lookup = io_default_lookup();
-    char path[300];
-    int ok =
-        io_image_name(path, sizeof path, root) && write_native(path, buffer, &info, &lookup) == 0;
+    int ok = write_composite(root, buffer, &info, &lookup);
     kx_huge_free_msg(buffer);
     buffer = nullptr;
     s_nsf_written[average ? 1 : 0] = ok;
     if (!s_avg && !s_max) s_iSpecialComposite = 0;
     SLOG("io_jpeg_nsffini", SLOG_EXIT, "%s", ok ? "TRUE" : "FALSE");
     return ok;
+}
+
+int io_jpeg_daspath(char* path, size_t size) {
+    if (!path || size == 0) return 0;
+    path[0] = '\0';
+    if (!s_das_written) return 0;
+    return io_image_name(path, size, s_cComposite);
 }
 
 int io_jpeg_nsfpath(int average, char* path, size_t size) {

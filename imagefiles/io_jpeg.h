@@ -73,24 +73,35 @@ int io_jpeg_write_info(const char* tvx, const IMG_INFO* info, const IO_NEW_LOOKU
 // no temporary file is left.
 int io_jpeg_save(const char* tvx, const char* jpeg, const IMG_INFO* info, int quality);
 
+// A composite is written as its root's ".tvx" and ".tvi" under temporary
+// names beside them and put in place together, so an earlier composite of
+// the same root stays whole until its replacement is; once the new image
+// is in place the earlier one's analysis (".zo", ".cmt") is deleted, for
+// the caller to write the new one. A composite that could not be written
+// is said in an error alert naming its image (ui_msg 243).
+
 // io_jpeg_dasinit: starts a strip composite of n strips under root (a path
-// without extension), deleting an earlier composite's files of that root.
-// 1, or 0 when n < 1 or memory runs out.
+// without extension). 1, or 0 when n < 1 or memory runs out.
 int io_jpeg_dasinit(int n, const char* root);
 // io_jpeg_dasfini: writes the strip composite (root + ".tvx" and ".tvi")
 // and ends it. 1, or 0 when no strip composite is being built (also after
-// it was finished) or it holds no strip, or the write failed.
+// it was finished) or it holds no strip, or the write failed (alert).
 int io_jpeg_dasfini();
+// io_jpeg_daspath: the image path (in path, of size bytes) of the strip
+// composite that io_jpeg_dasfini wrote since the last io_jpeg_dasinit. 1,
+// or 0 when it was not written (not yet, or the write failed) or the path
+// does not fit.
+int io_jpeg_daspath(char* path, size_t size);
 
 // io_jpeg_nsfinit: starts the NSF composites of width x height images under
-// folder + "/" + name + "Avg" and "Max", deleting earlier files of those
-// roots. 1, or 0 for a size out of 1..32,767 or no memory.
+// folder + name + "Avg" and "Max" (a "/" between them unless folder ends
+// with one). 1, or 0 for a size out of 1..32,767 or no memory.
 int io_jpeg_nsfinit(int width, int height, const char* name, const char* folder);
 // io_jpeg_nsffini: writes the average (average 1) or the maximum (0) NSF
 // composite with its value range, the first image's pixel size and the
 // default lookup; the composites end once both are written. 1, or 0 when
 // that composite is not being built (or was written already) or the
-// write failed.
+// write failed (alert).
 int io_jpeg_nsffini(int average);
 // io_jpeg_nsfpath: the image path (in path, of size bytes) of the average
 // (average 1) or the maximum (0) NSF composite that io_jpeg_nsffini wrote

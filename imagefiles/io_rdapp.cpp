@@ -1,7 +1,9 @@
 // io_rdapp.cpp - the analysis-file reader. The binary part counts as there
 // when the file opens and its header reads; the text part when the ".cmt"
 // file opens and is not empty. Blocks are read in file order, then the
-// text.
+// text. A binary part whose count is 0 but has bytes after its header is
+// refused as damaged even when the text part is there, so that no save
+// replaces its blocks unseen.
 
 #include "imagefiles/io_rdapp.h"
 
@@ -49,6 +51,16 @@ int io_read_app(const char* path, int kind, ANALYSIS_ITEM*** list) {
     if (bin && !read_analysis_hdr(bin, &hdr, &swap)) {
         ndcore_file_free(bin);
         bin = nullptr;
+    }
+    // a count of 0 with bytes after the header is a damaged directory, never
+    // "no blocks": refused whatever the text part holds, so that no save
+    // replaces the blocks unseen (a count past the file fails below)
+    const long long bin_size = bin ? ndcore_file_size(bin) : 0;
+    if (bin && hdr.num_analysis == 0 && bin_size > IO_HDR_SIZE) {
+        ndcore_file_free(bin);
+        io_container_alert(UI_MSG_NO_ANALYSIS, name.c_str());
+        SLOG("io_read_app", SLOG_EXIT, "count 0 with %lld bytes, -1", bin_size);
+        return -1;
     }
     ND_FILE* text = open_part(cmt, ND_TEXT);
     if (text && ndcore_file_size(text) <= 0) {

@@ -11,9 +11,10 @@ struct analysis_token;
 // kind's text type) holding the ".cmt" file when that is not empty, into a
 // new list (*list; the caller's, freed with io_free_item_list). Returns
 // the number of items, or -1 with *list null: silently when neither file
-// is there (or can be opened, or the analysis file has no header); with one
-// error alert when there is nothing in them, or a token, block or the text
-// cannot be read or has no reader.
+// is there (or can be opened, or the analysis file has no header); with
+// one error alert when there is nothing in them, when the analysis file's
+// count is 0 with bytes after its header (whatever the text part holds),
+// or a token, block or the text cannot be read or has no reader.
 int io_read_app(const char* path, int kind, ANALYSIS_ITEM*** list);
 
 // io_read_binary: the analysis-file dispatch: the block reader of the

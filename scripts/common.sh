@@ -11,6 +11,9 @@ TARVEX_TEST_PACKAGES=(
     locales python3 python3-numpy libxml2-utils
     libtiff-tools imagemagick libjpeg-turbo-progs python3-tifffile python3-pil
     libtiff-dev python3-scipy python3-pandas sane-utils python3-sklearn
+    # the system's own scanner backends and their configuration, which a
+    # start-up test runs with as a lab machine has them
+    libsane1 libsane-common
 )
 # scripts/fuzz.sh: clang with the libFuzzer and sanitizer runtimes.
 TARVEX_FUZZ_PACKAGES=(

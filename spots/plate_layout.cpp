@@ -106,8 +106,9 @@ int pl_layout_parse_line(const char* line, PL_PLATE* plate) {
     return PL_LINE_PLATE;
 }
 
-int pl_layout_read(const char* path, std::vector<PL_PLATE>* plates) {
+int pl_layout_read(const char* path, std::vector<PL_PLATE>* plates, PL_READ* read) {
     SLOG("pl_layout_read", SLOG_ENTRY, "<%s>", path ? path : "(null)");
+    if (read) *read = PL_READ{};
     if (!plates) return 0;
     ND_FILE* file = path ? FILE_New(path) : nullptr;
     if (!file || !FILE_TryOpen(file, ND_READ, ND_LINES)) {
@@ -116,7 +117,7 @@ int pl_layout_read(const char* path, std::vector<PL_PLATE>* plates) {
         return 0;
     }
     char line[512];
-    int bad = 0;
+    int bad = 0, stated = 0;
     while (ndcore_file_read_line(file, line, sizeof line) >= 0) {
         PL_PLATE plate;
         const int got = pl_layout_parse_line(line, &plate);
@@ -124,8 +125,16 @@ int pl_layout_read(const char* path, std::vector<PL_PLATE>* plates) {
             plates->push_back(plate);
         else if (got == PL_LINE_BAD)
             bad++;
+        // the count every record line starts with, read even from a bad line
+        const char* p = line;
+        int count = 0;
+        if (got != PL_LINE_SKIPPED && read_int(&p, &count) && count > stated) stated = count;
     }
     ndcore_file_free(file);
+    if (read) {
+        read->stated = stated;
+        read->bad = bad;
+    }
     SLOG("pl_layout_read", SLOG_EXIT, "%zu plates, %d lines skipped, 1", plates->size(), bad);
     return 1;
 }

@@ -48,10 +48,18 @@ enum {
 // PL_LINE_SKIPPED.
 int pl_layout_parse_line(const char* line, PL_PLATE* plate);
 
+// PL_READ: what a read found besides its plates, so that a caller can
+// tell a file cut short or damaged from a whole one.
+struct PL_READ {
+    int stated; // the largest number of plates a record line states (0: none)
+    int bad;    // lines starting with a digit that gave no plate
+};
+
 // pl_layout_read: the plates of the layout file at path in file order,
-// appended to *plates. 1 when the file was read (the file is closed on
-// every path), 0 when it cannot be opened (*plates as it was).
-int pl_layout_read(const char* path, std::vector<PL_PLATE>* plates);
+// appended to *plates, and (when read is given) what else the read found.
+// 1 when the file was read (the file is closed on every path), 0 when it
+// cannot be opened (*plates as it was).
+int pl_layout_read(const char* path, std::vector<PL_PLATE>* plates, PL_READ* read = nullptr);
 
 // pl_layout_write: writes the header and the n plates numbered 1..n (count
 // n on every line) to a new temporary file beside path and renames it over

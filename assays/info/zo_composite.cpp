@@ -53,6 +53,8 @@ COMPOSITE_GRID s_grid;
 ZO_INFO s_info;
 ZO_IMG_STATE s_state;
 bool s_exists = false;
+// the finished composite of the run written whole: -1 not finished, 0 no, 1 yes
+int s_written = -1;
 
 constexpr int LABEL_LENGTH = 60;
 constexpr int LABEL_COLOR = 3;
@@ -161,6 +163,7 @@ int zo_elisa_compositeini(int images) {
     s_grid.cells = nullptr;
     release_record();
     s_grid.next_row = 0;
+    s_written = -1;
     s_grid.comment[0] = '\0';
     std::memset(s_grid.rows, 0, sizeof s_grid.rows);
     std::memset(&s_grid.hdr, 0, sizeof s_grid.hdr);
@@ -303,6 +306,15 @@ void zo_elisa_compositefini(const char* tag, ZO_INFO* info, ZO_INFO* composite,
     s_grid.cells = nullptr; // the record owns them now
     zo_state_retrieve(info, state);
     SLOG("zo_elisa_compositefini", SLOG_EXIT, "done");
+}
+
+void zo_elisa_composite_set_written(int written) {
+    SLOG("zo_elisa_composite_set_written", SLOG_DETAIL1, "%d", written);
+    s_written = written;
+}
+
+int zo_elisa_composite_written() {
+    return s_written;
 }
 
 ZO_INFO* zo_elisa_composite_info() {

@@ -56,6 +56,14 @@ void zo_elisa_compositefini(const char* tag, ZO_INFO* info, ZO_INFO* composite,
 ZO_INFO* zo_elisa_composite_info();
 ZO_IMG_STATE* zo_elisa_composite_state();
 
+// zo_elisa_composite_set_written / zo_elisa_composite_written: whether the
+// composite the run finished was written whole, its image and its
+// analysis: -1 not finished since the run started, 0 not written (the user
+// was told what), 1 written. Only a composite written whole is the run's
+// to report.
+void zo_elisa_composite_set_written(int written);
+int zo_elisa_composite_written();
+
 // Read access for the tests and the finish.
 const BLOT_HDR* zo_elisa_composite_hdr();
 BLOT_CELL* zo_elisa_composite_cells(); // null when none is owned

@@ -53,14 +53,21 @@ constexpr int kLangAssay = 17;
 constexpr int kLangPatient = 33;
 
 int s_bFailed = 0; // a write of the running report failed
+// the file the last report could not write ("" when none)
+std::string s_not_written;
+
+// failed_in: a write into file failed; the first such file is kept.
+void failed_in(ND_FILE* file) {
+    if (!s_bFailed) SLOG("zo_dasreport", SLOG_ERROR, "write failed");
+    s_bFailed = 1;
+    if (s_not_written.empty() && file) s_not_written = ndcore_file_path(file);
+}
 
 // put: writes text whole into file; a short or failed write is kept.
 void put(ND_FILE* file, const std::string& text) {
     if (!file || text.empty()) return;
-    if (ndcore_file_write(file, text.data(), (long)text.size()) != (long)text.size()) {
-        if (!s_bFailed) SLOG("zo_dasreport", SLOG_ERROR, "write failed");
-        s_bFailed = 1;
-    }
+    if (ndcore_file_write(file, text.data(), (long)text.size()) != (long)text.size())
+        failed_in(file);
 }
 
 std::string attr(const char* text) {
@@ -162,7 +169,7 @@ ND_FILE* open_write(const char* path) {
 
 // close_file: closes and frees; a failed close counts as a failed write.
 void close_file(ND_FILE*& f) {
-    if (f && ndcore_file_close(f) != 0) s_bFailed = 1;
+    if (f && ndcore_file_close(f) != 0) failed_in(f);
     ndcore_file_free(f);
     f = nullptr;
 }
@@ -177,6 +184,10 @@ char* alloc_name(const char* text) {
 
 int zo_dasreport_failed() {
     return s_bFailed;
+}
+
+const char* zo_dasreport_not_written() {
+    return s_not_written.c_str();
 }
 
 void zo_write_param(const RAZERIR_PARAM* param, ND_FILE* xml, int id) {
@@ -345,6 +356,7 @@ int zo_report_elisa(const char* path, char** text_name, char** xml_name, ZO_INFO
     *text_name = nullptr;
     *xml_name = nullptr;
     s_bFailed = 0;
+    s_not_written.clear();
     if (!info || !info->blot_hdr || !info->blot_grid || !info->img_info) {
         SLOG("zo_report_elisa", SLOG_EXIT, "no strip grid, -1");
         return -1;
@@ -363,6 +375,8 @@ int zo_report_elisa(const char* path, char** text_name, char** xml_name, ZO_INFO
         SLOG("zo_report_elisa", SLOG_EXIT, "%s, -1", why);
         close_file(text);
         close_file(xml);
+        // the XML is named by the path it was to reach, not its temporary name
+        if (xml_temp[0] && s_not_written == xml_temp) s_not_written = xml_path;
         if (*text_name) ndcore_file_delete(*text_name);
         if (xml_temp[0]) ndcore_file_delete(xml_temp);
         if (own_xml_path) ndcore_file_delete(xml_path);
@@ -373,7 +387,10 @@ int zo_report_elisa(const char* path, char** text_name, char** xml_name, ZO_INFO
     };
 
     text = zo_rep_open_temp(text_name, "Text/CSV");
-    if (!text) return fail("TryOpen Text/CSV failed");
+    if (!text) {
+        if (*text_name) s_not_written = *text_name;
+        return fail("TryOpen Text/CSV failed");
+    }
     if (xml_flag) {
         if (batch)
             zo_razerir_xmlpath(xml_path, sizeof xml_path);
@@ -386,10 +403,14 @@ int zo_report_elisa(const char* path, char** text_name, char** xml_name, ZO_INFO
         if (!*xml_name) return fail("no memory for the XML name");
         if (!io_temp_name_beside(xml_temp, sizeof xml_temp, xml_path)) {
             xml_temp[0] = '\0';
+            s_not_written = xml_path;
             return fail("no temporary name beside the XML");
         }
         xml = open_write(xml_temp);
-        if (!xml) return fail("TryOpen XML failed");
+        if (!xml) {
+            s_not_written = xml_path;
+            return fail("TryOpen XML failed");
+        }
     }
 
     BLOT_HDR* h = info->blot_hdr;
@@ -421,8 +442,10 @@ int zo_report_elisa(const char* path, char** text_name, char** xml_name, ZO_INFO
     close_file(text);
     close_file(xml);
     if (s_bFailed) return fail("a write failed");
-    if (xml_temp[0] && ndcore_file_move(xml_temp, xml_path) != 0)
+    if (xml_temp[0] && ndcore_file_move(xml_temp, xml_path) != 0) {
+        s_not_written = xml_path;
         return fail("the XML could not be renamed onto its path");
+    }
     xml_temp[0] = '\0';
     SLOG("zo_report_elisa", SLOG_EXIT, "0");
     return 0;

@@ -58,6 +58,10 @@ void zo_dasreport_patients(ND_FILE* xml, ZO_INFO* info);
 void zo_dasreport_reportheader(ND_FILE* text, ND_FILE* xml);
 // zo_dasreport_failed: 1 when a write of the running report failed.
 int zo_dasreport_failed();
+// zo_dasreport_not_written: the file the last zo_report_elisa could not
+// write (the XML by its path, not its temporary name); "" when it wrote
+// both, or failed for another reason than a write (no grid, no scores).
+const char* zo_dasreport_not_written();
 
 // zo_report_layout_data: the layout and patient names of composite row
 // row from the composite's comment text ("IMAGEnn", then "LAY:" and

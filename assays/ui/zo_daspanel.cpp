@@ -32,6 +32,7 @@
 #include "core/mh_alert.h"
 #include "core/sl_code.h"
 #include "core/ui_lang.h"
+#include "core/ui_msg.h"
 #include "imagefiles/info/zo_store.h"
 #include "imagefiles/io_jpeg.h"
 #include "imagefiles/io_zost.h"
@@ -166,6 +167,9 @@ void stop() {
     s_bManual = 0;
     ZO_INFO* info = zo_get_info_ptr();
     ZO_INFO* composite = zo_elisa_composite_info();
+    // a composite image that could not be written is said there; its
+    // analysis then stays unwritten, so that an earlier composite of the job
+    // keeps its own
     if (io_jpeg_dasfini() && composite) {
         ZO_IMG_STATE* state = zo_elisa_composite_state();
         zo_elisa_compositefini("DAS Stop", info, composite, state);
@@ -173,7 +177,8 @@ void stop() {
         if (h && h->num_rows > 1) h->num_rows--;
         char path[RAZERIR_PATH_SIZE];
         zo_razerir_tvxpath(path, sizeof path);
-        zo_prepare_and_write("DAS Stop", path, info->img_ptr, composite, state);
+        zo_elisa_composite_set_written(
+            zo_prepare_and_write("DAS Stop", path, info->img_ptr, composite, state) == 0);
     }
     stop_nsf(info);
     tesk_cancel();
@@ -207,9 +212,24 @@ void next() {
 }
 
 void report(int both) {
-    tesk_clear_ops();
     char path[RAZERIR_PATH_SIZE];
     zo_razerir_tvxpath(path, sizeof path);
+    // only a composite this run wrote whole is its result: an earlier one of
+    // the job, kept when this one could not be written, is not reported
+    const int written = zo_elisa_composite_written();
+    if (written != 1) {
+        SLOG("DasPanelReport", SLOG_ERROR, "the run's composite <%s> was not written (%d)", path,
+             written);
+        if (written == 0)
+            mh_alert(MH_ALERT_ERROR, "%s:\n%s\nThe run's results cannot be reported without it.",
+                     path, ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+        else
+            mh_alert(MH_ALERT_ERROR,
+                     "%s:\nThe run's composite was not finished: its results cannot be reported.",
+                     path);
+        return;
+    }
+    tesk_clear_ops();
     ui_rep_close_wins();
     tesk_load_dasreport(path);
     tesk_clean(zo_get_info_ptr());

@@ -6,6 +6,9 @@
 
 // zo_elisa_writeBMP: saves the band 85 to 155 pixels below the top of
 // window (its right edge 50 pixels in) as name + ".bmp" in the folder of
-// the strip job's output path. Nothing is written when the window cannot
-// be captured.
-void zo_elisa_writeBMP(ND_WIDGET window, const char* name);
+// the strip job's output path, replacing a picture of that name only once
+// the new one is whole. 1 written; 0 when it could not be taken or written
+// (a file already there is as it was; the picture is one of the run's
+// files not written, tesk_not_written), or name has no file name (traced
+// only).
+int zo_elisa_writeBMP(ND_WIDGET window, const char* name);

@@ -34,6 +34,7 @@
 #include "core/mh_stat.h"
 #include "core/sl_code.h"
 #include "core/ui_lang.h"
+#include "core/ui_msg.h"
 #include "core/zo_argv.h"
 #include "lanes/ln_lane.h"
 #include "lanes/sp_make.h"
@@ -57,6 +58,8 @@
 #include "spots/zo_nsf.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 int32_t s_iTeskDispatchLevel = -1;
 int32_t s_bTeskPause = 0;
@@ -71,6 +74,9 @@ void real_sleep(int milliseconds) {
 TESK_SLEEPER s_sleeper = real_sleep;
 // a step of the next image is queued and has not run yet
 bool s_bStepQueued = false;
+// the files of the run that could not be written, said together when its
+// last image is done
+std::vector<std::string> s_not_written;
 
 constexpr int kWaitStep = 10000; // milliseconds of one wait step
 constexpr int kPollTries = 30;
@@ -84,6 +90,19 @@ void end_run() {
     S_tesk_mode = TESK_MODE_NONE;
     S_curr_op = 0;
     S_max_op = 0;
+    s_not_written.clear();
+}
+
+// say_not_written: a run whose last image is done, but which could not
+// write some of its files, says which: it did not do all it was to do.
+void say_not_written() {
+    if (s_not_written.empty()) return;
+    std::string list;
+    for (const std::string& f : s_not_written)
+        list += f + "\n";
+    SLOG("tesk_step", SLOG_ERROR, "%zu files of the run not written", s_not_written.size());
+    mh_alert(MH_ALERT_ERROR, "The run is done, but these files could not be written:\n%s\n%s",
+             list.c_str(), ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
 }
 
 int image_open(const ZO_INFO* info) {
@@ -249,6 +268,7 @@ void end_of_image(TESK_PLAN* p) {
         teskhelp_deactivate();
         done_with_images("2nd done with images");
         SLOG("tesk_step", SLOG_DETAIL4, "last image done");
+        say_not_written();
         if (!g_bElisa && p->bExitWhenDone) command(ZO_CMD_EXIT);
         end_run();
         return;
@@ -474,6 +494,11 @@ void tesk_dispatch(const char* last_op) {
     S_curr_op++;
     run_op(info, p, op, arg);
     level_down();
+}
+
+void tesk_not_written(const char* path) {
+    SLOG("tesk_step", SLOG_ERROR, "<%s> not written", path ? path : "");
+    if (S_tesk_mode != TESK_MODE_NONE && path && *path) s_not_written.emplace_back(path);
 }
 
 void tesk_advance(const char* caller) {

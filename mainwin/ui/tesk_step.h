@@ -36,6 +36,13 @@ extern int32_t s_bDASTeskSpecialDone;
 // "Band Edit done", ...); it is only traced.
 void tesk_dispatch(const char* last_op);
 
+// tesk_not_written: a file of the run going on could not be written (a
+// strip's picture, the run's composite): traced now, and said together
+// with the others in an error alert when the run's last image is done, so
+// that such a run never ends as if it had done all it was to do. Outside a
+// run only traced.
+void tesk_not_written(const char* path);
+
 // tesk_advance: skips the rest of the current image: the next step goes on
 // with the next image (or ends the run after the last one). caller is
 // traced.

@@ -51,6 +51,7 @@
 #include "display/ih_image.h"
 #include "imagefiles/info/zo_store.h"
 #include "imagefiles/io_head.h"
+#include "imagefiles/io_jpeg.h"
 #include "reports/ui/ui_rep.h"
 #include "reports/zo_rfmt.h"
 #include "spots/info/zo_colony.h"
@@ -132,9 +133,26 @@ void add_strip(ZO_INFO* info, int reported) {
     ZO_INFO* composite = zo_elisa_composite_info();
     ZO_IMG_STATE* state = zo_elisa_composite_state();
     zo_elisa_compositefini(tag, info, composite, state);
-    char path[RAZERIR_PATH_SIZE];
+    // the analysis goes only beside the image it describes: a composite
+    // image that was not written (said when it failed) leaves an earlier
+    // composite of the job in place, which must keep its own analysis
+    char path[RAZERIR_PATH_SIZE], image[RAZERIR_PATH_SIZE];
     zo_razerir_tvxpath(path, sizeof path);
-    zo_prepare_and_write(tag, path, info->img_ptr, composite, state);
+    if (!io_jpeg_daspath(image, sizeof image)) {
+        SLOG("zo_cmd_report", SLOG_ERROR, "no composite image: its analysis is not written");
+        zo_elisa_composite_set_written(0);
+        tesk_not_written(path);
+        return;
+    }
+    const int saved = zo_prepare_and_write(tag, path, info->img_ptr, composite, state) == 0;
+    zo_elisa_composite_set_written(saved);
+    if (!saved) {
+        char zo[RAZERIR_PATH_SIZE + 8];
+        char root[RAZERIR_PATH_SIZE];
+        if (io_pathname_root(root, sizeof root, path) &&
+            io_analysis_name(zo, sizeof zo, root, AP_TARVEX))
+            tesk_not_written(zo);
+    }
 }
 
 // strip_report: the strip report of the open strip or composite; false when
@@ -146,7 +164,14 @@ bool strip_report(ZO_INFO* info, REPORT_PAIR* pair) {
     ui_rep_set_composite(composite);
     const int written =
         zo_report_elisa(info->img_path, &pair->report, &pair->xml, info, xml, in_run);
-    if (written != 0) SLOG("zo_cmd_report", SLOG_WARNING, "the strip report failed");
+    if (written != 0) {
+        SLOG("zo_cmd_report", SLOG_WARNING, "the strip report failed");
+        // a file not written is said by its name; the run's result cannot
+        // be reported without it
+        const char* file = zo_dasreport_not_written();
+        if (file[0]) mh_alert_not_written(file);
+        if (composite && in_run) tesk_cancel();
+    }
     add_strip(info, written == 0);
     if (written != 0) return false;
     // the result XML is the host's (or the developer's) to keep
@@ -155,9 +180,13 @@ bool strip_report(ZO_INFO* info, REPORT_PAIR* pair) {
         pair->xml = nullptr;
     }
     if (composite && in_run && S_bDASReportBoth) {
-        zo_prepare_and_write("DAS Report Both", info->img_path, info->img_ptr, info, nullptr);
-        info->img_edited = 0;
-        if (info->img_ptr) info->img_ptr->cm_changed = 0;
+        // a failed save (said there) leaves the composite marked changed
+        const int saved =
+            zo_prepare_and_write("DAS Report Both", info->img_path, info->img_ptr, info, nullptr);
+        if (saved == 0) {
+            info->img_edited = 0;
+            if (info->img_ptr) info->img_ptr->cm_changed = 0;
+        }
         mainNfySelMenuBar(zo_get_main_window(), 107);
     }
     return true;
@@ -230,12 +259,16 @@ void show_report(ND_WIDGET widget, ZO_INFO* info, int table, REPORT_PAIR* pair) 
         ui_ssht_activate(widget, pair->report, info->img_path, nullptr, teskhelp_get_win());
     else
         ui_rep_activate(widget, pair->report, info->img_path, nullptr, teskhelp_get_win());
-    // a run's composite report is also the run's text result
+    // a run's composite report is also the run's text result; one that
+    // cannot be written (the old one kept) is said, and ends the run
     if (!table && g_bElisa && is_composite(info) && S_tesk_mode != TESK_MODE_NONE) {
         char path[RAZERIR_PATH_SIZE];
         zo_razerir_txtpath(path, sizeof path);
-        if (path[0] && io_fmgr_copy_file(pair->report, path) != 0)
+        if (path[0] && io_fmgr_copy_file(pair->report, path) != 0) {
             SLOG("zo_cmd_report", SLOG_ERROR, "the text result <%s> was not written", path);
+            mh_alert_not_written(path);
+            tesk_cancel();
+        }
     }
     teskhelp_forget();
     pair->hand_over();

@@ -8,6 +8,10 @@
 // builds the main window and runs the loop until the window is closed.
 // Everything runs on the one GUI thread.
 //
+// The scanner library's session ends here too, once the run or the event
+// loop is over: ending it from an exit handler would run the system
+// backends' exit code after their own statics are gone.
+//
 // Exit statuses: 0 after the event loop or a completed unattended run;
 // 1 when the installation cannot start (no usable ini files, an unreadable
 // layout database in strip mode, colony settings that need a user in an
@@ -42,10 +46,12 @@
 #include "platform/toolkit/ndgw.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndvgm.h"
+#include "platform/twain/eztw.h"
 #include "reports/ui/ui_rep.h"
 #include "spots/lda.h"
 
 #include <cstdio>
+#include <string>
 
 char g_cTeskOffsetsFile[ZO_START_PATH_SIZE];
 char g_cTeskPollingFile[ZO_START_PATH_SIZE];
@@ -157,6 +163,12 @@ static void apply_ini_entries() {
          g_cTeskOffsetsFile, g_cTeskPollingFile, g_cTeskExportDir, g_bDeveloper);
 }
 
+// end_scanner_library: the scanner library's session ends with the
+// program's work, never later from an exit handler.
+static void end_scanner_library() {
+    SLOG("zo_main", SLOG_DETAIL4, "scanner library ended %d", eztw_shutdown());
+}
+
 // The unattended road: the colony plan runs without any window.
 static int unattended_run(ZO_INFO* info) {
     S_tesk_ptr = &info->tesk_plans[3];
@@ -203,6 +215,7 @@ static int window_road(ZO_INFO* info, int want_autocal) {
 
     if (g_cAutoImage[0]) mainNfySelMenuBar(win, ZO_CMD_OPEN);
     ndvgm_main_loop();
+    end_scanner_library();
     ndgw_exit();
     SLOG("zo_main", SLOG_EXIT, "event loop ended, 0");
     return ZO_EXIT_OK;
@@ -253,7 +266,12 @@ int zo_main(int argc, char** argv) {
     ui_rep_set_elisa(g_bElisa);
     if (g_bElisa) {
         if (zo_ElisaDB_init("") < 0) {
-            SLOG("zo_main", SLOG_EXIT, "LayoutDB init error");
+            // no window yet: the trace and the standard error say which file and why
+            const std::string why = zo_ElisaDB_init_error();
+            SLOG("zo_main", SLOG_EXIT, "LayoutDB init error: <%s> %s", zo_ElisaDB_path(),
+                 why.c_str());
+            std::fprintf(stderr, "tarvex: cannot read the layout database %s: %s\n",
+                         zo_ElisaDB_path(), why.c_str());
             return ZO_EXIT_SETUP;
         }
         io_ignore_locks(1);
@@ -273,6 +291,11 @@ int zo_main(int argc, char** argv) {
     ui_print_pagesetup(GetLocaleForPageSetup());
     apply_ini_entries();
 
-    if (g_bAutoTesk) return unattended_run(info);
+    if (g_bAutoTesk) {
+        const int status = unattended_run(info);
+        // a camera run used the scanner library: it ends with the work
+        end_scanner_library();
+        return status;
+    }
     return window_road(info, want_autocal);
 }

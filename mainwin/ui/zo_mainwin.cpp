@@ -456,7 +456,13 @@ int mainNfyWindow(ND_WIDGET window, int message) {
         char path[ZO_PATH_SIZE];
         zo_prefs_path(path, sizeof path);
         zo_prep_prefs_and_write(path, info);
-        if (g_bElisa) zo_ElisaDB_fini();
+        // aliases added in this session that cannot be kept are said before
+        // the window goes (the database file stays as it was)
+        if (g_bElisa && zo_ElisaDB_fini() != 0)
+            mh_alert(MH_ALERT_ERROR, "%s:\n%s\n%s", zo_ElisaDB_path(),
+                     ui_msg(UI_MSG_IMAGE_WRITE_FAILED),
+                     "The aliases added since the program started are lost; the layout database "
+                     "is as it was.");
         if (image_loaded(info)) {
             if (!zo_save_ok_to_continue("Exit")) {
                 SLOG("mainNfyWindow", SLOG_EXIT, "the window stays open");

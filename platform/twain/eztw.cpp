@@ -1,12 +1,17 @@
 // eztw.cpp - the TWAIN wrapper's operations served by the scanner library
 // SANE (see eztw.h).
 //
-// The library is started once, on the first question, and ended when the
-// process ends. A source is a SANE device; its settings are SANE options
-// found by their well-known names ("mode", "depth", "resolution",
-// "brightness", "source", "scan-exposure-time", "tl-x", "tl-y", "br-x",
-// "br-y"), each set in the option's own type and unit and read back, since
-// a device may round or refuse what it is given. Options are looked up
+// The library is started once, on the first question, and ended by
+// eztw_shutdown when the program ends its own work, never from an exit
+// handler: by the time exit handlers run, the static objects of the
+// system's backends (which the library loads as shared objects) may
+// already be destroyed, and their exit code would use them.
+//
+// A source is a SANE device; its settings are SANE options found by their
+// well-known names ("mode", "depth", "resolution", "brightness", "source",
+// "scan-exposure-time", "tl-x", "tl-y", "br-x", "br-y"), each set in the
+// option's own type and unit and read back, since a device may round or
+// refuse what it is given. Options are looked up
 // afresh at every use, so descriptors that a setting reloads are never
 // used stale. A setting the device lacks is traced; its getter gives the
 // caller's default and its setter 0.
@@ -83,12 +88,6 @@ void trace(const char* format, ...) {
 void set_error(const std::string& what) {
     s_error = (s_name.empty() ? std::string("TWAIN") : s_name) + ": " + what;
     trace("%s", s_error.c_str());
-}
-
-void shut_down() {
-    eztw_close_source();
-    if (s_started == 1) s_sane->exit();
-    s_started = 0;
 }
 
 bool contains_nocase(const char* text, const char* part) {
@@ -468,12 +467,20 @@ int TWAIN_IsAvailable() {
         SANE_Int version = 0;
         SANE_Status st = s_sane->init(&version, nullptr);
         s_started = st == SANE_STATUS_GOOD ? 1 : -1;
-        if (s_started == 1)
-            std::atexit(shut_down);
-        else
-            trace("the scanner library did not start: %s", s_sane->strstatus(st));
+        if (s_started != 1) trace("the scanner library did not start: %s", s_sane->strstatus(st));
     }
     return s_started == 1;
+}
+
+int eztw_shutdown() {
+    eztw_close_source();
+    s_sources.clear();
+    s_next_source = 0;
+    // a library that never started (or failed to) is not ended
+    const int ended = s_started == 1;
+    if (ended) s_sane->exit();
+    s_started = 0;
+    return ended;
 }
 
 int eztw_get_source_list() {

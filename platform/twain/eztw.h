@@ -43,8 +43,14 @@ enum { TWPT_BW = 0, TWPT_GRAY = 1, TWPT_RGB = 2 };
 enum { EZTW_NAME_SIZE = 260 };
 
 // TWAIN_IsAvailable: non-zero when the scanner library started (it is
-// started once, on the first call, and ended when the process ends).
+// started once, on the first call, and ended by eztw_shutdown).
 int TWAIN_IsAvailable();
+// eztw_shutdown: ends the scanner library's session: closes the open source
+// and ends the library when it was started (1); nothing when it never was,
+// or failed to start (0). The program calls it once its own work is done,
+// before main returns (never from an exit handler, when the backends' own
+// statics may be gone). A later question starts the library afresh.
+int eztw_shutdown();
 
 // eztw_get_source_list: takes a snapshot of the sources the library sees
 // now and starts walking it. Non-zero when the snapshot was taken (it may

@@ -23,6 +23,7 @@
 #include "spots/td_img.h"
 #include "spots/ui/zo_colony_cmd.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -136,10 +137,21 @@ void zo_plate_load_layout(ZO_INFO* info) {
     SLOG("zo_plate_load_layout", SLOG_ENTRY, "<%s>", s_layout_path);
     if (!info) return;
     std::vector<PL_PLATE> plates;
-    if (!pl_layout_read(s_layout_path, &plates)) {
-        SLOG("zo_plate_load_layout", SLOG_EXIT, "file cannot be opened, FALSE");
+    PL_READ read{};
+    // a file that gives no plate, or fewer than it holds, is said: the
+    // plates that could be read are put, never more nor silently fewer
+    if (!pl_layout_read(s_layout_path, &plates, &read) || plates.empty()) {
+        mh_alert(MH_ALERT_ERROR, "The plate layout file \"%s\" cannot be used: it holds no plate.",
+                 s_layout_path);
+        SLOG("zo_plate_load_layout", SLOG_EXIT, "no plate read, FALSE");
         return;
     }
+    const int held = std::max(read.stated, (int)plates.size() + read.bad);
+    if ((int)plates.size() < held)
+        mh_alert(MH_ALERT_ERROR,
+                 "Only %d of the %d plates of the plate layout file \"%s\" could be read; "
+                 "those are put on the image.",
+                 (int)plates.size(), held, s_layout_path);
     for (const PL_PLATE& p : plates) {
         SPOT_REGION* plate = zo_colony_add_region(info);
         if (!plate) {

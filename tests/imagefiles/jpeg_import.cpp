@@ -8,11 +8,13 @@
 #include "imagefiles/io_head.h"
 #include "imagefiles/io_jpeg.h"
 #include "imagefiles/io_rdinf.h"
+#include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
 #include "platform/win/win_file.h"
 #include "tests/imagefiles/import_util.h"
 #include "tests/support/test_util.h"
+#include "tests/support/write_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +202,86 @@ TEST_F(JpegImport, NsfCompositesAverageAndMaximum) {
     EXPECT_EQ(info.flags & IMG_COMPOSITE, IMG_COMPOSITE);
     EXPECT_GT(info.x_resolution, 0);
     EXPECT_EQ(default_lookup(read_tvi(dir.file("20240131Max.tvx"))), "");
+}
+
+// the renames that fail: onto a name ending in ".tvx" in s_fail_under
+std::string s_fail_under;
+int failing_tvx_rename(const char* from, const char* to) {
+    std::string t = to;
+    if (t.rfind(s_fail_under, 0) == 0 && t.size() > 4 && t.compare(t.size() - 4, 4, ".tvx") == 0) {
+        errno = EACCES;
+        return -1;
+    }
+    return std::rename(from, to);
+}
+
+// An earlier composite of the same root (an earlier run of the job, the
+// same day's NSF series) stays whole until its replacement is written: a
+// composite that cannot be written (a full disk, a rename that fails) is
+// said by the image's name, leaves every earlier file byte for byte and no
+// file of its own; one that is written replaces the earlier image and its
+// information, and drops the earlier analysis, which described the image
+// replaced.
+TEST_F(JpegImport, AnEarlierCompositeStaysUntilItsReplacementIsWhole) {
+    const char* const kParts[] = {".tvx", ".tvi", ".zo", ".cmt"};
+    for (int strip = 0; strip < 2; strip++)
+        for (int fault = 0; fault < 3; fault++) { // 0 none, 1 full disk, 2 failing rename
+            SCOPED_TRACE(std::string(strip ? "strip" : "NSF") + " fault " + std::to_string(fault));
+            FullDisk disk(Disk::SEAM);
+            const std::string root = disk.file(strip ? "0815" : "20240131Avg");
+            for (const char* ext : kParts)
+                write_file(root + ext, std::string("earlier ") + ext);
+            if (strip)
+                ASSERT_EQ(io_jpeg_dasinit(1, root.c_str()), 1);
+            else
+                ASSERT_EQ(io_jpeg_nsfinit(40, 32, "20240131", disk.path().c_str()), 1);
+            for (const char* ext : kParts) // nothing goes at the start
+                EXPECT_EQ(read_file(root + ext), std::string("earlier ") + ext);
+            if (fault == 1) disk.fill();
+            s_fail_under = disk.path();
+            if (fault == 2) win_set_rename(failing_tvx_rename);
+            ndtest_clear_alerts();
+            if (fault) ndtest_answer_alert(1);
+            // the image itself is imported elsewhere; the last strip finishes
+            const std::string image = dir.file(strip ? "s.tvx" : "f.tvx");
+            ASSERT_EQ(convert(strip ? "strip100" : "flat10", strip ? 4 : 2,
+                              strip ? JPG_STRIP : JPG_NSF_RUN, image),
+                      0);
+            const int written = strip ? 1 : io_jpeg_nsffini(1);
+            win_set_rename(nullptr);
+            char path[300];
+            const int named =
+                strip ? io_jpeg_daspath(path, sizeof path) : io_jpeg_nsfpath(1, path, sizeof path);
+            if (fault) {
+                EXPECT_EQ(named, 0);
+                EXPECT_EQ(written, strip ? 1 : 0);
+                ASSERT_EQ(ndtest_alerts().size(), 1u);
+                EXPECT_EQ(ndtest_alerts()[0].text.rfind(root + ".tvx:\n", 0), 0u)
+                    << ndtest_alerts()[0].text;
+                for (const char* ext : kParts)
+                    EXPECT_EQ(read_file(root + ext), std::string("earlier ") + ext) << ext;
+                size_t files = 0;
+                for (const auto& e : std::filesystem::directory_iterator(disk.path())) {
+                    (void)e;
+                    files++;
+                }
+                EXPECT_EQ(files, 4u) << "no file of the failed composite is left";
+            } else {
+                EXPECT_EQ(named, 1);
+                EXPECT_EQ(std::string(path), root + ".tvx");
+                EXPECT_TRUE(ndtest_alerts().empty());
+                TVX c = read_tvx(root + ".tvx");
+                EXPECT_TRUE(c.ok);
+                IMG_INFO info{};
+                EXPECT_TRUE(read_info(root + ".tvx", &info));
+                EXPECT_FALSE(std::filesystem::exists(root + ".zo"));
+                EXPECT_FALSE(std::filesystem::exists(root + ".cmt"));
+            }
+            ndcore_fail_write_after(nullptr, -1);
+            if (!strip) {
+                EXPECT_EQ(io_jpeg_nsffini(0), 1); // the other one ends the series
+            }
+        }
 }
 
 TEST_F(JpegImport, ExportWritesTheComplement) {

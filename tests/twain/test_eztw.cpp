@@ -366,4 +366,60 @@ TEST(WrapperConfiguration, AnEmptyConfigurationListsNoSource) {
     EXPECT_FALSE(eztw_get_next_source(name));
 }
 
+// The library's session: started by the first question, ended only when
+// the program asks (never by an exit handler, when the backends' own
+// statics may already be gone), and only when it started.
+int s_inits = 0, s_exits = 0;
+SANE_Status s_init_status = SANE_STATUS_GOOD;
+SANE_Status counted_init(SANE_Int* version, SANE_Auth_Callback) {
+    s_inits++;
+    if (version) *version = 0;
+    return s_init_status;
+}
+void counted_exit() {
+    s_exits++;
+}
+
+TEST(WrapperSession, TheLibraryEndsWhenAskedAndOnlyWhenItStarted) {
+    EZTW_SANE_CALLS calls = *eztw_sane_library();
+    calls.init = counted_init;
+    calls.exit = counted_exit;
+    eztw_sane_set_calls(&calls);
+    EXPECT_EQ(eztw_shutdown(), 0); // never started: nothing to end
+    EXPECT_EQ(s_exits, 0);
+    ASSERT_TRUE(TWAIN_IsAvailable());
+    ASSERT_TRUE(TWAIN_IsAvailable());
+    EXPECT_EQ(s_inits, 1);
+    EXPECT_EQ(eztw_shutdown(), 1);
+    EXPECT_EQ(eztw_shutdown(), 0);
+    EXPECT_EQ(s_exits, 1);
+    // asked again, it starts afresh
+    ASSERT_TRUE(TWAIN_IsAvailable());
+    EXPECT_EQ(s_inits, 2);
+    EXPECT_EQ(eztw_shutdown(), 1);
+    // a library that failed to start is not ended
+    s_init_status = SANE_STATUS_IO_ERROR;
+    EXPECT_FALSE(TWAIN_IsAvailable());
+    EXPECT_EQ(eztw_shutdown(), 0);
+    EXPECT_EQ(s_exits, 2);
+    eztw_sane_set_calls(nullptr);
+}
+
+void exit_at_process_end() {
+    std::_Exit(3);
+}
+
+TEST(WrapperSession, TheProcessEndDoesNotEndTheLibrary) {
+    EXPECT_EXIT(
+        {
+            static EZTW_SANE_CALLS calls = *eztw_sane_library();
+            calls.init = counted_init;
+            calls.exit = exit_at_process_end;
+            eztw_sane_set_calls(&calls);
+            if (!TWAIN_IsAvailable()) std::_Exit(4);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace

@@ -18,12 +18,14 @@
 #include "platform/toolkit/ndtest.h"
 #include "tests/assays/strip_state.h"
 #include "tests/support/test_util.h"
+#include "tests/support/write_faults.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -163,4 +165,38 @@ TEST_F(DasPanel, StopSavesTheAnalysisBesideEachNsfComposite) {
         // stopped once: a second Stop finds nothing to finish
         EXPECT_EQ(io_jpeg_nsffini(1), 0);
     }
+}
+
+// Stop during an NSF run whose folder is full: the earlier composites of
+// the same day (an earlier run's) stay byte for byte, each composite not
+// written is named, and no file of them is left behind.
+TEST_F(DasPanel, AStopThatCannotWriteKeepsTheDaysEarlierComposites) {
+    FullDisk disk(Disk::SEAM);
+    ASSERT_TRUE(disk.ok()) << disk.why();
+    std::vector<std::string> earlier;
+    for (const char* kind : {"Avg", "Max"})
+        for (const char* ext : {".tvx", ".tvi", ".zo", ".cmt"}) {
+            earlier.push_back(disk.file(std::string("run") + kind + ext));
+            write_file(earlier.back(), "earlier " + earlier.back());
+        }
+    ASSERT_EQ(io_jpeg_nsfinit(8, 6, "run", disk.path().c_str()), 1);
+    disk.fill();
+    ndtest_clear_alerts();
+    ndtest_answer_alert(1);
+    ndtest_answer_alert(1);
+    DasPanelStopNfy(ndres_child(win, 0), 150);
+    EXPECT_EQ(ndtest_pending(), 0);
+    ASSERT_EQ(ndtest_alerts().size(), 2u);
+    EXPECT_EQ(ndtest_alerts()[0].text.rfind(disk.file("runMax.tvx") + ":\n", 0), 0u)
+        << ndtest_alerts()[0].text;
+    EXPECT_EQ(ndtest_alerts()[1].text.rfind(disk.file("runAvg.tvx") + ":\n", 0), 0u)
+        << ndtest_alerts()[1].text;
+    for (const std::string& f : earlier)
+        EXPECT_EQ(read_file(f), "earlier " + f) << f;
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(disk.path())) {
+        (void)e;
+        files++;
+    }
+    EXPECT_EQ(files, earlier.size());
 }

@@ -424,9 +424,13 @@ class Unreadable : public ImageStore {
         zo = dir.file("gel12.zo");
         cmt = dir.file("gel12.cmt");
     }
+    // How a saved analysis file is damaged: its blot grid claims more rows
+    // than its block holds; its block count is 0 with every block still
+    // after the header.
+    enum Damage { GRID_ROWS, COUNT_ZERO };
     // damage: saves every sample analysis with a comment, unloads, and
-    // makes the blot grid claim more rows than its block holds.
-    void damage() {
+    // damages the analysis file as how says.
+    void damage(Damage how = GRID_ROWS) {
         SampleBlocks given;
         fill(given);
         ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
@@ -438,7 +442,8 @@ class Unreadable : public ImageStore {
                 v = v << 8 | (unsigned char)bytes[at + (size_t)k];
             return v;
         };
-        for (uint32_t i = 0; i < u32(8); i++)
+        if (how == COUNT_ZERO) put_u32(zo, 8, 0);
+        for (uint32_t i = 0; how == GRID_ROWS && i < u32(8); i++)
             if (u32(28 + 20 * i) == AT_BLOT_GRID)
                 put_u32(zo, (long)u32(28 + 20 * i + 4) + 20, 1000);
         old_zo = read_file(zo);
@@ -501,6 +506,30 @@ TEST_F(Unreadable, TheNextSaveKeepsTheOldFileAside) {
     ndtest_clear_alerts();
     ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
     EXPECT_TRUE(ndtest_alerts().empty());
+    EXPECT_EQ(read_file(zo + ".unreadable"), old_zo);
+    EXPECT_EQ(read_file(cmt + ".unreadable"), old_cmt);
+}
+
+// A block count of 0 with the blocks still after the header is a damaged
+// file even beside a comment part with text (as every strip composite
+// has): refused with the alert, not opened as a comment alone, and set
+// aside whole by the save rather than replaced by the few blocks the
+// record then holds.
+TEST_F(Unreadable, AZeroCountBeforeItsBlocksIsDamagedWhateverTheCommentHolds) {
+    damage(COUNT_ZERO);
+    ASSERT_NE(read_file(cmt), "");
+    std::snprintf(info->img_path, sizeof info->img_path, "%s", path.c_str());
+    ndtest_answer_alert(MH_OK);
+    zo_read_and_prepare_inf(path.c_str(), info->img_ptr, info);
+    zo_read_and_prepare_app(path.c_str(), info->img_ptr, info);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_NE(ndtest_alerts()[0].text.find("\"" + zo + "\""), std::string::npos);
+    ndtest_clear_alerts();
+    EXPECT_EQ(info->img_comments, nullptr);
+    ndtest_answer_alert(MH_OK);
+    ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, kept_text());
     EXPECT_EQ(read_file(zo + ".unreadable"), old_zo);
     EXPECT_EQ(read_file(cmt + ".unreadable"), old_cmt);
 }

@@ -26,12 +26,15 @@
 #include "mainwin/ui/zo_mode.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
+#include "platform/win/win_file.h"
 #include "tests/assays/strip_install.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -75,6 +78,16 @@ for line in open(sys.argv[1]):
 for r in rows: print(" ".join(r))
 ' )";
 
+// the renames that fail: onto a name holding s_fail_rename
+std::string s_fail_rename;
+int failing_rename(const char* from, const char* to) {
+    if (!s_fail_rename.empty() && std::string(to).find(s_fail_rename) != std::string::npos) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return std::rename(from, to);
+}
+
 class TeskRazeRirRun : public MainWindow {
   protected:
     void SetUp() override {
@@ -97,6 +110,9 @@ class TeskRazeRirRun : public MainWindow {
         return status == 0 && zo_ElisaDB_init((strips + "/layoutDB.bdb").c_str()) == layouts;
     }
     void TearDown() override {
+        win_set_rename(nullptr);
+        s_fail_rename.clear();
+        ndcore_fail_write_after(nullptr, -1);
         // the strips' report windows close as their Close button does
         while (ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win"))
             ndtest_press_child(rep, 2);
@@ -105,6 +121,42 @@ class TeskRazeRirRun : public MainWindow {
         zo_ElisaDB_reset();
         MainWindow::TearDown();
     }
+    // run_job: the job of make_strips.py (no options) run through every
+    // strip, its unknown third layout answered with the first one offered,
+    // and more alerts answered on the way; false when it did not end.
+    bool run_job(int more_alerts) {
+        if (!make("", 2)) return false;
+        ndcore_strlcpy(g_cXMLRazerir, job.c_str(), sizeof g_cXMLRazerir);
+        for (int i = 0; i <= more_alerts; i++)
+            ndtest_answer_alert(MH_OK);
+        ndtest_answer_modal([](ND_WIDGET w) {
+            ndtest_choose(ndres_child(w, 0), 0);
+            ndtest_press_child(w, 1);
+        });
+        mainNfySelMenuBar(win, 12);
+        return ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 120000) &&
+               ndtest_pending() == 0;
+    }
+    // earlier: results of an earlier run of the job in the output folders.
+    void write_earlier(const std::vector<std::string>& files) {
+        for (const std::string& f : files) {
+            fs::create_directories(fs::path(out() + f).parent_path());
+            write_file(out() + f, "earlier " + f);
+        }
+    }
+    // kept: each earlier file as it was.
+    void expect_kept(const std::vector<std::string>& files) {
+        for (const std::string& f : files)
+            EXPECT_EQ(read_file(out() + f), "earlier " + f) << f;
+    }
+    // said: the alert texts, one a line.
+    std::string said() const {
+        std::string all;
+        for (const auto& a : ndtest_alerts())
+            all += a.text + "\n";
+        return all;
+    }
+    std::string out() const { return strips + "/results"; }
     std::vector<std::string> names(const std::string& dir) const {
         std::vector<std::string> v;
         for (auto& e : fs::directory_iterator(dir))
@@ -243,4 +295,86 @@ TEST_F(TeskRazeRirRun, TwoPatientsFiveStripsReachTheHostInTheJobsOrder) {
         std::memcpy(&height, b.data() + 22, 4);
         EXPECT_EQ(std::abs(height), 70) << bmp;
     }
+}
+
+// A run whose composite image cannot be written (its rename fails): the
+// user is told by its name when the last strip finishes it, and again
+// with the run's files not written at its end; the earlier composite of
+// the job stays byte for byte, no file of the failed one is left, and
+// Report refuses to report the earlier composite as this run's result,
+// leaving the earlier results as they were.
+TEST_F(TeskRazeRirRun, ACompositeThatCannotBeWrittenKeepsTheEarlierOneUnreported) {
+    const std::vector<std::string> earlier = {"/img/0815.tvx", "/img/0815.tvi",   "/img/0815.zo",
+                                              "/img/0815.cmt", "/xml/zo0815.xml", "/txt/0815.txt"};
+    write_earlier(earlier);
+    s_fail_rename = out() + "/img/0815.tvx";
+    win_set_rename(failing_rename);
+    ASSERT_TRUE(run_job(2)) << said();
+    win_set_rename(nullptr);
+    const std::string tvx = out() + "/img/0815.tvx";
+    ASSERT_EQ(ndtest_alerts().size(), 3u) << said();
+    EXPECT_EQ(ndtest_alerts()[0].text.rfind(tvx + ":\n", 0), 0u) << said();
+    const std::string& end = ndtest_alerts()[2].text;
+    EXPECT_EQ(end.rfind("The run is done, but these files could not be written:\n" + tvx + "\n", 0),
+              0u)
+        << end;
+    expect_kept(earlier);
+
+    ndtest_clear_alerts();
+    ndtest_answer_alert(MH_OK);
+    DasPanelReport(ndres_child(ndres_child(win, 11), 4), 150);
+    EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text.rfind(tvx + ":\n", 0), 0u) << said();
+    expect_kept(earlier);
+    const std::vector<std::string> img = names(out() + "/img");
+    for (const std::string& n : img)
+        EXPECT_EQ(n.find("tmp"), std::string::npos) << n;
+}
+
+// A run whose strip pictures cannot be written goes on and says them all
+// at its end; a result XML, then a text result, that cannot be written is
+// said by its name and cancels the report run; each earlier file stays
+// byte for byte and nothing half-written is left under a real name.
+TEST_F(TeskRazeRirRun, PicturesAndResultsThatCannotBeWrittenAreSaid) {
+    const std::vector<std::string> earlier = {"/img/strip1.bmp", "/xml/zo0815.xml",
+                                              "/txt/0815.txt"};
+    write_earlier(earlier);
+    s_fail_rename = out() + "/img/strip";
+    win_set_rename(failing_rename);
+    ASSERT_TRUE(run_job(1)) << said();
+    win_set_rename(nullptr);
+    ASSERT_EQ(ndtest_alerts().size(), 2u) << said();
+    const std::string& end = ndtest_alerts()[1].text;
+    EXPECT_EQ(end.rfind("The run is done, but these files could not be written:\n", 0), 0u) << end;
+    for (const char* n : {"strip1", "strip2", "strip3"})
+        EXPECT_NE(end.find(out() + "/img/" + n + ".bmp\n"), std::string::npos) << n << end;
+    expect_kept({"/img/strip1.bmp"});
+    EXPECT_EQ(names(out() + "/img"), (std::vector<std::string>{"0815.cmt", "0815.tvi", "0815.tvx",
+                                                               "0815.zo", "strip1.bmp"}));
+
+    // the result XML's folder is full: the report run ends there
+    ND_WIDGET report = ndres_child(ndres_child(win, 11), 4);
+    const struct {
+        const char* folder;
+        const char* file;
+    } full[] = {{"/xml/", "/xml/zo0815.xml"}, {"/txt/", "/txt/0815.txt"}};
+    for (const auto& f : full) {
+        SCOPED_TRACE(f.file);
+        ndcore_fail_write_after((out() + f.folder).c_str(), 0);
+        ndtest_clear_alerts();
+        ndtest_answer_alert(MH_OK); // the file not written
+        ndtest_answer_alert(MH_OK); // the run cancelled
+        DasPanelReport(report, 150);
+        ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 60000));
+        ndcore_fail_write_after(nullptr, -1);
+        EXPECT_EQ(ndtest_pending(), 0) << said();
+        ASSERT_EQ(ndtest_alerts().size(), 2u) << said();
+        EXPECT_EQ(ndtest_alerts()[0].text.rfind(out() + f.file + ":\n", 0), 0u) << said();
+        EXPECT_EQ(ndtest_alerts()[1].text, "TeskResult Blot canceled");
+        expect_kept({f.file});
+        EXPECT_EQ(names(out() + f.folder).size(), 1u) << "nothing else in " << f.folder;
+    }
+    // the text result failed after the XML was written whole
+    EXPECT_EQ(shell("xmllint --noout '" + out() + "/xml/zo0815.xml' 2>&1; echo $?"), "0\n");
 }

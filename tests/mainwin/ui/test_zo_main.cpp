@@ -99,6 +99,38 @@ TEST(Process, AnUnattendedRunThatEndsEarlyEndsWithStatusTwo) {
     EXPECT_EQ(read_file(log).find("require manual intervention"), std::string::npos);
 }
 
+// A strip installation whose layout database cannot be read cannot start;
+// with no window yet, the trace and the standard error name the file and
+// say why.
+TEST(Process, AnUnreadableLayoutDatabaseIsNamedWithItsReason) {
+    const struct {
+        const char* what;
+        bool folder;       // the name is taken by a folder
+        const char* bytes; // else the file's bytes
+        const char* why;
+    } cases[] = {
+        {"damaged", false, "xyz", "damaged"},
+        {"a folder", true, "", "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestInstall inst("SingleMode=elisa");
+        const std::string db = inst.writeable() + "layoutDB.bdb";
+        if (c.folder)
+            fs::create_directories(db + "/x");
+        else
+            write_file(db, c.bytes);
+        EXPECT_EQ(run(inst, ""), ZO_EXIT_SETUP);
+        const std::string said = read_file(inst.file("output.txt"));
+        EXPECT_NE(said.find("cannot read the layout database " + db + ": "), std::string::npos)
+            << said;
+        EXPECT_NE(said.find(c.why), std::string::npos) << said;
+        const std::string trace = inst.trace();
+        EXPECT_NE(trace.find("LayoutDB init error: <" + db + "> "), std::string::npos);
+        EXPECT_EQ(trace.find(">>zo_main_activate"), std::string::npos);
+    }
+}
+
 TEST(Process, AStartWithoutAModeUsesTheSharedPreferencesAndClosesCleanly) {
     TestInstall inst;
     EXPECT_EQ(run(inst, "", "TARVEX_TEST_CLOSE_AFTER_START=1"), ZO_EXIT_OK)
@@ -113,6 +145,47 @@ TEST(Process, AStartWithoutAModeUsesTheSharedPreferencesAndClosesCleanly) {
     EXPECT_NE(layout.find("file "), std::string::npos) << layout;
     EXPECT_NE(layout.find("token 55 "), std::string::npos) << layout;
     EXPECT_EQ(layout.substr(layout.size() - 2), "0\n") << layout;
+}
+
+// The scanner library as the machine has it (no SANE_CONFIG_DIR: every
+// backend the system lists, some of which crash when ended after their own
+// statics are gone): the window road and an unattended camera run both
+// start the library, and both end with the program's own status, the
+// library ended before the process ends. The backends' own allocations,
+// unloaded with the library, are no leak of ours to report.
+TEST(Process, WithTheMachinesScannerLibraryEachRoadEndsWithItsOwnStatus) {
+    const std::string machine =
+        "-u SANE_CONFIG_DIR ASAN_OPTIONS=\"${ASAN_OPTIONS}:exitcode=86:detect_leaks=0\" ";
+    {
+        TestInstall inst("SingleMode=elisa");
+        EXPECT_EQ(run(inst, "", machine + "TARVEX_TEST_CLOSE_AFTER_START=1"), ZO_EXIT_OK)
+            << read_file(inst.file("output.txt"));
+        const std::string trace = inst.trace();
+        EXPECT_NE(trace.find("#Twain Devs"), std::string::npos);
+        EXPECT_NE(trace.find("close request"), std::string::npos);
+        EXPECT_NE(trace.find("scanner library ended 1"), std::string::npos);
+    }
+    TestInstall inst("SingleMode=colony");
+    ASSERT_TRUE(inst.enter());
+    // one plate photographed by the camera the system does not have
+    write_file(inst.writeable() + "devices.ini",
+               "[ZO34]\nCamera=TVX910\nTVX910_Name=TestCam\nTVX910_DataSource=test:0\n");
+    ZO_INFO* info = zo_get_info_ptr();
+    zo_info_defaults(info);
+    TESK_PLAN* plan = &info->tesk_plans[3];
+    plan->How_obtain = 2;
+    std::strcpy(plan->root_name, "plate");
+    plan->iNumImages = 1;
+    plan->bDefineAuto = 1;
+    plan->Rotate = plan->Flip = plan->Comments = plan->Detect = plan->Filter = 0;
+    plan->EditObjs = plan->bEditFiltered = 0;
+    info->filt_prefs[3].count = 20;
+    ASSERT_EQ(zo_prep_prefs_and_write((inst.writeable() + "zo_initC.prf").c_str(), info), 1);
+    const std::string log = inst.file("out.txt");
+    // the plate was not photographed: the run says it ended early
+    EXPECT_EQ(run(inst, "-tesk -log '" + log + "'", machine), ZO_EXIT_RUN_FAILED)
+        << read_file(log) << read_file(inst.file("output.txt"));
+    EXPECT_NE(inst.trace().find("scanner library ended 1"), std::string::npos);
 }
 
 // An installation kind with what its main window shows.

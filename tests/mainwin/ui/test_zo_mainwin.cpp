@@ -3,6 +3,7 @@
 
 #include "mainwin/ui/zo_mainwin.h"
 
+#include "assays/zo_elisadb.h"
 #include "core/info/zo_init.h"
 #include "core/zo_argv.h"
 #include "core/zo_msg.h"
@@ -15,6 +16,7 @@
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -353,6 +355,28 @@ TEST_F(Callbacks, ADeviceConfigurationErrorIsReportedOnce) {
     EXPECT_EQ(ndtest_alerts()[0].text,
               "Device Configuration Error. The scanner cannot autocalibrate.");
     EXPECT_EQ(s_bDevIniConfigError, 0);
+}
+
+// Aliases added this session live only in the tables until the close
+// writes them back; a database that cannot be written is said before the
+// window goes, and its file is left as it was.
+TEST_F(Callbacks, AliasesThatCannotBeKeptAreSaidBeforeTheWindowCloses) {
+    open(SM_BLOT, 1);
+    // the database's name is taken by a folder: nothing can be renamed onto it
+    const std::string db = install->file("taken.bdb");
+    std::filesystem::create_directories(db + "/x");
+    zo_ElisaDB_init(db.c_str());
+    zo_ElisaDB_set_changed(1);
+    ndtest_answer_alert(1);
+    ndtest_menu(win, ZO_CMD_EXIT);
+    EXPECT_FALSE(ndvgm_window_is_alive(win));
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    const std::string& said = ndtest_alerts()[0].text;
+    EXPECT_EQ(said.rfind(db + ":\n", 0), 0u) << said;
+    EXPECT_NE(said.find("aliases added since the program started are lost"), std::string::npos)
+        << said;
+    EXPECT_TRUE(std::filesystem::is_directory(db + "/x"));
+    zo_ElisaDB_reset();
 }
 
 TEST_F(Callbacks, ExitClosesTheMainWindow) {

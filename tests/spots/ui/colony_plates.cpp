@@ -20,6 +20,7 @@
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
 #include "spots/info/zo_colony.h"
+#include "spots/plate_layout.h"
 #include "spots/sp_bin.h"
 #include "spots/sp_filt.h"
 #include "spots/tq_quant.h"
@@ -346,6 +347,53 @@ TEST_F(ColonyPlates, LayoutFilesThatFail) {
         EXPECT_EQ(label, zo_msg(ZO_MSG_STD_SET));
     }
     EXPECT_EQ(info->num_colony_regions, 1);
+}
+
+// A layout file that gives no plate puts none and says the file cannot be
+// used; one that gives fewer plates than it holds (cut short, a damaged
+// line) puts those it gave and says how many of how many.
+TEST_F(ColonyPlates, ALayoutFileThatGivesLessThanItHoldsIsSaid) {
+    const std::string whole = std::string(PL_LAYOUT_HEADER) + "\n" +
+                              "6, 1, 70, 75, 56, \"A1\"\n6, 2, 210, 80, 56, \"A2\"\n" +
+                              "6, 3, 290, 80, 56, \"A3\"\n6, 4, 70, 200, 56, \"B1\"\n" +
+                              "6, 5, 210, 200, 56, \"B2\"\n6, 6, 290, 200, 56, \"B3\"\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        int put;
+        const char* said; // the alert's start
+    } cases[] = {
+        {"cut in half", whole.substr(0, whole.size() / 2), 1, "Only 1 of the 6 plates"},
+        {"a damaged line",
+         std::string(PL_LAYOUT_HEADER) + "\n2, 1, 70, 75, 56, \"A1\"\n2, 2, 210, x, 56\n", 1,
+         "Only 1 of the 2 plates"},
+        {"no plate", "plates: none\n", 0, "The plate layout file"},
+        {"whole", whole, 6, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open_image(s_rack->file("rack8b.tvx"));
+        ASSERT_EQ(info->num_colony_regions, 0);
+        const std::string csv = s_rack->file("layout.csv");
+        write_file(csv, c.bytes);
+        ndtest_clear_alerts();
+        if (c.said) ndtest_answer_alert(MH_OK);
+        define([&](ND_WIDGET w) {
+            ndtest_answer_files({csv});
+            ndtest_press_child(w, 5);
+            ndtest_press_child(w, 1);
+        });
+        EXPECT_EQ((int)plates().size(), c.put);
+        EXPECT_EQ(ndtest_pending(), 0);
+        if (!c.said) {
+            EXPECT_TRUE(ndtest_alerts().empty());
+            continue;
+        }
+        ASSERT_EQ(ndtest_alerts().size(), 1u);
+        const std::string& text = ndtest_alerts()[0].text;
+        EXPECT_EQ(text.rfind(c.said, 0), 0u) << text;
+        EXPECT_NE(text.find(csv), std::string::npos) << text;
+    }
 }
 
 // A rack of three plates, two overlapping, with colonies put in the index
