@@ -219,8 +219,10 @@ int io_replacement_open(IO_REPLACEMENT* r, const char* path, int mode);
 // io_replacement_close: closes the file; 1 when every write reached it,
 // else 0. The temporary file stays until committed or ended.
 int io_replacement_close(IO_REPLACEMENT* r);
-// io_replacement_commit: renames the closed temporary file over r->path. 1,
-// or 0 with r->path as it was.
+// io_replacement_commit: renames the closed temporary file over r->path,
+// its data synced to the disk before and the folder after (win_move_file),
+// so that a power cut never leaves r->path empty or cut. 1, or 0 with
+// r->path as it was.
 int io_replacement_commit(IO_REPLACEMENT* r);
 // io_replacement_end: frees the file object and deletes the temporary file
 // unless it was committed. Every opened replacement ends here, whatever
