@@ -197,8 +197,25 @@ int io_read_blocks(ND_FILE* bin, int swap, ANALYSIS_CONTAINER* dir, IO_READ_DISP
                    ANALYSIS_ITEM** list);
 
 // io_container_alert: the one error alert of a failed container read or
-// write: text msg of "ui_msg" (UI_MSG_ID) with the file's path.
+// write: text msg of "ui_msg" (UI_MSG_ID) with the file's path; while an
+// IO_ALERT_HOLD exists, the path is kept in it instead.
 void io_container_alert(int msg, const char* path);
+
+// IO_ALERT_HOLD: while one exists, the container's failure alerts are not
+// shown: each path they would have named is added to paths, in order, so
+// that a caller making several writes (a save: the analysis file, then the
+// image-information file) tells the user once, naming every file that
+// failed. Holds nest; the innermost collects. GUI thread only.
+struct IO_ALERT_HOLD {
+    std::vector<std::string> paths;
+    IO_ALERT_HOLD();
+    ~IO_ALERT_HOLD();
+    IO_ALERT_HOLD(const IO_ALERT_HOLD&) = delete;
+    IO_ALERT_HOLD& operator=(const IO_ALERT_HOLD&) = delete;
+
+  private:
+    IO_ALERT_HOLD* outer_;
+};
 
 // io_container_name: the root of path (io_pathname_root) followed by ext,
 // or "" for a null or empty path.

@@ -21,6 +21,7 @@
 #include "platform/toolkit/ndtest.h"
 #include "tests/mainwin/ui/image_fixture.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
+#include "tests/support/write_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -119,10 +120,9 @@ TEST_F(FileCommands, SaveWritesOnlyAChangedImageAndClearsTheFlagsOnlyWhenWritten
     // a write that fails keeps the image marked changed
     std::filesystem::create_directory(dir.file("gel.zo"));
     info->img_edited = 1;
-    ndtest_answer_alert(MH_OK); // the file's own failure
-    ndtest_answer_alert(MH_OK); // the analysis was not saved
+    ndtest_answer_alert(MH_OK);
     ndtest_menu(win, ZO_CMD_SAVE);
-    EXPECT_EQ(ndtest_alerts().size(), 2u);
+    EXPECT_EQ(ndtest_alerts().size(), 1u);
     EXPECT_EQ(info->img_edited, 1);
     // written: the flags are cleared
     std::filesystem::remove(dir.file("gel.zo"));
@@ -133,6 +133,43 @@ TEST_F(FileCommands, SaveWritesOnlyAChangedImageAndClearsTheFlagsOnlyWhenWritten
     EXPECT_EQ(info->img_edited, 0);
     EXPECT_EQ(info->img_ptr->cm_changed, 0);
     EXPECT_TRUE(ndtest_alerts().empty());
+}
+
+TEST_F(FileCommands, AFailedSaveShowsOneAlertNamingWhatWasNotWritten) {
+    auto told = [](const std::string& files) {
+        char text[4096];
+        std::snprintf(text, sizeof text, zo_msg(ZO_MSG_SAVE_NOT_WRITTEN), files.c_str());
+        return std::string(text);
+    };
+    // a folder where the analysis file goes: that file alone
+    std::filesystem::create_directory(dir.file("gel.zo"));
+    info->img_edited = 1;
+    ndtest_answer_alert(MH_OK);
+    ndtest_menu(win, ZO_CMD_SAVE);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].kind, MH_ALERT_ERROR);
+    EXPECT_EQ(ndtest_alerts()[0].text, told(dir.file("gel.zo")));
+    // a full disk: the analysis file and the image-information file, in
+    // the one alert; nothing of either is lost
+    zo_unload_image();
+    FullDisk disk(Disk::SEAM);
+    const std::string image =
+        write_image_in(disk.path().substr(0, disk.path().size() - 1), "gel", 40, 30);
+    const std::string tvi = read_file(disk.file("gel.tvi"));
+    std::snprintf(info->img_path, sizeof info->img_path, "%s", image.c_str());
+    zo_load_image(win);
+    ASSERT_TRUE(open_now());
+    info->img_edited = 1;
+    disk.fill();
+    ndtest_clear_alerts();
+    ndtest_answer_alert(MH_OK);
+    ndtest_menu(win, ZO_CMD_SAVE);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, told(disk.file("gel.zo") + "\n" + disk.file("gel.tvi")));
+    EXPECT_EQ(info->img_edited, 1);
+    EXPECT_EQ(read_file(disk.file("gel.tvi")), tvi);
+    EXPECT_FALSE(std::filesystem::exists(disk.file("gel.zo")));
+    zo_unload_image();
 }
 
 TEST_F(FileCommands, ADamagedImageInformationFileIsNeverSavedOverWithZeros) {
