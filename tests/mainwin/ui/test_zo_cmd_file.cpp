@@ -110,6 +110,35 @@ TEST_F(FileCommands, DeleteAsksOnceAndOnlyYesDeletes) {
     }
 }
 
+TEST_F(FileCommands, ADeleteThatCannotRemoveTheImageSaysWhichFileAndKeepsEveryFile) {
+    ReadOnlyFolder folder;
+    if (!folder.ok()) GTEST_SKIP() << folder.why();
+    zo_unload_image();
+    const std::string image = write_image_in(folder.path(), "gel", 40, 30);
+    write_file(folder.file("gel.cmt"), "comments");
+    write_file(folder.file("gel.zo"), "analysis");
+    std::snprintf(info->img_path, sizeof info->img_path, "%s", image.c_str());
+    std::snprintf(info->img_name, sizeof info->img_name, "gel.tvx");
+    zo_load_image(win);
+    ASSERT_TRUE(open_now());
+    std::set<std::string> before;
+    for (const auto& e : std::filesystem::directory_iterator(folder.path()))
+        before.insert(e.path().filename().string());
+    ASSERT_TRUE(folder.seal());
+    ndtest_clear_alerts();
+    ndtest_answer_alert(MH_YES);
+    ndtest_answer_alert(MH_OK);
+    ndtest_menu(win, ZO_CMD_DELETE_IMAGE);
+    ASSERT_EQ(ndtest_alerts().size(), 2u);
+    EXPECT_EQ(ndtest_alerts()[1].kind, MH_ALERT_ERROR);
+    EXPECT_EQ(ndtest_alerts()[1].text, format(UI_MSG_NOT_DELETED, image.c_str()));
+    std::set<std::string> after;
+    for (const auto& e : std::filesystem::directory_iterator(folder.path()))
+        after.insert(e.path().filename().string());
+    EXPECT_EQ(after, before) << "the image and every file of it are kept";
+    EXPECT_EQ(read_file(folder.file("gel.zo")), "analysis");
+}
+
 TEST_F(FileCommands, SaveWritesOnlyAChangedImageAndClearsTheFlagsOnlyWhenWritten) {
     const std::string tvi = read_file(dir.file("gel.tvi"));
     // nothing changed: nothing written, nothing shown
