@@ -461,6 +461,18 @@ TEST_F(TeskRun, ABadDelayEndsTheRunWithTheEnginesTexts) {
     EXPECT_FALSE(fs::exists(images() + "plate02.zo"));
 }
 
+TEST_F(TeskRun, AnOutLogThatCannotBeWrittenFailsARunThatDidEverything) {
+    // the out-log's name is a folder: every line goes to standard error, and
+    // a run whose operator's record is lost does not end as a success
+    write_plan([](TESK_PLAN* p) { p->iNumImages = 1; });
+    make_plates(images(), {"plate01"});
+    fs::create_directories(inst->file("out.txt"));
+    EXPECT_EQ(tesk(), ZO_EXIT_RUN_FAILED) << report();
+    EXPECT_NE(read_file(inst->file("output.txt")).find(counted("plate01")), std::string::npos)
+        << report();
+    expect_saved("plate01");
+}
+
 // invert_pixels: the 8-bit native image at path with every pixel v made
 // 255 - v (its header as it was); its bytes before.
 std::string invert_pixels(const std::string& path) {
