@@ -12,9 +12,10 @@ TARVEX_TEST_PACKAGES=(
     libtiff-tools imagemagick libjpeg-turbo-progs python3-tifffile python3-pil
     libtiff-dev python3-scipy python3-pandas sane-utils python3-sklearn
 )
-# scripts/fuzz.sh: clang with the libFuzzer and sanitizer runtimes.
+# scripts/fuzz.sh: clang with the libFuzzer and sanitizer runtimes, and
+# ImageMagick for the image readers' seeds.
 TARVEX_FUZZ_PACKAGES=(
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev imagemagick
 )
 
 # ensure_packages PKG... : apt-get update, then install, only when one is missing.
