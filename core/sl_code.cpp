@@ -76,6 +76,8 @@ static thread_local bool t_writing;       // this thread holds the writer
 static std::mutex s_out_mutex;
 static char s_cLogFile[OUTLOG_PATH_MAX + 1]; // out-log path, empty = none
 static ND_FILE* s_out_file;                  // open out-log, null until the first line
+static bool s_out_refused; // the only out-log asked for was refused: nothing is named
+static bool s_out_lost;    // a line meant for the out-log did not reach it
 
 // The clock's origin, taken when the program starts.
 static std::chrono::steady_clock::time_point slog_origin() {
@@ -431,10 +433,13 @@ void OutLogIni(const char* file) {
     if (path.size() > OUTLOG_PATH_MAX) {
         SLOG("OutLogIni", SLOG_ERROR, "out-log path longer than %d characters refused: %s",
              (int)OUTLOG_PATH_MAX, path.c_str());
+        std::lock_guard<std::mutex> lock(s_out_mutex);
+        if (!s_cLogFile[0]) s_out_refused = true;
         return;
     }
     {
         std::lock_guard<std::mutex> lock(s_out_mutex);
+        s_out_refused = false;
         ndcore_strlcpy(s_cLogFile, path.c_str(), sizeof s_cLogFile);
         // the next line opens the newly named out-log
         ndcore_file_free(s_out_file);
@@ -466,7 +471,12 @@ void OutLogLog(const char* caller, const char* format, ...) {
     const char* verdict = "OK";
     {
         std::lock_guard<std::mutex> lock(s_out_mutex);
-        if (!s_cLogFile[0]) {
+        if (!s_cLogFile[0] && s_out_refused) {
+            // an out-log was asked for: its lines are not dropped
+            verdict = "out-log refused";
+            s_out_lost = true;
+            std::fprintf(stderr, "%s\n", line);
+        } else if (!s_cLogFile[0]) {
             verdict = "blank log file";
         } else {
             if (!s_out_file) s_out_file = outlog_open(s_cLogFile);
@@ -480,10 +490,18 @@ void OutLogLog(const char* caller, const char* format, ...) {
                 verdict = "can't open logfile";
             }
             // an operator's line is never lost: standard error takes it
-            if (!written) std::fprintf(stderr, "%s\n", line);
+            if (!written) {
+                std::fprintf(stderr, "%s\n", line);
+                s_out_lost = true;
+            }
         }
     }
     SLOG("OutLogLog", SLOG_EXIT, "%s", verdict);
+}
+
+int OutLogFailed() {
+    std::lock_guard<std::mutex> lock(s_out_mutex);
+    return s_out_lost ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -521,4 +539,6 @@ void SlogReset() {
     ndcore_file_free(s_out_file);
     s_out_file = nullptr;
     s_cLogFile[0] = 0;
+    s_out_refused = false;
+    s_out_lost = false;
 }

@@ -81,9 +81,15 @@ int SlogMD5(const char* caller);
 void OutLogIni(const char* file);
 // OutLogLog: one line (cut to 512 characters) to the out-log, appended and
 // flushed at once; the out-log's folder is made when missing. When the
-// out-log cannot be opened the line goes to standard error. Without an
-// out-log nothing is written. The caller's name is only traced.
+// out-log cannot be opened or written, or the only name given for it was
+// refused, the line goes to standard error (and OutLogFailed says so).
+// Without an out-log asked for nothing is written. The caller's name is
+// only traced.
 void OutLogLog(const char* caller, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// OutLogFailed: 1 once a line meant for the out-log did not reach it (it
+// went to standard error instead), else 0; so that an unattended run whose
+// operator's record is incomplete does not end as a success.
+int OutLogFailed();
 
 // slog_default_folder: the trace folder of an installation, ~/Tarvex/Densoria
 // (from $HOME), copied into out. Gives an empty text (the current folder for

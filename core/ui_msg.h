@@ -37,6 +37,7 @@ enum UI_MSG_ID : int {
     UI_MSG_ANNOT_DEL_ALL = 309,   // delete every annotation of the image? (Yes/No)
     UI_MSG_DELETE_OTHERS = 312,   // delete? %s, %s the image, %s others' products
     UI_MSG_DELETE_IMAGE = 313,    // delete the image with its files? %s the image
+    UI_MSG_NOT_DELETED = 314,     // the image file could not be deleted; %s its path
     UI_MSG_PATH_IS_FILE = 320,    // a folder was asked for and a file chosen; %s the path
     UI_MSG_JPEG_FAILED = 324,     // a JPEG file could not be imported
     UI_MSG_JPEG_IMPORTING = 325,  // status while a JPEG converts; %s the current image's name

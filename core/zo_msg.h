@@ -124,6 +124,7 @@ enum ZO_MSG_ID : int {
     ZO_MSG_INFO_KEPT = 233,          // a save set aside the unread image-information file; %s where
     ZO_MSG_BANDS_NOT_MEASURED = 234, // bands a command quantified failed; %d how many
     ZO_MSG_BANDS_TOO_WIDE = 235,     // the same, %d of them in lanes too wide for a window
+    ZO_MSG_SAVE_NOT_WRITTEN = 236,   // a save not done; %s the files not written, one a line
 };
 
 // zo_msg: text n. The text belongs to the toolkit and is valid until the

@@ -1,8 +1,11 @@
 // fuzz_container.cpp - libFuzzer target over the analysis-file container:
 // every input is written as one file and read as an analysis file (every
 // block type of the analysis-file dispatch), as an image-information file
-// and as a misc file. The readers must refuse what they cannot read without
-// a crash, a sanitizer report or a leak; what they read is freed.
+// and as a misc file. An input holding the line "\n.cmt\n" is cut there:
+// what follows it is written as the analysis file's comment part (".cmt"),
+// so that the text reader is reached too; an input without it has no
+// comment part. The readers must refuse what they cannot read without a
+// crash, a sanitizer report or a leak; what they read is freed.
 //
 // Headless: alerts are suppressed (the read failures only count), tracing
 // is off (its folder is an empty temporary one) and no event loop runs.
@@ -20,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -53,13 +57,30 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+// write: the n bytes at data as the file path; false when not written.
+static bool write(const std::string& path, const uint8_t* data, size_t n) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    size_t written = std::fwrite(data, 1, n, f);
+    return std::fclose(f) == 0 && written == n;
+}
+
+static const char kCommentMark[] = "\n.cmt\n";
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string file = s_root + ".zo";
-    FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) return 0;
-    size_t written = std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    if (written != size) return 0;
+    const std::string comment = s_root + ".cmt";
+    // the binary part, and the comment part after the mark
+    const size_t mark = sizeof kCommentMark - 1;
+    const uint8_t* at =
+        size >= mark ? (const uint8_t*)memmem(data, size, kCommentMark, mark) : nullptr;
+    const size_t binary = at ? (size_t)(at - data) : size;
+    if (!write(file, data, binary)) return 0;
+    if (at) {
+        if (!write(comment, at + mark, size - binary - mark)) return 0;
+    } else {
+        std::remove(comment.c_str());
+    }
 
     ANALYSIS_ITEM** list = nullptr;
     read_and_free(io_read_app(s_root.c_str(), AP_TARVEX, &list), list);

@@ -406,7 +406,23 @@ void io_replacement_end(IO_REPLACEMENT* r) {
     r->temp[0] = 0;
 }
 
+// s_hold: the innermost IO_ALERT_HOLD, or null.
+static IO_ALERT_HOLD* s_hold = nullptr;
+
+IO_ALERT_HOLD::IO_ALERT_HOLD() : outer_(s_hold) {
+    s_hold = this;
+}
+
+IO_ALERT_HOLD::~IO_ALERT_HOLD() {
+    s_hold = outer_;
+}
+
 void io_container_alert(int msg, const char* path) {
+    if (s_hold) {
+        SLOG("io_container_alert", SLOG_DETAIL4, "held: text %d <%s>", msg, path ? path : "");
+        s_hold->paths.push_back(path ? path : "");
+        return;
+    }
     mh_alert(MH_ALERT_ERROR, ui_msg(msg), path ? path : "");
 }
 

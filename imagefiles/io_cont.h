@@ -197,8 +197,25 @@ int io_read_blocks(ND_FILE* bin, int swap, ANALYSIS_CONTAINER* dir, IO_READ_DISP
                    ANALYSIS_ITEM** list);
 
 // io_container_alert: the one error alert of a failed container read or
-// write: text msg of "ui_msg" (UI_MSG_ID) with the file's path.
+// write: text msg of "ui_msg" (UI_MSG_ID) with the file's path; while an
+// IO_ALERT_HOLD exists, the path is kept in it instead.
 void io_container_alert(int msg, const char* path);
+
+// IO_ALERT_HOLD: while one exists, the container's failure alerts are not
+// shown: each path they would have named is added to paths, in order, so
+// that a caller making several writes (a save: the analysis file, then the
+// image-information file) tells the user once, naming every file that
+// failed. Holds nest; the innermost collects. GUI thread only.
+struct IO_ALERT_HOLD {
+    std::vector<std::string> paths;
+    IO_ALERT_HOLD();
+    ~IO_ALERT_HOLD();
+    IO_ALERT_HOLD(const IO_ALERT_HOLD&) = delete;
+    IO_ALERT_HOLD& operator=(const IO_ALERT_HOLD&) = delete;
+
+  private:
+    IO_ALERT_HOLD* outer_;
+};
 
 // io_container_name: the root of path (io_pathname_root) followed by ext,
 // or "" for a null or empty path.
@@ -219,8 +236,10 @@ int io_replacement_open(IO_REPLACEMENT* r, const char* path, int mode);
 // io_replacement_close: closes the file; 1 when every write reached it,
 // else 0. The temporary file stays until committed or ended.
 int io_replacement_close(IO_REPLACEMENT* r);
-// io_replacement_commit: renames the closed temporary file over r->path. 1,
-// or 0 with r->path as it was.
+// io_replacement_commit: renames the closed temporary file over r->path,
+// its data synced to the disk before and the folder after (win_move_file),
+// so that a power cut never leaves r->path empty or cut. 1, or 0 with
+// r->path as it was.
 int io_replacement_commit(IO_REPLACEMENT* r);
 // io_replacement_end: frees the file object and deletes the temporary file
 // unless it was committed. Every opened replacement ends here, whatever

@@ -37,14 +37,13 @@ const int DEVICE_HIGH_BYTE_A = 7;
 const int DEVICE_HIGH_BYTE_B = 20;
 
 // read_header: the 12 header bytes, decoded field by field. *big is set for
-// a file whose first byte is 'M'; strict refuses any other first byte
-// than 'I' (else it is read as little-endian). False on a short read or a
-// refused mark.
-bool read_header(ND_FILE* file, data_header* h, bool* big, bool strict) {
+// a file whose first byte is 'M'; any first byte but 'I' or 'M' is refused,
+// by every reader alike. False on a short read or a refused mark.
+bool read_header(ND_FILE* file, data_header* h, bool* big) {
     unsigned char raw[IO_TVX_HEADER_SIZE];
     if (ndcore_file_read(file, raw, IO_TVX_HEADER_SIZE) != IO_TVX_HEADER_SIZE) return false;
     *big = raw[0] == 'M';
-    if (strict && raw[0] != 'I' && !*big) return false;
+    if (raw[0] != 'I' && !*big) return false;
     ND_MEMSTREAM* ms =
         ndcore_memstream_open(raw, IO_TVX_HEADER_SIZE, *big ? ND_ORDER_BIG : ND_ORDER_LITTLE);
     if (!ms) return false;
@@ -124,8 +123,8 @@ int io_query_image(const char* path, int* bits, IO_SIZE* size) {
     }
     data_header h{};
     bool big = false;
-    bool ok = FILE_TryOpen(file, ND_READ, ND_BINARY) && read_header(file, &h, &big, true) &&
-              header_sizes_ok(h);
+    bool ok =
+        FILE_TryOpen(file, ND_READ, ND_BINARY) && read_header(file, &h, &big) && header_sizes_ok(h);
     ndcore_file_free(file);
     if (!ok) {
         SLOG("io_query_image", SLOG_EXIT, "refused: depth %u, %u x %u, 0", h.depth, h.width,
@@ -162,7 +161,7 @@ int io_read_tvximage(const char* path, ND_IMAGE image, const ND_RECT* rect, doub
         }
         data_header h{};
         bool big = false;
-        if (!read_header(file, &h, &big, false) || !header_sizes_ok(h)) {
+        if (!read_header(file, &h, &big) || !header_sizes_ok(h)) {
             why = "header refused";
             break;
         }

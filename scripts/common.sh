@@ -15,9 +15,10 @@ TARVEX_TEST_PACKAGES=(
     # start-up test runs with as a lab machine has them
     libsane1 libsane-common
 )
-# scripts/fuzz.sh: clang with the libFuzzer and sanitizer runtimes.
+# scripts/fuzz.sh: clang with the libFuzzer and sanitizer runtimes, and
+# ImageMagick for the image readers' seeds.
 TARVEX_FUZZ_PACKAGES=(
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev imagemagick
 )
 
 # ensure_packages PKG... : apt-get update, then install, only when one is missing.

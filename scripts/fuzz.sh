@@ -6,7 +6,8 @@
 #
 # (default: 300 seconds of fuzz_container). The corpus grows in
 # build/fuzz/corpus/<target>, seeded with the test fixtures (the answer
-# files of tests/calibration/data for fuzz_std_user); inputs that
+# files of tests/calibration/data for fuzz_std_user; for the image
+# readers also a few small images ImageMagick writes); inputs that
 # fail go to build/fuzz/artifacts/. The exit status is libFuzzer's: 0 when
 # nothing was found. Not part of ./test.
 set -euo pipefail
@@ -76,6 +77,44 @@ sys.stdout.buffer.write(bytes([100, 30]) + bytes(px))' >"$corpus/strip"
         # a grey frame of 4 lines of 6 pixels in two pieces, and colour planes
         printf '\000\001\000\016\000\010\000\006\010\000\000\000\000\000\002\000\014abcdefghijklmnopqrstuvwxyz' >"$corpus/grey"
         printf '\002\000\000\014\000\006\000\003\010\000\000\000\000\000\001\000\006abcdef\003\001\000\014\000\006\000\003\010\000\000\000\000\000\001\000\006ghijkl' >"$corpus/planes"
+        ;;
+    fuzz_tesk_offsets)
+        printf '1, 10, -5\n# note\n  1,-4,9\r\n0, 3, 3\n1, 2\nx, 1, 1\n1, 99999999999, 0\n' >"$corpus/offsets.csv"
+        ;;
+    fuzz_container)
+        cp tests/imagefiles/data/*.zo tests/imagefiles/data/*.tvi tests/imagefiles/data/*.msc "$corpus"/
+        # analysis files with their comment part after the target's mark
+        for zo in tests/imagefiles/data/commentary_ii.zo tests/imagefiles/data/state_v2_ii.zo; do
+            name=$(basename "$zo" .zo)
+            { cat "$zo"; printf '\n.cmt\n'; cat tests/imagefiles/data/comment_1252.cmt; } >"$corpus/$name+1252.cmt"
+            { cat "$zo"; printf '\n.cmt\nA gel of 12 lanes\r\n\303\251chantillon \342\200\224 ok\r\n'; } >"$corpus/$name+utf8.cmt"
+        done
+        printf '\n.cmt\nonly a comment\n' >"$corpus/comment-only"
+        ;;
+    fuzz_tiff | fuzz_bmp | fuzz_jpeg)
+        # a few small images written by ImageMagick, as well as the
+        # analysis-file fixtures
+        cp tests/imagefiles/data/*.zo tests/imagefiles/data/*.tvi tests/imagefiles/data/*.msc "$corpus"/
+        small=(-size 24x16 gradient:black-white -rotate 90)
+        case "$target" in
+        fuzz_tiff)
+            convert "${small[@]}" -depth 8 -compress none "$corpus/grey8.tif"
+            convert "${small[@]}" -depth 8 -compress lzw "$corpus/grey8-lzw.tif"
+            convert "${small[@]}" -depth 16 -compress lzw -define tiff:predictor=2 "$corpus/grey16-lzw.tif"
+            convert -size 12x10 plasma:red-blue -depth 8 -compress none "$corpus/rgb.tif"
+            convert -size 12x10 plasma:red-blue -colors 8 -type palette -compress none "$corpus/palette.tif"
+            ;;
+        fuzz_bmp)
+            convert "${small[@]}" -type grayscale BMP3:"$corpus/grey8.bmp"
+            convert -size 12x10 plasma:red-blue -colors 8 -type palette BMP3:"$corpus/palette.bmp"
+            convert -size 13x9 plasma:red-blue -type truecolor BMP3:"$corpus/rgb24.bmp"
+            ;;
+        fuzz_jpeg)
+            convert "${small[@]}" -colorspace gray -quality 80 "$corpus/grey.jpg"
+            convert -size 12x10 plasma:red-blue -quality 90 "$corpus/rgb.jpg"
+            convert -size 12x10 plasma:red-blue -interlace plane -quality 70 "$corpus/progressive.jpg"
+            ;;
+        esac
         ;;
     *) cp tests/imagefiles/data/*.zo tests/imagefiles/data/*.tvi tests/imagefiles/data/*.msc "$corpus"/ ;;
     esac

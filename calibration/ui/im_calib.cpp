@@ -13,7 +13,11 @@
 // A band's volume is stored when it is quantified, in the lookup of that
 // moment, while reports look its intensity up at report time: so when OK
 // changes the lookup, every band quantified before is measured again on
-// its kept outline, and volume and intensity stay in one scale.
+// its kept outline, and volume and intensity stay in one scale. A band that
+// cannot be measured again (its lane's strip unreadable, its outline no
+// longer measurable) is marked failed like any failed quantification, so
+// that no volume of the old lookup passes for one of the new, and one
+// message says how many.
 
 #include "calibration/ui/im_calib.h"
 
@@ -34,6 +38,7 @@
 #include "lanes/ln_lane.h"
 #include "lanes/ln_util.h"
 #include "lanes/sp_make.h"
+#include "lanes/ui/zo_band_cmd.h"
 #include "lanes/vy_quant.h"
 #include "lanes/vy_result.h"
 #include "mainwin/ui/zo_image.h"
@@ -71,6 +76,8 @@ ND_FILE* s_std_file = nullptr;        // open for reading text lines, or null
 char s_std_path[ZO_FILE_SIZE];        // its full path
 char s_std_name[ZO_FILE_SIZE];        // its file-name part
 IMGINTINFO* s_image_lookup = nullptr; // copied from the chosen image; null: none
+
+IM_CALIB_STRIP_READER s_read_strip = ln_rd_img; // a lane's strip for measuring its bands again
 
 ND_WIDGET child(int index) {
     return s_panel.window ? ndres_child(s_panel.window, index) : nullptr;
@@ -160,31 +167,41 @@ int quantified_before(SPOT* band) {
 // kept outline (find 0) in the image's present lookup, lane by lane from one
 // strip of the image, each band once (in the first lane holding it): its
 // outline, area and state stay, its volume follows the lookup. A band that
-// cannot be measured again is marked failed, as any quantification does.
-void requantify_bands(ZO_INFO* info) {
+// cannot be measured again is marked failed, as any quantification does;
+// so is every band of a lane whose strip cannot be read (qt_status
+// QT_WINDOW_NOT_LOADED: its pixels could not be had). The failures are
+// counted in *failed for the caller's one message.
+void requantify_bands(ZO_INFO* info, ZO_BAND_FAILED* failed) {
     if (!info->bands || !info->lanes) return;
     SLOG("im_calib", SLOG_ENTRY, "bands measured again in the new lookup");
     mh_status_message(zo_get_status_line(), 1, "%s", zo_msg(ZO_MSG_QUANTIFYING));
     std::set<const SPOT*> done;
-    int measured = 0, failed = 0;
+    int measured = 0;
     for (LANE* lane = info->lanes->next_lane; lane; lane = lane->next_lane) {
         SPOT** in_lane = nullptr;
         const int n = ln_fdinlane(info->bands, &in_lane, lane, nullptr, quantified_before);
         LN_STRIP strip{};
-        if (n > 0 && ln_rd_img(lane, &strip, info->img_info, info->img_path, -1) != 0) {
-            SLOG("im_calib", SLOG_WARNING, "lane <%s>: no strip", lane->lane_name);
-        } else {
-            for (int i = 0; i < n; i++) {
-                SPOT* band = in_lane[i];
-                if (!done.insert(band).second) continue;
-                // the kept outline is the one measured: the result's
-                // bound points are the band's own, nothing to copy back
-                if (vy_doquant(band, lane, &strip, info->img_int_info, 0) == 1)
-                    measured++;
-                else
-                    failed++;
-                vy_free_result(&band->result);
+        const bool have_strip =
+            n > 0 && s_read_strip(lane, &strip, info->img_info, info->img_path, -1) == 0;
+        if (n > 0 && !have_strip)
+            SLOG("im_calib", SLOG_WARNING, "lane <%s>: no strip, %d bands failed", lane->lane_name,
+                 n);
+        for (int i = 0; i < n; i++) {
+            SPOT* band = in_lane[i];
+            if (!done.insert(band).second) continue;
+            if (!have_strip) {
+                band->flags |= SPOT_QT_FAILED;
+                band->qt_status = QT_WINDOW_NOT_LOADED;
+                zo_band_count_failed(band, failed);
+                continue;
             }
+            // the kept outline is the one measured: the result's bound
+            // points are the band's own, nothing to copy back
+            if (vy_doquant(band, lane, &strip, info->img_int_info, 0) == 1)
+                measured++;
+            else
+                zo_band_count_failed(band, failed);
+            vy_free_result(&band->result);
         }
         ln_free_strip(&strip);
         kx_free(in_lane);
@@ -192,7 +209,7 @@ void requantify_bands(ZO_INFO* info) {
     // standards of concentration follow the volumes
     info->recalc_stds = 1;
     mh_status_clear(zo_get_status_line(), 1);
-    SLOG("im_calib", SLOG_EXIT, "%d measured again, %d failed", measured, failed);
+    SLOG("im_calib", SLOG_EXIT, "%d measured again, %d failed", measured, failed->count);
 }
 
 // ---------------------------------------------------------------------------
@@ -226,6 +243,7 @@ int S_PBut2Nfy(ND_WIDGET button, int message) {
 int S_PBut3Nfy(ND_WIDGET button, int message) {
     if (message != NDMSG_ACTIVATE) return ndtkit_button_default(button, message);
     ZO_INFO* info = zo_get_info_ptr();
+    ZO_BAND_FAILED failed; // the bands that could not be measured in the new lookup
     if (s_image_lookup) {
         SLOG("im_calib", SLOG_DETAIL4, "OK: the lookup of another image");
         zo_busy();
@@ -234,7 +252,7 @@ int S_PBut3Nfy(ND_WIDGET button, int message) {
         info->img_int_info = s_image_lookup;
         s_image_lookup = nullptr;
         info->img_edited = 1;
-        if (changed) requantify_bands(info);
+        if (changed) requantify_bands(info, &failed);
         zo_unbusy();
     } else {
         int interp = ndtkit_option_get_index(child(IM_CALIB_INTERP)) == 1 ? 1 : 0;
@@ -248,7 +266,8 @@ int S_PBut3Nfy(ND_WIDGET button, int message) {
         const bool had = info->img_int_info != nullptr;
         im_calibrate_apply(interp);
         mh_status_clear(zo_get_status_line(), 1);
-        if ((had && !before) || !same_mapping(before, info->img_int_info)) requantify_bands(info);
+        if ((had && !before) || !same_mapping(before, info->img_int_info))
+            requantify_bands(info, &failed);
         lookup_free(before);
         zo_unbusy();
         info->interp_mode = interp;
@@ -259,6 +278,7 @@ int S_PBut3Nfy(ND_WIDGET button, int message) {
     im_calibrate_cancel();
     close_std_file();
     if (w) ndvgm_window_destroy(w);
+    zo_band_failed_alert(&failed);
     return 0;
 }
 
@@ -564,6 +584,12 @@ const CAL_REGIONS* im_calibrate_regions() {
 
 ND_WIDGET im_calibrate_window() {
     return s_panel.window && ndvgm_window_is_alive(s_panel.window) ? s_panel.window : nullptr;
+}
+
+IM_CALIB_STRIP_READER im_calibrate_set_strip_reader(IM_CALIB_STRIP_READER reader) {
+    IM_CALIB_STRIP_READER old = s_read_strip;
+    s_read_strip = reader ? reader : ln_rd_img;
+    return old;
 }
 
 void im_calibrate_apply(int interp) {

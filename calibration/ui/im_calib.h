@@ -21,6 +21,9 @@
 
 struct ZO_INFO;
 struct CAL_REGIONS;
+struct LANE;
+struct LN_STRIP;
+struct IMG_INFO;
 
 // Children of "im_calib_win" by index.
 enum IM_CALIB_CHILD {
@@ -86,3 +89,11 @@ void im_calibrate_next_line(char* buffer, long size);
 const CAL_REGIONS* im_calibrate_regions();
 // im_calibrate_window: the open panel's window; null while it is closed.
 ND_WIDGET im_calibrate_window();
+
+// IM_CALIB_STRIP_READER: how OK reads a lane's strip to measure its bands
+// again in a changed lookup (ln_rd_img's contract: 0, or -1 with no strip).
+// Tests replace it to make one lane's strip unreadable; null puts ln_rd_img
+// back. Returns the previous one.
+using IM_CALIB_STRIP_READER = int (*)(const LANE* lane, LN_STRIP* strip, const IMG_INFO* info,
+                                      const char* path, int row);
+IM_CALIB_STRIP_READER im_calibrate_set_strip_reader(IM_CALIB_STRIP_READER reader);

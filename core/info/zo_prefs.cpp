@@ -37,8 +37,8 @@
 #include "imagefiles/io_rdmsc.h"
 #include "imagefiles/io_wrmsc.h"
 #include "platform/toolkit/ndcore.h"
+#include "spots/col_auto.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -126,30 +126,17 @@ void offsets() {
     char name[KX_INI_TEXT_SIZE];
     kx_get_inientry(INI_TESKOFFSETS, &is_int, &value, name);
     SLOG("zo_prf_writexml", SLOG_DETAIL4, "using offset file <%s>", name);
-    ND_FILE* f = FILE_New(name);
-    SLOG("zo_prf_writexml", SLOG_DETAIL4, "fp_offsets 0p%p", (void*)f);
-    if (!f || !FILE_TryOpen(f, ND_READ, ND_LINES)) {
+    std::vector<ZO_PRF_OFFSET> found;
+    if (!zo_prf_read_offsets(name, &found)) {
         SLOG("zo_prf_writexml", SLOG_DETAIL4, "Offsets file cannot be opened");
-        ndcore_file_free(f);
         return;
     }
-    SLOG("zo_prf_writexml", SLOG_DETAIL4, "file can be opened");
-    char line[512];
-    while (ndcore_file_read_line(f, line, sizeof line) >= 0) {
-        const char* p = line;
-        while (*p && std::isspace((unsigned char)*p))
-            p++;
-        if (!std::isdigit((unsigned char)*p)) continue;
-        SLOG("zo_prf_writexml", SLOG_DETAIL4, "<%s>", p);
-        int use = 0, x = 0, y = 0;
-        // a line without all three numbers names no offset
-        if (std::sscanf(p, "%d, %d, %d", &use, &x, &y) != 3) continue;
-        if (use != 1) continue;
+    SLOG("zo_prf_writexml", SLOG_DETAIL4, "file can be opened, %d offsets", (int)found.size());
+    for (const ZO_PRF_OFFSET& o : found) {
         zo_xml_boolean("UseRegionOffset", 1);
-        zo_xml_integer("RegionXOffset", x);
-        zo_xml_integer("RegionYOffset", y);
+        zo_xml_integer("RegionXOffset", o.x);
+        zo_xml_integer("RegionYOffset", o.y);
     }
-    ndcore_file_free(f);
 }
 
 const char* color_input(int channel) {
@@ -158,6 +145,39 @@ const char* color_input(int channel) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The offsets file
+
+int zo_prf_offset_line(const char* line, int32_t* x, int32_t* y) {
+    if (!line || !x || !y) return 0;
+    // one grammar for the file: the colony plate's, image 1 only
+    COL_OFFSETS one;
+    col_offsets_clear(&one);
+    int32_t dx = 0, dy = 0;
+    if (col_offsets_parse_line(line, &one) != 1 || !col_offset_lookup(&one, 1, &dx, &dy)) return 0;
+    *x = dx;
+    *y = dy;
+    return 1;
+}
+
+int zo_prf_read_offsets(const char* path, std::vector<ZO_PRF_OFFSET>* out) {
+    if (out) out->clear();
+    ND_FILE* f = path && *path ? FILE_New(path) : nullptr;
+    if (!out || !f || !FILE_TryOpen(f, ND_READ, ND_LINES)) {
+        ndcore_file_free(f);
+        return 0;
+    }
+    char line[512];
+    while (ndcore_file_read_line(f, line, sizeof line) >= 0) {
+        ZO_PRF_OFFSET o{};
+        if (!zo_prf_offset_line(line, &o.x, &o.y)) continue;
+        SLOG("zo_prf_writexml", SLOG_DETAIL4, "<%s>", line);
+        out->push_back(o);
+    }
+    ndcore_file_free(f);
+    return 1;
+}
 
 // ---------------------------------------------------------------------------
 // The XML writer

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 struct ZO_INFO;
 
@@ -38,6 +40,25 @@ int zo_prf_xml_path(const char* path, char* out, size_t size);
 // path. The copy is made under a temporary name and replaces an older one
 // only when every line was written. 1 when the copy was written, else 0.
 int zo_prf_writexml(const char* path, ZO_INFO* info);
+
+// zo_prf_offset_line: one line of the Tesk offsets file (ini TeskOffsets)
+// as the XML copy takes it: "1, x, y", the plate's move on image 1, read
+// as the colony plate reads that file (col_offsets_parse_line: leading
+// blanks skipped, each number within 32 bits, text after the third number
+// ignored). 1 with *x and *y set; 0, both untouched, for any other line (a
+// comment, another image, a number beyond 32 bits, fewer than three
+// numbers) and for null arguments.
+int zo_prf_offset_line(const char* line, int32_t* x, int32_t* y);
+
+// ZO_PRF_OFFSET: one region offset of the XML copy, pixels.
+struct ZO_PRF_OFFSET {
+    int32_t x, y;
+};
+// zo_prf_read_offsets: the offsets of every line of the offsets file at
+// path that zo_prf_offset_line takes, in file order (lines longer than 511
+// bytes are cut there). 1 when the file was read, 0 when it cannot be
+// opened (out then empty).
+int zo_prf_read_offsets(const char* path, std::vector<ZO_PRF_OFFSET>* out);
 
 // The XML writer. Every line is written as soon as it is complete; values
 // and names are escaped ('&', '<', '>'; and '"' in the attribute). A

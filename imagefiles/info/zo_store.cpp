@@ -128,10 +128,27 @@ struct Builder {
     }
 };
 
-// save_failed: the alert of a save that did not complete.
-void save_failed() {
-    mh_alert(MH_ALERT_ERROR, "%s", zo_msg(ZO_MSG_SAVE_FAILED));
+// save_failed: the one alert of a save that did not complete, naming every
+// file that was not written (one a line).
+void save_failed(const std::vector<std::string>& files) {
+    std::string names;
+    for (const std::string& f : files)
+        names += (names.empty() ? "" : "\n") + f;
+    mh_alert(MH_ALERT_ERROR, zo_msg(ZO_MSG_SAVE_NOT_WRITTEN), names.c_str());
     zo_busy();
+}
+
+// note_failed: the files a write that failed did not write: those the
+// container named after the first `since` paths of hold, or fallback when
+// it named none (the write stopped before the container).
+void note_failed(std::vector<std::string>& files, const IO_ALERT_HOLD& hold, size_t since,
+                 const std::string& fallback) {
+    if (hold.paths.size() <= since) {
+        files.push_back(fallback);
+        return;
+    }
+    for (size_t i = since; i < hold.paths.size(); i++)
+        files.push_back(hold.paths[i]);
 }
 
 // ---------------------------------------------------------------------------
@@ -522,8 +539,11 @@ int zo_prepare_and_write(const char* label, const char* image_name, IH_IMAGE* im
         SLOG("zo_prepare_and_write", SLOG_EXIT, "nothing to write to, %d", (int)IO_MISSING);
         return IO_MISSING;
     }
-    // 1. busy
+    // 1. busy; the writes' own alerts held, so that one alert at the end
+    // names every file that was not written
     zo_busy();
+    IO_ALERT_HOLD hold;
+    std::vector<std::string> not_written;
     // 2. the analysis file's list, in its order
     Builder app;
     if (img && img->cm_obj_list_head)
@@ -585,28 +605,31 @@ int zo_prepare_and_write(const char* label, const char* image_name, IH_IMAGE* im
     }
     if (!state || app.failed) {
         SLOG("zo_prepare_and_write", SLOG_ERROR, "cannot alloc the carriers, analysis not written");
-        save_failed();
+        not_written.push_back(zo_name(image_name));
         status = IO_NO_MEMORY;
     } else {
         // 4. the analysis file; one that failed to read is set aside first,
         // and when that cannot be done it is left as it is, unwritten
         Aside aside = set_aside(image_name);
+        const size_t held = hold.paths.size();
         int r = aside.failed ? IO_WRITE_FAILED : app.write([&](ANALYSIS_ITEM** list, int n) {
             return io_write_app(image_name, list, n, AP_TARVEX);
         });
         settle_aside(aside, r);
         if (r != IO_OK) {
-            save_failed();
+            note_failed(not_written, hold, held, zo_name(image_name));
             status = r;
         }
     }
     // 5. the image-information file, never from a record that holds
     // nothing read or given
+    const size_t held = hold.paths.size();
     int r = write_info(image_name, info);
     if (r != IO_OK) {
-        save_failed();
+        note_failed(not_written, hold, held, io_container_name(image_name, ".tvi"));
         if (status == IO_OK) status = r;
     }
+    if (!not_written.empty()) save_failed(not_written);
     // 6. the carriers go with the builders; 7. not busy
     zo_unbusy();
     SLOG("zo_prepare_and_write", SLOG_EXIT, "%d items, %d", (int)app.items.size(), status);

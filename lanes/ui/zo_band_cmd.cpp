@@ -93,11 +93,24 @@ struct Image {
     }
 };
 
+// marked_outline: the band's bounds were marked or copied by the user
+// (state 11, failed or not) and it holds the outline they gave.
+bool marked_outline(const SPOT* band) {
+    if ((band->flags & SPOT_STATE_MASK & ~(uint32_t)SPOT_QT_FAILED) != SPOT_STATE_MARKED)
+        return false;
+    for (int k = 0; k < 36; k++)
+        if (band->bnd_y[k] != -1) return true;
+    return false;
+}
+
 // quantify_bands: quantifies the n bands of lane from one strip of the
 // image around it: bounds found by the system (find 1) or kept (find 0);
 // with requant each band's background is first taken from the lane's
-// present baseline. A band quantified gets its bound points and state 2;
-// one that fails keeps its failure bits and is counted in *failed.
+// present baseline. A band whose outline the user marked or copied is
+// measured inside that outline whatever find says, and stays marked: its
+// bounds are the user's, never found again. A band quantified gets its
+// bound points and state 2 (11 when marked); one that fails keeps its
+// failure bits and is counted in *failed.
 void quantify_bands(ZO_INFO* info, const Image& image, LANE* lane, SPOT** bands, int n, int find,
                     int requant, ZO_BAND_FAILED* failed) {
     if (n < 1) return;
@@ -114,12 +127,14 @@ void quantify_bands(ZO_INFO* info, const Image& image, LANE* lane, SPOT** bands,
             band->back_dv = ln_baseline_at(band->y, lane);
             if ((uint32_t)band->sig_dv < (uint32_t)band->back_dv) band->sig_dv = band->back_dv;
         }
-        const int ok = vy_doquant(band, lane, &strip, info->img_int_info, find);
+        const bool marked = marked_outline(band);
+        const int ok = vy_doquant(band, lane, &strip, info->img_int_info, marked ? 0 : find);
         const VY_RESULT* res = (const VY_RESULT*)band->result;
         if (ok == 1 && res) {
             std::copy(res->img_bnd_x, res->img_bnd_x + 36, band->bnd_x);
             std::copy(res->img_bnd_y, res->img_bnd_y + 36, band->bnd_y);
-            band->flags = (band->flags & ~(uint32_t)SPOT_STATE_MASK) | SPOT_STATE_FOUND;
+            band->flags = (band->flags & ~(uint32_t)SPOT_STATE_MASK) |
+                          (marked ? SPOT_STATE_MARKED : SPOT_STATE_FOUND);
         } else {
             zo_band_count_failed(band, failed);
         }

@@ -6,6 +6,11 @@
 // unloaded; between images the run waits or polls as the plan says.
 // Alerts and status texts go to the out-log (start-up suppresses them).
 //
+// The plan's image operations (combine, rotate, flip, invert) are carried
+// out on each image's file as the window's commands do them, without their
+// question: the plan has answered it. One that fails fails its image, whose
+// other ops are then skipped.
+//
 // A run never touches what it did not open: an image that cannot be opened
 // (missing, locked by another run, unreadable, without its image
 // information) runs none of its ops and is neither saved nor unloaded, so
@@ -39,6 +44,7 @@
 #include "imagefiles/info/zo_store.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/fd_col.h"
+#include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/refd_bnd.h"
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_image.h"
@@ -177,6 +183,51 @@ void report(ZO_INFO* info, TESK_PLAN* plan, int arg, ImageRun* r) {
     }
 }
 
+// image_command: the pixel command of an image op of the plan (Combine
+// 1..4, Rotate, Flip, Invert) as the step engine sends it; 0 for none.
+int image_command(int op, int arg) {
+    switch (op) {
+    case TESK_OP_COMBINE:
+        return arg >= 1 && arg <= 4 ? ZO_CMD_COMBINE_4_SUM - 4 + arg : 0;
+    case TESK_OP_ROTATE:
+        return arg == 1 ? ZO_CMD_ROTATE_CW : ZO_CMD_ROTATE_CCW;
+    case TESK_OP_FLIP:
+        return arg == 2 ? ZO_CMD_FLIP_TOP : ZO_CMD_FLIP_SIDE;
+    case TESK_OP_INVERT:
+        return ZO_CMD_INVERT;
+    default:
+        return 0;
+    }
+}
+
+// image_op: the plan's image op carried out on the open image without a
+// question (no one is at the screen to answer it; the plan is the answer).
+// One that cannot be done fails the image: its other ops are skipped, so
+// nothing is counted on pixels the plan did not mean.
+void image_op(ZO_INFO* info, TESK_PLAN* plan, int op, int arg, ImageRun* r) {
+    const int id = image_command(op, arg);
+    if (id == 0) {
+        OutLogLog("tesk_dispatchNG", "%s (%d) is no operation: not done on '%s'", tesk_op_name(op),
+                  arg, plan->curr_name);
+        r->stop = r->failed = true;
+        return;
+    }
+    int reopened = 0;
+    const int done = zo_imgproc_in_place(nullptr, id, &reopened);
+    if (!reopened) {
+        // nothing of the image is open any more: no save, no unload
+        r->opened = false;
+        info->img_path[0] = info->img_name[0] = 0;
+    }
+    if (done != 0) {
+        OutLogLog("tesk_dispatchNG", "%s failed on '%s': the image was left as it was",
+                  tesk_op_name(op), plan->curr_name);
+        r->stop = r->failed = true;
+    } else if (!reopened) {
+        r->stop = r->failed = true;
+    }
+}
+
 // run_op: one op of the list on the open image.
 void run_op(ZO_INFO* info, TESK_PLAN* plan, int op, int arg, ImageRun* r) {
     SLOG("tesk_dispatchNG", SLOG_DETAIL4, "op %s (%d)", tesk_op_name(op), arg);
@@ -202,7 +253,13 @@ void run_op(ZO_INFO* info, TESK_PLAN* plan, int op, int arg, ImageRun* r) {
     case TESK_OP_REPORT:
         report(info, plan, arg, r);
         break;
-    default: // rotate, flip, invert and the ops of a user do nothing here
+    case TESK_OP_COMBINE:
+    case TESK_OP_ROTATE:
+    case TESK_OP_FLIP:
+    case TESK_OP_INVERT:
+        image_op(info, plan, op, arg, r);
+        break;
+    default: // the ops of a user do nothing here
         break;
     }
 }

@@ -148,6 +148,19 @@ void zo_cmd_acquire(ND_WIDGET widget, int id, int bOverwrite);
 // image processing, the calibration panel and resolution: 123-128, 140,
 // 1031, 1032, 1041, 1042, 1127, 1129-1132
 void zo_cmd_imgproc(ND_WIDGET widget, int id, int bOverwrite);
+// zo_imgproc_in_place: the pixel operation of command id (124, 127, 1031,
+// 1032, 1041, 1042, 1127, 1129-1132) on the open image's file, without a
+// question: the image is unloaded, the operation run on the file (which
+// replaces the image only when the whole result was written), the analysis
+// files deleted once the pixels changed, and the image opened again, in
+// window or, with a null window, as the unattended run opens it
+// (zo_load_imageNG). The reopened image keeps the pixel size the user
+// had, turned or combined as the pixels were. With a window the status
+// line shows text 162 meanwhile and a failure is told (text 243); without
+// one nothing is said: the caller reports. 0 when the operation was done;
+// any other value when it failed (the file and its analysis as they were).
+// *reopened (when given) is 1 when the image is open again.
+int zo_imgproc_in_place(ND_WIDGET window, int id, int* reopened);
 // Tesk results: 10-13. A command whose id is not of the analysis mode (in
 // any but a colony installation) does nothing. Otherwise the op list of
 // the id's plan is built; when the plan asks (ucDataSave 2) and results

@@ -151,7 +151,8 @@ void save() {
 // programs whose analysis lies beside the image (312) or none (313); Yes
 // unloads the image and deletes its file, then its lock, information,
 // comment and analysis files. When the image file cannot be deleted its
-// companions are kept, so what is left can still be opened.
+// companions are kept, so what is left can still be opened, and the user
+// is told which file could not be deleted (314).
 void delete_image() {
     ZO_INFO* info = zo_get_info_ptr();
     if (!io_file_exists(info->img_path)) return;
@@ -168,11 +169,13 @@ void delete_image() {
     zo_unload_image();
     zo_close_all_panels();
     zo_busy();
-    if (io_delete(path) == 0)
-        io_delete_files(root);
-    else
-        SLOG("zo_cmd_file", SLOG_ERROR, "<%s> cannot be deleted, its files are kept", path);
+    const bool deleted = io_delete(path) == 0;
+    if (deleted) io_delete_files(root);
     zo_unbusy();
+    if (!deleted) {
+        SLOG("zo_cmd_file", SLOG_ERROR, "<%s> cannot be deleted, its files are kept", path);
+        mh_alert(MH_ALERT_ERROR, ui_msg(UI_MSG_NOT_DELETED), path);
+    }
 }
 
 // print_image: Print image (107): the whole image, fitted to the page of

@@ -11,7 +11,10 @@
 // kept with them and comes back with the image. The reopened image keeps the pixel size the user
 // had: an operation that turns or combines pixels changes it as the pixels changed (x and y
 // swapped, or times the block side), so every calibrated distance stays right. The commands a batch
-// run sends hand the step back to it (tesk_dispatch). GUI thread only.
+// run sends hand the step back to it (tesk_dispatch) once the pixels changed; an operation that
+// failed or was not carried out ends the run instead (tesk_cancel), which never goes on with pixels
+// its plan did not mean. The unattended run uses the same operation headless (zo_imgproc_in_place).
+// GUI thread only.
 
 #include "mainwin/ui/zo_cmd.h"
 
@@ -38,6 +41,7 @@
 #include "imagefiles/ui/ui_edge.h"
 #include "imagefiles/ui/ui_res.h"
 #include "imagefiles/ui/zo_import.h"
+#include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_mainwin.h"
@@ -122,64 +126,56 @@ int run_operation(int id, const char* path, bool* swap, int* factor) {
     }
 }
 
+// in_run: a batch run goes on.
+bool in_run() {
+    return S_tesk_mode != TESK_MODE_NONE;
+}
+
+// step_not_done: a pixel command of a batch run did not change the image
+// as the run's step asked: the run ends there (with its cancel text), so
+// that it never goes on with pixels its plan did not mean. Outside a run
+// nothing happens.
+void step_not_done(const char* why) {
+    SLOG("zo_cmd_imgproc", SLOG_WARNING, "pixel operation not done: %s", why);
+    if (in_run()) tesk_cancel();
+}
+
 // pixel_command: invert, median, rotations, flips, threshold and the four
-// combinations. No after the warning changes nothing and ends a batch
-// step there; otherwise the step goes on to the run whatever happened.
+// combinations. Outside a run, No after the warning changes nothing and a
+// failure is told (243) with the image opened again as it is. In a batch
+// run the step goes on only when the operation was done: one that fails,
+// or is not carried out (no image, no file, No to the question), ends the
+// run.
 void pixel_command(ND_WIDGET window, int id, int bOverwrite) {
     ZO_INFO* info = zo_get_info_ptr();
-    if (!image_open()) return;
+    if (!image_open()) {
+        step_not_done("no image open");
+        return;
+    }
     if (!io_file_exists(info->img_path)) {
-        tesk_dispatch("Img Proc");
+        if (in_run())
+            step_not_done("no image file");
+        else
+            tesk_dispatch("Img Proc");
+        return;
+    }
+    char root[ZO_PATH_SIZE];
+    if (!io_pathname_root(root, sizeof root, info->img_path)) {
+        step_not_done("path too long");
         return;
     }
     zo_busy();
-    char root[ZO_PATH_SIZE], path[ZO_PATH_SIZE];
-    if (!io_pathname_root(root, sizeof root, info->img_path)) {
-        zo_unbusy();
-        return;
-    }
     if (!bOverwrite && !ok_to_lose_analysis(root)) {
         zo_unbusy();
+        step_not_done("No to the question");
         return;
     }
-    cal_auto_clearAnnotate();
-    ndcore_strlcpy(path, info->img_path, sizeof path);
-    IMG_INFO kept{};
-    bool have_kept = info->img_info != nullptr;
-    if (have_kept) kept = *info->img_info;
-    zo_unload_image();
-    zo_close_all_panels();
-    ND_WIDGET status = zo_get_status_line();
-    mh_status_message(status, 1, "%s", ui_msg(UI_MSG_CROPPING));
-    zo_busy();
-    bool swap = false;
-    int factor = 1;
-    int r = run_operation(id, path, &swap, &factor);
-    SLOG("zo_cmd_imgproc", SLOG_DETAIL4, "id %d on <%s>: %d", id, path, r);
-    if (r == 0)
-        io_delete_analysis_files(root);
-    else
-        mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
-    mh_status_clear(status, 1);
-    reopen(window, path);
-    // the pixel size the user had, turned or combined as the pixels were
-    if (have_kept && info->img_info) {
-        IMG_INFO* now = info->img_info;
-        if (r == 0 && swap) {
-            now->x_resolution = kept.y_resolution;
-            now->x_scale = kept.y_scale;
-            now->y_resolution = kept.x_resolution;
-            now->y_scale = kept.x_scale;
-        } else {
-            int f = r == 0 ? factor : 1;
-            now->x_resolution = kept.x_resolution * f;
-            now->x_scale = kept.x_scale;
-            now->y_resolution = kept.y_resolution * f;
-            now->y_scale = kept.y_scale;
-        }
-    }
+    int r = zo_imgproc_in_place(window, id, nullptr);
     zo_unbusy();
-    tesk_dispatch("Img Proc");
+    if (r != 0 && in_run())
+        step_not_done("the operation failed");
+    else
+        tesk_dispatch("Img Proc");
 }
 
 // add_border: Add border (140): always asks; a failed border leaves no
@@ -298,6 +294,65 @@ void resolution(ND_WIDGET window) {
 }
 
 } // namespace
+
+int zo_imgproc_in_place(ND_WIDGET window, int id, int* reopened) {
+    ZO_INFO* info = zo_get_info_ptr();
+    SLOG("zo_imgproc_in_place", SLOG_ENTRY, "id %d <%s>, %s", id, info->img_path,
+         window ? "window" : "headless");
+    if (reopened) *reopened = 0;
+    char root[ZO_PATH_SIZE], path[ZO_PATH_SIZE];
+    if (!info->img_path[0] || !io_pathname_root(root, sizeof root, info->img_path)) {
+        SLOG("zo_imgproc_in_place", SLOG_EXIT, "no image path, -1");
+        return -1;
+    }
+    zo_busy();
+    cal_auto_clearAnnotate();
+    ndcore_strlcpy(path, info->img_path, sizeof path);
+    IMG_INFO kept{};
+    bool have_kept = info->img_info != nullptr;
+    if (have_kept) kept = *info->img_info;
+    zo_unload_image();
+    zo_close_all_panels();
+    ND_WIDGET status = zo_get_status_line();
+    if (window) mh_status_message(status, 1, "%s", ui_msg(UI_MSG_CROPPING));
+    bool swap = false;
+    int factor = 1;
+    int r = run_operation(id, path, &swap, &factor);
+    SLOG("zo_imgproc_in_place", SLOG_DETAIL4, "id %d on <%s>: %d", id, path, r);
+    // the analysis goes only with pixels that really changed
+    if (r == 0) io_delete_analysis_files(root);
+    if (window && r != 0) mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+    if (window) mh_status_clear(status, 1);
+    int opened = 1;
+    if (window) {
+        reopen(window, path);
+    } else {
+        ndcore_strlcpy(info->img_path, path, sizeof info->img_path);
+        io_path_file(info->img_path, info->img_name, sizeof info->img_name);
+        opened = zo_load_imageNG(0) == 0;
+        if (!opened) info->img_path[0] = info->img_name[0] = 0;
+    }
+    if (reopened) *reopened = opened;
+    // the pixel size the user had, turned or combined as the pixels were
+    if (opened && have_kept && info->img_info) {
+        IMG_INFO* now = info->img_info;
+        if (r == 0 && swap) {
+            now->x_resolution = kept.y_resolution;
+            now->x_scale = kept.y_scale;
+            now->y_resolution = kept.x_resolution;
+            now->y_scale = kept.x_scale;
+        } else {
+            int f = r == 0 ? factor : 1;
+            now->x_resolution = kept.x_resolution * f;
+            now->x_scale = kept.x_scale;
+            now->y_resolution = kept.y_resolution * f;
+            now->y_scale = kept.y_scale;
+        }
+    }
+    zo_unbusy();
+    SLOG("zo_imgproc_in_place", SLOG_EXIT, "%d, reopened %d", r, opened);
+    return r;
+}
 
 void zo_cmd_imgproc(ND_WIDGET widget, int id, int bOverwrite) {
     SLOG("zo_cmd_imgproc", SLOG_ENTRY, "id %d, bOverwrite %d", id, bOverwrite);

@@ -184,8 +184,11 @@ static int unattended_run(ZO_INFO* info) {
     zo_set_run_state_hook(zo_run_state_hook);
     tesk_load_ops(13);
     int failed = tesk_dispatchNG();
-    SLOG("zo_main", SLOG_EXIT, "done with tesk auto run, %d", failed);
-    return failed ? ZO_EXIT_RUN_FAILED : ZO_EXIT_OK;
+    // a run whose out-log lost lines has not told its operator everything
+    const int log_lost = OutLogFailed();
+    SLOG("zo_main", SLOG_EXIT, "done with tesk auto run, %d, out-log lost lines %d", failed,
+         log_lost);
+    return failed || log_lost ? ZO_EXIT_RUN_FAILED : ZO_EXIT_OK;
 }
 
 // The window road: the main window in the configured mode, then the loop.

@@ -11,7 +11,8 @@ enum ZO_EXIT_STATUS {
     ZO_EXIT_SETUP = 1,      // the installation cannot start: no usable ini files, an
                             // unreadable layout database in strip mode, or colony Tesk
                             // settings that need a user in an unattended run
-    ZO_EXIT_RUN_FAILED = 2, // an unattended run ended early or an image failed to open
+    ZO_EXIT_RUN_FAILED = 2, // an unattended run ended early, an image failed to open, an
+                            // operation of an image failed, or the out-log lost lines
 };
 
 // Start-up globals (besides the mode globals of the command line).

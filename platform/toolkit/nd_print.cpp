@@ -362,7 +362,7 @@ static int replace_file(const char* dest_path, const std::function<int(const QSt
     }
     if (::chmod(part.fileName().toUtf8().constData(), mode) != 0 || !sync_file(part.fileName()))
         return ND_PRINT_WRITE_FAILED;
-    if (std::rename(part.fileName().toUtf8().constData(), dest_path) != 0)
+    if (ndcore_file_replace(part.fileName().toUtf8().constData(), dest_path, nullptr) != 0)
         return ND_PRINT_WRITE_FAILED;
     part.setAutoRemove(false);
     return ND_PRINT_OK;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -267,7 +268,57 @@ int ndcore_file_delete(const char* path) {
 }
 
 int ndcore_file_move(const char* from, const char* to) {
-    return from && to && std::rename(from, to) == 0 ? 0 : -1;
+    int err = ndcore_file_replace(from, to, nullptr);
+    if (err != 0) errno = err;
+    return err == 0 ? 0 : -1;
+}
+
+// system_sync: fsync of path opened for reading (a folder's entries are
+// written out the same way).
+static int system_sync(const char* path) {
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int r = ::fsync(fd);
+    int err = errno;
+    ::close(fd);
+    errno = err;
+    return r;
+}
+
+static ND_SYNC s_sync = system_sync;
+
+ND_SYNC ndcore_set_sync(ND_SYNC sync_fn) {
+    ND_SYNC old = s_sync;
+    s_sync = sync_fn ? sync_fn : system_sync;
+    return old;
+}
+
+// folder_of: the folder path lies in ("." for a bare name).
+static std::string folder_of(const char* path) {
+    const std::string p = path;
+    const size_t slash = p.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+int ndcore_file_replace(const char* from, const char* to,
+                        int (*rename_fn)(const char* from, const char* to)) {
+    if (!from || !to || !*from || !*to) return EINVAL;
+    // the data first: a rename that reaches the disk before them leaves
+    // the name on an empty or cut file after a power cut
+    errno = 0;
+    if (s_sync(from) != 0) {
+        const int err = errno ? errno : EIO;
+        if (err == EIO || err == ENOSPC || err == EDQUOT) return err;
+    }
+    errno = 0;
+    if ((rename_fn ? rename_fn(from, to) : std::rename(from, to)) != 0) return errno ? errno : EIO;
+    // then the entries: the folder of the new name, and the one the file
+    // left when it moved between folders
+    const std::string dest = folder_of(to), source = folder_of(from);
+    s_sync(dest.c_str());
+    if (source != dest) s_sync(source.c_str());
+    return 0;
 }
 
 // ---------------------------------------------------------------------------

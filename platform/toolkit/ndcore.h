@@ -86,9 +86,31 @@ int ndcore_path_exists(const char* path);
 // ndcore_make_dir: makes a folder (and missing parents); 0 or -1.
 int ndcore_make_dir(const char* path);
 // File operations on paths: 0 success, -1 failure (errno kept).
+// ndcore_file_move replaces to as ndcore_file_replace does.
 int ndcore_file_copy(const char* from, const char* to);
 int ndcore_file_delete(const char* path);
 int ndcore_file_move(const char* from, const char* to);
+
+// ndcore_file_replace: the one durable replace of the system: renames from
+// over to (atomically replacing an existing to) with from's data on the
+// disk before the rename and the folder's new entry after it, so that after
+// a power cut to holds either the old file or the whole new one, never an
+// empty or cut file. Every file replaced through a temporary one comes
+// here. rename_fn is the rename step (0, or -1 with errno set; null: the
+// system's). 0, or the error number; when from's data cannot be written
+// out (EIO, ENOSPC, EDQUOT) nothing is renamed. A file that cannot be
+// opened to be synced (no read permission) is renamed all the same; a
+// folder that cannot be synced after the rename changes nothing in the
+// result, since the rename is done.
+int ndcore_file_replace(const char* from, const char* to,
+                        int (*rename_fn)(const char* from, const char* to));
+// ND_SYNC: the sync steps of ndcore_file_replace: writes out path, a file
+// (its data) or a folder (its entries). 0, or -1 with errno set. Tests
+// replace it to see which syncs are made, in what order with the renames,
+// or to make one fail; null puts the system's sync back. Returns the
+// previous one.
+using ND_SYNC = int (*)(const char* path);
+ND_SYNC ndcore_set_sync(ND_SYNC sync_fn);
 
 // ---------------------------------------------------------------------------
 // File objects

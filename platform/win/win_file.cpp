@@ -2,6 +2,8 @@
 
 #include "platform/win/win_file.h"
 
+#include "platform/toolkit/ndcore.h"
+
 #include <cerrno>
 #include <cstdio>
 
@@ -29,10 +31,7 @@ int win_path_kind(const char* path) {
 }
 
 int win_move_file(const char* from, const char* to) {
-    if (!from || !to || !*from || !*to) return EINVAL;
-    errno = 0;
-    if (s_rename(from, to) == 0) return 0;
-    return errno ? errno : EIO;
+    return ndcore_file_replace(from, to, s_rename);
 }
 
 WIN_RENAME win_set_rename(WIN_RENAME rename_fn) {

@@ -26,7 +26,9 @@ extern const int WIN_ERR_NOT_FOUND; // no such file or folder (ENOENT)
 int win_path_kind(const char* path);
 
 // win_move_file: renames from to to, replacing an existing file to
-// atomically. 0, or the error number.
+// atomically and durably (ndcore_file_replace: from's data synced before
+// the rename, the folder after it). 0, or the error number; nothing is
+// renamed when from's data cannot be written out.
 int win_move_file(const char* from, const char* to);
 
 // WIN_RENAME: the rename step of win_move_file: 0, or -1 with errno set.

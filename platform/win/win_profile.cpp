@@ -9,6 +9,7 @@
 #include "platform/win/win_profile.h"
 
 #include "platform/toolkit/ndcore.h"
+#include "platform/win/win_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -173,7 +174,7 @@ bool write_atomic(const char* path, const std::vector<Line>& lines, int mode) {
         ok = fchmod(fd, m) == 0 && fsync(fd) == 0;
     }
     if (::close(fd) != 0) ok = false;
-    if (ok) ok = std::rename(tmpl.c_str(), path) == 0;
+    if (ok) ok = win_move_file(tmpl.c_str(), path) == 0;
     if (!ok) ::unlink(tmpl.c_str());
     return ok;
 }

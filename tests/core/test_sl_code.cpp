@@ -327,6 +327,7 @@ TEST(OutLog, AbsolutePathIsUsedAsGivenAndAppended) {
     OutLogLog("zo_main", "image %d of %d", 1, 3);
     OutLogLog("zo_main", "%s", "done");
     EXPECT_EQ(read_file(path), "from an earlier run\nimage 1 of 3\ndone\n");
+    EXPECT_EQ(OutLogFailed(), 0);
     EXPECT_FALSE(std::filesystem::exists(trace.file("run.log")));
 }
 
@@ -352,9 +353,11 @@ TEST(OutLog, UnopenableOutLogGoesToStandardError) {
     std::string path = dir.file("plain file/run.log");
     OutLogIni(path.c_str());
     testing::internal::CaptureStderr();
+    EXPECT_EQ(OutLogFailed(), 0);
     OutLogLog("zo_main", "line %d", 1);
     OutLogLog("zo_main", "line %d", 2);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "line 1\nline 2\n");
+    EXPECT_EQ(OutLogFailed(), 1) << "the lines did not reach the out-log";
     EXPECT_NE(trace_log(dir).find("<<OutLogLog: "), std::string::npos);
     EXPECT_NE(trace_log(dir).find(": can't open logfile\n"), std::string::npos);
 }
@@ -378,6 +381,17 @@ TEST(OutLog, RefusedNamesKeepTheOutLogAsItWas) {
     EXPECT_NE(log.find(": blank log file\n"), std::string::npos) << log;
     EXPECT_NE(log.find(": no blank names!!\n"), std::string::npos) << log;
     EXPECT_NE(log.find("E:OutLogIni: "), std::string::npos) << log;
+}
+
+TEST(OutLog, AnOutLogWhoseOnlyNameWasRefusedLosesNoLine) {
+    TempDir dir;
+    with_match_file(dir, "# nothing\n");
+    OutLogIni(("/" + std::string(300, 'x')).c_str());
+    testing::internal::CaptureStderr();
+    OutLogLog("zo_main", "Image '%s' does not exist. Cannot continue", "plate02");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Image 'plate02' does not exist. Cannot continue\n");
+    EXPECT_EQ(OutLogFailed(), 1);
 }
 
 TEST(OutLog, LongLinesAreCutTo512Characters) {

@@ -3,23 +3,33 @@
 // writer, analysis files with their text part, and the layout of what the
 // writers produce checked by an independent reader.
 
+#include "core/io_file.h"
 #include "core/io_name.h"
+#include "core/mh_alert.h"
 #include "imagefiles/io_ascii.h"
 #include "imagefiles/io_cont.h"
 #include "imagefiles/io_head.h"
+#include "imagefiles/io_ip.h"
 #include "imagefiles/io_rdapp.h"
 #include "imagefiles/io_rdinf.h"
 #include "imagefiles/io_wrapp.h"
 #include "imagefiles/io_wrinf.h"
+#include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndtest.h"
+#include "platform/win/win_file.h"
 #include "tests/imagefiles/container_util.h"
 #include "tests/support/test_util.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -207,4 +217,131 @@ TEST(ContainerFiles, FailedWriteKeepsTheOldFiles) {
     for (auto& e : std::filesystem::directory_iterator(dir.path()))
         files += e.is_regular_file();
     EXPECT_EQ(files, 2) << "no temporary file is left";
+}
+
+// The file system's view of a replace: every sync and rename in order, the
+// syncs failing with EIO for files (not folders) while s_fail_file_sync.
+std::vector<std::string> s_events;
+bool s_fail_file_sync = false;
+int record_sync(const char* path) {
+    const bool folder = std::filesystem::is_directory(path);
+    s_events.push_back(std::string(folder ? "sync folder " : "sync ") + path);
+    if (s_fail_file_sync && !folder) {
+        errno = EIO;
+        return -1;
+    }
+    return 0;
+}
+int record_rename(const char* from, const char* to) {
+    s_events.push_back(std::string("rename ") + from + " > " + to);
+    return std::rename(from, to);
+}
+
+// Every file a writer replaces through a temporary file reaches the disk
+// before it takes the name, and the name's folder after: the temporary
+// file is synced before its rename and the folder after it, so a power cut
+// never leaves an empty or cut file under the real name. A temporary file
+// whose data cannot be written out is never renamed: the old file stays
+// and the writer fails.
+TEST(ContainerFiles, EveryReplaceSyncsItsFileBeforeTheRenameAndItsFolderAfter) {
+    open_texts();
+    TempDir dir;
+    char comment[] = "comment";
+    IMG_INFO head = sample_head();
+    head.width = 4;
+    head.height = 2;
+    head.bytes = 1;
+    auto native = [&] {
+        write_file(dir.file("img.tvx"),
+                   std::string("II\x01\x00\x04\x00\x00\x00\x02\x00\x00\x00", 12) + "abcdefgh");
+        ItemList inf({{AT_IMG_INFO, &head}});
+        ASSERT_EQ(io_write_inf(dir.file("img").c_str(), inf.get(), 1), 0);
+        write_file(dir.file("img.zo"), "old analysis");
+        write_file(dir.file("img.cmt"), "old comment");
+        write_file(dir.file("copy.csv"), "old copy");
+        write_file(dir.file("report.csv"), "the report");
+    };
+    struct Case {
+        const char* what;
+        std::function<int()> write; // 0 when it succeeded
+        std::vector<std::string> replaced;
+    } cases[] = {
+        {"analysis file and comment",
+         [&] {
+             ItemList list({{ZO_IMAGE_COMMENT, comment}});
+             return io_write_app(dir.file("img").c_str(), list.get(), 1, AP_TARVEX);
+         },
+         {"img.zo", "img.cmt"}},
+        {"image information",
+         [&] {
+             ItemList list({{AT_IMG_INFO, &head}});
+             return io_write_inf(dir.file("img").c_str(), list.get(), 1);
+         },
+         {"img.tvi"}},
+        {"a copy",
+         [&] {
+             return io_fmgr_copy_file(dir.file("report.csv").c_str(), dir.file("copy.csv").c_str());
+         },
+         {"copy.csv"}},
+        {"an image processed in place",
+         [&] { return io_imgproc_invert(dir.file("img.tvx").c_str()); },
+         {"img.tvi", "img.tvx"}},
+    };
+    ND_SYNC old_sync = ndcore_set_sync(record_sync);
+    WIN_RENAME old_rename = win_set_rename(record_rename);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        native();
+        std::vector<std::string> before;
+        for (const std::string& f : c.replaced)
+            before.push_back(read_file(dir.file(f)));
+        s_events.clear();
+        s_fail_file_sync = false;
+        ASSERT_EQ(c.write(), 0);
+        for (const std::string& f : c.replaced) {
+            const std::string target = dir.file(f);
+            // the rename that put the new file under the name
+            size_t at = s_events.size();
+            std::string from;
+            for (size_t i = 0; i < s_events.size(); i++) {
+                const std::string tail = " > " + target;
+                if (s_events[i].rfind("rename ", 0) == 0 && s_events[i].size() > tail.size() &&
+                    s_events[i].compare(s_events[i].size() - tail.size(), tail.size(), tail) == 0) {
+                    at = i;
+                    from = s_events[i].substr(7, s_events[i].size() - 7 - tail.size());
+                }
+            }
+            ASSERT_LT(at, s_events.size()) << f << " was not replaced by a rename";
+            bool synced_before = false, folder_after = false;
+            for (size_t i = 0; i < at; i++)
+                synced_before |= s_events[i] == "sync " + from;
+            for (size_t i = at + 1; i < s_events.size(); i++)
+                folder_after |= s_events[i] == "sync folder " + dir.path();
+            EXPECT_TRUE(synced_before) << f << ": " << from << " not synced before its rename";
+            EXPECT_TRUE(folder_after) << f << ": the folder not synced after the rename";
+        }
+        // the data cannot be written out: nothing is renamed over the old files
+        native();
+        for (size_t k = 0; k < c.replaced.size(); k++)
+            before[k] = read_file(dir.file(c.replaced[k]));
+        s_events.clear();
+        s_fail_file_sync = true;
+        mh_set_suppress(1, 0); // the writers' own alerts are not looked at here
+        EXPECT_NE(c.write(), 0);
+        mh_set_suppress(0, 0);
+        s_fail_file_sync = false;
+        for (size_t k = 0; k < c.replaced.size(); k++)
+            EXPECT_EQ(read_file(dir.file(c.replaced[k])), before[k]) << c.replaced[k];
+        for (const std::string& e : s_events)
+            EXPECT_NE(e.rfind("rename ", 0), 0u) << e;
+    }
+    ndcore_set_sync(old_sync);
+    win_set_rename(old_rename);
+    // every temporary file went
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"copy.csv", "img.cmt", "img.tvi", "img.tvx",
+                                               "img.zo", "report.csv"}));
 }

@@ -131,6 +131,7 @@ TEST(NativeImages, QueryReadsAndChecksTheHeaderOnly) {
         {tvx("MM", 1, 3, 2, {}), 1, 8, 3, 2},                  // pixels are not looked at
         {tvx("II", 2, 32767, 32767, {}), 1, 16, 32767, 32767}, // the largest sides
         {tvx("XX", 1, 1, 1, {0}), 0, 0, 0, 0},                 // neither I nor M
+        {tvx("iI", 2, 2, 1, {1, 2}), 0, 0, 0, 0},              // not even a lower-case i
         {tvx("II", 3, 1, 1, {0, 0, 0}), 0, 0, 0, 0},           // depth 3
         {tvx("II", 0, 1, 1, {}), 0, 0, 0, 0},                  // depth 0
         {tvx("II", 1, 0, 5, {}), 0, 0, 0, 0},                  // width 0
@@ -150,7 +151,18 @@ TEST(NativeImages, QueryReadsAndChecksTheHeaderOnly) {
             EXPECT_EQ(bits, c.bits);
             EXPECT_EQ(size.width, c.w);
             EXPECT_EQ(size.height, c.h);
+            continue;
         }
+        // the pixel reader and the loader refuse every header the query
+        // refuses, whatever the image they are given
+        for (int depth : {8, 16}) {
+            ND_IMAGE image = io_create_image(IO_SIZE{1, 1}, depth);
+            EXPECT_EQ(io_read_tvximage(path.c_str(), image, nullptr, 1.0), 0)
+                << c.bytes.size() << " bytes, " << depth << " bits";
+            free_image(image);
+        }
+        Record r;
+        EXPECT_EQ(io_load_image(&r.rec, 0, path.c_str()), -1) << c.bytes.size();
     }
     // the smallest images load: 13 and 14 bytes
     for (const std::string& one : {tvx("II", 1, 1, 1, {7}), tvx("MM", 2, 1, 1, {700})}) {

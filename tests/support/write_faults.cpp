@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -51,6 +52,32 @@ void FullDisk::fill() {
 FullDisk::~FullDisk() {
     if (disk_ == Disk::SEAM) ndcore_fail_write_after(nullptr, -1);
     if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+}
+
+ReadOnlyFolder::ReadOnlyFolder() {
+    std::string tmpl = (fs::temp_directory_path() / "tarvex-ro-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    dir_ = tmpl;
+    if (::geteuid() != 0) return;
+    if (::mount("tarvex-ro", dir_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0777") !=
+        0) {
+        why_ = std::string("no small file system can be mounted here: ") + std::strerror(errno);
+        return;
+    }
+    mounted_ = true;
+}
+
+bool ReadOnlyFolder::seal() {
+    if (mounted_)
+        return ::mount("tarvex-ro", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    return ::chmod(dir_.c_str(), 0555) == 0;
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+    ::chmod(dir_.c_str(), 0755);
     std::error_code ec;
     fs::remove_all(dir_, ec);
 }

@@ -1,6 +1,6 @@
-// write_faults.h - a folder whose writes fail as on a full disk, for the
-// command tests that check nothing kept is lost and nothing that failed is
-// called done.
+// write_faults.h - a folder whose writes fail as on a full disk, and one
+// that cannot be changed at all, for the command tests that check nothing
+// kept is lost and nothing that failed is called done.
 //
 // Two kinds of full disk:
 // - SEAM: the file layer's seam (ndcore_fail_write_after): every write
@@ -46,6 +46,32 @@ class FullDisk {
   private:
     Disk disk_;
     long long after_;
+    std::string dir_;
+    std::string why_;
+    bool mounted_ = false;
+};
+
+// ReadOnlyFolder: a fresh folder, writeable until seal(), read-only after
+// it for this process. A process that runs as root writes through
+// permission bits, so there a small file system is mounted over the folder
+// and remounted read-only by seal(); for any other user seal() takes the
+// folder's write permission away. ok() is false (why() says why) when the
+// mount cannot be made; the case is then skipped.
+class ReadOnlyFolder {
+  public:
+    ReadOnlyFolder();
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    bool ok() const { return why_.empty(); }
+    const std::string& why() const { return why_; }
+    const std::string& path() const { return dir_; }
+    std::string file(const std::string& name) const { return dir_ + "/" + name; }
+    // seal: from now on nothing in the folder can be made, changed or
+    // deleted; false when that could not be done.
+    bool seal();
+
+  private:
     std::string dir_;
     std::string why_;
     bool mounted_ = false;

@@ -16,8 +16,10 @@
 #include "calibration/ui/im_calib.h"
 #include "core/kx_mem.h"
 #include "core/mh_alert.h"
+#include "core/zo_msg.h"
 #include "lanes/ln_prof.h"
 #include "lanes/ln_util.h"
+#include "lanes/vy_quant.h"
 #include "lanes/sp_make.h"
 #include "lanes/ui/zo_band_mouse.h"
 #include "mainwin/ui/zo_cmd.h"
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -142,14 +145,16 @@ class CalibrateVolumes : public RoadGel {
             m[id] = {lo, hi, alo, ahi};
         return m;
     }
-    // expect_measured_again: every band kept its outline, area and state,
-    // and its volume moved into the bracket the new lookup gives it
-    void expect_measured_again() {
+    // expect_measured_again: every band (but those of lane skip) kept its
+    // outline, area and state, and its volume moved into the bracket the
+    // new lookup gives it
+    void expect_measured_again(const std::string& skip = "") {
         const auto ref = reference();
         ASSERT_EQ(ref.size(), before.size());
         const double px = kPixelMm * kPixelMm;
         for (size_t i = 0; i < before.size(); i++) {
             const Kept& k = before[i];
+            if (k.lane->lane_name == skip) continue;
             const SPOT* b = k.band;
             SCOPED_TRACE("band " + std::to_string(i) + " of lane " + k.lane->lane_name +
                          " at row " + std::to_string(b->y));
@@ -224,6 +229,50 @@ TEST_F(CalibrateVolumes, AnotherImagesLookupMeasuresThemAgainToo) {
     ndtest_press_child(im_calibrate_window(), IM_CALIB_OK);
     ASSERT_EQ(info->img_int_info->wedge_count, 3);
     expect_measured_again();
+}
+
+// strip_but_lane_2: the lanes' strips as the image gives them, but lane 2's
+// cannot be read.
+int strip_but_lane_2(const LANE* lane, LN_STRIP* strip, const IMG_INFO* info, const char* path,
+                     int row) {
+    if (lane && std::string(lane->lane_name) == "2") {
+        *strip = LN_STRIP{};
+        return -1;
+    }
+    return ln_rd_img(lane, strip, info, path, row);
+}
+
+TEST_F(CalibrateVolumes, BandsThatCannotBeMeasuredAgainAreMarkedFailedAndCounted) {
+    // lane 2's strip cannot be read: its bands are marked failed (their
+    // volumes of the old lookup kept but no longer passing for measured),
+    // one message says how many; every other band is measured again
+    size_t in_lane_2 = 0;
+    for (const Kept& k : before)
+        in_lane_2 += k.lane->lane_name == std::string("2");
+    ASSERT_GT(in_lane_2, 0u);
+    IM_CALIB_STRIP_READER old = im_calibrate_set_strip_reader(strip_but_lane_2);
+    ndtest_answer_alert(MH_OK);
+    calibrate("0.1", "1.0", 1);
+    im_calibrate_set_strip_reader(old);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    char told[512];
+    std::snprintf(told, sizeof told, zo_msg(ZO_MSG_BANDS_NOT_MEASURED), (int)in_lane_2);
+    EXPECT_EQ(ndtest_alerts()[0].text, told);
+    for (const Kept& k : before) {
+        if (k.lane->lane_name != std::string("2")) continue;
+        SCOPED_TRACE("band at row " + std::to_string(k.band->y));
+        EXPECT_EQ(k.band->flags & SPOT_STATE_MASK, k.state | SPOT_QT_FAILED);
+        EXPECT_EQ(k.band->qt_status, QT_WINDOW_NOT_LOADED);
+        EXPECT_EQ(k.band->ii, k.ii);
+        EXPECT_EQ(std::vector<int32_t>(k.band->bnd_y, k.band->bnd_y + 36), k.by);
+    }
+    EXPECT_EQ(info->recalc_stds, 1);
+    expect_measured_again("2");
+    // a band marked failed is no band quantified before: the next change of
+    // the lookup leaves it alone, and says nothing of it
+    ndtest_clear_alerts();
+    calibrate("0.1", "2.0", 1);
+    EXPECT_TRUE(ndtest_alerts().empty());
 }
 
 TEST_F(CalibrateVolumes, ARefusedCalibrationLeavesEveryVolume) {

@@ -336,6 +336,46 @@ TEST(PreferencesXml, CopyIsWellFormedAndHoldsTheRecord) {
     EXPECT_EQ(text.substr(text.size() - 15), "</preferences>\n");
 }
 
+TEST(PreferencesXml, OffsetLinesAreReadAsThePlateReadsThem) {
+    // one grammar with the colony plate's offsets, image 1 only; a number
+    // beyond 32 bits is no number (it was scanned into whatever "%d" made
+    // of it)
+    const struct {
+        const char* line;
+        int taken;
+        int32_t x, y;
+    } rows[] = {
+        {"1, 10, -5", 1, 10, -5},
+        {"  1,-4,9 and a note", 1, -4, 9},
+        {"01, 2147483647, -2147483648", 1, 2147483647, INT32_MIN},
+        {"0, 3, 3", 0, 0, 0},
+        {"2, 3, 3", 0, 0, 0},
+        {"1, 4", 0, 0, 0},
+        {"1 , 4, 5", 0, 0, 0},
+        {"x, 1, 1", 0, 0, 0},
+        {"# 1, 1, 1", 0, 0, 0},
+        {"1, 99999999999, 0", 0, 0, 0},
+        {"1, 0, 2147483648", 0, 0, 0},
+    };
+    for (const auto& r : rows) {
+        int32_t x = 77, y = 77;
+        EXPECT_EQ(zo_prf_offset_line(r.line, &x, &y), r.taken) << r.line;
+        EXPECT_EQ(x, r.taken ? r.x : 77) << r.line;
+        EXPECT_EQ(y, r.taken ? r.y : 77) << r.line;
+    }
+    TempDir dir;
+    write_file(dir.file("offsets.csv"), "1, 10, -5\r\n1, 99999999999, 0\n0, 1, 1\n1, 3, 4");
+    std::vector<ZO_PRF_OFFSET> got;
+    ASSERT_EQ(zo_prf_read_offsets(dir.file("offsets.csv").c_str(), &got), 1);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].x, 10);
+    EXPECT_EQ(got[0].y, -5);
+    EXPECT_EQ(got[1].x, 3);
+    EXPECT_EQ(got[1].y, 4);
+    EXPECT_EQ(zo_prf_read_offsets(dir.file("none.csv").c_str(), &got), 0);
+    EXPECT_TRUE(got.empty());
+}
+
 TEST(PreferencesXml, OptionalLinesFollowTheRecord) {
     Installation inst;
     ASSERT_EQ(inst.setup(), 1);

@@ -355,9 +355,11 @@ TEST_F(ImageStore, FailedSavesSayWhichAndAreTold) {
     // the analysis file cannot be made; the ".tvi" is still written
     std::filesystem::create_directory(dir.file("gel12.zo"));
     ndtest_answer_alert(MH_OK);
-    ndtest_answer_alert(MH_OK);
     EXPECT_NE(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
-    EXPECT_EQ(ndtest_alerts().size(), 2u);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    char told[4096];
+    std::snprintf(told, sizeof told, zo_msg(ZO_MSG_SAVE_NOT_WRITTEN), dir.file("gel12.zo").c_str());
+    EXPECT_EQ(ndtest_alerts()[0].text, told);
     EXPECT_TRUE(std::filesystem::exists(dir.file("gel12.tvi")));
     EXPECT_EQ(info->busy, 0);
     // no memory for the image state: the analysis file is not written
@@ -583,7 +585,9 @@ TEST_F(Unreadable, WhatCannotBeSetAsideIsNotReplaced) {
     ndtest_answer_alert(MH_OK);
     EXPECT_NE(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
     ASSERT_EQ(ndtest_alerts().size(), 1u);
-    EXPECT_EQ(ndtest_alerts()[0].text, zo_msg(ZO_MSG_SAVE_FAILED));
+    char told[4096];
+    std::snprintf(told, sizeof told, zo_msg(ZO_MSG_SAVE_NOT_WRITTEN), zo.c_str());
+    EXPECT_EQ(ndtest_alerts()[0].text, told);
     EXPECT_EQ(read_file(zo), old_zo);
     EXPECT_EQ(read_file(cmt), old_cmt);
     EXPECT_FALSE(exists(cmt + ".unreadable")); // the part moved first came back
@@ -594,11 +598,11 @@ TEST_F(Unreadable, WhatCannotBeSetAsideIsNotReplaced) {
     s_commit_target = zo;
     WIN_RENAME old = win_set_rename(fail_commit);
     ndtest_clear_alerts();
-    ndtest_answer_alert(MH_OK); // the container's
-    ndtest_answer_alert(MH_OK); // the save's
+    ndtest_answer_alert(MH_OK); // the save's one alert, naming the file
     EXPECT_NE(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
     win_set_rename(old);
-    EXPECT_EQ(ndtest_alerts().size(), 2u);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, told);
     EXPECT_EQ(read_file(zo), old_zo);
     EXPECT_EQ(read_file(cmt), old_cmt);
     EXPECT_FALSE(exists(zo + ".unreadable"));

@@ -244,9 +244,7 @@ TEST_F(SaveAs, AFailedCopyLeavesTheExistingImageWhole) {
         std::vector<std::string> alerts; // after the question
     } cases[] = {
         {".tvi", {text("ui_msg", UI_MSG_IMAGE_WRITE_FAILED)}},
-        {".zo",
-         {text("ui_msg", UI_MSG_WRITE_FAILED, dir.file("old.zo")),
-          text("zo_msg", ZO_MSG_SAVE_FAILED)}},
+        {".zo", {text("zo_msg", ZO_MSG_SAVE_NOT_WRITTEN, dir.file("old.zo"))}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.suffix);

@@ -118,13 +118,12 @@ TEST_F(SaveQuestion, AFailedSaveKeepsTheImageChanged) {
     std::filesystem::create_directory(dir.file("gel12.zo"));
     std::filesystem::create_directory(dir.file("gel12.cmt"));
     ndtest_answer_alert(MH_YES);
-    ndtest_answer_alert(MH_OK); // the container's alert
-    ndtest_answer_alert(MH_OK); // the save's own
+    ndtest_answer_alert(MH_OK); // the save's one alert
     EXPECT_EQ(zo_save_ok_to_continue("Exit"), 0);
     EXPECT_EQ(info->img_edited, 1);
     std::vector<std::string> texts = alert_texts();
-    ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[2], text_of("zo_msg", ZO_MSG_SAVE_FAILED));
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1], text_of("zo_msg", ZO_MSG_SAVE_NOT_WRITTEN, dir.file("gel12.zo").c_str()));
     EXPECT_EQ(ndtest_pending(), 0);
 }
 

@@ -33,11 +33,14 @@
 #include "spots/info/zo_colony.h"
 #include "spots/sp_filt.h"
 #include "platform/toolkit/ndcore.h"
+#include "platform/win/win_file.h"
+#include "core/sl_code.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -456,6 +459,103 @@ TEST_F(TeskRun, ABadDelayEndsTheRunWithTheEnginesTexts) {
         << report();
     expect_saved("plate01");
     EXPECT_FALSE(fs::exists(images() + "plate02.zo"));
+}
+
+TEST_F(TeskRun, AnOutLogThatCannotBeWrittenFailsARunThatDidEverything) {
+    // the out-log's name is a folder: every line goes to standard error, and
+    // a run whose operator's record is lost does not end as a success
+    write_plan([](TESK_PLAN* p) { p->iNumImages = 1; });
+    make_plates(images(), {"plate01"});
+    fs::create_directories(inst->file("out.txt"));
+    EXPECT_EQ(tesk(), ZO_EXIT_RUN_FAILED) << report();
+    EXPECT_NE(read_file(inst->file("output.txt")).find(counted("plate01")), std::string::npos)
+        << report();
+    expect_saved("plate01");
+}
+
+// invert_pixels: the 8-bit native image at path with every pixel v made
+// 255 - v (its header as it was); its bytes before.
+std::string invert_pixels(const std::string& path) {
+    const std::string old = read_file(path);
+    std::string inverted = old;
+    for (size_t i = 12; i < inverted.size(); i++)
+        inverted[i] = (char)(255 - (unsigned char)inverted[i]);
+    write_file(path, inverted);
+    return old;
+}
+
+TEST_F(TeskRun, ThePlansInversionIsDoneBeforeTheCount) {
+    // light colonies on a dark plate: plate01 with its pixels inverted; the
+    // plan inverts each image before its plate is made, and the count is
+    // that of the inverted image, as plate01's truth gives it
+    write_plan([](TESK_PLAN* p) {
+        p->Invert = 1;
+        p->iNumImages = 1;
+        p->bUsingRoot = 1;
+    });
+    make_plates(images(), {"plate01"});
+    const std::string tvx = images() + "plate01.tvx";
+    const std::string light = invert_pixels(tvx);
+    const std::string dark = read_file(tvx);
+    EXPECT_EQ(tesk(), 0) << report();
+    // opened, then opened again with its new pixels
+    EXPECT_EQ(out_log(), "Opening 'plate01'\n" + counted("plate01")) << report();
+    const std::string now = read_file(tvx);
+    ASSERT_EQ(now.size(), dark.size());
+    EXPECT_NE(now, dark);
+    EXPECT_EQ(now.substr(0, 12), dark.substr(0, 12));
+    size_t wrong = 0;
+    for (size_t i = 12; i < now.size(); i++)
+        wrong += (unsigned char)now[i] != 255 - (unsigned char)dark[i];
+    EXPECT_EQ(wrong, 0u) << "every pixel is 255 - its old value";
+    EXPECT_EQ(now, light);
+    expect_saved("plate01");
+}
+
+// The rename that would put a processed image in place fails.
+int no_image_rename(const char* from, const char* to) {
+    const std::string t = to;
+    if (t.size() > 4 && t.compare(t.size() - 4, 4, ".tvx") == 0) {
+        errno = EACCES;
+        return -1;
+    }
+    return std::rename(from, to);
+}
+
+TEST(TeskRunImageOps, AnOperationThatFailsFailsItsImageAndTheRun) {
+    // in this process, so that the inversion can be made to fail: the
+    // image stays as it was, its plate is neither made nor counted, the
+    // out-log says which operation failed and the run fails (status 2)
+    TestInstall inst("SingleMode=colony");
+    ASSERT_TRUE(inst.enter());
+    const std::string images = inst.path() + "/images/";
+    make_plates(images, {"plate01", "plate02"});
+    g_SingleMode = SM_COLONY;
+    ZO_INFO* info = zo_get_info_ptr();
+    zo_info_defaults(info);
+    ASSERT_EQ(zo_info_init(info), 1);
+    TESK_PLAN* plan = plate_plan(info, images, 2, 200, 6 | 4 << 16, 40 | 6 << 16);
+    S_tesk_ptr = plan;
+    plan->bUsingRoot = 1;
+    plan->Invert = 1;
+    ASSERT_EQ(tesk_auto_ops(13), 0);
+    tesk_load_ops(13);
+    const std::string before = read_file(images + "plate01.tvx");
+    OutLogIni(inst.file("out.txt").c_str());
+    mh_set_suppress(1, 1);
+    WIN_RENAME old = win_set_rename(no_image_rename);
+    EXPECT_EQ(tesk_dispatchNG(), 1);
+    win_set_rename(old);
+    mh_set_suppress(0, 0);
+    const std::string log = read_file(inst.file("out.txt"));
+    EXPECT_EQ(log, "Opening 'plate01'\n"
+                   "Opening 'plate01'\n"
+                   "Invert failed on 'plate01': the image was left as it was\n"
+                   "Opening 'plate02'\n"
+                   "Opening 'plate02'\n"
+                   "Invert failed on 'plate02': the image was left as it was\n");
+    EXPECT_EQ(read_file(images + "plate01.tvx"), before);
+    EXPECT_FALSE(fs::exists(images + "plate01.lck"));
 }
 
 // The waits between images in this process, the engine's sleep counted

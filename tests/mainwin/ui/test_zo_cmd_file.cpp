@@ -21,6 +21,7 @@
 #include "platform/toolkit/ndtest.h"
 #include "tests/mainwin/ui/image_fixture.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
+#include "tests/support/write_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,35 @@ TEST_F(FileCommands, DeleteAsksOnceAndOnlyYesDeletes) {
     }
 }
 
+TEST_F(FileCommands, ADeleteThatCannotRemoveTheImageSaysWhichFileAndKeepsEveryFile) {
+    ReadOnlyFolder folder;
+    if (!folder.ok()) GTEST_SKIP() << folder.why();
+    zo_unload_image();
+    const std::string image = write_image_in(folder.path(), "gel", 40, 30);
+    write_file(folder.file("gel.cmt"), "comments");
+    write_file(folder.file("gel.zo"), "analysis");
+    std::snprintf(info->img_path, sizeof info->img_path, "%s", image.c_str());
+    std::snprintf(info->img_name, sizeof info->img_name, "gel.tvx");
+    zo_load_image(win);
+    ASSERT_TRUE(open_now());
+    std::set<std::string> before;
+    for (const auto& e : std::filesystem::directory_iterator(folder.path()))
+        before.insert(e.path().filename().string());
+    ASSERT_TRUE(folder.seal());
+    ndtest_clear_alerts();
+    ndtest_answer_alert(MH_YES);
+    ndtest_answer_alert(MH_OK);
+    ndtest_menu(win, ZO_CMD_DELETE_IMAGE);
+    ASSERT_EQ(ndtest_alerts().size(), 2u);
+    EXPECT_EQ(ndtest_alerts()[1].kind, MH_ALERT_ERROR);
+    EXPECT_EQ(ndtest_alerts()[1].text, format(UI_MSG_NOT_DELETED, image.c_str()));
+    std::set<std::string> after;
+    for (const auto& e : std::filesystem::directory_iterator(folder.path()))
+        after.insert(e.path().filename().string());
+    EXPECT_EQ(after, before) << "the image and every file of it are kept";
+    EXPECT_EQ(read_file(folder.file("gel.zo")), "analysis");
+}
+
 TEST_F(FileCommands, SaveWritesOnlyAChangedImageAndClearsTheFlagsOnlyWhenWritten) {
     const std::string tvi = read_file(dir.file("gel.tvi"));
     // nothing changed: nothing written, nothing shown
@@ -119,10 +149,9 @@ TEST_F(FileCommands, SaveWritesOnlyAChangedImageAndClearsTheFlagsOnlyWhenWritten
     // a write that fails keeps the image marked changed
     std::filesystem::create_directory(dir.file("gel.zo"));
     info->img_edited = 1;
-    ndtest_answer_alert(MH_OK); // the file's own failure
-    ndtest_answer_alert(MH_OK); // the analysis was not saved
+    ndtest_answer_alert(MH_OK);
     ndtest_menu(win, ZO_CMD_SAVE);
-    EXPECT_EQ(ndtest_alerts().size(), 2u);
+    EXPECT_EQ(ndtest_alerts().size(), 1u);
     EXPECT_EQ(info->img_edited, 1);
     // written: the flags are cleared
     std::filesystem::remove(dir.file("gel.zo"));
@@ -133,6 +162,43 @@ TEST_F(FileCommands, SaveWritesOnlyAChangedImageAndClearsTheFlagsOnlyWhenWritten
     EXPECT_EQ(info->img_edited, 0);
     EXPECT_EQ(info->img_ptr->cm_changed, 0);
     EXPECT_TRUE(ndtest_alerts().empty());
+}
+
+TEST_F(FileCommands, AFailedSaveShowsOneAlertNamingWhatWasNotWritten) {
+    auto told = [](const std::string& files) {
+        char text[4096];
+        std::snprintf(text, sizeof text, zo_msg(ZO_MSG_SAVE_NOT_WRITTEN), files.c_str());
+        return std::string(text);
+    };
+    // a folder where the analysis file goes: that file alone
+    std::filesystem::create_directory(dir.file("gel.zo"));
+    info->img_edited = 1;
+    ndtest_answer_alert(MH_OK);
+    ndtest_menu(win, ZO_CMD_SAVE);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].kind, MH_ALERT_ERROR);
+    EXPECT_EQ(ndtest_alerts()[0].text, told(dir.file("gel.zo")));
+    // a full disk: the analysis file and the image-information file, in
+    // the one alert; nothing of either is lost
+    zo_unload_image();
+    FullDisk disk(Disk::SEAM);
+    const std::string image =
+        write_image_in(disk.path().substr(0, disk.path().size() - 1), "gel", 40, 30);
+    const std::string tvi = read_file(disk.file("gel.tvi"));
+    std::snprintf(info->img_path, sizeof info->img_path, "%s", image.c_str());
+    zo_load_image(win);
+    ASSERT_TRUE(open_now());
+    info->img_edited = 1;
+    disk.fill();
+    ndtest_clear_alerts();
+    ndtest_answer_alert(MH_OK);
+    ndtest_menu(win, ZO_CMD_SAVE);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, told(disk.file("gel.zo") + "\n" + disk.file("gel.tvi")));
+    EXPECT_EQ(info->img_edited, 1);
+    EXPECT_EQ(read_file(disk.file("gel.tvi")), tvi);
+    EXPECT_FALSE(std::filesystem::exists(disk.file("gel.zo")));
+    zo_unload_image();
 }
 
 TEST_F(FileCommands, ADamagedImageInformationFileIsNeverSavedOverWithZeros) {

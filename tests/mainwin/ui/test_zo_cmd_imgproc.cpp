@@ -22,6 +22,7 @@
 #include "imagefiles/io_wrinf.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/tesk_ops.h"
+#include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_mode.h"
@@ -154,18 +155,29 @@ TEST_F(ImageCommands, TheImageChangesOnlyAfterTheQuestionUnlessARunOverwrites) {
     const std::string nuvelle = io_analysis_product(AP_NUVELLE);
     zo_analysis_set(ZO_BANDS, nullptr); // the 1-D plan is the run's
     ASSERT_NE(S_tesk_ptr, nullptr);
+    char cancelled[MH_TEXT_SIZE];
+    tesk_cancel_text(cancelled, sizeof cancelled);
     struct Case {
         const char* what;
-        bool others;      // another program's analysis lies beside the image
-        int run_save;     // the run's ucDataSave, -1 without a run
-        int answer;       // to the question, 0 when none is asked
-        std::string text; // the question
+        bool others;                    // another program's analysis lies beside the image
+        int run_save;                   // the run's ucDataSave, -1 without a run
+        int answer;                     // to the question, 0 when none is asked
+        std::vector<std::string> texts; // the question, and what followed it
     } cases[] = {
-        {"alone, No", false, -1, MH_NO, format(UI_MSG_PROCESS_IMAGE, "gel.tvx")},
-        {"with another program's analysis, Yes", true, -1, MH_YES,
-         format(UI_MSG_PROCESS_OTHERS, "gel.tvx", "gel.tvx", nuvelle.c_str())},
-        {"a run that overwrites", false, 0, 0, ""},
-        {"a run that keeps work, No", false, 2, MH_NO, format(UI_MSG_PROCESS_IMAGE, "gel.tvx")},
+        {"alone, No", false, -1, MH_NO, {format(UI_MSG_PROCESS_IMAGE, "gel.tvx")}},
+        {"with another program's analysis, Yes",
+         true,
+         -1,
+         MH_YES,
+         {format(UI_MSG_PROCESS_OTHERS, "gel.tvx", "gel.tvx", nuvelle.c_str())}},
+        {"a run that overwrites", false, 0, 0, {}},
+        // the run's step was not done: the run ends, never going on with
+        // the pixels its plan did not mean
+        {"a run that keeps work, No",
+         false,
+         2,
+         MH_NO,
+         {format(UI_MSG_PROCESS_IMAGE, "gel.tvx"), cancelled}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -175,12 +187,15 @@ TEST_F(ImageCommands, TheImageChangesOnlyAfterTheQuestionUnlessARunOverwrites) {
         if (c.run_save >= 0) S_tesk_ptr->ucDataSave = (uint8_t)c.run_save;
         const std::string before = read_file(path);
         if (c.answer) ndtest_answer_alert(c.answer);
+        if (c.texts.size() > 1) ndtest_answer_alert(MH_OK);
         ndtest_menu(win, ZO_CMD_INVERT);
         std::vector<std::string> texts;
         for (const NdShownAlert& a : ndtest_alerts())
             texts.push_back(a.text);
-        EXPECT_EQ(texts,
-                  c.text.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.text});
+        EXPECT_EQ(texts, c.texts);
+        if (c.texts.size() > 1) {
+            EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE) << "the run ended";
+        }
         EXPECT_TRUE(open_now());
         bool changed = c.answer != MH_NO;
         EXPECT_EQ(read_file(path) != before, changed);
@@ -367,6 +382,34 @@ TEST_P(ImageOnAFullDisk, AFailedOrRefusedOperationKeepsTheAnalysis) {
         EXPECT_EQ(read_file(disk.file("gel.zo")), analysis);
         zo_unload_image();
     }
+}
+
+TEST_F(ImageCommands, InARunAnOperationThatFailsEndsTheRunInsteadOfHandingItOn) {
+    // a run that overwrites (no question), the image's disk full: the
+    // failure is told, the image comes back as it was, and the run ends
+    // with its cancel text; no step is handed on
+    zo_analysis_set(ZO_BANDS, nullptr);
+    ASSERT_NE(S_tesk_ptr, nullptr);
+    S_tesk_ptr->ucDataSave = 0;
+    FullDisk disk(Disk::SEAM);
+    show(7, 5, 85, 120, disk.path());
+    const std::string pixels = read_file(path);
+    S_tesk_mode = TESK_MODE_1D;
+    char cancelled[MH_TEXT_SIZE];
+    tesk_cancel_text(cancelled, sizeof cancelled);
+    disk.fill();
+    ndtest_answer_alert(MH_OK);
+    ndtest_answer_alert(MH_OK);
+    ndtest_menu(win, ZO_CMD_ROTATE_CW);
+    std::vector<std::string> said;
+    for (const NdShownAlert& a : ndtest_alerts())
+        said.push_back(a.text);
+    EXPECT_EQ(said, (std::vector<std::string>{ui_msg(UI_MSG_IMAGE_WRITE_FAILED), cancelled}));
+    EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
+    EXPECT_TRUE(dispatched().empty());
+    ASSERT_TRUE(open_now());
+    EXPECT_EQ(read_file(path), pixels);
+    zo_unload_image();
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, ImageOnAFullDisk, ::testing::Values(Disk::SEAM, Disk::MOUNTED),
