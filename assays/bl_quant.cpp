@@ -154,10 +154,10 @@ bool cell_pixels(BAND* band, int64_t x0, int64_t y0, int64_t x1, int64_t y1, PIX
     return true;
 }
 
-// manual_background: the integer mean of the manual rectangle (normalised
-// in the header first), clipped to the image of size; -1 when it has no
-// pixel in the image or cannot be read.
-int manual_background(const char* path, int bits, IO_SIZE size, BLOT_HDR* hdr, int* background) {
+// manual_background: the mean of the manual rectangle (normalised in the
+// header first), clipped to the image of size; -1 when it has no pixel in
+// the image or cannot be read.
+int manual_background(const char* path, int bits, IO_SIZE size, BLOT_HDR* hdr, double* background) {
     if (hdr->bg_x2 < hdr->bg_x1) {
         SLOG("bl_quant_blots", SLOG_DETAIL4, "swapping bg x, ul %d, lr %d", hdr->bg_x1, hdr->bg_x2);
         std::swap(hdr->bg_x1, hdr->bg_x2);
@@ -175,7 +175,7 @@ int manual_background(const char* path, int bits, IO_SIZE size, BLOT_HDR* hdr, i
     for (int64_t y = y0; y <= y1; y++)
         for (int64_t x = x0; x <= x1; x++)
             sum += sample(&r.px, x, y);
-    *background = (int)(sum / ((x1 - x0 + 1) * (y1 - y0 + 1)));
+    *background = (double)sum / (double)((x1 - x0 + 1) * (y1 - y0 + 1));
     return 0;
 }
 
@@ -211,7 +211,7 @@ bool cell_box(const BLOT_HDR* hdr, const BLOT_CELL* cells, int index, IO_SIZE si
 
 // quant_cell: one cell; 0, or -1 with the reason traced.
 int quant_cell(int index, BAND* band, const BLOT_HDR* hdr, BLOT_CELL* cells,
-               const IMGINTINFO* lookup, double scale, int strip, const int* manual_bg) {
+               const IMGINTINFO* lookup, double scale, int strip, const double* manual_bg) {
     BLOT_CELL* cell = &cells[index];
     CELL_BOX box;
     const bool fits = cell_box(hdr, cells, index, band->size, &box);
@@ -252,7 +252,9 @@ int quant_cell(int index, BAND* band, const BLOT_HDR* hdr, BLOT_CELL* cells,
         SLOG("bl_quant_blots", SLOG_EXIT, "can't read image, -1");
         return -1;
     }
-    int bg = 0;
+    // the background stays a real number for the volume: truncated to a
+    // whole digital value it would add up to a grey level on every pixel
+    double bg = 0;
     if (manual_bg) {
         bg = *manual_bg;
     } else if (bl_calc_background(&r.px, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], strip,
@@ -261,8 +263,8 @@ int quant_cell(int index, BAND* band, const BLOT_HDR* hdr, BLOT_CELL* cells,
         SLOG("bl_quant_blots", SLOG_EXIT, "[%2d] no line buffer, -1", index);
         return -1;
     }
-    cell->back_dv = bg;
-    const double bg_od = ih_lookup_val(lookup, (uint32_t)bg);
+    cell->back_dv = (int32_t)std::floor(bg + 0.5);
+    const double bg_od = ih_lookup_dval(lookup, bg);
     double sum = 0.0;
     for (int64_t y = cy0; y <= cy1; y++) {
         const uint8_t* m = mask + (y - miny) * w + (cx0 - minx);
@@ -271,7 +273,7 @@ int quant_cell(int index, BAND* band, const BLOT_HDR* hdr, BLOT_CELL* cells,
     }
     kx_huge_free_msg(mask);
     cell->ii = std::max(sum, 0.0) * scale;
-    SLOG("bl_quant_blots", SLOG_DETAIL4, "[%2d] back_dv %d, ii %f", index, bg, cell->ii);
+    SLOG("bl_quant_blots", SLOG_DETAIL4, "[%2d] background %.3f, ii %f", index, bg, cell->ii);
     return 0;
 }
 
@@ -302,7 +304,7 @@ void bl_mask_fill(int width, int height, uint8_t* mask) {
 }
 
 int bl_line_background(const BL_PIXELS* box, int box_x, int box_y, int x1, int y1, int x2, int y2,
-                       int* mean) {
+                       double* mean) {
     const int64_t n = bl_line_count(x1, y1, x2, y2);
     if (!box || !box->pixels || n > MAX_BOX_SIDE) return 0;
     int* values = (int*)kx_alloc_msg((long)(n * (int64_t)sizeof(int)));
@@ -324,12 +326,12 @@ int bl_line_background(const BL_PIXELS* box, int box_x, int box_y, int x1, int y
     for (long i = 0; i < count; i++)
         sum += values[i];
     kx_free(values);
-    if (count > 0 && mean) *mean = (int)(sum / count);
+    if (count > 0 && mean) *mean = (double)sum / (double)count;
     return (int)count;
 }
 
 int bl_calc_background(const BL_PIXELS* box, int ul_x, int ul_y, int ur_x, int ur_y, int lr_x,
-                       int lr_y, int ll_x, int ll_y, int strip, int* background) {
+                       int lr_y, int ll_x, int ll_y, int strip, double* background) {
     const int minx = std::min({ul_x, ur_x, lr_x, ll_x}), miny = std::min({ul_y, ur_y, lr_y, ll_y});
     // box coordinates of the corners
     const int ax = ul_x - minx, ay = ul_y - miny, bx = ur_x - minx, by = ur_y - miny;
@@ -338,10 +340,10 @@ int bl_calc_background(const BL_PIXELS* box, int ul_x, int ul_y, int ur_x, int u
         int x1, y1, x2, y2;
     };
     const LINE all[4] = {{ax, ay, bx, by}, {cx, cy, dx, dy}, {bx, by, cx, cy}, {dx, dy, ax, ay}};
-    int64_t sum = 0;
+    double sum = 0;
     int lines = 0;
     for (int i = strip ? 2 : 0; i < 4; i++) {
-        int mean = 0;
+        double mean = 0;
         const int n =
             bl_line_background(box, minx, miny, all[i].x1, all[i].y1, all[i].x2, all[i].y2, &mean);
         if (n < 0) return -1;
@@ -349,7 +351,7 @@ int bl_calc_background(const BL_PIXELS* box, int ul_x, int ul_y, int ur_x, int u
         sum += mean;
         lines++;
     }
-    if (background) *background = lines ? (int)(sum / lines) : 0;
+    if (background) *background = lines ? sum / lines : 0;
     return 0;
 }
 
@@ -381,7 +383,7 @@ int bl_quant_blots(const char* img_path, BLOT_HDR* hdr, BLOT_CELL* cells, const 
         SLOG("bl_quant_blots", SLOG_EXIT, "can't read image, -1");
         return -1;
     }
-    int manual = 0;
+    double manual = 0;
     const bool have_manual = hdr->bg_x1 != -1;
     if (have_manual && manual_background(img_path, bits, size, hdr, &manual) < 0) {
         SLOG("bl_quant_blots", SLOG_EXIT, "can't read image, -1");

@@ -33,9 +33,12 @@ struct BL_PIXELS {
 // num_cols) of the native image at img_path, through lookup (digital value
 // to OD) and the pixel size of img_info (null: every volume 0). Each cell
 // that is neither CELL_ABSENT nor CELL_MISSING gets its corners stored,
-// back_dv and ii. strip: background from the left and right border lines
-// only. 0 on success, also when the first cell carries CELL_NO_QUANT (then
-// no cell is touched) or the grid has no cells; -1 when the header, the
+// back_dv and ii. The background is a mean, kept as a real number for the
+// volume (ii is the optical density above it) and stored in back_dv
+// rounded to the nearest digital value. strip: background from the left
+// and right border lines only. 0 on success, also when the first cell
+// carries CELL_NO_QUANT (then no cell is touched) or the grid has no
+// cells; -1 when the header, the
 // cells or the image cannot be had, a cell's box or the manual rectangle
 // has no pixel in the image, or a buffer cannot be had (the cells
 // quantified before keep their new values).
@@ -44,23 +47,23 @@ int bl_quant_blots(const char* img_path, BLOT_HDR* hdr, BLOT_CELL* cells, const 
 
 // bl_calc_background: the background of the cell of the four corners
 // (upper-left, upper-right, lower-right, lower-left, image pixels) as a
-// digital value into *background: the integer mean of the means of its
+// digital value into *background: the mean of the means of its
 // border lines (top, bottom, right, left; strip: right and left) that have
 // a sample in box, each line drawn in the coordinates of the cell's
 // bounding box; 0 when no line has one. 0, or -1 when a line buffer cannot
 // be had.
 int bl_calc_background(const BL_PIXELS* box, int ul_x, int ul_y, int ur_x, int ur_y, int lr_x,
-                       int lr_y, int ll_x, int ll_y, int strip, int* background);
+                       int lr_y, int ll_x, int ll_y, int strip, double* background);
 
 // bl_line_background: the mean raw value along the line (x1, y1)-(x2, y2),
 // in the coordinates of a cell box whose first pixel is image pixel
 // (box_x, box_y), over the points that lie in box. Above 9 samples they are
 // replaced by their running median of 9 first (the ends filled from the
-// nearest filtered value). *mean gets the integer mean (untouched without
-// samples). Returns the number of samples (0: the line lies outside box),
+// nearest filtered value). *mean gets their mean, a real number
+// (untouched without samples). Returns the number of samples (0: the line lies outside box),
 // or -1 when its buffer cannot be had.
 int bl_line_background(const BL_PIXELS* box, int box_x, int box_y, int x1, int y1, int x2, int y2,
-                       int* mean);
+                       double* mean);
 
 // bl_line_count: the number of points of the line (x1, y1)-(x2, y2):
 // max(|dx|, |dy|) + 1.

@@ -145,14 +145,14 @@ void slg_lookup(const char* caller, const IMGINTINFO* l) {
     }
 }
 
-double ih_lookup_val(const IMGINTINFO* l, uint32_t x) {
-    if (!l || l->wedge_count < 2 || !l->wedge_values || !l->dig_values) return (double)x;
+double ih_lookup_dval(const IMGINTINFO* l, double x) {
+    if (!l || l->wedge_count < 2 || !l->wedge_values || !l->dig_values) return x;
     const int n = l->wedge_count;
     const double* v = l->wedge_values;
     const int32_t* d = l->dig_values;
     const bool ascending = v[1] >= v[0];
-    const uint32_t first = (uint32_t)d[0];
-    const uint32_t last = (uint32_t)d[n - 1];
+    const double first = (uint32_t)d[0];
+    const double last = (uint32_t)d[n - 1];
 
     // outside the table: along the line through the origin and the end point
     int end = -1;
@@ -161,14 +161,14 @@ double ih_lookup_val(const IMGINTINFO* l, uint32_t x) {
     else if (ascending ? x >= last : x <= last)
         end = n - 1;
     if (end >= 0) {
-        uint32_t de = (uint32_t)d[end];
-        return de == 0 ? v[end] : (double)x * v[end] / (double)de;
+        const double de = (uint32_t)d[end];
+        return de == 0 ? v[end] : x * v[end] / de;
     }
 
     int i = 1;
-    while (i < n - 1 && (ascending ? (uint32_t)d[i] < x : (uint32_t)d[i] > x))
+    while (i < n - 1 && (ascending ? (double)(uint32_t)d[i] < x : (double)(uint32_t)d[i] > x))
         i++;
-    if ((uint32_t)d[i] == x) return v[i];
+    if ((double)(uint32_t)d[i] == x) return v[i];
     uint32_t da = (uint32_t)d[i - 1], db = (uint32_t)d[i];
     double vl = v[i - 1], vu = v[i];
     uint32_t dl = da, du = db;
@@ -179,10 +179,15 @@ double ih_lookup_val(const IMGINTINFO* l, uint32_t x) {
         vu = v[i - 1];
     }
     if (du == dl) return vl; // only a table that breaks its own order gets here
-    double t = ((double)x - (double)dl) / ((double)du - (double)dl);
+    double t = (x - (double)dl) / ((double)du - (double)dl);
     if (l->interp_type != 0) return vl + t * (vu - vl);
     double tl = std::pow(10.0, -vl), tu = std::pow(10.0, -vu);
     return -std::log10(tl + t * (tu - tl));
+}
+
+double ih_lookup_val(const IMGINTINFO* l, uint32_t x) {
+    // every 32-bit value is exact as a double, so both give the same values
+    return ih_lookup_dval(l, (double)x);
 }
 
 int ih_get_ODcompatability() {

@@ -66,6 +66,10 @@ void slg_lookup(const char* caller, const IMGINTINFO* lookup);
 // interpolated linearly (interp_type 1 and any type but 0) or in
 // transmittance (interp_type 0).
 double ih_lookup_val(const IMGINTINFO* lookup, uint32_t x);
+// ih_lookup_dval: ih_lookup_val at a digital value that need not be whole
+// (a mean of pixels), on the same table and by the same interpolation; x
+// is not negative. ih_lookup_val(l, x) is ih_lookup_dval(l, x).
+double ih_lookup_dval(const IMGINTINFO* lookup, double x);
 
 // ih_get_ODcompatability: the OD-compatibility setting; always 0.
 int ih_get_ODcompatability();

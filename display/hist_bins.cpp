@@ -125,8 +125,14 @@ void ui_hist_levels_title(char* buf, size_t size, long total, double total_area,
         std::snprintf(share, sizeof share, "%4.1f%%", p);
     else
         std::snprintf(share, sizeof share, "%3.1f%%", p);
+    // a microscope's pixel is well under a micrometre: 469 pixels are
+    // 0.0002 square millimetres, which three decimals would show as 0
+    int decimals = 3;
+    const double pixel = total > 0 ? total_area / (double)total : 0.0;
+    if (pixel > 0 && std::isfinite(pixel))
+        decimals = std::clamp((int)std::ceil(-std::log10(pixel)), 3, 12);
     std::snprintf(buf, size,
-                  "Total cell pixels %ld   (%6.3f Sq mm)\nWhite cell pixels %ld  (%s of Total)  "
-                  "(%6.3f Sq mm)\nRed Cutoff %d,  %d values per bin",
-                  total, total_area, white, share, white_area, cutoff, width);
+                  "Total cell pixels %ld   (%6.*f Sq mm)\nWhite cell pixels %ld  (%s of Total)  "
+                  "(%6.*f Sq mm)\nRed Cutoff %d,  %d values per bin",
+                  total, decimals, total_area, white, share, decimals, white_area, cutoff, width);
 }

@@ -57,6 +57,8 @@ int ui_hist_levels_bins(const uint32_t hist[256], int cutoff, UI_HIST_LEVELS* h)
 // ui_hist_levels_title: the histology chart's title into buf (size bytes,
 // cut short when it does not fit): the cell pixels and area, the white
 // ones with their share of the total (0.0 % when total is 0), the cutoff
-// and the bin width.
+// and the bin width. The areas have 3 decimals, or as many as one pixel's
+// area (total_area / total) needs to show a digit, so that an area of a
+// few pixels never reads 0.
 void ui_hist_levels_title(char* buf, size_t size, long total, double total_area, long white,
                           double white_area, int cutoff, int width);

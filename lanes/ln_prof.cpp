@@ -84,6 +84,27 @@ int profile_size(const LANE* lane) {
     return lane->data_values && lane->num_data_values > 0 ? lane->num_data_values : 0;
 }
 
+// clip_to_profile: no baseline value above the profile, where the profile
+// holds image rows.
+void clip_to_profile(LANE* lane) {
+    int lo = 0, hi = -1;
+    ln_profile_span(lane, &lo, &hi);
+    if (lane->baseline_values) {
+        for (int i = lo; i <= hi; i++)
+            lane->baseline_values[i] = std::min(lane->baseline_values[i], lane->data_values[i]);
+    }
+}
+
+// grey_level: the digital values of one 8-bit grey level in the lane's
+// profile: 257 (65535 / 255) in a profile of a 16-bit image, known by a
+// value above 255, else 1.
+double grey_level(const LANE* lane) {
+    const int n = profile_size(lane);
+    for (int i = 0; i < n; i++)
+        if (lane->data_values[i] > 255) return 257.0;
+    return 1.0;
+}
+
 } // namespace
 
 int ln_row_value(const int32_t* px, int k, int* height, int* spike_free) {
@@ -321,13 +342,17 @@ void ln_baseline_values(LANE* lane) {
     SLOG("ln_baseline_values", SLOG_EXIT, "%d values", n);
 }
 
-int ln_baseline_at(int row, const LANE* lane) {
+namespace {
+
+// baseline_at: the baseline at row from the list, between two points by
+// between(v1, v2, p1, p2, p); 0 as ln_baseline_at says.
+template <class T, class F> T baseline_at(int row, const LANE* lane, F between) {
     if (!lane || !lane->bckgrnd_type || !lane->base_ptrs || !lane->base_ptrs->next ||
         !lane->center_coords || lane->num_center_points < 1)
         return 0;
     int64_t p = (int64_t)row - lane->center_coords[0].y;
     const FEATURE* a = lane->base_ptrs->next;
-    int64_t v;
+    T v;
     if (p <= a->feat.y) {
         v = a->feat.x;
     } else {
@@ -339,11 +364,25 @@ int ln_baseline_at(int row, const LANE* lane) {
         } else if (b->feat.y == p) {
             v = b->feat.x;
         } else {
-            int64_t p1 = a->feat.y, p2 = b->feat.y, v1 = a->feat.x, v2 = b->feat.x;
-            v = v1 + (v2 - v1) * (p - p1) / (p2 - p1);
+            v = between(a->feat.x, b->feat.x, a->feat.y, b->feat.y, p);
         }
     }
-    return v < 0 ? 0 : (int)v;
+    return v < 0 ? 0 : v;
+}
+
+} // namespace
+
+int ln_baseline_at(int row, const LANE* lane) {
+    return (int)baseline_at<int64_t>(row, lane,
+                                     [](int64_t v1, int64_t v2, int64_t p1, int64_t p2, int64_t p) {
+                                         return v1 + (v2 - v1) * (p - p1) / (p2 - p1);
+                                     });
+}
+
+double ln_baseline_dval(int row, const LANE* lane) {
+    return baseline_at<double>(row, lane, [](double v1, double v2, double p1, double p2, double p) {
+        return v1 + (v2 - v1) * (p - p1) / (p2 - p1);
+    });
 }
 
 int ln_slope_baseline(LANE* lane, FEATURE* head) {
@@ -364,7 +403,11 @@ int ln_slope_baseline(LANE* lane, FEATURE* head) {
         if (f->feat.y >= lo && f->feat.y <= hi) cand.push_back({d[f->feat.y], f->feat.y});
     std::stable_sort(cand.begin(), cand.end(),
                      [](const Candidate& a, const Candidate& b) { return a.value < b.value; });
-    double limit = std::tan(lane->max_angle * std::numbers::pi / 180.0);
+    // The angle is one of grey levels a row: a rise is measured in 8-bit
+    // grey levels on every depth, or on a 16-bit image every valley but the
+    // lowest would be too steep and the background would stay on it.
+    const double limit = std::tan(lane->max_angle * std::numbers::pi / 180.0);
+    const double level = grey_level(lane);
     std::map<int, int64_t> points;
     for (size_t i = 0; i < cand.size(); i++) {
         const Candidate& c = cand[i];
@@ -374,11 +417,11 @@ int ln_slope_baseline(LANE* lane, FEATURE* head) {
             double before_slope = 0, after_slope = 0;
             if (after != points.begin()) {
                 auto before = std::prev(after);
-                before_slope = std::fabs((double)(c.value - before->second)) /
+                before_slope = std::fabs((double)(c.value - before->second)) / level /
                                std::fabs((double)(c.pos - before->first));
             }
             if (after != points.end())
-                after_slope = std::fabs((double)(c.value - after->second)) /
+                after_slope = std::fabs((double)(c.value - after->second)) / level /
                               std::fabs((double)(c.pos - after->first));
             if (!(before_slope < limit && after_slope < limit)) continue;
         }
@@ -483,22 +526,30 @@ void ln_correct_baseline(LANE* lane) {
     }
     ln_free_features(adjusted);
     kx_free(adjusted);
-    // nowhere above the profile, where the profile holds image rows
-    int lo = 0, hi = -1;
-    ln_profile_span(lane, &lo, &hi);
-    if (lane->baseline_values) {
-        for (int i = lo; i <= hi; i++)
-            lane->baseline_values[i] = std::min(lane->baseline_values[i], lane->data_values[i]);
-    }
+    clip_to_profile(lane);
     SLOG("ln_correct_baseline", SLOG_EXIT, "OK");
 }
 
 void ln_auto_baselines(LANE** lanes, int count) {
     SLOG("ln_auto_baselines", SLOG_ENTRY, "%d lanes", count);
+    std::vector<int32_t> levels;
     for (int i = 0; lanes && i < count; i++) {
         LANE* lane = lanes[i];
         if (!lane || profile_size(lane) == 0) continue;
         if (!lane->baseline_values) ln_baseline_values(lane);
+        // The background is found on the profile in 8-bit grey levels, the
+        // scale of its thresholds, its angle and its rounding; a 16-bit
+        // profile's points then take their values from the profile itself.
+        // On the 16-bit values the valleys would be every ripple of a few
+        // values, and a rise of a grey level a row would be 257.
+        const double level = grey_level(lane);
+        int32_t* own = lane->data_values;
+        if (level > 1) {
+            levels.resize((size_t)lane->num_data_values);
+            for (size_t k = 0; k < levels.size(); k++)
+                levels[k] = (int32_t)std::floor(own[k] / level + 0.5);
+            lane->data_values = levels.data();
+        }
         int thr = lane->band_threshold, thr2 = lane->band_threshold2;
         lane->band_threshold = 3;
         lane->band_threshold2 = 0;
@@ -506,6 +557,13 @@ void ln_auto_baselines(LANE** lanes, int count) {
         lane->band_threshold = thr;
         lane->band_threshold2 = thr2;
         ln_correct_baseline(lane);
+        if (level > 1) {
+            lane->data_values = own;
+            for (FEATURE* f = lane->base_ptrs ? lane->base_ptrs->next : nullptr; f; f = f->next)
+                f->feat.x = own[f->feat.y];
+            ln_baseline_values(lane);
+            clip_to_profile(lane);
+        }
     }
     SLOG("ln_auto_baselines", SLOG_EXIT, "OK");
 }

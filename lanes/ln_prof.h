@@ -81,13 +81,23 @@ void ln_baseline_values(LANE* lane);
 // the list is empty, the lane has no centre points or the result is
 // negative; 0 for a null lane.
 int ln_baseline_at(int row, const LANE* lane);
+// ln_baseline_dval: the same baseline as a real number, the division not
+// truncated: what a band's volume is measured above, so that the
+// background under a band is not lowered by up to a grey level.
+double ln_baseline_dval(int row, const LANE* lane);
 
 // Baselines are made from the positions that hold image rows only
 // (ln_profile_span); baseline_values run on flat past them.
 //
 // ln_auto_baselines: the automatic baseline of each of the count lanes:
 // baseline values made when missing, features detected with the thresholds
-// 3 and 0 (the lane's own put back after), then ln_correct_baseline.
+// 3 and 0 (the lane's own put back after), then ln_correct_baseline. All of
+// it runs on the profile in 8-bit grey levels (a 16-bit profile's values
+// divided by 257, rounded), the scale of its thresholds and its angle; a
+// 16-bit profile's baseline points then take the profile's own values, and
+// the baseline values are made from them and lowered to the profile. An
+// 8-bit profile and the same image at 16 bits (every pixel 257 times)
+// give the same points with 257 times the values.
 void ln_auto_baselines(LANE** lanes, int count);
 // ln_correct_baseline: the lane's baseline list from its valley list by the
 // slope rule, extended by ln_adjust_baseline and, when that added points,
@@ -101,7 +111,9 @@ void ln_correct_baseline(LANE* lane);
 // (equal values in increasing position), the first always, each further
 // one when its absolute slope to the baseline points before and after it
 // (0 where there is none) is below tan(max_angle degrees), computed as
-// tan(max_angle x pi / 180). Returns the number of baseline points; -1 when
+// tan(max_angle x pi / 180). A slope is in 8-bit grey levels a row on every
+// depth: the differences of a profile with a value above 255 (a 16-bit
+// image's) count 1/257. Returns the number of baseline points; -1 when
 // memory runs out (the list is then empty).
 int ln_slope_baseline(LANE* lane, FEATURE* head);
 // ln_adjust_baseline: adds baseline points until the baseline lies nowhere

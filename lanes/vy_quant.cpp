@@ -504,8 +504,7 @@ long vy_spotstats(const QT_WINDOW* window, const RUN_TABLE* runs, SPOT* band, co
         int a = 0, b = -1;
         if (!run_inside(window, runs, t, &a, &b)) continue;
         const int r = runs->row[t];
-        const double base =
-            ih_lookup_val(lookup, (uint32_t)ln_baseline_at(window->cy + r - n / 2, lane));
+        const double base = ih_lookup_dval(lookup, ln_baseline_dval(window->cy + r - n / 2, lane));
         const int32_t* row = window->rows[r];
         for (int x = a; x <= b; x++) {
             const double od = cache.od((uint32_t)row[x]) - base;

@@ -124,7 +124,8 @@ int vy_band_width(SPOT* band, const QT_WINDOW* window, int* left = nullptr, int*
 int vy_marked_bounds(SPOT* band, VY_RESULT* result, int count, const LN_POINT* points);
 
 // vy_spotstats: the band's ii (sum over the runs' pixels of their optical
-// density minus that of the lane's baseline at their row, negatives as 0)
+// density minus that of the lane's baseline at their row, ln_baseline_dval
+// through ih_lookup_dval, negatives as 0)
 // and area (the runs' pixel count), both times pw x ph. The runs are in the
 // window's coordinates; only their pixels inside the window's extents (the
 // part that holds the image) count. Returns the pixels counted.

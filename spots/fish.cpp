@@ -148,6 +148,7 @@ int fish_bin2array(SPB_BIN* bin) {
     while (spb_next_bin(bin, &head, &cursor) == SPB_DONE)
         for (SPOT* s = head; s; s = s->next) {
             s->flags &= ~FINDER_BITS;
+            s->flags2 &= ~(uint32_t)FILT_EMBRYO_PICK;
             st.original.push_back(s);
         }
     st.loaded.reserve(st.original.size());
@@ -457,7 +458,8 @@ int fish_filter_fish(int n, SPB_BIN* bin, SPOT_REGION* region) {
         if (m > 0) {
             fish_distance_matrix(m);
             if (s_pick) {
-                s_pick->flags2 |= FILT_SELECTED;
+                // selected to show it, marked to keep it with the analysis
+                s_pick->flags2 |= FILT_SELECTED | FILT_EMBRYO_PICK;
                 if (fish_is_destwell()) m = 1;
             }
         }

@@ -150,9 +150,11 @@ template <class F> int nonblack(int n, F black_at, int pos, int lo, int hi) {
     return i + kMargin;
 }
 
-// avg_step: the mean absolute step between neighbours that are both valid
-// (integer division); 0 without such pairs.
-int avg_step(const int32_t* a, int n) {
+// avg_step: the mean absolute step between neighbours that are both valid,
+// a real number (a smooth outline moves less than a pixel a line: taken
+// whole it would be 0, and every step of one pixel a spike); 0 without
+// such pairs.
+double avg_step(const int32_t* a, int n) {
     long sum = 0, pairs = 0;
     for (int k = 1; k < n; k++) {
         if (a[k - 1] != -1 && a[k] != -1) {
@@ -160,7 +162,7 @@ int avg_step(const int32_t* a, int n) {
             pairs++;
         }
     }
-    return pairs ? (int)(sum / pairs) : 0;
+    return pairs ? (double)sum / (double)pairs : 0.0;
 }
 
 int count_valid(const int32_t* a, const int32_t* b, int n) {
@@ -346,13 +348,13 @@ void find_col_edges() {
 // between counted as tissue.
 void clean_spikes(const AXIS& ax, int n, int32_t* e, const int32_t* pix, bool near_edges,
                   std::initializer_list<int> multiples) {
-    const int avg = avg_step(e, n);
+    const double avg = avg_step(e, n);
     for (int m : multiples) {
         for (int sweep = 0; sweep < kSweeps; sweep++) {
             bool changed = false;
             for (int i = 1; i < n; i++) {
                 if (e[i - 1] == -1 || e[i] == -1 || pix[i] == -1) continue;
-                if (e[i] - e[i - 1] <= (long)avg * m) continue;
+                if (e[i] - e[i - 1] <= avg * m) continue;
                 const int line = near_edges ? i - 1 : i;
                 const int limit = near_edges ? pix[i] - kInset : pix[i] + kInset;
                 const int found = find_edge(ax, line, (e[i - 1] + e[i]) / 2, limit, near_edges);

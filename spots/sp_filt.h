@@ -57,8 +57,11 @@ enum : uint32_t {
     FILT_PASSES = 0x100,          // second: passes the filters (working bit)
     FILT_FILTERED = 0x200,        // second: filtered out
     FILT_FILTERED_SAVE = 0x400,   // second: saved copy of the filtered-out bit
+    FILT_EMBRYO_PICK = 0x800,     // second: the embryo finder's pick, stored (the
+                                  // selection that shows it is not)
     // The embryo finder's bits of the first word; it uses FILT_TOO_CLOSE_BIT
-    // as the temporary mark of its screens and FILT_SELECTED for its pick.
+    // as the temporary mark of its screens and FILT_SELECTED with
+    // FILT_EMBRYO_PICK for its pick.
     FILT_ANCHOR = 0x100,        // first: an embryo head of the current run
     FILT_SPINE_FAILED = 0x1000, // first: the head's spine showed junctions
     FILT_EMBRYO_HEAD = 0x20000, // first: accepted as the darkest head of an embryo

@@ -57,6 +57,7 @@
 #include "spots/info/zo_colony.h"
 #include "spots/info/zo_spot.h"
 #include "spots/sp_bin.h"
+#include "spots/sp_filt.h"
 
 #include <cstring>
 #include <set>
@@ -344,6 +345,16 @@ void unselect_markers(STDLIST* list) {
         list->markers[i].flags &= ~MARKER_SELECTED;
 }
 
+// select_embryo_picks: an embryo the finder picked shows as it did when it
+// was found: selected (a selection itself is never stored).
+void select_embryo_picks(SPB_BIN* bin) {
+    SPOT* head = nullptr;
+    void* cursor = nullptr;
+    while (bin && spb_next_bin(bin, &head, &cursor) == SPB_DONE)
+        for (SPOT* s = head; s; s = s->next)
+            if (s->flags2 & FILT_EMBRYO_PICK) s->flags2 |= FILT_SELECTED;
+}
+
 // bin_spots: a new bin of the image's size holding the spots of the list
 // read (head, then through each spot's saved link to the end of the list);
 // *count the spots actually binned. The head and any spot the bin refuses
@@ -504,6 +515,7 @@ void install(ZO_INFO* info, IH_IMAGE* img, ANALYSIS_ITEM* item) {
         info->colonies = bin_spots(info, (SPOT*)ptr, &n);
         take(item);
         if (info->colony_hdr) info->colony_hdr->nrec = n;
+        select_embryo_picks(info->colonies);
         break;
     }
     case AT_BLOT_GRID:

@@ -4,7 +4,11 @@
 // recomputed here but the total and the normalised volumes. The text table
 // cuts every value to ten characters in a twelve-character cell; the
 // delimited rows quote the deleted cells' "---" and any number that holds
-// the row's delimiter, so that every row splits into its four cells.
+// the row's delimiter, so that every row splits into its cells. A
+// delimited row names its cell (row letter, column number, name) before
+// the four values, since a row may stand for any cell (selected cells
+// only); a normalised volume without a normalisation is no value (blank
+// in the text table, an empty field, no XML element), not -1.
 
 #include "reports/info/zo_rep_blot.h"
 
@@ -16,6 +20,7 @@
 #include "reports/info/zo_report.h"
 #include "reports/zo_rfmt.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -56,6 +61,11 @@ struct VALUES {
     const BLOT_CELL* cells;
     double total; // the volume of every cell not deleted
 };
+
+// normalised: whether the grid has a normalisation reference.
+bool normalised(const BLOT_HDR* h) {
+    return h->sel_norm_idx >= 0 || h->norm_row_idx >= 0 || h->norm_col_idx >= 0;
+}
 
 double value_of(const VALUES& v, int index, int column, double percent_floor) {
     const BLOT_CELL& c = v.cells[index];
@@ -102,7 +112,8 @@ void text_table(const VALUES& v, int selected_only) {
                 for (int c = first; c < last; c++) {
                     const int i = r * cols + c;
                     std::string val;
-                    if (shows(v.cells[i], selected_only))
+                    const bool none = kShown[k].column == COL_NORM && !normalised(v.h);
+                    if (shows(v.cells[i], selected_only) && !none)
                         val = zo_fixed(3, value_of(v, i, kShown[k].column, 0.0));
                     zo_rep_printf(nullptr, "%s%10.10s", "  ", val.c_str());
                     line += f->s_cLine;
@@ -115,22 +126,53 @@ void text_table(const VALUES& v, int selected_only) {
     }
 }
 
+// The titles of the delimited form, over its cells: the cell, then the
+// four values.
+const char* const kDelimitedTitles[] = {"Row",    "Column", "Cell Name", "Vol.",
+                                        "% Vol.", "Bkgd.",  "Norm. Vol."};
+
+void delimited_titles(ND_FILE* file, int table_format) {
+    const char delim = zo_cell_delimiter(table_format);
+    std::string line;
+    for (const char* t : kDelimitedTitles) {
+        if (!line.empty()) line += delim;
+        line += zo_csv_text(t);
+    }
+    zo_rep_write(file, line + "\n");
+}
+
 void delimited(const VALUES& v, int table_format, int selected_only) {
     REPORT_FORMAT* f = zo_rep_format();
     const char delim = zo_cell_delimiter(table_format);
     const int64_t n = (int64_t)v.h->num_rows * v.h->num_cols;
+    const bool norm = normalised(v.h);
     std::string row, xml, elem;
     for (int64_t i = 0; i < n; i++) {
         const BLOT_CELL& c = v.cells[i];
         if (selected_only && !(c.flags & CELL_SELECTED)) continue;
         row.clear();
         xml = "    <dataRow>\n";
+        // the cell: its row letter, column number and name
+        char letter[4] = "";
+        kx_ltr((int)(i / v.h->num_cols), letter);
+        const std::string column = std::to_string(i % v.h->num_cols + 1);
+        char name[sizeof c.name + 1] = "";
+        std::memcpy(name, c.name, sizeof c.name);
+        const std::string quoted_letter = zo_csv_text(letter), quoted_name = zo_csv_text(name);
+        row += quoted_letter + delim + column + delim + quoted_name;
+        zo_xml_tag(elem, "cellRow", XML_STRING, 4, quoted_letter.c_str());
+        xml += elem + "\n";
+        zo_xml_tag(elem, "cellColumn", XML_INTEGER, 4, column.c_str());
+        xml += elem + "\n";
+        zo_xml_tag(elem, "cellName", XML_STRING, 4, quoted_name.c_str());
+        xml += elem + "\n";
         for (int k = 0; k < 4; k++) {
-            if (k > 0) row += delim;
+            row += delim;
             if (c.flags & CELL_DELETED) {
                 row += "\"---\"";
                 continue;
             }
+            if (kShown[k].column == COL_NORM && !norm) continue; // no value: an empty field
             const std::string num = zo_number_cell(
                 kShown[k].decimals, value_of(v, (int)i, kShown[k].column, 0.0001), table_format);
             row += zo_csv_number(num, delim);
@@ -198,10 +240,7 @@ int zo_report_blots(const char* image_path, char** text_name, char** xml_name, Z
         zo_display_header(f->s_pRepFile, MSG_BLOT_REPORT, ZO_BLOTS, info, -1, -1);
         text_table(v, selected_only);
     } else {
-        int hidden[COLS];
-        for (int c = 0; c < COLS; c++)
-            hidden[c] = zo_blot_column_hidden(c);
-        if (!f->s_bNoColHeadings) zo_column_header(f->s_pRepFile, 3, hidden);
+        if (!f->s_bNoColHeadings) delimited_titles(f->s_pRepFile, table_format);
         zo_xml_header(f->s_pXmlFile, MSG_BLOT_REPORT, ZO_BLOTS, info, (long)n, (long)n, (long)n, 1);
         delimited(v, table_format, selected_only);
         zo_xml_footer((long)n, 1);

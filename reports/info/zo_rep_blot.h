@@ -26,8 +26,12 @@ double zo_blot_norm_volume(const ZO_INFO* info, int index);
 // (columns in groups of eight, four value lines per row; the XML file
 // stays empty); 1: one delimited line and one XML dataRow per cell, with
 // table_format 1 "," and decimal points, else the user's delimiter and
-// decimal comma (a number holding the delimiter is quoted); a deleted
-// cell shows no values ("---" in the delimited form). selected_only 1:
+// decimal comma (a number holding the delimiter is quoted), each line the
+// cell's row letter, column number and name, then its four values, under
+// a title line split the same way (titles unpadded); a deleted cell shows
+// no values ("---" in the delimited form). Without a normalisation the
+// normalised volume is no value: blank in the text table, an empty field
+// and no XML element in the delimited form. selected_only 1:
 // only selected cells show values (text) or are written (delimited).
 // strip goes into the format state's strip switch (the header's form).
 // image_path is for the trace. 0, or -1 when a report file cannot be made

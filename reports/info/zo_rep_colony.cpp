@@ -43,6 +43,20 @@ const char* const kTitles[COLONY_CELLS] = {"Colony #",    "Colony x", "Colony y"
                                            "Int.",        "Bkgd.",    "Area",
                                            "Area/piR**2", "Add",      "Colony Name"};
 
+// column_titles: the title line of a table or CSV report: one title over
+// each of the row's nine cells, each cell under its own name (the ratio
+// column is "Area/piR**2", as in the text report), quoted without padding
+// and split by the rows' own delimiter.
+void column_titles(ND_FILE* file, int table_format) {
+    const char delim = zo_cell_delimiter(table_format);
+    std::string line;
+    for (int i = 0; i < COLONY_CELLS; i++) {
+        if (i > 0) line += delim;
+        line += zo_csv_text(kTitles[i]);
+    }
+    zo_rep_write(file, line + "\n");
+}
+
 bool dropped(const SPOT* s) {
     return (s->flags & FILT_ADD_DEL) == FILT_DELETED;
 }
@@ -171,7 +185,7 @@ int zo_report_colonies(const char* folder, char** text_name, char** xml_name, ZO
         zo_colony_columns(0, individual);
     } else {
         zo_colony_columns(1, individual);
-        if (!f->s_bNoColHeadings) zo_column_header(f->s_pRepFile, 2);
+        if (!f->s_bNoColHeadings) column_titles(f->s_pRepFile, table);
         zo_xml_header(f->s_pXmlFile, ZO_MSG_COLONY_REPORT, ZO_COLONIES, info, total, n, reported,
                       individual);
     }

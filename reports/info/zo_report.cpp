@@ -93,7 +93,9 @@ void colony_lines(ND_FILE* file, const ZO_INFO* info, long reported, long after_
 void blot_lines(ND_FILE* file, const ZO_INFO* info) {
     const int strip = zo_rep_format()->s_bStripReport;
     if (!strip) {
+        // a list without two standards has no curve: its method names none
         const STDLIST* list = info->blot_cstdp ? info->blot_cstdp[0] : nullptr;
+        if (list && list->num_points < 2) list = nullptr;
         char text[64] = "N/A";
         if (list) std_get_interp_str(list->int_method, text, sizeof text, "User");
         zo_rep_printf(file, "Interp:   %s\n", text);
@@ -118,17 +120,12 @@ void blot_lines(ND_FILE* file, const ZO_INFO* info) {
             }
         }
         zo_rep_write(file, "\n");
-        zo_rep_printf(file, "Cell data is: %s\n", "Cell Name");
-        zo_rep_printf(file, "              %s\n", "Volume");
-    } else {
-        zo_rep_printf(file, "Cell data is: %s\n", "Volume");
     }
+    // the value lines each cell shows, in their order (the name, the
+    // concentration and the standard mark are not among them)
+    zo_rep_printf(file, "Cell data is: %s\n", "Volume");
     zo_rep_printf(file, "              %s\n", "% of total Vol.");
     zo_rep_printf(file, "              %s\n", "Background");
-    if (!strip) {
-        zo_rep_printf(file, "              %s\n", "Concentration");
-        zo_rep_printf(file, "              %s\n", "Standards cell");
-    }
     zo_rep_printf(file, "              %s", "Normalized Vol.");
 }
 

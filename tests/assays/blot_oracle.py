@@ -16,11 +16,12 @@ value).
 A cell's corners come from the grid's parallelogram (rounding half up);
 its pixels are those of the rows between the leftmost and rightmost
 points of its four edges, the edges drawn point by point as the
-description gives them, inside the image. Its background is the integer
-mean of its border lines' means, each line's samples inside the image
+description gives them, inside the image. Its background is the mean
+(a real number) of its border lines' means, each line's samples inside the image
 replaced by their running median of 9 (numpy's sliding_window_view, the
 ends filled from the nearest filtered value) when there are more than 9;
-a line with no sample inside the image is left out. The lookup is numpy's
+a line with no sample inside the image is left out; the printed
+background is it rounded half up. The lookup is numpy's
 interp over the lookup points (a lookup of interp_type 0 interpolates
 in transmittance, 10^-OD, as the strip import's default table reads).
 """
@@ -112,8 +113,8 @@ def cell(img, od, g, index, bg_manual, strip, area):
                     if 0 <= x + minx < w and 0 <= y + miny < h]
             if vals:
                 v = running_median(np.array(vals, dtype=np.int64))
-                means.append(int(v.sum()) // len(v))
-        bg = sum(means) // len(means) if means else 0
+                means.append(int(v.sum()) / len(v))
+        bg = sum(means) / len(means) if means else 0.0
     else:
         bg = bg_manual
     total = 0.0
@@ -126,7 +127,7 @@ def cell(img, od, g, index, bg_manual, strip, area):
         if x0 > x1:
             continue
         total += float(np.sum(od(img[iy, x0:x1 + 1]) - bg_od))
-    return max(total, 0.0) * area, bg
+    return max(total, 0.0) * area, math.floor(bg + 0.5)
 
 
 def main(argv):
@@ -150,7 +151,7 @@ def main(argv):
         y1, y2 = sorted((y1, y2))
         part = img[max(y1, 0):min(y2, img.shape[0] - 1) + 1,
                    max(x1, 0):min(x2, img.shape[1] - 1) + 1]
-        bg_manual = int(part.sum()) // part.size
+        bg_manual = int(part.sum()) / part.size
     for i in range(g["rows"] * g["cols"]):
         ii, bg = cell(img, od, g, i, bg_manual, g.get("strip", 0), fixture["pixel_mm2"])
         print(repr(ii), bg)

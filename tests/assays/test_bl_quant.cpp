@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <vector>
 
 using namespace blot_fixture;
@@ -176,6 +179,44 @@ TEST_F(BlotQuant, EveryBufferThatCannotBeHadFails) {
     }
     mh_set_suppress(suppress, log);
     EXPECT_TRUE(succeeded);
+}
+
+TEST(BlotQuantTruth, DotVolumesOnAMembraneBetweenGreyLevels) {
+    // data/make_dot_volumes.py: 4 x 6 dots of known volumes on a membrane
+    // of level 40.5; each cell's volume is the numpy sum over its pixels of
+    // the drawn image less the membrane. A background truncated to 40 adds
+    // half a grey level on each of a cell's 625 pixels: +40 % to the
+    // faintest dots.
+    TempDir dir;
+    std::string words;
+    ASSERT_EQ(run(PYTHON + TESTS + "data/make_dot_volumes.py '" + dir.path() + "'", &words), 0);
+    ASSERT_EQ(run(PYTHON +
+                      "-c 'import json, sys; t = json.load(open(sys.argv[1])); "
+                      "print(*(repr(c[\"sum\"]) for c in t[\"cells\"]))' '" +
+                      dir.file("dotvol8.json") + "'",
+                  &words),
+              0);
+    std::istringstream in(words);
+    std::vector<double> truth;
+    for (double v; in >> v;)
+        truth.push_back(v * 0.01 * PIXEL_MM2); // grey levels x pixels to OD x mm^2
+    ASSERT_EQ(truth.size(), 24u);
+    const GRID g = grid("dotvol8", 8, 4, 6, 20, 20, 164, 20, 20, 116);
+    BLOT_HDR h = header_of(g);
+    std::vector<BLOT_CELL> cells(24);
+    LOOKUP lookup(8);
+    IMG_INFO pixel = pixel_header();
+    ASSERT_EQ(
+        bl_quant_blots(dir.file("dotvol8.tvx").c_str(), &h, cells.data(), &lookup.info, &pixel, 0),
+        0);
+    double worst = 0;
+    for (size_t i = 0; i < truth.size(); i++) {
+        EXPECT_NEAR(cells[i].ii, truth[i], 0.02 * truth[i]) << "cell " << i;
+        worst = std::max(worst, std::fabs(cells[i].ii / truth[i] - 1));
+        // the background shown is the membrane's level rounded, not cut
+        EXPECT_EQ(cells[i].back_dv, 41) << "cell " << i;
+    }
+    std::printf("dot volumes: worst %.2f %% off the drawn sums\n", 100 * worst);
 }
 
 TEST(BlotLines, PointsOfALine) {

@@ -162,6 +162,31 @@ TEST(HistLevels, AllZeroChartsNothing) {
     EXPECT_EQ(h.width, 0);
 }
 
+TEST(HistLevels, TitleAreasNeverReadZero) {
+    // the histology pixel, 653595e-9 mm square: 469 white pixels are
+    // 0.0002 mm^2, shown with the 7 decimals one pixel's area needs; a
+    // pixel of 1 / 1000 mm^2 or more keeps 3
+    const double pixel = 653595e-9 * 653595e-9;
+    struct Case {
+        long total, white;
+        double pixel;
+        const char *total_text, *white_text;
+    };
+    const Case cases[] = {
+        {126780, 469, pixel, "(0.0541587 Sq mm)", "(0.0002004 Sq mm)"},
+        {126780, 1, pixel, "(0.0541587 Sq mm)", "(0.0000004 Sq mm)"},
+        {1000, 2, 0.0015, "( 1.500 Sq mm)", "( 0.003 Sq mm)"},
+    };
+    for (const auto& c : cases) {
+        char buf[256];
+        ui_hist_levels_title(buf, sizeof buf, c.total, c.total * c.pixel, c.white,
+                             c.white * c.pixel, 100, 4);
+        const std::string t(buf);
+        EXPECT_NE(t.find(c.total_text), std::string::npos) << t;
+        EXPECT_NE(t.find(c.white_text), std::string::npos) << t;
+    }
+}
+
 TEST(HistLevels, TitleShareOfWhite) {
     struct Case {
         long total, white;

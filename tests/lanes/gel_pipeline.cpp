@@ -624,7 +624,7 @@ double rect_sum(const Pipeline& p, const LANE* lane, int x0, int x1, int y0, int
     const double ph = p.info.y_resolution * std::pow(10.0, p.info.y_scale);
     double total = 0;
     for (int y = std::max(y0, 0); y <= std::min(y1, p.img.height - 1); y++) {
-        const double back = ih_lookup_val(p.lookup, (uint32_t)ln_baseline_at(y, lane));
+        const double back = ih_lookup_dval(p.lookup, ln_baseline_dval(y, lane));
         for (int x = std::max(x0, 0); x <= std::min(x1, p.img.width - 1); x++)
             total += std::max(ih_lookup_val(p.lookup, (uint32_t)p.img.at(x, y)) - back, 0.0);
     }
@@ -636,10 +636,11 @@ double rect_sum(const Pipeline& p, const LANE* lane, int x0, int x1, int y0, int
 // a byte. MEASURED is the part of the rectangle's sum (rows +- 3 sigma, the
 // lane's body and its soft edges, inside the image) that ii may hold: the
 // outline lies near the band's inflection rows (+- sigma), so it holds
-// about 0.6 of it, and a band measured 40 % too high or too low lies
-// outside.
+// 0.6 to 0.8 of it (a band of sigma 3 ends 3 rows out and keeps
+// erf(3.5 / (3 sqrt 2)) = 0.76 of its Gaussian), and a band measured 40 %
+// too high or too low lies outside.
 const char* const VOLUME_GELS[] = {"edge16_tr", "wide8_lin"};
-constexpr double MEASURED_LOW = 0.45, MEASURED_HIGH = 0.75;
+constexpr double MEASURED_LOW = 0.45, MEASURED_HIGH = 0.85;
 
 // truth_problems: what of our results (split off) the truth contradicts.
 std::vector<std::string> truth_problems(const Pipeline& p, const Settings& st, const Truth& t) {
@@ -800,8 +801,8 @@ const struct {
 };
 
 // kOutlineSums: per band of the runs file ("band I II AREA", then "run ROW
-// FIRST LAST BASE" for each run of its outline), "I II NUMPY_II AREA
-// NUMPY_AREA": numpy's sums over the runs' pixels that lie in the image of
+// FIRST LAST BASE" for each run of its outline, BASE the baseline at the
+// row as a real number), "I II NUMPY_II AREA NUMPY_AREA": numpy's sums over the runs' pixels that lie in the image of
 // the optical density above the baseline's (negatives as 0), and their
 // count, times the pixel area. The reference's file readers and lookup.
 const char* const kOutlineSums = R"(
@@ -825,12 +826,13 @@ for line in open(sys.argv[3]):
     if w[0] == "band":
         bands.append([w[1], w[2], w[3], 0.0, 0])
     else:
-        row, a, b, base = map(int, w[1:])
+        row, a, b = map(int, w[1:4])
+        base = float(w[4])
         a, b = max(a, 0), min(b, W - 1)
         if not 0 <= row < H or a > b:
             continue
         px = img[row, a:b + 1]
-        back = density(base)
+        back = R.lookup_val(lk, base)
         bands[-1][3] += float(np.maximum(np.array([density(v) for v in px]) - back, 0.0).sum())
         bands[-1][4] += len(px)
 for i, ii, area, total, count in bands:
@@ -915,8 +917,8 @@ TEST_P(GelPipeline, MatchesTheReferenceAndTheTruth) {
         if (!q.ok) continue;
         runs_text += format("band %zu %.17g %.17g\n", i, q.band->ii, q.band->area);
         for (const OutlineRun& run : q.runs)
-            runs_text += format("run %d %d %d %d\n", run.row, run.first, run.last,
-                                ln_baseline_at(run.row, p.lanes[(size_t)q.lane]));
+            runs_text += format("run %d %d %d %.17g\n", run.row, run.first, run.last,
+                                ln_baseline_dval(run.row, p.lanes[(size_t)q.lane]));
     }
     write_file(runs_file, runs_text);
     write_file(gels_->file("outline_sums.py"), kOutlineSums);

@@ -307,11 +307,10 @@ TEST(LadderGel, ImportedInvertedAndMeasuredAsTheMassesSay) {
     // What the outline holds is measured right: volume over the drawn signal
     // inside the outline is one constant (the lookup's scale) for every band,
     // within 1.5 % where the lane's background follows the drawn one. The
-    // drawn background rises along the lanes by about 0.6 a row, just above
-    // the slope the automatic background accepts between two valleys (tan 30
-    // degrees): lanes 1 and 3 keep a flat background from an early valley
-    // on, about 250 below the drawn one at the last band, which adds up to
-    // 7 % to their faintest bands.
+    // drawn background rises along the lanes by about 0.6 a row (16-bit
+    // values; 0.002 of a grey level), which the automatic background follows
+    // from valley to valley; the noise of its valleys leaves the faintest
+    // bands up to 6 % off.
     std::vector<double> scale;
     for (size_t t = 0; t < truth.size(); t++)
         if (inside[t] > 0) scale.push_back(ours[t] / inside[t]);

@@ -656,12 +656,42 @@ def baseline_at(row, lane):
     return max(v, 0)
 
 
+def baseline_real(row, lane):
+    """The baseline at a row as baseline_at finds it, the division between
+    two points not truncated: what a volume is measured above."""
+    if lane.bckgrnd_type == 0 or not lane.base.items or not lane.points:
+        return 0
+    p = row - lane.points[0][1]
+    pos = lane.base.positions()
+    if p in lane.base.items:
+        v = lane.base.items[p]
+    elif p < pos[0]:
+        v = lane.base.items[pos[0]]
+    elif p > pos[-1]:
+        v = lane.base.items[pos[-1]]
+    else:
+        p1 = lane.base.before(p)
+        p2 = lane.base.after(p)
+        v1, v2 = lane.base.items[p1], lane.base.items[p2]
+        v = v1 + (v2 - v1) * (p - p1) / (p2 - p1)
+    return max(v, 0)
+
+
+def grey_level(values):
+    """The values of one 8-bit grey level: 257 in a 16-bit profile (one
+    with a value above 255), else 1."""
+    return 257 if any(v > 255 for v in values) else 1
+
+
 def slope_baseline(lane, positions):
     """Baseline points from candidate positions: the lowest first, then each
     whose slopes to its neighbouring points stay below tan(max_angle).
     Equal values are taken in increasing position. Chosen: the tangent is
-    tan(max_angle * pi / 180) and a slope |dv| / |dp|, both in doubles."""
+    tan(max_angle * pi / 180) and a slope |dv| / level / |dp|, in doubles,
+    with level the values of a grey level (a slope is in grey levels a row
+    on every depth)."""
     d = lane.data_values
+    level = float(grey_level(d))
     lo, hi = span(lane)
     lane.base = FeatureList()
     cands = sorted((d[p], p) for p in positions if lo <= p <= hi)
@@ -673,8 +703,8 @@ def slope_baseline(lane, positions):
         if p in lane.base.items:
             continue
         pb, pa = lane.base.before(p), lane.base.after(p)
-        s1 = abs(v - lane.base.items[pb]) / abs(p - pb) if pb is not None else 0.0
-        s2 = abs(v - lane.base.items[pa]) / abs(p - pa) if pa is not None else 0.0
+        s1 = abs(v - lane.base.items[pb]) / level / abs(p - pb) if pb is not None else 0.0
+        s2 = abs(v - lane.base.items[pa]) / level / abs(p - pa) if pa is not None else 0.0
         if s1 < tanv and s2 < tanv:
             lane.base.add(p, v)
 
@@ -731,11 +761,25 @@ def auto_baselines(lanes):
             continue
         if lane.baseline_values is None:
             lane.baseline_values = baseline_values(lane)
+        # found on the profile in grey levels; a 16-bit profile's points
+        # then take their values from the profile itself
+        own = lane.data_values
+        level = grey_level(own)
+        if level > 1:
+            lane.data_values = [math.floor(v / level + 0.5) for v in own]
         saved = lane.band_threshold, lane.band_threshold2
         lane.band_threshold, lane.band_threshold2 = 3, 0
         detect_features(lane, 0, 0)
         lane.band_threshold, lane.band_threshold2 = saved
         correct_baseline(lane)
+        if level > 1:
+            lane.data_values = own
+            for p in lane.base.positions():
+                lane.base.items[p] = own[p]
+            lane.baseline_values = baseline_values(lane)
+            lo, hi = span(lane)
+            lane.baseline_values = [min(b, v) if lo <= i <= hi else b
+                                    for i, (b, v) in enumerate(zip(lane.baseline_values, own))]
 
 
 # ---------------------------------------------------------------- features
@@ -1876,7 +1920,7 @@ def spotstats(win, runs, band, lane, lookup, pw, ph):
     total = 0.0
     count = 0
     for r, a, b in runs:
-        br = lookup_val(lookup, baseline_at(win.cy + r - N // 2, lane))
+        br = lookup_val(lookup, baseline_real(win.cy + r - N // 2, lane))
         for x in range(a, b + 1):
             if not win.inside(r, x):
                 continue

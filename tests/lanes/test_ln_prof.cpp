@@ -301,26 +301,30 @@ TEST(Baseline, SlopeRule) {
         {20, 15, 0, 45, {0, 10, 40}}, // 10 and 0 against the point after them
         {20, 15, 0, 25, {40}},        // 15 / 30 and 20 / 40 above tan 25
     };
-    for (const Case& c : cases) {
-        LANE* l = lane({{0, 0}, {0, 59}});
-        std::vector<int> d(60, 500);
-        d[0] = c.value0;
-        d[10] = c.value10;
-        d[40] = c.value40;
-        set_profile(l, d);
-        l->max_angle = c.angle;
-        FEATURE* valleys = ln_make_node();
-        fill(valleys, {{0, 0}, {10, 0}, {40, 0}, {70, 0}}); // 70 lies outside the profile
-        EXPECT_EQ(ln_slope_baseline(l, valleys), (int)c.kept.size());
-        EXPECT_EQ(positions(l->base_ptrs), c.kept) << c.value10 << "/" << c.value40;
-        std::vector<int> v;
-        for (int p : c.kept)
-            v.push_back(d[p]);
-        EXPECT_EQ(values(l->base_ptrs), v);
-        ln_free_features(valleys);
-        kx_free(valleys);
-        ln_free_lane(l);
-    }
+    // the same in a 16-bit profile (values 257 times as large): a slope is
+    // in grey levels a row on every depth
+    for (const int scale : {1, 257})
+        for (const Case& c : cases) {
+            LANE* l = lane({{0, 0}, {0, 59}});
+            std::vector<int> d(60, 200 * scale);
+            d[0] = c.value0 * scale;
+            d[10] = c.value10 * scale;
+            d[40] = c.value40 * scale;
+            set_profile(l, d);
+            l->max_angle = c.angle;
+            FEATURE* valleys = ln_make_node();
+            fill(valleys, {{0, 0}, {10, 0}, {40, 0}, {70, 0}}); // 70 lies outside the profile
+            EXPECT_EQ(ln_slope_baseline(l, valleys), (int)c.kept.size());
+            EXPECT_EQ(positions(l->base_ptrs), c.kept)
+                << c.value10 << "/" << c.value40 << " x " << scale;
+            std::vector<int> v;
+            for (int p : c.kept)
+                v.push_back(d[p]);
+            EXPECT_EQ(values(l->base_ptrs), v);
+            ln_free_features(valleys);
+            kx_free(valleys);
+            ln_free_lane(l);
+        }
 }
 
 TEST(Baseline, AdjustmentAddsTheDeepestDipOfEachSpan) {
@@ -351,50 +355,56 @@ TEST(Baseline, AdjustmentAddsTheDeepestDipOfEachSpan) {
 }
 
 TEST(Baseline, AutomaticUnderASlopedBackground) {
-    // background rising from 200 to 275 along the lane (below max_angle),
-    // three bands; then the same with a dark notch below the background
-    auto background = [](int i) { return 200 + i / 4; };
-    for (bool notch : {false, true}) {
-        std::vector<int> d(300);
-        for (int i = 0; i < 300; i++)
-            d[i] = background(i);
-        gauss(d, 60, 3, 400);
-        gauss(d, 150, 4, 300);
-        gauss(d, 230, 3, 500);
-        if (notch) d[200] -= 30;
-        LANE* l = lane({{10, 0}, {10, 299}});
-        set_profile(l, d);
-        l->min_top_band_thick = l->min_bot_band_thick = 5;
-        l->max_angle = 30;
-        l->band_threshold = 17;
-        l->band_threshold2 = 40;
-        LANE* set[] = {l};
-        ln_auto_baselines(set, 1);
-        // the thresholds are the lane's again
-        EXPECT_EQ(l->band_threshold, 17);
-        EXPECT_EQ(l->band_threshold2, 40);
-        ASSERT_NE(l->baseline_values, nullptr);
-        std::vector<int> pts = positions(l->base_ptrs);
-        EXPECT_EQ(pts.front(), 0);
-        EXPECT_EQ(pts.back(), 299);
-        for (int i = 0; i < 300; i++)
-            EXPECT_LE(l->baseline_values[i], d[i]) << i; // never above the profile
-        if (!notch) {
-            // off the bands the baseline follows the background closely
-            for (int i = 0; i < 300; i++) {
-                bool band =
-                    std::abs(i - 60) < 12 || std::abs(i - 150) < 16 || std::abs(i - 230) < 12;
-                if (!band) {
-                    EXPECT_NEAR(l->baseline_values[i], background(i), 2) << i;
+    // background rising from 20 to 95 grey levels along the lane (below
+    // max_angle), three bands; then the same with a dark notch below the
+    // background; both at 8 bits and at 16 (every value 257 times), where
+    // the baseline is the same, 257 times
+    auto background = [](int i) { return 20 + i / 4; };
+    for (const int scale : {1, 257})
+        for (bool notch : {false, true}) {
+            SCOPED_TRACE(scale);
+            std::vector<int> d(300);
+            for (int i = 0; i < 300; i++)
+                d[i] = background(i);
+            gauss(d, 60, 3, 100);
+            gauss(d, 150, 4, 75);
+            gauss(d, 230, 3, 125);
+            if (notch) d[200] -= 30;
+            for (int& v : d)
+                v *= scale;
+            LANE* l = lane({{10, 0}, {10, 299}});
+            set_profile(l, d);
+            l->min_top_band_thick = l->min_bot_band_thick = 5;
+            l->max_angle = 30;
+            l->band_threshold = 17;
+            l->band_threshold2 = 40;
+            LANE* set[] = {l};
+            ln_auto_baselines(set, 1);
+            // the thresholds are the lane's again
+            EXPECT_EQ(l->band_threshold, 17);
+            EXPECT_EQ(l->band_threshold2, 40);
+            ASSERT_NE(l->baseline_values, nullptr);
+            std::vector<int> pts = positions(l->base_ptrs);
+            EXPECT_EQ(pts.front(), 0);
+            EXPECT_EQ(pts.back(), 299);
+            for (int i = 0; i < 300; i++)
+                EXPECT_LE(l->baseline_values[i], d[i]) << i; // never above the profile
+            if (!notch) {
+                // off the bands the baseline follows the background closely
+                for (int i = 0; i < 300; i++) {
+                    bool band =
+                        std::abs(i - 60) < 12 || std::abs(i - 150) < 16 || std::abs(i - 230) < 12;
+                    if (!band) {
+                        EXPECT_NEAR(l->baseline_values[i], background(i) * scale, 2 * scale) << i;
+                    }
                 }
+            } else {
+                // the notch is a baseline point and pulls the baseline down to it
+                EXPECT_TRUE(std::find(pts.begin(), pts.end(), 200) != pts.end());
+                EXPECT_EQ(l->baseline_values[200], d[200]);
             }
-        } else {
-            // the notch is a baseline point and pulls the baseline down to it
-            EXPECT_TRUE(std::find(pts.begin(), pts.end(), 200) != pts.end());
-            EXPECT_EQ(l->baseline_values[200], d[200]);
+            ln_free_lane(l);
         }
-        ln_free_lane(l);
-    }
     // a lane without a profile is left as it is
     LANE* empty = lane({});
     fill(empty->base_ptrs, {{3, 7}});

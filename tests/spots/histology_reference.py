@@ -189,7 +189,7 @@ class Section:
     @staticmethod
     def avg(a):
         steps = [abs(a[k] - a[k - 1]) for k in range(1, len(a)) if a[k] != -1 and a[k - 1] != -1]
-        return sum(steps) // len(steps) if steps else 0
+        return sum(steps) / len(steps) if steps else 0.0
 
     def spikes(self, beg, end, first, last, diff_fn, walk_fn, near_multiples):
         n = len(beg)

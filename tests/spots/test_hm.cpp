@@ -143,13 +143,16 @@ TEST_P(Sections, EqualTheReferenceAtEveryStageAndMeetTheirTruth) {
     // the truth: both outlines run along the tissue's edge pixels (the
     // first and last tissue pixel of each row and each column), the tissue
     // disc's area within a ring of one pixel, the holes exactly the white
-    // pixels, the corner cut only with a line
+    // pixels, the corner cut only with a line; oval8's row edges move less
+    // than a pixel a row, so that a spike limit of a whole average step
+    // (0) cut it back into the tissue
     EXPECT_EQ(s_stages["12 row_beg"], truth.row_first);
     EXPECT_EQ(s_stages["12 row_end"], truth.row_last);
     EXPECT_EQ(s_stages["12 col_beg"], truth.col_first);
     EXPECT_EQ(s_stages["12 col_end"], truth.col_last);
     EXPECT_GE(total, truth.disc_below);
     EXPECT_LE(total, truth.disc_above);
+    EXPECT_NEAR(total, truth.tissue, 0.01 * truth.tissue);
     EXPECT_EQ(white, truth.holes);
     EXPECT_EQ(v.found_microscope, truth.corner_col >= 0 ? 1 : 0);
     if (truth.corner_col >= 0) {
@@ -159,7 +162,8 @@ TEST_P(Sections, EqualTheReferenceAtEveryStageAndMeetTheirTruth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawn, Sections,
-                         ::testing::Values("sect8", "sect8_noline", "sect16", "spike8", "edge8"));
+                         ::testing::Values("sect8", "sect8_noline", "sect16", "spike8", "edge8",
+                                           "oval8", "ragged8"));
 
 // A row's non-black span is searched only when its search span (20 in
 // from each end) is wider than 16; a field that touches the left edge

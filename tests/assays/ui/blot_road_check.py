@@ -7,7 +7,8 @@ program, and compares them with the blot's truth and the oracle:
 ORACLE holds blot_oracle.py's lines (volume, background) for the grid as
 clicked; TRUTH is the blot's make_blots.py truth (volumes of the drawn
 dots). The CSV (Python's csv, "," and decimal points) must hold a title
-line of 4 titles and one 4-cell row per cell: "---" for the cell DELETED,
+line of 7 titles and one row per cell: the cell's row letter, column
+number and name, then its four values, "---" for the cell DELETED,
 the volume equal to the oracle's at the 3 printed decimals and to the
 drawn volume within 2 %, 1.000 as normalised volume on row NORM_ROW. The
 XML must pass xmllint and carry one dataRow per cell with the CSV's
@@ -27,7 +28,7 @@ def main(argv):
     oracle = [float(line.split()[0]) for line in open(oracle_path) if line.strip()]
     rows = list(csv.reader(open(csv_path, newline="")))
     faults = []
-    if len(rows[0]) != 4:
+    if len(rows[0]) != 7:
         faults.append("titles %r" % rows[0])
     rows = rows[1:]
     n = truth["rows"] * truth["cols"]
@@ -40,11 +41,18 @@ def main(argv):
     if len(data) != n:
         faults.append("%d dataRows" % len(data))
     for i, row in enumerate(rows):
-        if len(row) != 4:
+        if len(row) != 7:
             faults.append("cell %d: %r" % (i, row))
             continue
+        where = [chr(ord("A") + i // truth["cols"]), str(i % truth["cols"] + 1)]
+        if row[:2] != where:
+            faults.append("cell %d named %r" % (i, row[:3]))
+        values = [el.text or "" for el in data[i]]
+        if values[:3] != row[:3]:
+            faults.append("cell %d XML %r against %r" % (i, values[:3], row[:3]))
+        row, values = row[3:], values[3:]
         if i == deleted:
-            if row != ["---"] * 4 or len(list(data[i])) != 0:
+            if row != ["---"] * 4 or values:
                 faults.append("deleted cell %d: %r" % (i, row))
             continue
         vol = float(row[0])
@@ -55,7 +63,6 @@ def main(argv):
             faults.append("cell %d: %s, drawn %.4f" % (i, row[0], want))
         if i // truth["cols"] == norm_row and row[3] != "1.000":
             faults.append("cell %d on the normalisation row: %s" % (i, row[3]))
-        values = [el.text for el in data[i]]
         if values != row:
             faults.append("cell %d XML %r against %r" % (i, values, row))
     print("\n".join(faults) if faults else "OK")

@@ -5,13 +5,15 @@ Usage: blot_check.py manifest.json
 
 The manifest lists the exports, each with the grid it was written from
 (rows, cols, norm_ii, the three references, and per cell ii, the
-background digital value bg, deleted and selected). Each CSV is read with
-Python's csv module (the title line with the user's delimiter, the rows
-with the table's "," or the user's delimiter), each value recomputed from
-the cells (total, % of total, background OD on a lookup of 2 OD per 1000,
-normalised volume) and compared at the decimals printed; each XML twin
+background digital value bg, deleted, selected and name). Each CSV is read
+with Python's csv module (the title line and the rows with the table's ","
+or the user's delimiter, as many titles as each row has fields, none
+padded), each row's cell named (row letter, column number, name) and each
+value recomputed from the cells (total, % of total, background OD on a
+lookup of 2 OD per 1000, normalised volume: an empty field when the grid
+has no normalisation) and compared at the decimals printed; each XML twin
 must pass xmllint --noout, hold one dataRow per CSV row, and carry the
-CSV's numbers. Prints "OK" or the faults and exits 1 on a fault.
+CSV's cells. Prints "OK" or the faults and exits 1 on a fault.
 """
 import csv
 import io
@@ -20,6 +22,8 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
+NAMES = ["Row", "Column", "Cell Name"]
+NAME_TAGS = ["cellRow", "cellColumn", "cellName"]
 TITLES = ["Vol.", "% Vol.", "Bkgd.", "Norm. Vol."]
 TAGS = ["cellVol", "cellVolPct", "cellBackground", "cellNormVol"]
 DECIMALS = [3, 2, 3, 3]
@@ -31,7 +35,7 @@ def normalised(g, i):
     sel, row_ref, col_ref = g["refs"]
     cols = g["cols"]
     if sel < 0 and row_ref < 0 and col_ref < 0:
-        return -1.0
+        return None
     cells = g["cells"]
     v = cells[i]["ii"]
     if sel >= 0 and g["norm_ii"] > 0.0001:
@@ -55,14 +59,13 @@ def check(e):
     g = e["grid"]
     what = e["what"]
     comma = e["comma"] and not e["table"]
-    title_delim = DELIMS.get(e["delim"], ",")
-    row_delim = "," if e["table"] else title_delim
+    row_delim = "," if e["table"] else DELIMS.get(e["delim"], ",")
     lines = open(e["csv"], newline="").read().split("\n")
     assert lines[-1] == "", "no final newline"
     lines = lines[:-1]
     if e["headings"]:
-        titles = next(csv.reader([lines[0]], delimiter=title_delim))
-        if [t.strip() for t in titles] != TITLES:
+        titles = next(csv.reader([lines[0]], delimiter=row_delim))
+        if titles != NAMES + TITLES:
             faults.append("%s: titles %r" % (what, titles))
         lines = lines[1:]
     rows = list(csv.reader(io.StringIO("\n".join(lines) + "\n" if lines else ""),
@@ -89,18 +92,36 @@ def check(e):
             faults.append("%s: totalBlots" % what)
     for k, (i, row) in enumerate(zip(want, rows)):
         c = cells[i]
-        if len(row) != 4:
+        if len(row) != 7:
             faults.append("%s: cell %d has %d fields %r" % (what, i, len(row), row))
             continue
+        letter = chr(ord("A") + i // g["cols"])
+        named = [letter, str(i % g["cols"] + 1), c["name"]]
+        if row[:3] != named:
+            faults.append("%s: cell %d named %r, want %r" % (what, i, row[:3], named))
+        if tree is not None:
+            for tag, text in zip(NAME_TAGS, named):
+                el = data_rows[k].find(tag)
+                if el is None or (el.text or "") != text:
+                    faults.append("%s: cell %d XML %s" % (what, i, tag))
+        row = row[3:]
         if c["del"]:
             if row != ["---"] * 4:
                 faults.append("%s: deleted cell %d shows %r" % (what, i, row))
-            if tree is not None and len(list(data_rows[k])) != 0:
+            if tree is not None and len(list(data_rows[k])) != 3:
                 faults.append("%s: deleted cell %d has XML values" % (what, i))
             continue
         values = [c["ii"], c["ii"] / total * 100 if total > 0.0001 else 0.0,
                   c["bg"] * 2.0 / 1000.0, normalised(g, i)]
         for j in range(4):
+            if values[j] is None:
+                # no normalisation: no value, not a number standing for none
+                if row[j] != "":
+                    faults.append("%s: cell %d %s %r without a normalisation" % (
+                        what, i, TITLES[j], row[j]))
+                if tree is not None and data_rows[k].find(TAGS[j]) is not None:
+                    faults.append("%s: cell %d XML %s without a normalisation" % (what, i, TAGS[j]))
+                continue
             got = number(row[j], comma)
             if abs(got - values[j]) > 0.5 * 10 ** -DECIMALS[j] + 1e-12:
                 faults.append("%s: cell %d %s %s, want %.6f" % (what, i, TITLES[j], row[j],

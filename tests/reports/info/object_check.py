@@ -31,8 +31,8 @@ SPOT_TITLES = ["Spot #", "Spot x", "Spot y", "Int.", "Bkgd.", "Area", "Vol.", "p
                "Std", "Add", "Spot Name"]
 SPOT_TAGS = ["spotNumber", "spotX", "spotY", "spotIntensity", "spotBackground", "spotArea",
              "spotVol", "spotpI", "spotMw", "spotStandardSpot", "spotUserAdded", "spotName"]
-COLONY_TITLES = ["Colony #", "Colony x", "Colony y", "Int.", "Bkgd.", "Area", "% Area", "Add",
-                 "Colony Name", "Avg. Colony Size"]
+COLONY_TITLES = ["Colony #", "Colony x", "Colony y", "Int.", "Bkgd.", "Area", "Area/piR**2",
+                 "Add", "Colony Name"]
 COLONY_TAGS = ["colonyNumber", "colonyX", "colonyY", "colonyIntensity", "colonyBackground",
                "colonyArea", "colonyRatioAreaOverPiRSq", "colonyUserAdded", "colonyName"]
 faults = []
@@ -92,9 +92,10 @@ def check(e):
     what = e["what"]
     objects = json.load(open(e["fixture"]))["objects"]
     comma = e["comma"] and not e["table"]
-    title_delim = e["delim"]
-    row_delim = "," if e["table"] else title_delim
+    row_delim = "," if e["table"] else e["delim"]
     spots = e["kind"] == "spots"
+    # the colony titles stand over the cells they name, split like the rows
+    title_delim = e["delim"] if spots else row_delim
     titles_want = SPOT_TITLES if spots else COLONY_TITLES
     text = open(e["csv"], newline="", encoding="utf-8").read()
     lines = text.split("\n")
@@ -105,6 +106,8 @@ def check(e):
         titles = next(csv.reader([lines[0]], delimiter=title_delim))
         if [t.strip() for t in titles] != titles_want:
             faults.append("%s: titles %r" % (what, titles))
+        if not spots and titles != titles_want:
+            faults.append("%s: titles padded %r" % (what, titles))
         lines = lines[1:]
     rows = list(csv.reader(io.StringIO("".join(l + "\n" for l in lines)), delimiter=row_delim))
     want = expected(e, objects) if e["individual"] else []

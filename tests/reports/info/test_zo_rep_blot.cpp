@@ -58,10 +58,15 @@ struct GRID {
                         ", " + std::to_string(hdr.norm_col_idx) + "], \"cells\": [";
         for (size_t i = 0; i < cells.size(); i++) {
             char c[160];
-            std::snprintf(c, sizeof c, "%s{\"ii\": %.9f, \"bg\": %d, \"del\": %d, \"sel\": %d}",
-                          i ? ", " : "", cells[i].ii, cells[i].back_dv,
-                          (cells[i].flags & CELL_DELETED) ? 1 : 0,
-                          (cells[i].flags & CELL_SELECTED) ? 1 : 0);
+            std::string name;
+            for (const char* p = cells[i].name; *p; p++)
+                name += *p == '"' ? std::string("\\\"") : std::string(1, *p);
+            std::snprintf(
+                c, sizeof c,
+                "%s{\"ii\": %.9f, \"bg\": %d, \"del\": %d, \"sel\": %d, \"name\": \"%s\"}",
+                i ? ", " : "", cells[i].ii, cells[i].back_dv,
+                (cells[i].flags & CELL_DELETED) ? 1 : 0, (cells[i].flags & CELL_SELECTED) ? 1 : 0,
+                name.c_str());
             s += c;
         }
         return s + "]}";
@@ -127,14 +132,16 @@ TEST_F(BlotReport, TextTablesGolden) {
     const struct {
         const char* golden;
         int rows, cols, selected_only;
+        bool norm;
     } cases[] = {
-        {"blot_text_12cols.txt", 2, 12, 0},
-        {"blot_text_selected_none.txt", 2, 3, 1},
+        {"blot_text_12cols.txt", 2, 12, 0, true},
+        {"blot_text_selected_none.txt", 2, 3, 1, true},
+        {"blot_text_no_norm.txt", 2, 3, 0, false}, // no normalised volume: blank
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.golden);
         GRID g(c.rows, c.cols);
-        g.hdr.norm_row_idx = c.cols + 1; // row B
+        if (c.norm) g.hdr.norm_row_idx = c.cols + 1; // row B
         g.cells[3].flags |= CELL_DELETED;
         const Files f = report(g, 0, 0, c.selected_only);
         EXPECT_EQ(f.xml, "");
@@ -167,6 +174,10 @@ TEST_F(BlotReport, ExportsReadBackByPython) {
         if (!c.nothing_selected)
             g.cells[1].flags |= CELL_SELECTED, g.cells[6].flags |= CELL_SELECTED;
         g.cells[12].ii = 1234.5678; // a number of more than one group of digits
+        // named cells, one name holding the delimiter and a quote
+        std::snprintf(g.cells[1].name, sizeof g.cells[1].name, "IgG, \"std\"");
+        std::snprintf(g.cells[6].name, sizeof g.cells[6].name, "gone");
+        std::snprintf(g.cells[12].name, sizeof g.cells[12].name, "serum 3");
         if (c.norm) g.hdr.norm_row_idx = 7;
         zo_set_report_format(c.headings_off, c.delimiter, c.comma, 0);
         const Files f = report(g, 1, c.table, c.selected);

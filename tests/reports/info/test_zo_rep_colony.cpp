@@ -247,6 +247,32 @@ TEST_F(ColonyReport, TextReportGolden) {
     expect_golden(report(fx, 0, 0, 0, 1).text, "colony_text.txt");
 }
 
+TEST_F(ColonyReport, CsvReadsAsTheTextReportShows) {
+    // the CSV's titles stand over its cells, one each, named as the text
+    // report names its columns (the fill ratio is "Area/piR**2"), and each
+    // row holds the text report's values; Python's csv and pandas read it
+    TempDir out;
+    ObjectFixture fx(kColonySpecs, true);
+    fx.plate.f |= plate_sort(1, 0);
+    zo_set_report_format(0, 0, 0, 0);
+    Files csv = report(fx, 1, 0, 0, 1);
+    Files text = report(fx, 0, 0, 0, 1);
+    ASSERT_EQ(csv.rc, 0);
+    ASSERT_EQ(text.rc, 0);
+    EXPECT_EQ(csv.text.substr(0, csv.text.find('\n')),
+              "\"Colony #\",\"Colony x\",\"Colony y\",\"Int.\",\"Bkgd.\",\"Area\","
+              "\"Area/piR**2\",\"Add\",\"Colony Name\"");
+    write_file(out.file("colonies.csv"), csv.text);
+    write_file(out.file("colonies.txt"), text.text);
+    std::string said;
+    EXPECT_EQ(run_command("/usr/bin/python3 '" TARVEX_SOURCE_DIR
+                          "/tests/reports/info/colony_csv_check.py' '" +
+                              out.file("colonies.csv") + "' '" + out.file("colonies.txt") + "'",
+                          &said),
+              0)
+        << said;
+}
+
 TEST_F(ColonyReport, ExportsReadBackByPython) {
     TempDir out;
     {

@@ -6,6 +6,7 @@
 #include "reports/info/zo_report.h"
 
 #include "../../support/test_util.h"
+#include "calibration/std_list.h"
 #include "core/info/zo_init.h"
 #include "core/io_temp.h"
 #include "core/kx_mem.h"
@@ -101,13 +102,11 @@ TEST_F(Header, ModeLinesAndGuardedDivisions) {
     BLOT_HDR hdr{};
     hdr.sel_norm_idx = hdr.norm_row_idx = hdr.norm_col_idx = -1;
     info->blot_hdr = &hdr;
+    // the value lines a cell shows, no more
     const char* blot_tail = "\n"
-                            "Cell data is: Cell Name\n"
-                            "              Volume\n"
+                            "Cell data is: Volume\n"
                             "              % of total Vol.\n"
                             "              Background\n"
-                            "              Concentration\n"
-                            "              Standards cell\n"
                             "              Normalized Vol.\n";
     const struct {
         const char* what;
@@ -143,6 +142,22 @@ TEST_F(Header, ModeLinesAndGuardedDivisions) {
                   std::string(kCommon) + "Comments:        [none]\n\n" + c.lines)
             << c.what;
     }
+    // a standards list names its curve only when it holds one (two
+    // standards): a fresh list's method is none
+    STDLIST list{};
+    list.int_method = 3;
+    list.extrap_method = 1;
+    STDLIST* lists[1] = {&list};
+    info->blot_cstdp = lists;
+    hdr = BLOT_HDR{};
+    hdr.sel_norm_idx = hdr.norm_row_idx = hdr.norm_col_idx = -1;
+    for (const int points : {0, 1, 2}) {
+        list.num_points = points;
+        const std::string h = header(12, 3, -1, -1);
+        EXPECT_EQ(h.find("Interp:   N/A\nExtrap:   N/A\n") != std::string::npos, points < 2) << h;
+        EXPECT_EQ(h.find("Interp:   Linear\n") != std::string::npos, points == 2) << h;
+    }
+    info->blot_cstdp = nullptr;
     // the colony average divides by the colonies after filtering
     zo_rep_format()->s_dColonyAreaSum = 12.0;
     EXPECT_NE(header(12, 2, 3, 4).find("Avg. Colony Size: 3.00   \n"), std::string::npos);

@@ -26,21 +26,28 @@ black.
                    histogram's last level gathers the darker half
     spike8         sect8_noline with two one-row specks (130) in the field
                    beside the tissue on row 230, one left and one right,
-                   each 20 pixels from the tissue edge: the row's edges
-                   first land on them and the spike cleaning must bring
-                   them back to the tissue
+                   their outer ends 27 and 29 pixels from the tissue edge
+                   (more than 20 times the outline's mean step of 1.2),
+                   in columns that hold tissue: the row's edges first land
+                   on them and the spike cleaning must bring them back to
+                   the tissue
     edge8          8 bits, 600 x 500: the field touches the left image
                    edge over rows 100 to 400 (its circle passes through
                    (0, 100) and (0, 400)); tissue R 80; no scale line
+    oval8          sect8_noline with a smooth oval tissue, 80 pixels
+                   across each side and 110 up and down: its row edges
+                   move less than a pixel a row on average
+    ragged8        sect8_noline with a ragged tissue: its radius runs
+                   100 + 5 sin 7t + 3 sin(13t + 1) round the centre
     large8         (--large only) 2592 x 1944, tissue R 700, holes and a
                    scale line, for the benchmark
 
 The truth file (JSON) holds name, width, height, bits, cutoff (the cut-off
-the tests measure with, 100), field [cx, cy, r], tissue [cx, cy, r],
+the tests measure with, 100), field [cx, cy, r], tissue (as drawn, see tissue_mask),
 row_first and row_last (per row the tissue's first and last column, -1
 where the row has none), col_first and col_last (the same per column),
-disc_below and disc_above (the pixels of the tissue disc drawn with radius
-R - 1 and R + 1), tissue_pixels, hole_pixels (the holes' pixels, all inside
+disc_below and disc_above (the pixels of the tissue drawn one pixel smaller
+and one larger all round), tissue_pixels, hole_pixels (the holes' pixels, all inside
 the tissue and lighter than the cut-off, which the tissue never is),
 line ([x0, y0, x1, y1], inclusive, or null) and corner ([column, row] the
 scale line's corner is expected at, or null).
@@ -76,13 +83,30 @@ def disc(w, h, cx, cy, r):
     return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
 
 
+def tissue_mask(w, h, tissue, grow=0):
+    """The tissue drawn grown by grow pixels: a disc (cx, cy, r), an oval
+    (cx, cy, rx, ry) or a ragged disc (cx, cy, r, "ragged") whose radius
+    at angle t is r + 5 sin 7t + 3 sin(13t + 1)."""
+    if len(tissue) == 3:
+        cx, cy, r = tissue
+        return disc(w, h, cx, cy, r + grow)
+    y, x = np.mgrid[0:h, 0:w].astype(float)
+    if tissue[3] == "ragged":
+        cx, cy, r = tissue[:3]
+        t = np.arctan2(y - cy, x - cx)
+        radius = r + 5.0 * np.sin(7 * t) + 3.0 * np.sin(13 * t + 1.0) + grow
+        return (x - cx) ** 2 + (y - cy) ** 2 <= radius ** 2
+    cx, cy, rx, ry = tissue
+    return ((x - cx) / (rx + grow)) ** 2 + ((y - cy) / (ry + grow)) ** 2 <= 1.0
+
+
 def section(name, w, h, bits, field, tissue, base, holes, line, specks=(), seed=1):
     rng = np.random.default_rng(seed)
     y, x = np.mgrid[0:h, 0:w].astype(float)
     img = np.full((h, w), float(RIM))
     in_field = disc(w, h, *field)
     img[in_field] = FIELD + rng.integers(-3, 4, size=int(in_field.sum()))
-    in_tissue = disc(w, h, *tissue)
+    in_tissue = tissue_mask(w, h, tissue)
     texture = 6.0 * np.sin(x / 7.0) * np.cos(y / 9.0)
     img[in_tissue] = np.rint(base + texture[in_tissue]) + rng.integers(-2, 3, size=int(in_tissue.sum()))
     hole_mask = np.zeros((h, w), bool)
@@ -105,7 +129,6 @@ def section(name, w, h, bits, field, tissue, base, holes, line, specks=(), seed=
         # the image's bottom
         row = line[3] - 2
         corner = [line[0], row - (h - row)]
-    cx, cy, r = tissue
     # the tissue's extent in every row and column: first and last pixel, -1
     # where it has none
     def extent(mask):
@@ -117,8 +140,8 @@ def section(name, w, h, bits, field, tissue, base, holes, line, specks=(), seed=
     truth = dict(name=name, width=w, height=h, bits=bits, cutoff=CUTOFF,
                  row_first=row_first, row_last=row_last, col_first=col_first, col_last=col_last,
                  field=list(field), tissue=list(tissue),
-                 disc_below=int(disc(w, h, cx, cy, r - 1).sum()),
-                 disc_above=int(disc(w, h, cx, cy, r + 1).sum()),
+                 disc_below=int(tissue_mask(w, h, tissue, -1).sum()),
+                 disc_above=int(tissue_mask(w, h, tissue, 1).sum()),
                  tissue_pixels=int(in_tissue.sum()), hole_pixels=int(hole_mask.sum()),
                  line=list(line) if line else None, corner=corner)
     return pixels, truth
@@ -159,7 +182,7 @@ def main(argv):
     folder, names = args[0], set(args[1:])
     os.makedirs(folder, exist_ok=True)
     # the specks of spike8: row 230 meets the tissue at columns 149 and 291
-    specks = [(125, 230, 5), (311, 230, 5)]
+    specks = [(122, 230, 5), (316, 230, 5)]
     makers = {
         "sect8": lambda: sect("sect8", 8, 130),
         "sect8_noline": lambda: sect("sect8_noline", 8, 130, line=False),
@@ -167,6 +190,10 @@ def main(argv):
         "spike8": lambda: sect("spike8", 8, 130, line=False, specks=specks, seed=3),
         "edge8": lambda: section("edge8", 600, 500, 8, (200, 250, 250), (230, 250, 80), 130,
                                  [(240, 240, 10)], None, seed=4),
+        "oval8": lambda: section("oval8", 480, 360, 8, SECT["field"], (220, 160, 80, 110), 130,
+                                 SECT["holes"], None, seed=6),
+        "ragged8": lambda: section("ragged8", 480, 360, 8, SECT["field"],
+                                   (220, 160, 100, "ragged"), 130, SECT["holes"], None, seed=8),
         "large8": lambda: section("large8", 2592, 1944, 8, (1296, 972, 1500), (1250, 900, 700),
                                   130, [(1296 + 200 * k, 972 + 150 * ((k % 3) - 1), 20 + 5 * k)
                                         for k in range(-2, 3)],

@@ -136,9 +136,7 @@ class ZebrafishWindow : public MainWindow {
         close_image();
         MainWindow::TearDown();
     }
-    void close_image() {
-        unload_unsaved();
-    }
+    void close_image() { unload_unsaved(); }
     void open_image(const std::string& name) {
         close_image();
         ndtest_answer_files({s_images->file(name + ".tvx")});
@@ -202,7 +200,8 @@ bool is_deleted(const SPOT* s) {
 // one in the exclusion ring, one bent) drawn as one plate and found: the
 // survivors with their heads, body points and tails where drawn, the
 // loneliest one picked, every tail painted from its body point to the
-// tail end; saved, closed and opened again, the embryos come back.
+// tail end; saved, closed and opened again, the embryos and the pick come
+// back.
 TEST_F(ZebrafishWindow, EmbryosFoundPickedPaintedAndKept) {
     fish_reset_darkest();
     open_image("dish");
@@ -274,10 +273,12 @@ TEST_F(ZebrafishWindow, EmbryosFoundPickedPaintedAndKept) {
     ASSERT_EQ((int)heads.size(), survivors);
 
     // every kept embryo's tail painted from its body point to the tail end
+    std::vector<std::string> painted;
     {
         DrawRecorder rec;
         zo_redraw_img();
         const auto lines = rec.lines(false, false);
+        painted = lines;
         for (const SPOT* s : heads) {
             int32_t dx = 0, dy = 0;
             ASSERT_EQ(fish_tailend(1, (int)((s->embryo_a >> 16) & 0xFF), &dx, &dy), 1);
@@ -310,8 +311,18 @@ TEST_F(ZebrafishWindow, EmbryosFoundPickedPaintedAndKept) {
     EXPECT_EQ(kept(), before);
     ASSERT_EQ(plates().size(), 1u);
     EXPECT_EQ(plates()[0]->num_spots, survivors);
+    // the pick is kept: the same embryo, painted as it was (in the
+    // selection's colour)
+    int picked_again = 0;
     for (const SPOT* s : colonies())
-        EXPECT_FALSE(s->flags2 & FILT_SELECTED) << "the pick is not kept in the file";
+        if (s->flags2 & FILT_SELECTED) {
+            picked_again++;
+            EXPECT_LE(std::hypot(s->x - lone[0], s->y - lone[1]), 3.0) << "the loneliest is picked";
+        }
+    EXPECT_EQ(picked_again, 1);
+    DrawRecorder rec;
+    zo_redraw_img();
+    EXPECT_EQ(rec.lines(false, false), painted);
 }
 
 // The nine wells of the picking plate, shifted by (10, -5): named 1001 to
