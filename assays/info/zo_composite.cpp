@@ -14,6 +14,7 @@
 #include "assays/bl_coord.h"
 #include "assays/zo_composite.h"
 #include "assays/zo_elisa.h"
+#include "assays/zo_elisadb.h"
 #include "assays/zo_elisadb_match.h"
 #include "assays/zo_razerir.h"
 #include "core/info/zo_init.h"
@@ -251,6 +252,9 @@ void zo_elisa_compositeadd(ZO_INFO* info, int n) {
     ic->lleft_x = row.end_row;
     ic->lleft_y = row.end_row + ELISA_COMPOSITE_BOTTOM_PAD;
     ic->uleft_x = (s_iRackType == 2 || s_iRackType == 3) ? 2 : h->num_cols - 1;
+    // the strip's own kit, so that a report of the composite marks each row
+    // by its rule rather than by the kit of the run's last strip
+    ic->uright_x = zo_elisa_racktype() + 1;
     SLOG("zo_elisa_compositeadd", SLOG_EXIT, "bottom compositeadd");
 }
 
