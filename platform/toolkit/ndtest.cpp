@@ -778,6 +778,14 @@ std::string ndtest_text_area(ND_WIDGET text) {
     return std::string();
 }
 
+std::string ndtest_field_display(ND_WIDGET text) {
+    NdWidget* w = drivable(text, "field_display");
+    if (!w) return std::string();
+    if (auto* e = qobject_cast<QLineEdit*>(w->qw.data())) return e->displayText().toStdString();
+    ndtest_fail("field_display: the widget is no text field");
+    return std::string();
+}
+
 static bool is_window(const NdWidget* w, const char* module, const char* window) {
     return w && !w->dead && w->cls == ND_CLASS_WINDOW && w->module == module && w->name == window;
 }

@@ -114,6 +114,9 @@ int ndtest_count_windows(const char* module, const char* window);
 std::string ndtest_clipboard();
 // ndtest_text_area: the whole text of a text area or field.
 std::string ndtest_text_area(ND_WIDGET text);
+// ndtest_field_display: what a text field shows of its text on the screen
+// (a password field masks every character).
+std::string ndtest_field_display(ND_WIDGET text);
 // ndtest_text_fixed_pitch: 1 when a text area shows its lines unbroken in a
 // fixed-pitch font, so that columns padded with blanks line up.
 int ndtest_text_fixed_pitch(ND_WIDGET text);
