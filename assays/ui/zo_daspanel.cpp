@@ -177,6 +177,9 @@ void stop() {
     }
     stop_nsf(info);
     tesk_cancel();
+    // the stopped run leaves nothing to step through
+    if (S_tesk_ptr) S_tesk_ptr->iNumImages = 0;
+    zo_DasPanelVisible("DasPanelStopNfy", 0, 0, 0, 0);
 }
 
 void manual() {
