@@ -20,6 +20,10 @@ BLOT_CELL* zo_elisa_infoblot(const char* caller, BLOT_CELL* cells, int row, int 
     return info;
 }
 
+int zo_elisa_infoblot_algor(const BLOT_CELL* info) {
+    return info && info->uright_x > 0 ? info->uright_x - 1 : -1;
+}
+
 void zo_elisa_slog_infoblot(const BLOT_CELL* info) {
     if (!info) return;
     SLOG("zo_elisa_slog_infoblot", SLOG_DETAIL4, "lleft_x %d, lleft_y %d, uleft_x %d",

@@ -2,7 +2,8 @@
 // cells per strip image, stacked as the strips are in the composite image.
 // Each row keeps an info cell (column 30) whose corner fields hold the
 // row's layout: lleft_x the last image row of the strip, lleft_y the end
-// of its bottom pad, uleft_x its negative control column.
+// of its bottom pad, uleft_x its negative control column, uright_x its
+// kit's algorithm + 1 (0 in a composite that did not record it).
 #pragma once
 
 struct BLOT_CELL;
@@ -20,5 +21,8 @@ enum : int {
 // is negative or the grid has no info column. The caller must pass a row
 // of the grid. caller names the caller in the trace.
 BLOT_CELL* zo_elisa_infoblot(const char* caller, BLOT_CELL* cells, int row, int columns);
+// zo_elisa_infoblot_algor: the kit algorithm (ELISA_ALGOR) an info cell
+// records for its row; -1 for null or a cell that records none.
+int zo_elisa_infoblot_algor(const BLOT_CELL* info);
 // zo_elisa_slog_infoblot: traces an info cell (nothing for null).
 void zo_elisa_slog_infoblot(const BLOT_CELL* info);

@@ -105,6 +105,7 @@ int zo_elisa_error_text(int code, char* out, size_t size) {
     copy(out, size, "");
     const char* text = nullptr;
     char lang[UI_LANG_TEXT_SIZE];
+    std::string img;
     switch (code) {
     case ELISA_OK:
     case ELISA_CANCELLED:
@@ -113,7 +114,10 @@ int zo_elisa_error_text(int code, char* out, size_t size) {
         text = "Cannot determine the Tarvex Writeable Folder";
         break;
     case ELISA_NO_IMG_FOLDER:
-        text = "Cannot find the 'img' Folder";
+        // the folder looked for, so that the user knows where the strips belong
+        img = "Cannot find the 'img' Folder";
+        if (s_cImgRoot[0]) img += std::string(" <") + s_cImgRoot + ">";
+        text = img.c_str();
         break;
     case ELISA_XML_UNREADABLE:
         text = "Cannot read the XML file";

@@ -33,7 +33,8 @@ enum ELISA_ERR {
 };
 
 // zo_elisa_error_text: the text zo_elisa_error shows for code into out;
-// 0 (out empty) for the codes that show nothing, else 1.
+// 0 (out empty) for the codes that show nothing, else 1. A missing img
+// folder is named as the last job looked for it.
 int zo_elisa_error_text(int code, char* out, size_t size);
 
 // ---------------------------------------------------------------------------

@@ -162,10 +162,10 @@ int io_win32_singletvxNG(char* out, size_t size, const char* folder, const char*
     return found;
 }
 
-const char* io_dirname(const char* start) {
+const char* io_dirname(const char* start, const char* title) {
     static char s_folder[4096];
     SLOG("io_dirname", SLOG_ENTRY, "<%s>", start ? start : "");
-    if (!ndgw_dir_dialog_run("Select a directory...", start ? start : "", s_folder,
+    if (!ndgw_dir_dialog_run(title ? title : "Select a directory...", start ? start : "", s_folder,
                              sizeof s_folder)) {
         SLOG("io_dirname", SLOG_EXIT, "User canceled, NULL");
         return nullptr;

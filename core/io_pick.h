@@ -43,8 +43,9 @@ int io_win32_singletvx(char* out, size_t size, const char* caption, char* folder
 // The path goes into out; 1 when that file exists, else 0.
 int io_win32_singletvxNG(char* out, size_t size, const char* folder, const char* name);
 
-// io_dirname: lets the user choose a folder, starting at start. A chosen
+// io_dirname: lets the user choose a folder, starting at start, in a
+// chooser titled title ("Select a directory..." when null). A chosen
 // folder that does not exist is made. Returns the folder (valid until the
 // next call), or null when cancelled, when a file was chosen (an error alert
 // says so) or when the folder cannot be made (an error alert too).
-const char* io_dirname(const char* start);
+const char* io_dirname(const char* start, const char* title = nullptr);

@@ -288,6 +288,69 @@ CM_OBJ* ui_illus_pub_obj_create(IH_IMAGE* image, int32_t type, int32_t width, in
     return o;
 }
 
+size_t ui_illus_das_label_fit(const char* text, int32_t length, int32_t room, int32_t reduction,
+                              int32_t* width) {
+    if (width) *width = 0;
+    if (!text || length <= 0 || room <= 0) return 0;
+    const int64_t r = std::max<int32_t>(reduction, 1);
+    ND_FONT font = ih_get_font(ANN_COURIER, ANN_36, ANN_BOLD);
+    const unsigned char* p = (const unsigned char*)text;
+    size_t kept = 0;
+    int64_t used = 0;
+    while (*p) {
+        const unsigned char* next = p;
+        int up, down, adv;
+        ndvgm_font_char_size(font, utf8_next(&next), &up, &down, &adv);
+        const size_t bytes = (size_t)(next - (const unsigned char*)text);
+        if (bytes > (size_t)length || used + (int64_t)adv * r > room) break;
+        used += (int64_t)adv * r;
+        kept = bytes;
+        p = next;
+    }
+    if (width) *width = c32(used);
+    return kept;
+}
+
+int32_t ui_illus_das_label_row(IH_IMAGE* image, const char* const* texts, const int32_t* places,
+                               int count, int32_t length, int32_t x, int32_t y, int32_t limit,
+                               int32_t reduction, int32_t color) {
+    const int32_t r = std::max<int32_t>(reduction, 1);
+    const int32_t gap = 20 * r;
+    int32_t end = x;
+    for (int i = 0; i < count; i++) {
+        const char* text = texts[i];
+        if (!text || !text[0]) continue;
+        int left = 0; // this label and the ones after it
+        for (int k = i; k < count; k++)
+            left += texts[k] && texts[k][0];
+        const int32_t share =
+            (int32_t)std::max<int64_t>(((int64_t)limit - x - (int64_t)gap * (left - 1)) / left, 0);
+        const size_t whole = ui_illus_das_label_fit(text, length, INT32_MAX, r, nullptr);
+        int32_t at = places && places[i] > x ? places[i] : x, width = 0;
+        size_t fit =
+            ui_illus_das_label_fit(text, length, std::min<int32_t>(share, limit - at), r, &width);
+        if (fit < whole) {
+            at = x;
+            fit = ui_illus_das_label_fit(text, length, share, r, &width);
+        }
+        if (fit == 0) continue;
+        ui_illus_pub_obj_createDAS(image, (int32_t)fit, text, color, at, y);
+        end = c32((int64_t)at + width);
+        x = c32((int64_t)end + gap);
+    }
+    return end;
+}
+
+int32_t ui_illus_das_label_right(IH_IMAGE* image, const char* text, int32_t length, int32_t right,
+                                 int32_t y, int32_t room, int32_t reduction, int32_t color) {
+    int32_t width = 0;
+    const size_t fit = ui_illus_das_label_fit(text, length, room, reduction, &width);
+    if (fit == 0) return right;
+    const int32_t x = c32((int64_t)right - width);
+    ui_illus_pub_obj_createDAS(image, (int32_t)fit, text, color, x, y);
+    return x;
+}
+
 CM_OBJ* ui_illus_pub_obj_createDAS(IH_IMAGE* image, int32_t length, const char* text, int32_t color,
                                    int32_t x, int32_t y) {
     const char* fn = "ui_illus_pub_obj_createDAS";

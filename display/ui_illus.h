@@ -19,6 +19,7 @@
 #include "display/ih_drw.h"
 #include "platform/toolkit/ndtypes.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct IH_IMAGE;
@@ -154,6 +155,32 @@ CM_OBJ* ui_illus_pub_obj_create(IH_IMAGE* image, int32_t type, int32_t width, in
 // image or when memory runs out.
 CM_OBJ* ui_illus_pub_obj_createDAS(IH_IMAGE* image, int32_t length, const char* text, int32_t color,
                                    int32_t x, int32_t y);
+// ui_illus_das_label_fit: how many bytes of text a label of
+// ui_illus_pub_obj_createDAS keeps within room image pixels: at most
+// length bytes, cut on a character boundary, no more than fit in its font
+// (courier bold 36 point). Its width in image pixels goes into *width
+// (may be null). The font keeps its size on the screen, so on a display
+// reduced by reduction (1 at full size or enlarged) each of its pixels
+// covers that many image pixels. 0 for null text or no room.
+size_t ui_illus_das_label_fit(const char* text, int32_t length, int32_t room, int32_t reduction,
+                              int32_t* width);
+// ui_illus_das_label_row: DAS labels (at most length bytes each, colour
+// color) of the count texts, empty ones left out, side by side at y
+// between x and limit (image pixels): each after the one before it by its
+// measured width and a gap of 20 screen pixels, at places[i] instead when
+// that lies further right and the whole label fits there (places may be
+// null), and cut to its share of the room left (shared evenly with the
+// labels after it; what one does not use goes to the next). reduction as
+// for ui_illus_das_label_fit. Returns the x just past the last label made
+// (x when none was).
+int32_t ui_illus_das_label_row(IH_IMAGE* image, const char* const* texts, const int32_t* places,
+                               int count, int32_t length, int32_t x, int32_t y, int32_t limit,
+                               int32_t reduction, int32_t color);
+// ui_illus_das_label_right: a DAS label of text (as above) ending at right,
+// cut to at most room image pixels. Returns its x, or right when none was
+// made.
+int32_t ui_illus_das_label_right(IH_IMAGE* image, const char* text, int32_t length, int32_t right,
+                                 int32_t y, int32_t room, int32_t reduction, int32_t color);
 // ui_illus_pub_obj_delete: unlinks object from image's list and frees it
 // with everything it owns; cm_changed 1 and cm_curr_object null. An object
 // that is not in the list is left alone. Returns 0.

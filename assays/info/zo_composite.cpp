@@ -14,6 +14,7 @@
 #include "assays/bl_coord.h"
 #include "assays/zo_composite.h"
 #include "assays/zo_elisa.h"
+#include "assays/zo_elisadb.h"
 #include "assays/zo_elisadb_match.h"
 #include "assays/zo_razerir.h"
 #include "core/info/zo_init.h"
@@ -42,6 +43,7 @@ struct COMPOSITE_GRID {
     BLOT_HDR hdr;
     BLOT_CELL* cells; // s_pDasGrid: owned until the finish hands it over
     int32_t next_row; // s_iWhatRowToWrite
+    int32_t width;    // the composite image's width: its widest strip
     char comment[COMMENT_SIZE];
     COMPOSITE_ROW rows[ELISA_COMPOSITE_MAX_ROWS];
 };
@@ -58,6 +60,10 @@ int s_written = -1;
 
 constexpr int LABEL_LENGTH = 60;
 constexpr int LABEL_COLOR = 3;
+constexpr int LABEL_X = 10;          // the layout label; the patient label follows it
+constexpr int PATIENT_LABEL_X = 350; // the patient's place after a short layout label
+constexpr int LABEL_GAP = 20;        // pixels between two labels of a row
+constexpr int LABEL_MARGIN = 10;     // pixels kept free at the image's right edge
 
 // release_record: frees what the composite record of an earlier run owns.
 void release_record() {
@@ -69,16 +75,11 @@ void release_record() {
     s_exists = false;
 }
 
-// label: one text annotation of the composite, only when there is text.
-void label(IH_IMAGE* img, const char* text, int x, int y, const char* what) {
-    if (!text[0]) {
-        SLOG("zo_elisa_compositefini", SLOG_WARNING, "TROUBLE: %s string empty", what);
-        return;
-    }
-    ui_illus_pub_obj_createDAS(img, LABEL_LENGTH, text, LABEL_COLOR, x, y);
-}
-
-// annotate: info's image annotations replaced by the rows' labels.
+// annotate: info's image annotations replaced by the rows' labels. A row's
+// labels follow one another by their measured widths (in image pixels as
+// the composite shows at full size), the first row's date stands against
+// the image's right edge, and each is cut where the next one, or the
+// image, begins.
 void annotate(IH_IMAGE* img) {
     if (!img) return;
     while (img->cm_obj_list_head && img->cm_obj_list_head->next) {
@@ -86,16 +87,33 @@ void annotate(IH_IMAGE* img) {
         ui_illus_pub_obj_delete(img, o);
         if (img->cm_obj_list_head->next == o) break; // not unlinked: never loop
     }
+    const int right = (s_grid.width > 0 ? s_grid.width : s_iImgWid) - LABEL_MARGIN;
     for (int r = 0; r < s_grid.hdr.num_rows; r++) {
         const COMPOSITE_ROW& row = s_grid.rows[r];
         const int y = row.start_row + 5;
+        int limit = right;
         if (r == 0) {
+            // the date takes at most half the row, so that its names keep room
             char date[16 + RAZERIR_TEXT64_SIZE];
             std::snprintf(date, sizeof date, "Date: %s", g_cXMLDateTime);
-            label(img, g_cXMLDateTime[0] ? date : "", s_iImgWid - 300, y, "datetime_label");
+            const int x = g_cXMLDateTime[0]
+                              ? ui_illus_das_label_right(img, date, LABEL_LENGTH, right, y,
+                                                         (right - LABEL_X) / 2, 1, LABEL_COLOR)
+                              : right;
+            if (x < right)
+                limit = x - LABEL_GAP;
+            else
+                SLOG("zo_elisa_compositefini", SLOG_WARNING,
+                     "TROUBLE: datetime_label string empty");
         }
-        label(img, row.layout, 10, y, "layout");
-        label(img, row.patient, 350, y, "patient");
+        if (!row.layout[0])
+            SLOG("zo_elisa_compositefini", SLOG_WARNING, "TROUBLE: layout string empty");
+        if (!row.patient[0])
+            SLOG("zo_elisa_compositefini", SLOG_WARNING, "TROUBLE: patient string empty");
+        const char* const texts[] = {row.layout, row.patient};
+        const int32_t places[] = {LABEL_X, PATIENT_LABEL_X};
+        ui_illus_das_label_row(img, texts, places, 2, LABEL_LENGTH, LABEL_X, y, limit, 1,
+                               LABEL_COLOR);
     }
 }
 
@@ -164,6 +182,7 @@ int zo_elisa_compositeini(int images) {
     release_record();
     s_grid.next_row = 0;
     s_written = -1;
+    s_grid.width = 0;
     s_grid.comment[0] = '\0';
     std::memset(s_grid.rows, 0, sizeof s_grid.rows);
     std::memset(&s_grid.hdr, 0, sizeof s_grid.hdr);
@@ -204,6 +223,8 @@ void zo_elisa_compositeadd(ZO_INFO* info, int n) {
     if (!manual) {
         // the strip's band of the composite image
         const int height = info->img_info ? info->img_info->original_height : 0;
+        if (info->img_info && info->img_info->original_width > s_grid.width)
+            s_grid.width = info->img_info->original_width;
         row.start_row = s_grid.next_row;
         row.strip_row = row.start_row + ELISA_COMPOSITE_TOP_PAD;
         s_grid.next_row = row.strip_row + height;
@@ -254,6 +275,9 @@ void zo_elisa_compositeadd(ZO_INFO* info, int n) {
     ic->lleft_x = row.end_row;
     ic->lleft_y = row.end_row + ELISA_COMPOSITE_BOTTOM_PAD;
     ic->uleft_x = (s_iRackType == 2 || s_iRackType == 3) ? 2 : h->num_cols - 1;
+    // the strip's own kit, so that a report of the composite marks each row
+    // by its rule rather than by the kit of the run's last strip
+    ic->uright_x = zo_elisa_racktype() + 1;
     SLOG("zo_elisa_compositeadd", SLOG_EXIT, "bottom compositeadd");
 }
 

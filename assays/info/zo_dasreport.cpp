@@ -15,6 +15,9 @@
 //
 // Composite row i is the strip of assay i of the job, in job order; a row
 // at or past the grid's row count (a run stopped early) is never read.
+// Each composite row is marked by the rule of its own strip's kit, which
+// its info cell records; a composite that did not record it, and a single
+// strip, go by the current layout's kit.
 // Numbers of the text table are written in the C locale. GUI thread only.
 
 #include "assays/info/zo_dasreport.h"
@@ -22,6 +25,7 @@
 #include "assays/bl_coord.h"
 #include "assays/bl_quant.h"
 #include "assays/info/zo_elisa_cutoff.h"
+#include "assays/zo_composite.h"
 #include "assays/zo_elisa.h"
 #include "assays/zo_elisa_metrics.h"
 #include "assays/zo_elisadb.h"
@@ -433,7 +437,13 @@ int zo_report_elisa(const char* path, char** text_name, char** xml_name, ZO_INFO
             copy_label(layout, l);
             copy_label(patient, p);
         }
-        write_row(text, info, r, rack, composite, layout, patient);
+        int row_rack = rack;
+        if (composite) {
+            const int kit = zo_elisa_infoblot_algor(
+                zo_elisa_infoblot("zo_report_elisa", info->blot_grid, r, info->blot_hdr->num_cols));
+            if (kit >= 0) row_rack = kit;
+        }
+        write_row(text, info, r, row_rack, composite, layout, patient);
     }
     if (xml) {
         zo_dasreport_closegroup(xml, "Instrument");

@@ -249,6 +249,8 @@ void zo_dasgrid_activate(ND_WIDGET parent, int blots) {
                        text));
     }
     zo_set_state(rack == ELISA_MKG ? MKR_GRID : DAS_GRID);
+    // the strip's grid and its labels give way to the drawing
+    zo_inval_img("zo_dasgrid_activate");
 }
 
 void zo_dasgrid_deactivate() {
@@ -294,11 +296,9 @@ int zo_dasgrid_ok(ZO_INFO* info) {
     BLOT_HDR* h = info->blot_hdr;
     BLOT_CELL* cells = info->blot_grid;
     if (!h || !cells) return 0;
-    ND_WIDGET area = zo_get_image_area();
-    for (int i = 0; i < dots; i++)
-        if (cells[i].uleft_x > 0 && cells[i].uleft_y > 0 && cells[i].uright_x > 0 &&
-            cells[i].uright_y > 0)
-            zo_elisa_paint_undraw(area, info, &cells[i]);
+    // the old cells are not on the screen while the grid is drawn (the
+    // drawing replaced them), so there is nothing of them to erase here:
+    // erasing by XOR would paint them again
     // the Mikrogen boxes span the strip: its size from this image
     s_iRackType = g->s_iRackType;
     if (info->img_info) {

@@ -29,6 +29,7 @@
 #include "assays/zo_elisadb_match.h"
 #include "assays/zo_razerir.h"
 #include "core/info/zo_init.h"
+#include "core/io_name.h"
 #include "core/mh_alert.h"
 #include "core/sl_code.h"
 #include "core/ui_lang.h"
@@ -53,7 +54,9 @@
 #include "spots/info/zo_spot.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 
 int32_t s_bManual = 0;
 int32_t S_bDASReportBoth = 0;
@@ -152,15 +155,24 @@ int back(int n) {
 // the strip composite's files. The composite's record starts as a copy of
 // the current one and is handed over before the save, so that nothing of
 // the current record is written twice or freed with it.
+// The status line then names the folder the composites went to, which
+// the run never asked the user for.
 void stop_nsf(ZO_INFO* info) {
+    char folder[RAZERIR_PATH_SIZE] = "";
     for (int average = 0; average < 2; average++) {
         char path[RAZERIR_PATH_SIZE];
         if (!io_jpeg_nsffini(average) || !io_jpeg_nsfpath(average, path, sizeof path)) continue;
         auto composite = std::make_unique<ZO_INFO>(*info);
         ZO_IMG_STATE state{};
         zo_nsf_compositefini("DAS Stop", info, composite.get(), &state);
-        zo_prepare_and_write("DAS Stop", path, info->img_ptr, composite.get(), &state);
+        if (zo_prepare_and_write("DAS Stop", path, info->img_ptr, composite.get(), &state) == 0)
+            io_path_dir(path, folder, sizeof folder);
     }
+    if (!folder[0]) return;
+    std::string said = folder; // one separator between folders
+    for (size_t at; (at = said.find("//")) != std::string::npos;)
+        said.erase(at, 1);
+    zo_status_text("NSF composites written in %s", said.c_str());
 }
 
 void stop() {
@@ -182,6 +194,9 @@ void stop() {
     }
     stop_nsf(info);
     tesk_cancel();
+    // the stopped run leaves nothing to step through
+    if (S_tesk_ptr) S_tesk_ptr->iNumImages = 0;
+    zo_DasPanelVisible("DasPanelStopNfy", 0, 0, 0, 0);
 }
 
 void manual() {
@@ -249,8 +264,12 @@ int button(ND_WIDGET w, int message, const char* help, void (*press)()) {
         return rc;
     }
     case MSG_LEAVE: {
+        // only the button's own help goes: what a press said stays
         const int rc = ndtkit_button_default(w, message);
-        if (!zo_get_info_ptr()->busy) zo_status_clear();
+        char shown[256] = "";
+        ND_WIDGET status = zo_get_status_line();
+        if (status) ndtkit_widget_text(status, shown, sizeof shown);
+        if (!zo_get_info_ptr()->busy && std::strcmp(shown, help) == 0) zo_status_clear();
         return rc;
     }
     case MSG_PRESS:

@@ -39,7 +39,8 @@ enum {
     LABEL_LENGTH = 60,
     LABEL_COLOR = 3, // blue
     LAYOUT_LABEL_X = 10,
-    PATIENT_LABEL_X = 350,
+    PATIENT_LABEL_X = 350, // the patient's place after a short assay label
+    LABEL_MARGIN = 10,     // image pixels kept free at the image's right edge
     LABEL_Y = 5,
     NAME_SIZE = 128,
     REGION_X = 100,
@@ -50,7 +51,9 @@ constexpr double REGION_MIN_AREA = 30.0;
 constexpr SPOT_FIND_SETTINGS STRIP_FIND = {30, 8, 12, 12, 0, 1};
 
 // labels: the image's annotations replaced by the assay's and the
-// patient's labels.
+// patient's labels. Their font keeps its size on the screen, so the
+// patient's follows the assay's by its measured width at the image's
+// present display, and both are cut where the image ends.
 void labels(ZO_INFO* info) {
     char layout[NAME_SIZE] = "", patient[NAME_SIZE] = "";
     zo_elisa_layout_data(layout, sizeof layout, patient, sizeof patient);
@@ -70,16 +73,16 @@ void labels(ZO_INFO* info) {
     }
     while (image->cm_obj_list_head && image->cm_obj_list_head->next)
         ui_illus_pub_obj_delete(image, image->cm_obj_list_head->next);
-    if (layout_label[0])
-        ui_illus_pub_obj_createDAS(image, LABEL_LENGTH, layout_label, LABEL_COLOR, LAYOUT_LABEL_X,
-                                   LABEL_Y);
-    else
+    if (!layout_label[0])
         SLOG("zo_elisa_spots", SLOG_WARNING, "TROUBLE: layout_label string empty");
-    if (patient_label[0])
-        ui_illus_pub_obj_createDAS(image, LABEL_LENGTH, patient_label, LABEL_COLOR, PATIENT_LABEL_X,
-                                   LABEL_Y);
-    else
+    if (!patient_label[0])
         SLOG("zo_elisa_spots", SLOG_WARNING, "TROUBLE: patient_label string empty");
+    const int32_t reduction = image->new_zoom < -1 ? -image->new_zoom : 1;
+    const int32_t right = image->file_width > 0 ? image->file_width : info->img_info->width;
+    const char* const texts[] = {layout_label, patient_label};
+    const int32_t places[] = {LAYOUT_LABEL_X, PATIENT_LABEL_X};
+    ui_illus_das_label_row(image, texts, places, 2, LABEL_LENGTH, LAYOUT_LABEL_X, LABEL_Y,
+                           right - LABEL_MARGIN, reduction, LABEL_COLOR);
 }
 
 // fresh_cache: the image's width back from its native file and the line

@@ -665,7 +665,10 @@ void zo_blot_annotate(const char* reason, ND_WIDGET area, ZO_INFO* info) {
     Scope scope(area);
     const IH_IMAGE* image = info->img_ptr;
     const BLOT_HDR* hdr = info->blot_hdr;
-    if (info->define_grid_done && hdr && info->blot_grid) {
+    // a strip grid being drawn by hand replaces the grid and its labels on
+    // the screen until it is done (or cancelled, which shows them again)
+    const bool drawing = info->zo_state == DAS_GRID || info->zo_state == MKR_GRID;
+    if (info->define_grid_done && hdr && info->blot_grid && !drawing) {
         const bool strip = strip_mode();
         // 1. the background box and the grid with its labels
         color(area, info->color_grid);

@@ -106,9 +106,11 @@ bool confirm_overwrite(const std::string& dest, bool overwrite) {
 // choose_destination: the destination steps shared by the imports. root is
 // the destination's root as the import formed it; ask opens the picker. The
 // destination image path into *dest; false when the user cancelled or
-// declined.
+// declined. The images folder becomes the destination's, except in a
+// strip or NSF run (remember false): their images go where the job puts
+// them, and the user's next import still starts in the user's own folder.
 bool choose_destination(ZO_INFO* info, const std::string& root, bool ask, bool overwrite,
-                        std::string* dest) {
+                        std::string* dest, bool remember = true) {
     std::string chosen = root + ".tvx";
     if (ask) {
         char out[PATH];
@@ -117,7 +119,7 @@ bool choose_destination(ZO_INFO* info, const std::string& root, bool ask, bool o
             return false;
         chosen = out;
     }
-    set_text(info->loc_images, sizeof info->loc_images, folder_of(chosen));
+    if (remember) set_text(info->loc_images, sizeof info->loc_images, folder_of(chosen));
     *dest = root_of(chosen) + ".tvx"; // whatever extension was typed
     return confirm_overwrite(*dest, overwrite);
 }
@@ -366,7 +368,7 @@ int zo_get_jpeg(int bOverwrite, int bInTeskElisa, int bInTeskNSF) {
         io_jpeg_nocomposite();
         root = import_root(info, source, &ask);
     }
-    if (!choose_destination(info, root, ask, bOverwrite, &dest)) {
+    if (!choose_destination(info, root, ask, bOverwrite, &dest, !bInTeskElisa && !bInTeskNSF)) {
         SLOG("zo_get_jpeg", SLOG_EXIT, "no destination, 0");
         return 0;
     }

@@ -80,6 +80,14 @@ bool read_strip_job(ND_WIDGET widget, ZO_INFO* info) {
     return zo_elisa_check_filedates() != 0;
 }
 
+// no_run: a strip or NSF run that did not start: its plan has no images,
+// so the DAS panel offers none of its buttons.
+void no_run(TESK_PLAN* plan) {
+    if (!g_bElisa && !g_bNSF) return;
+    plan->iNumImages = 0;
+    zo_DasPanelVisible("zo_cmd_tesk_result", 0, 0, 0, 0);
+}
+
 } // namespace
 
 void zo_cmd_tesk_result(ND_WIDGET widget, int id, int) {
@@ -106,12 +114,16 @@ void zo_cmd_tesk_result(ND_WIDGET widget, int id, int) {
         if (g_bNSF) {
             const int r = zo_get_nsffolder(widget, info);
             if (r != 0) {
+                no_run(plan);
                 SLOG("zo_cmd_tesk_result", SLOG_EXIT, "NSF folder not read, %d", r);
                 return;
             }
             plan->iNumImages = (uint32_t)zo_nsf_num_images();
         }
-        if (!keep_work(zo_could_lose(info, ZO_SPOTS), ZO_MSG_REFIND_SPOTS)) return;
+        if (!keep_work(zo_could_lose(info, ZO_SPOTS), ZO_MSG_REFIND_SPOTS)) {
+            no_run(plan);
+            return;
+        }
         break;
     case ZO_COLONIES:
         if (!keep_work(zo_could_lose(info, ZO_COLONIES), ZO_MSG_REDEFINE_PLATES)) return;
@@ -119,13 +131,17 @@ void zo_cmd_tesk_result(ND_WIDGET widget, int id, int) {
     case ZO_BLOTS:
         if (g_bElisa) {
             if (!read_strip_job(widget, info)) {
+                no_run(plan);
                 SLOG("zo_cmd_tesk_result", SLOG_EXIT, "no strip job");
                 return;
             }
             plan->iNumImages = (uint32_t)zo_razerir_numimages();
             s_bCompositeOK = zo_elisa_compositeini((int)plan->iNumImages);
         }
-        if (!keep_work(zo_could_lose(info, ZO_BLOTS), ZO_MSG_REDEFINE_GRID)) return;
+        if (!keep_work(zo_could_lose(info, ZO_BLOTS), ZO_MSG_REDEFINE_GRID)) {
+            no_run(plan);
+            return;
+        }
         break;
     default:
         break;
@@ -137,6 +153,9 @@ void zo_cmd_tesk_result(ND_WIDGET widget, int id, int) {
     ndtkit_sarea_repaint(zo_get_image_area(), 1);
     ndvgm_flush();
     S_tesk_mode = tesk_mode_for_analysis(mode);
+    // the strip and NSF runs go on and stop through the DAS panel, shown
+    // now whether the run came from the menu or from its key
+    if (g_bElisa || g_bNSF) zo_DasPanelVisible("zo_cmd_tesk_result", 1, 1, 1, 0);
     if (!g_bElisa) teskhelp_activate(S_tesk_mode, 1, 0, TESK_OP_DEFINE, zo_get_main_window());
     SLOG("zo_cmd_tesk_result", SLOG_EXIT, "run of mode %d starts", S_tesk_mode);
     tesk_dispatch("Start");

@@ -28,6 +28,7 @@
 #include "core/sl_code.h"
 #include "core/ui_lang.h"
 #include "core/zo_argv.h"
+#include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/zo_main.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_mode.h"
@@ -236,8 +237,11 @@ void das_panel_show(bool on) {
         ndvgm_hide(S_daspanel_ptr);
 }
 
-// The DAS panel follows a batch-result item of the strip plans.
+// The DAS panel follows a batch-result item of the strip plans; a run that
+// goes on keeps it whatever state its steps leave the window in, since its
+// buttons are the run's only way on and its only Stop.
 void das_panel_follow(bool enabled) {
+    if (!enabled && S_tesk_mode != TESK_MODE_NONE) return;
     das_panel_show((g_bElisa || g_bNSF) && enabled);
 }
 

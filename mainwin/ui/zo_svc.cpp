@@ -71,13 +71,18 @@ int zo_DasPanelVisible(const char* caller, int next, int stop, int manual, int r
         SLOG("zo_DasPanelVisible", SLOG_EXIT, "no DAS panel");
         return 0;
     }
-    if (!S_tesk_ptr) {
+    // a plan without images (a job or folder that could not be read, a run
+    // stopped) has nothing to step through
+    if (!S_tesk_ptr || S_tesk_ptr->iNumImages == 0) {
         for (int i = 0; i < 6; i++)
             ndvgm_hide(ndres_child(S_daspanel_ptr, i));
         g_bMustSaveCompositeReport = 0;
-        SLOG("zo_DasPanelVisible", SLOG_EXIT, "no batch plan, buttons hidden");
+        SLOG("zo_DasPanelVisible", SLOG_EXIT, "no batch plan or no images, buttons hidden");
         return 1;
     }
+    // a strip or NSF run shows its panel however it was started (its menu
+    // item, its key): the panel is the run's only way on and its only Stop
+    if (S_tesk_mode != TESK_MODE_NONE) ndvgm_show(S_daspanel_ptr);
     uint32_t index = S_tesk_ptr->iCurrImage;
     if (index == 0) g_bMustSaveCompositeReport = 1;
     ND_WIDGET b = das_button(1, UI_LANG_NEXT, "Next");

@@ -24,10 +24,12 @@ int ReportIsTableFormat(int id);
 int ReportIsSelectedOnly(int id);
 
 // zo_DasPanelVisible: shows and hides the DAS panel's buttons for the
-// current batch plan: Next unless on the last image, Stop when stop is
+// current batch plan (none without a plan or for a plan without images):
+// Next unless on the last image, Stop when stop is
 // set, Manual when manual is set (never in NSF mode), and in ELISA mode
 // Report, Report with Image (both only when report is set) and Previous
-// (not on the first image). caller and next are only traced. Sets
+// (not on the first image); while a run goes on the panel itself is
+// shown. caller and next are only traced. Sets
 // g_bMustSaveCompositeReport on the first image of a run, clears it
 // without a plan or a panel. Returns 1 when the panel exists, else 0.
 int zo_DasPanelVisible(const char* caller, int next, int stop, int manual, int report);

@@ -657,6 +657,7 @@ static NdWidget* build_control(NdWidget* parent, QWidget* container, QLayout* la
         if (holder) static_cast<QHBoxLayout*>(holder->layout())->addWidget(e, 1);
         if (n.has("maxlen")) e->setMaxLength(n.attr_int("maxlen"));
         e->setReadOnly(n.attr_int("readonly", 0) != 0);
+        if (n.attr_int("password", 0)) e->setEchoMode(QLineEdit::Password);
         q = e;
         break;
     }

@@ -146,7 +146,7 @@ int ndgw_dir_dialog_run(const char* title, const char* start, char* out, size_t 
     if (ndtest_queued_dialogs()) {
         std::string folder;
         int picked = 0;
-        if (!ndtest_take_dir(folder, &picked)) {
+        if (!ndtest_take_dir(title, folder, &picked)) {
             ndtest_fail("directory chooser \"%s\" opened with no queued answer",
                         title ? title : "");
             return 0;

@@ -50,6 +50,7 @@ struct FileAnswer {
 };
 std::deque<FileAnswer> s_file_answers;
 std::vector<NdShownPicker> s_pickers;
+std::vector<std::string> s_dir_titles;
 std::deque<std::pair<int, std::string>> s_dir_answers;
 std::deque<ND_POINT> s_drag_points;
 struct PrintAnswer {
@@ -586,7 +587,12 @@ const std::vector<NdShownPicker>& ndtest_pickers() {
     return s_pickers;
 }
 
-int ndtest_take_dir(std::string& folder, int* picked) {
+const std::vector<std::string>& ndtest_dir_titles() {
+    return s_dir_titles;
+}
+
+int ndtest_take_dir(const char* title, std::string& folder, int* picked) {
+    s_dir_titles.push_back(title ? title : "");
     if (s_dir_answers.empty()) return 0;
     *picked = s_dir_answers.front().first;
     folder = s_dir_answers.front().second;
@@ -775,6 +781,14 @@ std::string ndtest_text_area(ND_WIDGET text) {
         return a->toPlainText().toStdString();
     if (auto* e = qobject_cast<QLineEdit*>(w->qw.data())) return e->text().toStdString();
     ndtest_fail("text_area: the widget holds no text");
+    return std::string();
+}
+
+std::string ndtest_field_display(ND_WIDGET text) {
+    NdWidget* w = drivable(text, "field_display");
+    if (!w) return std::string();
+    if (auto* e = qobject_cast<QLineEdit*>(w->qw.data())) return e->displayText().toStdString();
+    ndtest_fail("field_display: the widget is no text field");
     return std::string();
 }
 

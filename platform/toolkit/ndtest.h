@@ -114,6 +114,9 @@ int ndtest_count_windows(const char* module, const char* window);
 std::string ndtest_clipboard();
 // ndtest_text_area: the whole text of a text area or field.
 std::string ndtest_text_area(ND_WIDGET text);
+// ndtest_field_display: what a text field shows of its text on the screen
+// (a password field masks every character).
+std::string ndtest_field_display(ND_WIDGET text);
 // ndtest_text_fixed_pitch: 1 when a text area shows its lines unbroken in a
 // fixed-pitch font, so that columns padded with blanks line up.
 int ndtest_text_fixed_pitch(ND_WIDGET text);
@@ -159,6 +162,8 @@ struct NdShownPicker {
     std::string refused; // the answer the picker refused, or ""
 };
 const std::vector<NdShownPicker>& ndtest_pickers();
+// The titles the directory choosers were opened with, in order.
+const std::vector<std::string>& ndtest_dir_titles();
 
 // ndtest_text_shown: 1 when the whole text of a label, a text field's
 // caption, a check or radio button or a push button shows: the widget is
@@ -236,7 +241,7 @@ int ndtest_take_alert(int kind, const char* text, int* answer);
 int ndtest_take_modal(ND_WIDGET window);
 int ndtest_take_files(const NDGW_FILE_REQUEST& request, std::vector<std::string>& paths,
                       int* picked, int* filter);
-int ndtest_take_dir(std::string& folder, int* picked);
+int ndtest_take_dir(const char* title, std::string& folder, int* picked);
 int ndtest_take_print(int* go, int* kind, int* copies = nullptr, int* orient = nullptr);
 int ndtest_take_loop_steps(std::function<void()>& steps);
 void ndtest_note_warp(ND_WIDGET widget, ND_POINT point);

@@ -30,7 +30,7 @@ int zo_get_nsffolder(ND_WIDGET parent, ZO_INFO* info) {
         return NSF_NO_FOLDER;
     }
     const char* home = std::getenv("HOME");
-    const char* dir = io_dirname(home ? home : "");
+    const char* dir = io_dirname(home ? home : "", "Select the folder of NSF JPG images...");
     if (!dir) {
         SLOG("zo_get_nsffolder", SLOG_EXIT, "User canceled (%d)", NSF_CANCELLED);
         return NSF_CANCELLED;

@@ -124,6 +124,9 @@ TEST_F(RazeRirRun, FoldersAndNamesOfARun) {
     fs::remove(root() + "/Runs/R1/img");
     EXPECT_EQ(open("RazeRir0815.xml", 1), ELISA_NO_IMG_FOLDER);
     EXPECT_EQ(path(zo_razerir_tvxpath), "");
+    char said[512];
+    ASSERT_EQ(zo_elisa_error_text(ELISA_NO_IMG_FOLDER, said, sizeof said), 1);
+    EXPECT_EQ(std::string(said), "Cannot find the 'img' Folder <" + root() + "/Runs/R1/img/>");
     write_file(root() + "/a_file", "");
     ini("", root() + "/a_file/sub/");
     char folder[RAZERIR_PATH_SIZE];

@@ -5,6 +5,7 @@
 // nothing behind.
 
 #include "assays/bl_coord.h"
+#include "assays/info/zo_composite.h"
 #include "assays/info/zo_dasreport.h"
 #include "assays/zo_elisa.h"
 #include "assays/zo_elisadb.h"
@@ -388,6 +389,50 @@ TEST_F(DasReport, TheMarkIsAlphaDiasOnly) {
                             k.mark + "\n"),
                   std::string::npos)
             << k.word << text;
+    }
+}
+
+// A run's composite of an AlphaDia and a Mikrogen strip, in both orders:
+// each row is marked by the rule of its own strip's kit, whatever the kit
+// of the run's last strip (the current layout when the report is written).
+TEST_F(DasReport, EachCompositeRowIsMarkedByItsOwnKit) {
+    for (bool alphadia_first : {true, false}) {
+        const char* kits[2] = {"apddbcrl", "mkgdbrct"};
+        if (!alphadia_first) std::swap(kits[0], kits[1]);
+        ASSERT_EQ(zo_elisa_compositeini(2), 1);
+        ZO_INFO strip_info{};
+        IMG_INFO strip_head{};
+        strip_head.original_height = 80;
+        strip_info.img_info = &strip_head;
+        for (int n = 0; n < 2; n++) {
+            strip_layout_current(kits[n], tens(3), 100, {"PC", "Ag1", "NC"});
+            COMPOSITE strip; // its first row as the strip's one-row grid
+            strip.hdr.num_rows = 1;
+            strip.hdr.f = 0;
+            strip.set(0, 100, 1.0, 10, 0, 0, "A");
+            strip.set(1, 150, 1.5, 37, 2, 0, "B"); // above column 0: AlphaDia marks it
+            strip.set(2, 200, 0.5, 5, 0, 0, "C");
+            strip_info.blot_hdr = &strip.hdr;
+            strip_info.blot_grid = strip.cells.data();
+            zo_elisa_compositeadd(&strip_info, n);
+        }
+        ZO_INFO* composite = zo_elisa_composite_info();
+        ASSERT_NE(composite, nullptr);
+        zo_elisa_compositefini("test", &strip_info, composite, zo_elisa_composite_state());
+        COMPOSITE c; // its image header and lookup
+        c.info = *composite;
+        c.info.img_info = &c.head;
+        c.info.img_int_info = &c.lookup;
+        std::string text;
+        ASSERT_EQ(report(c, 0, 0, &text, nullptr), 0);
+        const std::string line = "\nB                      1.500   0.250     37  Pos  ";
+        const size_t first = text.find(line), second = text.find(line, first + 1);
+        ASSERT_NE(second, std::string::npos) << text;
+        const std::string marks[2] = {text.substr(first + line.size(), 2),
+                                      text.substr(second + line.size(), 2)};
+        for (int n = 0; n < 2; n++)
+            EXPECT_EQ(marks[n], std::string(kits[n]) == "apddbcrl" ? "**" : "  ")
+                << "row " << n << " of kit " << kits[n];
     }
 }
 

@@ -102,6 +102,12 @@ TEST_F(DasPanel, ButtonsShowTheirHelpAndSetTheReportFlag) {
     DasPanelPrevious(b, 102);
     EXPECT_EQ(status(), "Re-process previous Dot/Line sample");
     DasPanelPrevious(b, 103);
+    EXPECT_EQ(status(), "");
+    // what a press said stays when the pointer leaves the button
+    DasPanelStopNfy(b, 102);
+    zo_status_text("NSF composites written in /tmp/NSF/");
+    DasPanelStopNfy(b, 103);
+    EXPECT_EQ(status(), "NSF composites written in /tmp/NSF/");
 }
 
 TEST_F(DasPanel, ALayoutChoiceCancelledInARunGivesNoRow) {

@@ -30,14 +30,17 @@ class Login : public MainWindow {
             ndvgm_window_get_title(w, title, sizeof title);
             this->title = title;
             notice = ndvgm_is_visible(ndres_child(w, 2));
-            if (typed) ndtest_type(ndres_child(w, 0), typed);
+            if (typed) {
+                ndtest_type(ndres_child(w, 0), typed);
+                shown = ndtest_field_display(ndres_child(w, 0));
+            }
             if (ok)
                 ndtest_press_child(w, 1);
             else
                 ndtest_key(w, NDKEY_ESCAPE);
         });
     }
-    std::string title;
+    std::string title, shown;
     int notice = -1;
 };
 
@@ -58,6 +61,9 @@ TEST_F(Login, ThePasswordIsComparedExactly) {
         answer(r.typed, r.ok);
         EXPECT_EQ(zo_login_activate(win, 0, 0), r.result) << r.what;
         EXPECT_EQ(title, "Enter password for LayoutDB maintenance");
+        // the field shows a mask, never the characters typed
+        EXPECT_EQ(shown.find_first_of("tovaLuri592TOVALURI"), std::string::npos) << r.what;
+        EXPECT_EQ(shown.empty(), std::string(r.typed).empty()) << r.what;
         EXPECT_EQ(notice, 0) << r.what;
     }
     answer("x", 0);

@@ -733,12 +733,12 @@ TEST_F(PaintGrid, TheBlotStatePainterByState) {
     info->grid_bg_box[0] = info->grid_bg_box[1] = 20;
     info->grid_bg_box[2] = info->grid_bg_box[3] = 40;
     // the full painter: the background box, the grid, each cell (the
-    // deleted one crossed), the standards
+    // deleted one crossed), the standards; while a strip grid is drawn by
+    // hand, only that drawing (none yet here)
     const std::string full = "box grid line vmark";
     const std::map<int, std::string> want = {
         {SELECTING, full}, {DEFINING_GRID, "line"}, {DEFINING_GRID_BG, "grid box"},
         {ADDING, full},    {ASSIGN_STDS, full},     {CAL, full},
-        {DAS_GRID, full},  {MKR_GRID, full},
     };
     for (int state = 0; state <= 24; state++) {
         info->zo_state = state;

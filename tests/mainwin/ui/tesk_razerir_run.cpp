@@ -12,6 +12,7 @@
 #include "assays/bl_coord.h"
 #include "assays/info/zo_blot.h"
 #include "assays/ui/zo_daspanel.h"
+#include "assays/zo_dotline.h"
 #include "assays/zo_elisadb.h"
 #include "assays/zo_razerir.h"
 #include "core/info/zo_init.h"
@@ -23,10 +24,14 @@
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_image.h"
+#include "mainwin/ui/zo_mainwin.h"
+#include "mainwin/ui/zo_menu.h"
 #include "mainwin/ui/zo_mode.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
 #include "platform/win/win_file.h"
+#include "platform/toolkit/ndvgm.h"
+#include "reports/ui/ui_rep.h"
 #include "tests/assays/strip_install.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
@@ -157,6 +162,23 @@ class TeskRazeRirRun : public MainWindow {
         return all;
     }
     std::string out() const { return strips + "/results"; }
+    // panel: the DAS panel's buttons a user can see and read, by index
+    // (a shown button must show its whole text inside the window).
+    std::vector<int> panel() {
+        std::vector<int> v;
+        ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
+        for (int i = 0; i < 6; i++) {
+            if (!ndvgm_is_visible(ndres_child(das, i))) continue;
+            EXPECT_EQ(ndtest_text_shown(ndres_child(das, i)), 1) << "button " << i;
+            if (ndtest_text_shown(ndres_child(das, i)) == 1) v.push_back(i);
+        }
+        return v;
+    }
+    // reported: waits until the run shows the report window of a strip.
+    bool reported() {
+        return ndtest_wait_until([] { return ndtest_count_windows("ui_rep", "ui_rep_win") == 1; },
+                                 120000);
+    }
     std::vector<std::string> names(const std::string& dir) const {
         std::vector<std::string> v;
         for (auto& e : fs::directory_iterator(dir))
@@ -377,4 +399,75 @@ TEST_F(TeskRazeRirRun, PicturesAndResultsThatCannotBeWrittenAreSaid) {
     }
     // the text result failed after the XML was written whole
     EXPECT_EQ(shell("xmllint --noout '" + out() + "/xml/zo0815.xml' 2>&1; echo $?"), "0\n");
+// The README's strip example set up as a new installation sets it up: the
+// layout database built from the example's text files, the example's
+// aliases added, the job its script writes, cut to its first two strips
+// (an AlphaDia and a Mikrogen strip). F9 starts the run, which waits
+// after each strip as a lab's plan does; the DAS panel is on the screen
+// through the run and its own buttons take the run on: Next to the second
+// strip, Report to the result document, whose text rows are marked each
+// by its own kit.
+TEST_F(TeskRazeRirRun, TheReadmeExampleGoesOnThroughThePanelsButtons) {
+    const std::string docs = TARVEX_SOURCE_DIR "/docs/strip-example/";
+    for (const char* f : {"dotlineconfig.ini", "dotlineCSV.csv"})
+        fs::copy_file(docs + f, install->file(std::string("writeable/") + f));
+    zo_ElisaDB_create();
+    ASSERT_EQ(zo_ElisaDB_init(install->file("writeable/layoutDB.bdb").c_str()), 2);
+    ASSERT_EQ(dotline_alias_process((docs + "aliases.csv").c_str()), 1);
+    int status = -1;
+    shell("/usr/bin/python3 " + docs + "make_strip_job.py " + strips, &status);
+    ASSERT_EQ(status, 0);
+    write_file(install->file("writeable/tarvexw.ini"), strip_job_ini(strips) + "TeskImages=2\n");
+    ndcore_strlcpy(g_cXMLRazerir, job.c_str(), sizeof g_cXMLRazerir);
+    zo_get_info_ptr()->tesk_plans[2].ucDelay = 0;
+    ASSERT_EQ(zo_menu_config(win, zo_get_info_ptr()), 0);
+    ui_rep_set_elisa(1); // as a strip installation starts: Next closes the strip's report
+    ndvgm_window_show(win);
+    ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
+
+    ndtest_window_key(win, NDKEY_F1 + 8); // F9
+    ASSERT_TRUE(reported()) << "no strip reported";
+    EXPECT_NE(S_tesk_mode, TESK_MODE_NONE);          // waiting for Next
+    EXPECT_EQ(panel(), (std::vector<int>{1, 2, 3})); // Next, Stop, Manual
+    ndtest_press_child(das, 1);
+    ASSERT_TRUE(reported()) << "Next did not go on";
+    EXPECT_EQ(std::string(zo_get_info_ptr()->img_name), "mikrogen.tvx");
+    EXPECT_EQ(panel(), (std::vector<int>{0, 3, 4, 5})); // Previous, Manual, Report both
+    ndtest_press_child(das, 4);
+    ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 60000));
+    EXPECT_EQ(ndtest_pending(), 0);
+
+    const std::string out = strips + "/results";
+    EXPECT_EQ(shell("xmllint --noout '" + out + "/xml/zo0815.xml' 2>&1; echo $?"), "0\n");
+    const std::string back = shell(kPython + kReader + " '" + out + "/xml/zo0815.xml'");
+    EXPECT_EQ(back.rfind("P P-0815\nA ANA-12 14\n", 0), 0u) << back;
+    EXPECT_NE(back.find("\nA MKG-8 11\n"), std::string::npos) << back;
+    // the AlphaDia row marks its antigens above the positive control, the
+    // Mikrogen row (the run's last strip) marks nothing
+    const std::string text = read_file(out + "/txt/0815.txt");
+    const size_t second = text.find("Assay:           MKG-8");
+    ASSERT_NE(second, std::string::npos) << text;
+    EXPECT_NE(text.substr(0, second).find("  **\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("**", second), std::string::npos) << text;
+}
+
+// A job that cannot be loaded starts no run: the DAS panel, whichever way
+// it shows, offers none of a run's buttons, though the plan still counts
+// the strips of its last run.
+TEST_F(TeskRazeRirRun, AJobThatCannotBeLoadedOffersNoButtons) {
+    ASSERT_TRUE(make("", 2));
+    fs::remove_all(strips + "/Runs/R1/img");
+    zo_get_info_ptr()->tesk_plans[2].iNumImages = 3;
+    ASSERT_EQ(zo_menu_config(win, zo_get_info_ptr()), 0);
+    ndcore_strlcpy(g_cXMLRazerir, job.c_str(), sizeof g_cXMLRazerir);
+    ndtest_answer_alert(MH_OK);
+    mainNfySelMenuBar(win, 12);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text,
+              "Cannot find the 'img' Folder <" + strips + "/Runs/R1/img/>");
+    EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
+    mainNfySelMenuBar(win, 1103); // any command updates the panel's buttons
+    ndtest_open_menu(win, 9);     // the Tesk menu shows the panel
+    EXPECT_EQ(panel(), std::vector<int>{});
+    EXPECT_EQ(ndtest_pending(), 0);
 }

@@ -17,6 +17,7 @@
 #include "mainwin/ui/zo_mainwin.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
+#include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
 #include "platform/win/win_time.h"
 #include "spots/lda.h"
@@ -157,6 +158,11 @@ std::string pixels_of(const std::string& path, int width, int height) {
     return bytes.substr(12);
 }
 
+// The run twice, started by its key (F8) and then from the Tesk menu:
+// either way the DAS panel's Next and Stop are on the screen through the
+// run, the folder chooser says what it is for, Stop's status line names
+// the folder the composites went to, and the images folder the user's
+// imports start in is the one they had before the runs.
 TEST(NsfStartUp, TheTwoDRunComposesTheFolderAndStopWritesTheComposites) {
     TempDir folder;
     std::string listing;
@@ -182,6 +188,8 @@ TEST(NsfStartUp, TheTwoDRunComposesTheFolderAndStopWritesTheComposites) {
         int mode, next_shown, stop_shown;
     };
     std::vector<Imported> seen;
+    std::vector<std::string> statuses;
+    std::string images_before, images_after;
     ndtest_at_main_loop([&] {
         ND_WIDGET win = zo_get_main_window();
         ZO_INFO* info = zo_get_info_ptr();
@@ -194,28 +202,40 @@ TEST(NsfStartUp, TheTwoDRunComposesTheFolderAndStopWritesTheComposites) {
         plan.Filter = 0;
         plan.Report_type = 0;
         plan.ucDelay = 0;
+        images_before = info->loc_images;
         ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
-        ndtest_answer_dir(folder.path().c_str());
-        ndtest_menu(win, ZO_CMD_TESK_2D);
-        // each image done: the run waits for Next, after the last it is over
-        for (int i = 0; i < 4; i++) {
-            const SPOT_REGION* r = info->spot_region_hdr;
-            Imported done{info->img_path,
-                          {-1, -1, -1, -1},
-                          S_tesk_mode,
-                          ndvgm_is_visible(ndres_child(das, 1)),
-                          ndvgm_is_visible(ndres_child(das, 2))};
-            if (r && info->spot_region_done) {
-                done.region[0] = r->x_loc;
-                done.region[1] = r->y_loc;
-                done.region[2] = r->width;
-                done.region[3] = r->height;
+        ND_WIDGET status = ndres_child(win, ZO_MAIN_STATUS);
+        for (int by_key : {1, 0}) {
+            ndtest_answer_dir(folder.path().c_str());
+            if (by_key)
+                ndtest_window_key(win, NDKEY_F1 + 7); // F8
+            else
+                ndtest_menu(win, ZO_CMD_TESK_2D);
+            // each image done: the run waits for Next, after the last it is
+            // over; a button counts as shown when a user can see and read it
+            for (int i = 0; i < 4; i++) {
+                const SPOT_REGION* r = info->spot_region_hdr;
+                Imported done{info->img_path,
+                              {-1, -1, -1, -1},
+                              S_tesk_mode,
+                              ndtest_text_shown(ndres_child(das, 1)),
+                              ndtest_text_shown(ndres_child(das, 2))};
+                if (r && info->spot_region_done) {
+                    done.region[0] = r->x_loc;
+                    done.region[1] = r->y_loc;
+                    done.region[2] = r->width;
+                    done.region[3] = r->height;
+                }
+                seen.push_back(done);
+                if (S_tesk_mode == TESK_MODE_NONE) break;
+                ndtest_press_child(das, 1); // Next
             }
-            seen.push_back(done);
-            if (S_tesk_mode == TESK_MODE_NONE) break;
-            ndtest_press_child(das, 1); // Next
+            ndtest_press_child(das, 2); // Stop
+            char said[512] = "";
+            ndtkit_widget_text(status, said, sizeof said);
+            statuses.push_back(said);
         }
-        ndtest_press_child(das, 2); // Stop
+        images_after = info->loc_images;
         ndtest_close(win);
     });
     char arg0[] = "tarvex";
@@ -224,30 +244,42 @@ TEST(NsfStartUp, TheTwoDRunComposesTheFolderAndStopWritesTheComposites) {
     win_set_clock(old_clock);
     ASSERT_EQ(exit_code, ZO_EXIT_OK);
     EXPECT_TRUE(ndtest_alerts().empty()) << ndtest_alerts()[0].text;
+    EXPECT_EQ(ndtest_dir_titles(),
+              std::vector<std::string>(2, "Select the folder of NSF JPG images..."));
+    EXPECT_EQ(statuses, std::vector<std::string>(2, "NSF composites written in " + base));
+    EXPECT_EQ(images_after, images_before);
+    EXPECT_NE(images_after, base);
 
     // every image in the listing's order to its native path, each given
     // the whole-image region once imported (the run halves each image, a
     // 2 x 2 average, before the region)
     const std::string trace = inst.trace();
-    size_t at = 0;
-    ASSERT_EQ(seen.size(), 4u);
-    for (size_t i = 0; i < 4; i++) {
-        const std::string image = base + names[i].substr(0, names[i].rfind('.')) + ".tvx";
-        EXPECT_EQ(seen[i].path, image) << i;
-        EXPECT_TRUE(std::filesystem::exists(image)) << i;
-        EXPECT_EQ(exit_text(trace, "zo_get_jpeg", &at), "<" + image + ">, 1") << i;
-        EXPECT_EQ(exit_text(trace, "zo_nsf_defineregion", &at),
-                  "(2, 2) " + std::to_string(W / 2 - 4) + " x " + std::to_string(H / 2 - 4))
-            << i;
-        const int want[4] = {2, 2, W / 2 - 4, H / 2 - 4};
-        for (int k = 0; k < 4; k++)
-            EXPECT_EQ(seen[i].region[k], want[k]) << i << ", " << k;
-        // Next until the last image; Stop all along, and after the run
-        EXPECT_EQ(seen[i].mode, i < 3 ? TESK_MODE_2D : TESK_MODE_NONE) << i;
-        EXPECT_EQ(seen[i].next_shown, i < 3) << i;
-        EXPECT_EQ(seen[i].stop_shown, 1) << i;
+    const size_t second_run = trace.find("run of mode", trace.find("run of mode") + 1);
+    ASSERT_NE(second_run, std::string::npos);
+    ASSERT_EQ(seen.size(), 8u);
+    for (size_t run = 0; run < 2; run++) {
+        const std::string part = run ? trace.substr(second_run) : trace.substr(0, second_run);
+        size_t at = 0;
+        for (size_t i = 0; i < 4; i++) {
+            const Imported& done = seen[run * 4 + i];
+            const std::string what = std::to_string(run) + ", " + std::to_string(i);
+            const std::string image = base + names[i].substr(0, names[i].rfind('.')) + ".tvx";
+            EXPECT_EQ(done.path, image) << what;
+            EXPECT_TRUE(std::filesystem::exists(image)) << what;
+            EXPECT_EQ(exit_text(part, "zo_get_jpeg", &at), "<" + image + ">, 1") << what;
+            EXPECT_EQ(exit_text(part, "zo_nsf_defineregion", &at),
+                      "(2, 2) " + std::to_string(W / 2 - 4) + " x " + std::to_string(H / 2 - 4))
+                << what;
+            const int want[4] = {2, 2, W / 2 - 4, H / 2 - 4};
+            for (int c = 0; c < 4; c++)
+                EXPECT_EQ(done.region[c], want[c]) << what << ", " << c;
+            // Next until the last image; Stop all along, and after the run
+            EXPECT_EQ(done.mode, i < 3 ? TESK_MODE_2D : TESK_MODE_NONE) << what;
+            EXPECT_EQ(done.next_shown, i < 3 ? 1 : 0) << what;
+            EXPECT_EQ(done.stop_shown, 1) << what;
+        }
+        EXPECT_EQ(exit_text(part, "zo_get_jpeg", &at), ""); // the text file is left out
     }
-    EXPECT_EQ(exit_text(trace, "zo_get_jpeg", &at), ""); // the text file is left out
 
     // the composites, named after the day, beside the native images
     for (const char* kind : {"Avg", "Max"}) {
