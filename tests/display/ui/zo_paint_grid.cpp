@@ -270,7 +270,7 @@ TEST_F(PaintGrid, AnExclusionRingAsLargeAsTheImageKeepsItsLabelOnIt) {
     g_bZebra = 1;
     info->filt_prefs[3].too_close = 0;
     region(500, 400, 390, "");
-    for (int zoom : {1, -2}) {
+    for (int zoom : {1, -2, -4}) {
         SCOPED_TRACE(zoom);
         img->new_zoom = img->zoom = zoom;
         rec.clear();
@@ -283,6 +283,8 @@ TEST_F(PaintGrid, AnExclusionRingAsLargeAsTheImageKeepsItsLabelOnIt) {
         ASSERT_GT(h, 0);
         EXPECT_LE(texts[0].v[1] + h, 800) << "below the image";
         EXPECT_GE(texts[0].v[1], 400 + 390 - 2 - h - 1) << "far from the ring";
+        EXPECT_LE(texts[0].v[0] + w, 1000) << "right of the image";
+        EXPECT_GE(texts[0].v[0], 0);
     }
 }
 
