@@ -26,16 +26,21 @@
 
 namespace {
 
+// std_value: a standard's value as the recorder shows it: centred over its
+// mark, clear of it, in the values' font of a view at 1:1.
+std::string std_value(ND_WIDGET view, const IH_IMAGE* image, int32_t x, int32_t y, const char* text,
+                      const char* colour) {
+    ih_ann_text_config(view, ANN_HELVETICA, ANN_12, ANN_PLAIN);
+    int32_t w = 0, h = 0;
+    ih_text_size(view, text, image, &w, &h);
+    return "text " + std::to_string(std::max(0, x - w / 2)) + " " +
+           std::to_string(std::max(0, y - 6 - h)) + " 0 '" + text + "' @" + colour;
+}
+
 class PaintMarks : public Painters {
   protected:
-    // value: a standard's value as the recorder shows it: centred over its
-    // mark, clear of it, in the values' font of a view at 1:1.
     std::string value(int32_t x, int32_t y, const char* text, const char* colour) {
-        ih_ann_text_config(view, ANN_HELVETICA, ANN_12, ANN_PLAIN);
-        int32_t w = 0, h = 0;
-        ih_text_size(view, text, info->img_ptr, &w, &h);
-        return "text " + std::to_string(std::max(0, x - w / 2)) + " " +
-               std::to_string(std::max(0, y - 6 - h)) + " 0 '" + text + "' @" + colour;
+        return std_value(view, info->img_ptr, x, y, text, colour);
     }
 };
 
@@ -407,7 +412,8 @@ class BandStates : public Painters {
 };
 
 TEST_F(BandStates, OneRowPerState) {
-    const Lines full = {"lane 1 1 0 @5", "xmark 60 120 10 @6", "text 65 118 0 '2.500' @6",
+    const Lines full = {"lane 1 1 0 @5", "xmark 60 120 10 @6",
+                        std_value(view, info->img_ptr, 60, 120, "2.500", "6"),
                         "tick 100 80 10 0 @3"};
     auto plus = [](Lines a, const Lines& b) {
         a.insert(a.end(), b.begin(), b.end());
@@ -423,7 +429,7 @@ TEST_F(BandStates, OneRowPerState) {
         {"selecting standards",
          SELECTING,
          [](ZO_INFO* i, LANE*, SPOT*) { i->selection_mode = ZO_SEL_STANDARDS; },
-         {"xmark 60 120 10 @6", "text 65 118 0 '2.500' @6"}},
+         {"xmark 60 120 10 @6", std_value(view, info->img_ptr, 60, 120, "2.500", "6")}},
         {"modifying standards", MODIFYING_STDS, nullptr, full},
         {"calibrating", CAL, nullptr, full},
         {"block, first corner",
@@ -533,7 +539,7 @@ TEST_F(BandStates, OneRowPerState) {
          },
          {}},
         {"assigning", ASSIGN_STDS, nullptr,
-         plus(full, {"xmark 60 120 10 @6", "text 65 118 0 '2.500' @6"})},
+         plus(full, {"xmark 60 120 10 @6", std_value(view, info->img_ptr, 60, 120, "2.500", "6")})},
         {"marking bounds",
          MARKING_BOUNDS,
          [](ZO_INFO* i, LANE*, SPOT* b) {
@@ -705,13 +711,14 @@ TEST_F(BandStates, AWholePaintingHoldsThePortOnceAndSetsWhatChanges) {
         releases += c.op == IH_OP_RELEASE;
     }
     EXPECT_EQ(holds, releases);
-    // the font once, the lanes' colour, the standards' colour, the first
-    // band's colour, the selected bands' colour
+    // the labels' font, the lanes' colour, the standards' colour, the
+    // values' font, the first band's colour, the selected bands' colour,
+    // and the labels' font again for the band labels, each set once
     Lines setups;
     for (const DrawnCall& c : rec.calls)
         if (c.op == IH_OP_COLOR || c.op == IH_OP_FONT) setups.push_back(describe(c));
-    EXPECT_EQ(setups, (Lines{"font 1 1 0", "color 5 10 0 0", "color 6 10 0 0", "color 3 10 0 0",
-                             "color 0 10 0 0"}));
+    EXPECT_EQ(setups, (Lines{"font 1 1 0", "color 5 10 0 0", "color 6 10 0 0", "font 1 0 0",
+                             "color 3 10 0 0", "color 0 10 0 0", "font 1 1 0", "color 0 10 0 0"}));
     EXPECT_EQ(rec.of(IH_OP_TICK).size(), 31u);
     EXPECT_EQ(rec.of(IH_OP_TEXT).size(), 31u);
 }
