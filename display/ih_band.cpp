@@ -75,9 +75,7 @@ int32_t end_y(const MARKER* a, const MARKER* b, double x) {
 }
 
 void label(ND_WIDGET w, const MARKER* m, const char* text, const IH_IMAGE* image) {
-    int64_t x = (int64_t)pixel(m->x) + 5, y = (int64_t)pixel(m->y) - 2;
-    ih_draw_text(w, (int32_t)std::clamp<int64_t>(x, INT32_MIN, INT32_MAX),
-                 (int32_t)std::clamp<int64_t>(y, INT32_MIN, INT32_MAX), text, image, 0);
+    ih_draw_std_label(w, pixel(m->x), pixel(m->y), text, image);
 }
 
 int cmp_x(const void* a, const void* b) {
@@ -122,6 +120,14 @@ MARKER* ih_find_marker(STDLIST* list, double value) {
             return first;
         }
     return nullptr;
+}
+
+void ih_draw_std_label(ND_WIDGET w, int32_t x, int32_t y, const char* text, const IH_IMAGE* image) {
+    int32_t tw = 0, th = 0;
+    ih_text_size(w, text, image, &tw, &th);
+    const int64_t left = (int64_t)x - tw / 2, top = (int64_t)y - 6 - th;
+    ih_draw_text(w, (int32_t)std::clamp<int64_t>(left, 0, INT32_MAX),
+                 (int32_t)std::clamp<int64_t>(top, 0, INT32_MAX), text, image, 0);
 }
 
 void ih_draw_stds(ND_WIDGET w, STDLIST* list, const IH_IMAGE* image, int lines, int marks,

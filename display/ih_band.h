@@ -44,7 +44,13 @@ MARKER* ih_find_marker(STDLIST* list, double value);
 // share a column); with marks, each active marker's mark of size 10 in its
 // own colour (selected_color for a selected marker); the labels of the end
 // markers. Labels are the row's value with the list's precision (taken as
-// 0..10), at (x + 5, y - 2). Sets the colours it draws in.
+// 0..10), placed by ih_draw_std_label. Sets the colours it draws in.
+// ih_draw_std_label: a standard's value text centred over its mark at the
+// image point (x, y), clear of the mark's 10 pixels, in the widget's font;
+// kept on the image at its left and top edges. Centred over the mark, a
+// value stays over its own lane where one written beside the mark runs
+// into the next lane.
+void ih_draw_std_label(ND_WIDGET w, int32_t x, int32_t y, const char* text, const IH_IMAGE* image);
 void ih_draw_stds(ND_WIDGET w, STDLIST* list, const IH_IMAGE* image, int lines, int marks,
                   double ref, DRAW_COLOR color, DRAW_COLOR selected_color);
 

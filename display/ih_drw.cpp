@@ -489,6 +489,27 @@ void ih_draw_poly(ND_WIDGET w, ND_POINT* points, int count, int closed, int fill
     if (q != local) kx_free(q);
 }
 
+void ih_text_size(ND_WIDGET w, const char* text, const IH_IMAGE* image, int32_t* width,
+                  int32_t* height) {
+    int32_t wd = 0, ht = 0;
+    if (w && image && text) {
+        ND_RECT box{0, 0, 0, 0}, out{0, 0, 0, 0};
+        ndvgm_text_extent(w, &box, 1, text, &out);
+        // window pixels back to image pixels: the zoom and the resolution
+        // factor undone (the inverse of Xform)
+        const int32_t zoom = image->new_zoom == 0 ? 1 : image->new_zoom;
+        const double r = image->res_factor > 0 ? image->res_factor : 1.0;
+        auto back = [&](int32_t v) {
+            const double d = zoom > 0 ? (double)v / zoom : (double)v * -(double)zoom;
+            return (int32_t)std::min<double>(std::ceil(d * r), INT32_MAX);
+        };
+        wd = back(std::max(out.w, 0));
+        ht = back(std::max(out.h, 0));
+    }
+    if (width) *width = wd;
+    if (height) *height = ht;
+}
+
 void ih_draw_text(ND_WIDGET w, int32_t x, int32_t y, const char* text, const IH_IMAGE* image,
                   int centred) {
     SLOG("ih_draw_text", SLOG_ENTRY, "(%d, %d) centred %d \"%s\"", x, y, centred,
@@ -614,10 +635,16 @@ void ih_draw_grid(const char* trace, ND_WIDGET w, const BLOT_HDR* hdr, const BLO
             if (cells[first].flags & SKIP_CELL) continue;
             Corners a = cell_corners(hdr, cells, first), b = cell_corners(hdr, cells, last);
             if (row_labels) {
+                // left of the grid, its right end 3 pixels off the grid's
+                // side and its middle on the row's: clear of the column
+                // labels above and of the row's cells, at every zoom
                 grid_label(row, row_labels, label);
-                int32_t x = to32(std::max<int64_t>(0, (int64_t)std::min(a.ll_x, a.ul_x) - 22));
-                int32_t y = to32((int64_t)a.ul_y + ((int64_t)a.ll_y - a.ul_y) / 2 - 12);
-                ih_draw_text(w, x, y, label, image, 1);
+                int32_t tw = 0, th = 0;
+                ih_text_size(w, label, image, &tw, &th);
+                int32_t x = to32(std::max<int64_t>(0, (int64_t)std::min(a.ll_x, a.ul_x) - 3 - tw));
+                int32_t y = to32(std::max<int64_t>(0, (int64_t)a.ul_y +
+                                                          ((int64_t)a.ll_y - a.ul_y) / 2 - th / 2));
+                ih_draw_text(w, x, y, label, image, 0);
             }
             ih_draw_line(w, a.ll_x, a.ll_y, b.lr_x, b.lr_y, image);
         }
@@ -626,10 +653,15 @@ void ih_draw_grid(const char* trace, ND_WIDGET w, const BLOT_HDR* hdr, const BLO
             if (cells[top].flags & SKIP_CELL) continue;
             Corners a = cell_corners(hdr, cells, top), b = cell_corners(hdr, cells, bottom);
             if (col_labels) {
+                // above the grid, its bottom 3 pixels off the grid's top and
+                // its middle on the column's
                 grid_label(col, col_labels, label);
-                int32_t x = to32((int64_t)a.ul_x + ((int64_t)a.ur_x - a.ul_x) / 2 + 2);
-                int32_t y = to32(std::max<int64_t>(0, (int64_t)std::min(a.ur_y, a.ul_y) - 22));
-                ih_draw_text(w, x, y, label, image, 1);
+                int32_t tw = 0, th = 0;
+                ih_text_size(w, label, image, &tw, &th);
+                int32_t x = to32(std::max<int64_t>(0, (int64_t)a.ul_x +
+                                                          ((int64_t)a.ur_x - a.ul_x) / 2 - tw / 2));
+                int32_t y = to32(std::max<int64_t>(0, (int64_t)std::min(a.ur_y, a.ul_y) - 3 - th));
+                ih_draw_text(w, x, y, label, image, 0);
             }
             ih_draw_line(w, a.ur_x, a.ur_y, b.lr_x, b.lr_y, image);
         }

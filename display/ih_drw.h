@@ -113,6 +113,12 @@ void ih_draw_xmark(ND_WIDGET w, int32_t x, int32_t y, int32_t size, const IH_IMA
 // copy). No test for negative points.
 void ih_draw_poly(ND_WIDGET w, ND_POINT* points, int count, int closed, int filled,
                   const IH_IMAGE* image);
+// ih_text_size: the width and height text takes in the widget's current
+// font, in image pixels at the image's zoom (rounded up); 0 and 0 without
+// a widget, image or text. Painters use it to keep a label inside the
+// image or clear of its neighbours.
+void ih_text_size(ND_WIDGET w, const char* text, const IH_IMAGE* image, int32_t* width,
+                  int32_t* height);
 // ih_draw_text: text (UTF-8) with its top-left corner at the image point,
 // or centred on it; never clipped. Null text: nothing.
 void ih_draw_text(ND_WIDGET w, int32_t x, int32_t y, const char* text, const IH_IMAGE* image,

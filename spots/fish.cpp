@@ -57,6 +57,20 @@ void tail_end(const SPOT* s, int* x, int* y) {
     *y = fish_body_y(s) + dy;
 }
 
+// number_embryos: the embryos kept, with the colonies joined to them,
+// numbered 1, 2, ... in the order they were grown, as colonies are counted
+// from 1; the finder's own numbers (record indexes, from 0, with the gaps
+// the screens left) are of no use to the user.
+void number_embryos() {
+    int k = 0;
+    for (EMBRYO_REC& e : s_fish) {
+        if (!e.pHead || is_deleted(e.pHead)) continue;
+        e.pHead->number = ++k;
+        for (int j = 0; j < e.iNumJoined; j++)
+            e.pJoined[j]->number = k;
+    }
+}
+
 int screen_embryos() {
     for (EMBRYO_REC& e : s_fish) {
         set_deleted(e.pHead, false);
@@ -471,6 +485,7 @@ int fish_filter_fish(int n, SPB_BIN* bin, SPOT_REGION* region) {
         else
             s->flags2 &= ~(uint32_t)FILT_FILTERED;
     }
+    number_embryos();
     region->num_spots = m;
     region->next_spot_num = m + 1;
     st.bin = nullptr;

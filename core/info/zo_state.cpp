@@ -574,6 +574,16 @@ void zo_prf_tesk_init(const char* name, int kind, TESK_PLAN* plan, int32_t flags
 // ---------------------------------------------------------------------------
 // Preferences state
 
+namespace {
+
+// toggle_bit: a remembered toggle as its one stored bit; never set (-1) is
+// off.
+int32_t toggle_bit(int32_t choice) {
+    return choice == 1 ? 1 : 0;
+}
+
+} // namespace
+
 int zo_prf_retrieve(ZO_INFO* info, ZO_PRF_STATE* prf) {
     SLOG("zo_prf_retrieve", SLOG_ENTRY, "info %p prf %p", (void*)info, (void*)prf);
     if (!info || !prf) {
@@ -587,8 +597,10 @@ int zo_prf_retrieve(ZO_INFO* info, ZO_PRF_STATE* prf) {
     head->reserved_a = head->reserved_b[0] = head->reserved_b[1] = 0;
     head_from_info(info, head, prf->switches, prf->remembered);
 
+    // The find and add-spot toggles keep one bit each: a toggle the user
+    // never set (-1) is kept off, so that it does not come back ticked.
     int32_t scan = 0;
-    ih_put_bits(&scan, ZO_SCAN_FIND_S, ZO_SCAN_FIND_N, info->find_choice);
+    ih_put_bits(&scan, ZO_SCAN_FIND_S, ZO_SCAN_FIND_N, toggle_bit(info->find_choice));
     ih_put_bits(&scan, ZO_SCAN_TRANS_S, ZO_SCAN_TRANS_N, info->SCAN_Trans);
     ih_put_bits(&scan, ZO_SCAN_DPI_S, ZO_SCAN_DPI_N, info->SCAN_DPI);
     ih_put_bits(&scan, ZO_SCAN_BRIGHT_S, ZO_SCAN_BRIGHT_N,
@@ -600,7 +612,7 @@ int zo_prf_retrieve(ZO_INFO* info, ZO_PRF_STATE* prf) {
     prf->scanner_word = scan;
 
     int32_t cam = 0;
-    ih_put_bits(&cam, ZO_CAM_ADDSPOT_S, ZO_CAM_ADDSPOT_N, info->add_spot_choice);
+    ih_put_bits(&cam, ZO_CAM_ADDSPOT_S, ZO_CAM_ADDSPOT_N, toggle_bit(info->add_spot_choice));
     ih_put_bits(&cam, ZO_CAM_EXPO_S, ZO_CAM_EXPO_N, info->CAM_Exposure);
     ih_put_bits(&cam, ZO_CAM_AUTO_S, ZO_CAM_AUTO_N, info->CAM_AutoExpo);
     ih_put_bits(&cam, ZO_CAM_SHORT_S, ZO_CAM_SHORT_N, info->CAM_ShortExp);

@@ -78,6 +78,15 @@ void label_font(ND_WIDGET w) {
     ih_ann_text_config(w, ANN_HELVETICA, ANN_24, ANN_PLAIN);
 }
 
+// value_font: the font of the standards' values, growing with the zoom (12
+// point up to 1:1, 24 at 2:1, 36 at 3:1, 48 beyond), so that a value keeps
+// over its own lane rather than covering the lanes beside it.
+void value_font(ND_WIDGET w, const IH_IMAGE* image) {
+    const int32_t zoom = image ? image->new_zoom : 1;
+    const int32_t size = zoom >= 4 ? ANN_48 : zoom == 3 ? ANN_36 : zoom == 2 ? ANN_24 : ANN_12;
+    ih_ann_text_config(w, ANN_HELVETICA, size, ANN_PLAIN);
+}
+
 int32_t to32(int64_t v) {
     return (int32_t)std::clamp<int64_t>(v, INT32_MIN, INT32_MAX);
 }
@@ -420,13 +429,13 @@ void assign_markers(ND_WIDGET w, const ZO_INFO* info) {
     if (!m) return;
     const STDLIST* current = info->band_stdp ? info->band_stdp[0] : nullptr;
     const int decimals = list_precision(current ? current : info->assign_stds);
-    label_font(w);
+    value_font(w, image);
     char text[64];
     for (int i = 0; i < n; i++) {
         const int32_t x = pixel(m[i].x), y = pixel(m[i].y);
         ih_draw_xmark(w, x, y, 10, image);
         std::snprintf(text, sizeof text, "%.*f", decimals, m[i].value);
-        text_at(w, x, y, 5, -2, text, image, 0);
+        ih_draw_std_label(w, x, y, text, image);
     }
 }
 
@@ -595,7 +604,7 @@ void zo_band_paint_stds(ND_WIDGET area, ZO_INFO* info) {
     if (current && state != MARKING_BOUNDS && state != MARKING_AXES) {
         const double v =
             info->ref_std_on && current == info->ref_std_list ? info->ref_std_value : -1.0;
-        label_font(area);
+        value_font(area, image);
         ih_draw_stds(area, current, image, 1, 1, v, info->color_stds, info->color_curr);
         if (v != -1.0) {
             pen(area, DRAW_XOR);

@@ -443,7 +443,19 @@ void zo_draw_single_region(ND_WIDGET area, ZO_INFO* info, SPOT_REGION* region, D
     if (name[0]) {
         label_font(area);
         const int64_t len = (int64_t)std::strlen(name);
-        ih_draw_text(area, at(x - len * 3 / 4), at(y + r + 2), name, image, 0);
+        // under the circle; where that leaves the image (a plate as large as
+        // the image, or a view reduced so far that the text outgrows it),
+        // just inside the circle's bottom and the image's right side instead
+        int64_t left = x - len * 3 / 4, top = y + r + 2;
+        int32_t tw = 0, th = 0;
+        ih_text_size(area, name, image, &tw, &th);
+        if (image && image->file_height > 0 &&
+            top + th > (int64_t)(image->file_height * image->res_factor))
+            top = std::max<int64_t>(y + r - 2 - th, 0);
+        if (image && image->file_width > 0 &&
+            left + tw > (int64_t)(image->file_width * image->res_factor))
+            left = std::max<int64_t>((int64_t)(image->file_width * image->res_factor) - tw, 0);
+        ih_draw_text(area, at(left), at(top), name, image, 0);
     }
 }
 

@@ -186,6 +186,14 @@ int ui_rgbcolor_dialog(int kind) {
         "This is a color BMP image.\nYou must either import one of the colors,",
     };
     if (kind >= 0 && kind <= 3) ndtkit_label_set_text(ndres_child(win, 0), labels[kind]);
+    // the channel buttons name the colour each one takes: TIFF and JPEG
+    // samples come red first, the bitmaps of BMP files and of TWAIN sources
+    // blue first
+    static const char* const kRgb[3] = {"Red", "Green", "Blue"};
+    static const char* const kBgr[3] = {"Blue", "Green", "Red"};
+    const char* const* names = kind == UI_RGB_TWAIN || kind == UI_RGB_BMP ? kBgr : kRgb;
+    for (int i = 0; i < 3; i++)
+        ndtkit_button_set_text(ndres_child(win, i + 1), names[i]);
     ndvgm_window_show(win);
     zo_panel_place(win, 50, 50, 0);
     int r = ndvgm_window_run_modal(win);

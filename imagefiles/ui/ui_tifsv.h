@@ -19,5 +19,7 @@ int ui_export_dialog(int type, int* code, int* quality);
 // ui_rgbcolor_dialog: asks which channel of a colour image of kind
 // (UI_RGB_KIND) to import: 1, 2 or 3 the first, second or third colour
 // component as the importer reads them, 4 all of them combined; 0 when
-// the user cancelled.
+// the user cancelled. The three channel buttons are named for the colour
+// each takes in that order (red first for TIFF and JPEG, blue first for
+// BMP and TWAIN bitmaps).
 int ui_rgbcolor_dialog(int kind);

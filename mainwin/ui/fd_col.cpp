@@ -91,7 +91,8 @@ int zo_col_defineauto(ZO_INFO* info, TESK_PLAN* plan, int bZebra) {
     plate->y_loc = y;
     plate->width = plate->height = -1;
     plate->radius = radius;
-    plate->f |= 1u; // selected
+    plate->region_number = 1; // the only plate, numbered as a drawn one is
+    plate->f |= 1u;           // selected
     info->img_edited = 1;
     zo_set_state(SELECTING);
     zo_inval_img("zo_col_defineauto");

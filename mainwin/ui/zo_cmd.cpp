@@ -13,6 +13,7 @@
 #include "core/mh_stat.h"
 #include "core/sl_code.h"
 #include "core/zo_argv.h"
+#include "core/zo_msg.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_mode.h"
@@ -97,6 +98,22 @@ int image_open(const ZO_INFO* info) {
 }
 
 } // namespace
+
+const char* zo_colony_msg(int id) {
+    if (!g_bZebra) return zo_msg(id);
+    switch (id) {
+    case ZO_MSG_REFIND_COLONIES:
+        return "Embryos have been found on the selected plates. Finding them again replaces "
+               "them, with any embryos added or removed by hand.\nGo on?";
+    case ZO_MSG_REDEFINE_PLATES:
+        return "This image already has plates and embryos.\nDelete them and start the "
+               "plates anew?";
+    case ZO_MSG_DELETE_PLATES:
+        return "Delete the selected plates and every embryo on them?";
+    default:
+        return zo_msg(id);
+    }
+}
 
 int zo_cmd_check(int id) {
     const CMD_ROW* r = find_row(id);

@@ -172,6 +172,10 @@ void zo_cmd_tesk_result(ND_WIDGET widget, int id, int bOverwrite);
 // s_bCompositeOK: 1 when the strip run that started last set up its
 // composite grid, so each strip report adds its strip to it.
 extern int s_bCompositeOK;
+// zo_colony_msg: text id as zo_msg gives it, but the questions about the
+// colonies of plates (found again, plates drawn anew or deleted) speak of
+// embryos in zebrafish mode.
+const char* zo_colony_msg(int id);
 // objects of the analysis mode: 14, 112, 113, 133, 136-138, 1071-1076, 2014
 void zo_cmd_objects(ND_WIDGET widget, int id, int bOverwrite);
 // modes, selections and mode-specific analyses: 129, 153, 1051-1054,

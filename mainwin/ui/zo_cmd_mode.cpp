@@ -310,7 +310,8 @@ void zo_cmd_mode(ND_WIDGET widget, int id, int bOverwrite) {
         break;
     case ZO_CMD_DEST_WELLS:
         if (info->num_colony_regions > 0) {
-            if (mh_alert(MH_ALERT_YES_NO, "%s", zo_msg(ZO_MSG_DELETE_PLATES)) == MH_NO) break;
+            if (mh_alert(MH_ALERT_YES_NO, "%s", zo_colony_msg(ZO_MSG_DELETE_PLATES)) == MH_NO)
+                break;
             zo_colony_do_delete(info);
         }
         zo_fish_destination_wells(info);

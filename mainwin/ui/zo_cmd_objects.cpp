@@ -356,7 +356,7 @@ void define_plates(ND_WIDGET widget, ZO_INFO* info, int bOverwrite) {
     if (!zo_colony_define_init(info, info->num_colony_regions == 0)) return;
     if (in_run()) {
         if (info->num_colony_regions > 1) {
-            if (!bOverwrite && !yes(zo_msg(ZO_MSG_REDEFINE_PLATES))) return;
+            if (!bOverwrite && !yes(zo_colony_msg(ZO_MSG_REDEFINE_PLATES))) return;
             drop_plates(info);
         }
         if (S_tesk_ptr && zo_check_col_defineauto(info, S_tesk_ptr)) {
@@ -378,7 +378,7 @@ void define_plates(ND_WIDGET widget, ZO_INFO* info, int bOverwrite) {
         // and the panel stays open either way
         zo_col_block_activate(widget, COL_BLOCK_ONE);
         zo_set_state(DEFINING_REGION);
-        if (yes(zo_msg(ZO_MSG_REDEFINE_PLATES))) drop_plates(info);
+        if (yes(zo_colony_msg(ZO_MSG_REDEFINE_PLATES))) drop_plates(info);
         return;
     }
     switch (zo_fd_region_info_activate(widget, info)) {
@@ -404,7 +404,8 @@ void define_plates(ND_WIDGET widget, ZO_INFO* info, int bOverwrite) {
 
 void find_colonies(ND_WIDGET widget, ZO_INFO* info, int bOverwrite) {
     if (!in_run() && colony_regions_selected(info) < 1) return;
-    if (zo_could_lose(info, ZO_COLONIES) && !bOverwrite && refused(zo_msg(ZO_MSG_REFIND_COLONIES)))
+    if (zo_could_lose(info, ZO_COLONIES) && !bOverwrite &&
+        refused(zo_colony_msg(ZO_MSG_REFIND_COLONIES)))
         return;
     if (in_run() && S_tesk_ptr && S_tesk_ptr->Detect <= 1) {
         zo_refd_col_detectauto(info, S_tesk_ptr->Detect == 1, g_bZebra);
@@ -453,7 +454,8 @@ void colony_command(ND_WIDGET widget, int id, ZO_INFO* info, int bOverwrite) {
         if (sel == ZO_SEL_OBJECTS) {
             if (!plates_found) break;
         } else if (sel == ZO_SEL_PLATES) {
-            if (colony_regions_selected(info) < 1 || refused(zo_msg(ZO_MSG_DELETE_PLATES))) break;
+            if (colony_regions_selected(info) < 1 || refused(zo_colony_msg(ZO_MSG_DELETE_PLATES)))
+                break;
         } else {
             break;
         }

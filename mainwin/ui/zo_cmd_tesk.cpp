@@ -56,7 +56,7 @@ int mode_of(int id) {
 // said Yes to text; on No the run ends as cancelled.
 bool keep_work(bool would_lose, int text) {
     if (!would_lose) return true;
-    if (mh_alert(MH_ALERT_YES_NO, "%s", zo_msg(text)) == 2) return true;
+    if (mh_alert(MH_ALERT_YES_NO, "%s", zo_colony_msg(text)) == 2) return true;
     tesk_cancel();
     return false;
 }

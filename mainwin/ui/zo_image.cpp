@@ -50,6 +50,7 @@
 #include "mainwin/ui/zo_mode.h"
 #include "mainwin/ui/zo_svc.h"
 #include "platform/toolkit/ndcore.h"
+#include "platform/toolkit/ndgw.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
@@ -427,7 +428,12 @@ void zo_unload_image() {
     zo_info_init(info);
     // 8. not busy
     zo_unbusy();
-    if (!g_bAutoTesk) status_clear(zo_get_status_line());
+    if (!g_bAutoTesk) {
+        status_clear(zo_get_status_line());
+        // the pixel read-out names a point of the image that is gone
+        if (ND_WIDGET main = zo_get_main_window())
+            mh_status_clear(ndres_child(main, ZO_MAIN_READOUT), 1);
+    }
     zo_inval_img("zo_unload_image");
     SLOG("zo_unload_image", SLOG_EXIT, "done");
 }
@@ -639,6 +645,8 @@ void zo_set_title() {
     kx_get_inientry(INI_TITLE, &is_int, &value, title);
     if (kx_get_inientry(INI_APPTITLE, &is_int, &value, app) == 1 && app[0])
         ndcore_strlcpy(title, app, sizeof title);
+    // the message boxes carry the installation's title as its window does
+    ndgw_alert_default_title(title);
     std::string text = title;
     if (info->img_name[0]) {
         char name[ZO_PATH_SIZE];

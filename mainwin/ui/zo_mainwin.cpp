@@ -387,6 +387,8 @@ ND_WIDGET zo_main_activate(int single_mode) {
         ndvgm_show(colony_sel);
         for (int i = 0; i < 2; i++)
             ndres_set_callback(ndres_child(colony_sel, i), mainNfySelButton);
+        // the objects of a zebrafish installation are embryos
+        if (g_bZebra) ndtkit_button_set_text(ndres_child(colony_sel, 0), "Embryos");
     } else {
         ndvgm_show(sel);
         for (int i = 0; i < 3; i++)
@@ -540,6 +542,7 @@ int mainNfySelButton(ND_WIDGET button, int message) {
             "Analysis : Bands Selection", "Analysis : Spots Selection",
             "Analysis : Colonies Selection", "Analysis : Cells Selection"};
         if (mode >= 0 && mode <= 3) help = kHelp[mode];
+        if (mode == ZO_COLONIES && g_bZebra) help = "Analysis : Embryos Selection";
     } else if (i == 1) {
         help = colony ? "Analysis : Plates Selection" : "Analysis : Standards Selection";
     } else if (i == 2) {

@@ -123,6 +123,18 @@ void keep_label(ND_MENU menu, int id) {
     state().labels.push_back({id, text});
 }
 
+// The label the resource gives item id of menu, taken the first time it is
+// asked for (before any relabelling), "" when the menu has no such item.
+std::string resource_label(ND_MENU menu, int id) {
+    for (const auto& [kept, label] : state().labels)
+        if (kept == id) return label;
+    if (!ndvgm_menu_goto_id(menu, id)) return "";
+    char text[256];
+    ndvgm_menu_get_label(menu, text, sizeof text);
+    state().labels.push_back({id, text});
+    return text;
+}
+
 // The submenu carried by item id of menu, or null.
 ND_MENU submenu(ND_MENU menu, int id) {
     return menu && ndvgm_menu_goto_id(menu, id) ? ndvgm_menu_submenu(menu) : nullptr;
@@ -259,19 +271,29 @@ void zo_menu_teskresult_menu(ND_MENU menu, ZO_INFO* info) {
         for (int i = 0; i < 4; i++) {
             const TESK_PLAN& plan = info->tesk_plans[i];
             const int id = 10 + i;
+            // an item always names its plan: a plan without a menu name
+            // keeps the resource's label rather than the key text alone
+            const std::string own = resource_label(menu, id);
             if (!plan.bInUse) {
                 enable(menu, id, false);
                 if (id == 12) das_panel_show(false);
                 continue;
             }
-            std::string label = plan.stdset_name2;
-            if (!label.empty()) label += ' ';
-            label += keys[i];
+            std::string label = own;
+            if (plan.stdset_name2[0]) {
+                label = plan.stdset_name2;
+                if (keys[i][0]) label = label + ' ' + keys[i];
+            }
             relabel(menu, id, label.c_str());
             const bool on = ok && plan_can_start(plan, info);
             enable(menu, id, on);
             if ((id == 11 || id == 12) && (g_bElisa || g_bNSF) && on) das_panel_show(true);
         }
+        // the colony plan is switched on in the options panel, which a new
+        // user would not look for
+        if (!info->tesk_plans[3].bInUse)
+            zo_status_text("The colony plan is not in use: tick \"In use\" in View > "
+                           "Options... to run it.");
     } else if (!((g_bElisa && sm == SM_BLOT) || (g_bNSF && sm == SM_2D))) {
         for (int id = 10; id <= 13; id++)
             enable(menu, id, false);
@@ -589,8 +611,13 @@ void zo_menu_analysis_menu(ND_MENU menu, ZO_INFO* info) {
     keep_label(menu, 139);
     const bool blots_norm = mode == ZO_BLOTS && sel == ZO_SEL_OBJECTS && info->define_grid_done &&
                             (info->num_sel_cells == 1 || blot_norm_set(info));
-    const bool bands_norm = mode == ZO_BANDS && sel == ZO_SEL_OBJECTS && info->band_hdr;
+    // the bands' normalisation needs a band to normalise to or one to undo,
+    // as its items do
+    const bool bands_norm = mode == ZO_BANDS && sel == ZO_SEL_OBJECTS && info->band_hdr &&
+                            (info->num_sel_bands == 1 || info->band_hdr->norm_band_ii > 1e-05);
     enable(menu, 139, ready && (blots_norm || bands_norm));
+    // editing the filtered objects needs objects found, as the command does
+    enable(menu, 2014, ready && mode_has_results(info));
 }
 
 void zo_menu_analysis_mode_menu(ND_MENU menu, ZO_INFO*) {
@@ -737,10 +764,12 @@ void zo_menu_zoom_to_menu(ND_MENU menu, ZO_INFO* info) {
 
 void zo_menu_report_menu(ND_MENU menu, ZO_INFO* info) {
     const int ready = zo_in_ok_mode() && image_loaded(info);
-    relabel(menu, 152, by_mode(info, "&All Bands", "&All Spots", "&All Colonies", "&All Cells"));
+    relabel(menu, 152,
+            by_mode(info, "&All Bands", "&All Spots", g_bZebra ? "&All Embryos" : "&All Colonies",
+                    "&All Cells"));
     relabel(menu, 1113,
-            by_mode(info, "&Selected Bands", "&Selected Spots", "&Selected Colonies",
-                    "&Selected Cells"));
+            by_mode(info, "&Selected Bands", "&Selected Spots",
+                    g_bZebra ? "&Selected Embryos" : "&Selected Colonies", "&Selected Cells"));
     enable(menu, 152, ready);
     enable(menu, 1113, ready);
     if (g_bElisa) return;

@@ -625,6 +625,16 @@ static NdWidget* build_control(NdWidget* parent, QWidget* container, QLayout* la
         b->setToolTip(qtext(n, "help"));
         b->setCheckable(n.attr_int("checkable", 0) != 0);
         b->setAutoRaise(true);
+        if (b->isCheckable()) {
+            // a switch greyed while a panel holds the program still names
+            // itself, pressed or not: the style's light grey text would
+            // vanish on a pressed button's background
+            QPalette p = b->palette();
+            const QColor grey = p.color(QPalette::Active, QPalette::Shadow);
+            for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText})
+                p.setColor(QPalette::Disabled, role, grey);
+            b->setPalette(p);
+        }
         q = b;
         break;
     }
@@ -636,7 +646,13 @@ static NdWidget* build_control(NdWidget* parent, QWidget* container, QLayout* la
                          : a == "right" ? Qt::AlignRight
                                         : Qt::AlignLeft) |
                         Qt::AlignVCenter);
-        if (n.attr_int("frame", 0)) l->setFrameShape(QFrame::StyledPanel);
+        // a framed line (the status line and its neighbours) shows what fits
+        // in the room it has: a long text never widens the window or moves
+        // the controls beside it
+        if (n.attr_int("frame", 0)) {
+            l->setFrameShape(QFrame::StyledPanel);
+            l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
+        }
         q = l;
         break;
     }

@@ -42,6 +42,16 @@ int ndgw_init_dialogs() {
 }
 void ndgw_exit() {}
 
+// The title of alerts configured without one; empty: the program's name.
+static std::string& default_title() {
+    static std::string title;
+    return title;
+}
+
+void ndgw_alert_default_title(const char* title) {
+    default_title() = title ? title : "";
+}
+
 ND_ALERT ndgw_alert_info() {
     static NdAlert info{NDGW_ALERT_INFO, "", 1, false};
     static ND_ALERT handle = alerts().add(&info);
@@ -72,17 +82,18 @@ void ndgw_alert_free(ND_ALERT handle) {
 int ndgw_alert_run(ND_ALERT handle, const char* text) {
     NdAlert* a = alerts().find(handle);
     int kind = a ? a->kind : NDGW_ALERT_INFO;
+    const std::string& own = a && !a->title.empty() ? a->title : default_title();
     if (ndtest_queued_dialogs()) {
         int answer = 0;
-        if (!ndtest_take_alert(kind, text ? text : "", &answer))
+        if (!ndtest_take_alert(kind, text ? text : "", &answer, own.c_str()))
             ndtest_fail("message box of kind %d opened with no queued answer: \"%s\"", kind,
                         text ? text : "");
         return answer;
     }
     if (!QApplication::instance()) ndcore_init();
     if (a && a->beep) QApplication::beep();
-    QString title = a && !a->title.empty() ? QString::fromUtf8(a->title.c_str())
-                                           : QApplication::applicationDisplayName();
+    QString title =
+        !own.empty() ? QString::fromUtf8(own.c_str()) : QApplication::applicationDisplayName();
     QPointer<QMessageBox> box = new QMessageBox(nd_dialog_parent());
     box->setText(QString::fromUtf8(text ? text : ""));
     box->setWindowTitle(title);

@@ -32,6 +32,9 @@ ND_ALERT ndgw_alert_info();
 ND_ALERT ndgw_alert_new(int kind);
 // ndgw_alert_configure: title (null keeps it) and beep on showing.
 void ndgw_alert_configure(ND_ALERT alert, const char* title, int beep);
+// ndgw_alert_default_title: the title of every alert that was given none
+// of its own (the program's name until set); null or "" goes back to it.
+void ndgw_alert_default_title(const char* title);
 // ndgw_alert_run: shows text in the alert and returns the button pressed.
 int ndgw_alert_run(ND_ALERT alert, const char* text);
 void ndgw_alert_free(ND_ALERT alert);

@@ -531,8 +531,8 @@ void ndtest_clear_alerts() {
     s_alerts.clear();
 }
 
-int ndtest_take_alert(int kind, const char* text, int* answer) {
-    s_alerts.push_back({kind, text});
+int ndtest_take_alert(int kind, const char* text, int* answer, const char* title) {
+    s_alerts.push_back({kind, text, title ? title : ""});
     if (s_alert_answers.empty()) return 0;
     *answer = s_alert_answers.front();
     s_alert_answers.pop_front();

@@ -151,6 +151,7 @@ int ndtest_pending(); // answers not used yet
 struct NdShownAlert {
     int kind;
     std::string text;
+    std::string title = ""; // the box's own title; "" the program's name
 };
 const std::vector<NdShownAlert>& ndtest_alerts();
 void ndtest_clear_alerts();
@@ -237,7 +238,7 @@ const void* ndtest_record_address(ND_WIDGET widget);
 
 // Used by the layer itself.
 void ndtest_fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
-int ndtest_take_alert(int kind, const char* text, int* answer);
+int ndtest_take_alert(int kind, const char* text, int* answer, const char* title = "");
 int ndtest_take_modal(ND_WIDGET window);
 int ndtest_take_files(const NDGW_FILE_REQUEST& request, std::vector<std::string>& paths,
                       int* picked, int* filter);

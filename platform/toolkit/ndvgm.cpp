@@ -515,7 +515,9 @@ void ndvgm_set_border(ND_WIDGET widget, int style) {
     const char* kind = w->border == ND_LINE_DASHED ? "dashed" : "solid";
     // a drawn border replaces the style's frame; a switched-on button keeps its look
     w->qw->setStyleSheet(QString("* { border: 1px %1 palette(dark); border-radius: 2px; "
-                                 "padding: 1px 3px; } *:checked { background: palette(mid); }")
+                                 "padding: 1px 3px; } *:checked { background: palette(mid); } "
+                                 "*:disabled { color: palette(shadow); } "
+                                 "*:checked:disabled { background: palette(midlight); }")
                              .arg(kind));
 }
 

@@ -14,6 +14,7 @@
 #include "core/info/zo_init.h"
 #include "core/kx_mem.h"
 #include "core/sl_code.h"
+#include "core/zo_argv.h"
 #include "core/zo_msg.h"
 #include "reports/info/zo_rep_row.h"
 #include "reports/info/zo_report.h"
@@ -42,6 +43,10 @@ const int kWidths[COLONY_COLS] = {8, 8, 8, 6, 6, 6, 11, 3, 21, 16};
 const char* const kTitles[COLONY_CELLS] = {"Colony #",    "Colony x", "Colony y",
                                            "Int.",        "Bkgd.",    "Area",
                                            "Area/piR**2", "Add",      "Colony Name"};
+// the text report's titles where the objects are zebrafish embryos
+const char* const kEmbryoTitles[COLONY_CELLS] = {"Embryo #",    "Embryo x", "Embryo y",
+                                                 "Int.",        "Bkgd.",    "Area",
+                                                 "Area/piR**2", "Add",      "Embryo Name"};
 
 // column_titles: the title line of a table or CSV report: one title over
 // each of the row's nine cells, each cell under its own name (the ratio
@@ -132,7 +137,8 @@ int zo_process_colony_bin(ZO_INFO* info, SPOT*** list, double* area_sum) {
 void zo_colony_columns(int export_format, int individual) {
     std::copy(kWidths, kWidths + COLONY_COLS, zo_rep_format()->s_iColWidth);
     // the last slot has no cell: no title and no rule
-    if (export_format == 0 && individual) zo_rep_titles(kTitles, kWidths, COLONY_CELLS);
+    if (export_format == 0 && individual)
+        zo_rep_titles(g_bZebra ? kEmbryoTitles : kTitles, kWidths, COLONY_CELLS);
 }
 
 void zo_print_colony_info(int export_format, int table_format, const SPOT* c) {
@@ -202,7 +208,8 @@ int zo_report_colonies(const char* folder, char** text_name, char** xml_name, ZO
             rows++;
         }
     if (export_format != 0) zo_xml_footer(reported, individual);
-    if (individual && rows == 0) zo_status_text("No colonies in report");
+    if (individual && rows == 0)
+        zo_status_text(g_bZebra ? "No embryos in report" : "No colonies in report");
     f->s_pLookup = nullptr;
     kx_free(list);
     SLOG("zo_report_colonies", SLOG_EXIT, "%ld total, %d pass, %ld reported, %ld rows", total, n,

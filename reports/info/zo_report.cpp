@@ -16,6 +16,7 @@
 #include "core/kx_date.h"
 #include "core/kx_ltr.h"
 #include "core/sl_code.h"
+#include "core/zo_argv.h"
 #include "core/zo_msg.h"
 #include "platform/toolkit/ndcore.h"
 #include "reports/ui_cr.h"
@@ -52,7 +53,7 @@ void band_lines(ND_FILE* file, const ZO_INFO* info, long reported, long after_fi
     zo_rep_printf(file, "Size Extrap.:          %s\n", text);
     // without a lookup the values are the digital values themselves
     const IMGINTINFO* lookup = info->img_int_info;
-    zo_rep_printf(file, "OD/Intesity Interp.:   %s\n",
+    zo_rep_printf(file, "OD/Intensity Interp.:  %s\n",
                   !lookup || lookup->interp_type ? "Linear" : "Logarithmic");
     zo_rep_printf(file, "%s: %ld\n", "Number of bands", count_list(info->bands));
     if (after_filters != -1)
@@ -73,21 +74,37 @@ void spot_lines(ND_FILE* file, const ZO_INFO* info, long reported, long after_fi
     if (reported != -1) zo_rep_printf(file, "%s: %ld\n", "# of Reported spots", reported);
 }
 
+// The words of the colony header: colonies, or zebrafish embryos.
+struct COLONY_WORDS {
+    const char *number, *after_filters, *reported, *average;
+};
+const COLONY_WORDS kColonyWords{"Number of colonies", "# of Colonies after Filters",
+                                "# of Reported colonies", "Avg. Colony Size"};
+const COLONY_WORDS kEmbryoWords{"Number of embryos", "# of Embryos after Filters",
+                                "# of Reported embryos", "Avg. Embryo Size"};
+
 void colony_lines(ND_FILE* file, const ZO_INFO* info, long reported, long after_filters) {
     const SPOT_REGION* region = zo_colony_region(info);
+    const COLONY_WORDS& w = g_bZebra ? kEmbryoWords : kColonyWords;
     double sum = zo_rep_format()->s_dColonyAreaSum;
     double area = region ? region->area : 0.0;
-    zo_rep_printf(file, "%s: %-ld\n", "Number of colonies", region ? (long)region->num_spots : 0L);
-    if (after_filters != -1)
-        zo_rep_printf(file, "%s: %ld\n", "# of Colonies after Filters", after_filters);
-    if (reported != -1) zo_rep_printf(file, "%s: %ld\n", "# of Reported colonies", reported);
+    zo_rep_printf(file, "%s: %-ld\n", w.number, region ? (long)region->num_spots : 0L);
+    if (after_filters != -1) zo_rep_printf(file, "%s: %ld\n", w.after_filters, after_filters);
+    if (reported != -1) zo_rep_printf(file, "%s: %ld\n", w.reported, reported);
     zo_rep_printf(file, "%s: %-7.2lf\n", "Area", area);
     // an empty region has no share to show
     zo_rep_printf(file, "%s: %-7.2lf\n", "% Area", area > 0 ? 100.0 * sum / area : 0.0);
     if (after_filters < 1)
-        zo_rep_printf(file, "%s: 0.00\n", "Avg. Colony Size");
+        zo_rep_printf(file, "%s: 0.00\n", w.average);
     else
-        zo_rep_printf(file, "%s: %-7.2lf\n", "Avg. Colony Size", sum / after_filters);
+        zo_rep_printf(file, "%s: %-7.2lf\n", w.average, sum / after_filters);
+}
+
+// report_title: the title text of a report; a colony report of zebrafish
+// embryos is named for them.
+const char* report_title(int title_id) {
+    if (g_bZebra && title_id == ZO_MSG_COLONY_REPORT) return "Embryo Report";
+    return zo_msg(title_id);
 }
 
 void blot_lines(ND_FILE* file, const ZO_INFO* info) {
@@ -134,7 +151,7 @@ void blot_lines(ND_FILE* file, const ZO_INFO* info) {
 void zo_display_header(ND_FILE* file, int title_id, int mode, const ZO_INFO* info, long reported,
                        long after_filters) {
     if (!file || !info) return;
-    zo_rep_printf(file, "Tarvex %s\n", zo_msg(title_id));
+    zo_rep_printf(file, "Tarvex %s\n", report_title(title_id));
     zo_rep_write(file, "\n");
     zo_rep_printf(file, "Image:           %s\n", image_title(info).c_str());
     zo_rep_printf(file, "Date:            %s\n", kx_date());
@@ -183,7 +200,7 @@ void zo_xml_header(ND_FILE* xml, int title_id, int mode, const ZO_INFO* info, lo
     if (mode >= 0 && mode <= 3)
         zo_rep_printf(xml, "    <application type=\"string\">%s</application>\n", apps[mode]);
     zo_rep_printf(xml, "    <title type=\"string\">%s</title>\n",
-                  zo_xml_escape(zo_msg(title_id)).c_str());
+                  zo_xml_escape(report_title(title_id)).c_str());
     zo_rep_printf(xml, "    <image type=\"string\">%s</image>\n",
                   zo_xml_escape(image_title(info).c_str()).c_str());
     zo_rep_printf(xml, "    <date type=\"date\">%s</date>\n", kx_date());

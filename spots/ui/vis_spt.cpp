@@ -43,11 +43,15 @@ enum {
     VIS_CANCEL = 1,
     VIS_APPLY = 2,
     VIS_FILTER = 3,
+    VIS_FILTER_HINT = 5,
     VIS_MIN_WIDTH = 6,
+    VIS_MIN_WIDTH_HINT = 8,
     VIS_MIN_WIDTH_FIELD = 9,
     VIS_SIZE = 10,
+    VIS_SIZE_TITLE = 11,
     VIS_SIZE_FIELD = 13,
     VIS_INTENSITY = 14,
+    VIS_INTENSITY_HINT = 16,
     VIS_INTENSITY_FIELD = 17,
     VIS_FILTER_FIELD = 18,
     VIS_QUANTIFY = 19,
@@ -160,12 +164,30 @@ int cancel(ND_WIDGET button, int message) {
     return 0;
 }
 
-// initialise: title, sliders and toggles from the record; nothing applied.
+// name_objects: the labels that name what is found (the resource names
+// spots) name colonies or the parts embryos are grown from instead.
+void name_objects(ND_WIDGET window) {
+    if (spots()) return;
+    const char* what = s_zebra ? "embryo parts" : "colonies";
+    char text[64];
+    std::snprintf(text, sizeof text, "Wider for larger, smoother %s.", what);
+    ndtkit_label_set_text(ndres_child(window, VIS_FILTER_HINT), text);
+    std::snprintf(text, sizeof text, "Higher to keep only sharp %s.", what);
+    ndtkit_label_set_text(ndres_child(window, VIS_MIN_WIDTH_HINT), text);
+    ndtkit_label_set_text(ndres_child(window, VIS_SIZE_TITLE),
+                          s_zebra ? "Embryo part size:" : "Colony size:");
+    std::snprintf(text, sizeof text, "Higher to leave out faint %s.", what);
+    ndtkit_label_set_text(ndres_child(window, VIS_INTENSITY_HINT), text);
+}
+
+// initialise: title, labels, sliders and toggles from the record; nothing
+// applied.
 void initialise(ND_WIDGET window) {
     ZO_INFO* info = s_info;
     ndvgm_window_set_title(window, spots()   ? "Find Spots"
                                    : s_zebra ? "Find Embryos"
                                              : "Find Colonies");
+    name_objects(window);
     s_opening_words[0] = size_word();
     s_opening_words[1] = intensity_word();
     SPOT_FIND_SETTINGS st{};

@@ -14,6 +14,8 @@
 
 #include "core/info/zo_init.h"
 #include "core/mh_alert.h"
+#include "core/mh_stat.h"
+#include "core/zo_argv.h"
 #include "core/sl_code.h"
 #include "core/zo_msg.h"
 #include "display/ih_drw.h"
@@ -25,6 +27,7 @@
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_modal.h"
 #include "mainwin/ui/zo_mode.h"
+#include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/zo_panels.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtkit.h"
@@ -171,6 +174,7 @@ void block_ok(const ZO_PANEL_DESC&) {
     zo_colony_sort_regions(info);
     zo_set_state(SELECTING);
     zo_inval_img("COL Block PBut1");
+    zo_col_define_hint(info);
 }
 
 void block_cancel(const ZO_PANEL_DESC&) {
@@ -418,6 +422,17 @@ void block_click(ND_WIDGET area, ND_WIDGET readout, ZO_INFO* info, ND_POINT p, i
 } // namespace
 
 // ---------------------------------------------------------------------------
+
+void zo_col_define_hint(ZO_INFO* info) {
+    if (!info || info->num_colony_regions <= 0 || g_SingleMode != SM_COLONY ||
+        S_tesk_mode != TESK_MODE_NONE)
+        return;
+    mh_status_message(zo_get_status_line(), 1,
+                      "%d plate%s defined: click Plates, then each plate to search, then "
+                      "Analysis > %s > Find.",
+                      info->num_colony_regions, info->num_colony_regions == 1 ? "" : "s",
+                      g_bZebra ? "Embryos" : "Colonies");
+}
 
 int zo_fd_region_info_activate(ND_WIDGET main_window, ZO_INFO* info) {
     SLOG("zo_fd_region_info_activate", SLOG_ENTRY, "type %d, %d x %d",

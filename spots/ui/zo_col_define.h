@@ -13,3 +13,10 @@ struct ZO_INFO;
 // nothing.
 void zo_col_define_click(ND_WIDGET area, ND_WIDGET readout, ND_POINT* point, ZO_INFO* info,
                          int shift);
+
+// zo_col_define_hint: after plates were defined by hand or from a layout
+// file, the status line tells a colony installation's user how to count
+// them (the plates to count are selected first, which nothing else says).
+// Nothing without plates, outside a colony installation or in a batch run,
+// whose own steps go on.
+void zo_col_define_hint(ZO_INFO* info);

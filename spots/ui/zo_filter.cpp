@@ -13,6 +13,7 @@
 
 #include "core/info/zo_init.h"
 #include "core/sl_code.h"
+#include "core/zo_argv.h"
 #include "display/ih_image.h"
 #include "lanes/sp_make.h"
 #include "mainwin/ui/zo_image.h"
@@ -174,11 +175,15 @@ int count_passing() {
     return n;
 }
 
+// objects: what the panel filters, as its texts name it.
+const char* objects() {
+    return s.b2d ? "Spots" : g_bZebra ? "Embryos" : "Colonies";
+}
+
 void show_result(int n) {
     s.shown = n;
     char text[96];
-    std::snprintf(text, sizeof text, "%s%d",
-                  s.b2d ? "# Spots after Filtering: " : "# Colonies after Filtering: ", n);
+    std::snprintf(text, sizeof text, "# %s after Filtering: %d", objects(), n);
     ndtkit_label_set_text(child(FI_RESULT), text);
 }
 
@@ -303,8 +308,10 @@ void Filt_InitCountExcludeSort(int b2d) {
     Filt_EnablePanel(1, GR_SORT, 1);
     ND_WIDGET option = group_child(GR_SORT, 0);
     ndtkit_option_clear(option);
-    for (const char* item :
-         {b2d ? "Spot #" : "Colony #", "Area", "Inten", b2d ? "Volume" : "Area/ pi R**2"})
+    for (const char* item : {b2d        ? "Spot #"
+                             : g_bZebra ? "Embryo #"
+                                        : "Colony #",
+                             "Area", "Inten", b2d ? "Volume" : "Area/ pi R**2"})
         ndtkit_option_append(option, item);
     int variable = prefs      ? p.variable
                    : s.region ? (int)((s.region->f & B_VARIABLE) >> VARIABLE_SHIFT)
@@ -456,14 +463,14 @@ void initialise(ND_WIDGET window) {
     }
     ndres_set_callback(group_child(GR_COUNT, 0), TEdNoEnterNfy);
     ndres_set_callback(group_child(GR_CLOSE, 0), TEdNoEnterNfy);
-    ndvgm_window_set_title(window, s.b2d ? "Filter Spots" : "Filter Colonies");
-    char total[64];
-    std::snprintf(total, sizeof total, s.b2d ? "Total # of Spots: %d" : "Total # of Colonies: %d",
+    char text[64];
+    std::snprintf(text, sizeof text, "Filter %s", objects());
+    ndvgm_window_set_title(window, text);
+    std::snprintf(text, sizeof text, "Total # of %s: %d", objects(),
                   s.region ? s.region->num_spots : 0);
-    ndtkit_label_set_text(child(FI_TOTAL), total);
-    // kept as written, though it names what the toggle does not do
-    ndtkit_button_set_text(child(FI_INTEN_USE),
-                           s.b2d ? "Deleted Filtered Spots" : "Deleted Filtered Colonies");
+    ndtkit_label_set_text(child(FI_TOTAL), text);
+    // the toggle switches the intensity filter on; it deletes nothing
+    ndtkit_button_set_text(child(FI_INTEN_USE), "Intensity");
     ndtkit_label_set_text(child(10), s.b2d ? "  Volume (I.I.)" : "  Area / pi R**2 ");
 
     zo_spot_stats(s.info, s.b2d, 0, &s.data_min[0], &s.data_max[0], &s.data_min[1], &s.data_max[1],

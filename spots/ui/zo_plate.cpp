@@ -21,6 +21,7 @@
 #include "spots/info/zo_spot_meas.h"
 #include "spots/plate_layout.h"
 #include "spots/td_img.h"
+#include "spots/ui/zo_col_define.h"
 #include "spots/ui/zo_colony_cmd.h"
 
 #include <algorithm>
@@ -167,6 +168,7 @@ void zo_plate_load_layout(ZO_INFO* info) {
     info->img_edited = 1;
     zo_redraw_img();
     zo_inval_img("zo_plate_load_layout");
+    zo_col_define_hint(info);
     SLOG("zo_plate_load_layout", SLOG_EXIT, "%zu plates, TRUE", plates.size());
 }
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -46,6 +47,15 @@ class BandMarks : public ImageView {
         m.lane_num = lane;
         m.flags = flags;
         ASSERT_EQ(std_add_marker(list, &m), 1);
+    }
+    // label: the value's text as the recorder shows it: centred over its
+    // mark and clear of it, in the view's font, kept on the image.
+    std::string label(int32_t x, int32_t y, const char* text) {
+        int32_t w = 0, h = 0;
+        ih_text_size(view, text, &image, &w, &h);
+        EXPECT_GT(w, 0);
+        return "text " + std::to_string(std::max(0, x - w / 2)) + " " +
+               std::to_string(std::max(0, y - 6 - h)) + " 0 '" + text + "'";
     }
     Lines stds(double ref = -1.0, int lines = 1, int marks = 1) {
         DrawRecorder rec;
@@ -114,11 +124,11 @@ TEST_F(BandMarks, ALoneMarkerDrawsALevelLineAcrossTheImage) {
     list->precision = 2;
     image.res_factor = 2.0; // the right end is file_width x res_factor
     EXPECT_EQ(stds(),
-              (Lines{"xmark 40 30 10 @5", "text 45 28 0 '5.00' @5", "line 0 30 600 30 @5"}));
+              (Lines{"xmark 40 30 10 @5", label(40, 30, "5.00") + " @5", "line 0 30 600 30 @5"}));
     // without lines, the mark and its label; a selected marker in the
     // selected colour
     list->markers[0].flags |= MARKER_SELECTED;
-    EXPECT_EQ(stds(-1.0, 0, 1), (Lines{"xmark 40 30 10 @0", "text 45 28 0 '5.00' @0"}));
+    EXPECT_EQ(stds(-1.0, 0, 1), (Lines{"xmark 40 30 10 @0", label(40, 30, "5.00") + " @0"}));
 }
 
 TEST_F(BandMarks, ARowRunsOnToBothSidesThroughItsEndMarkers) {
@@ -134,9 +144,9 @@ TEST_F(BandMarks, ARowRunsOnToBothSidesThroughItsEndMarkers) {
                           "xmark 60 50 10 @5",
                           "line 60 50 100 70 @5",
                           "xmark 100 70 10 @5",
-                          "text 25 38 0 '10.0' @5",
+                          label(20, 40, "10.0") + " @5",
                           "xmark 20 40 10 @5",
-                          "text 105 68 0 '10.0' @5",
+                          label(100, 70, "10.0") + " @5",
                           "line 20 40 0 35 @5",
                           "line 100 70 300 170 @5",
                       }));
@@ -151,9 +161,9 @@ TEST_F(BandMarks, ARowRunsOnToBothSidesThroughItsEndMarkers) {
                           "line 20 40 60 50 @0",
                           "line 60 50 100 70 @0",
                           "xmark 100 70 10 @0",
-                          "text 25 38 0 '10.0' @0",
+                          label(20, 40, "10.0") + " @0",
                           "xmark 20 40 10 @0",
-                          "text 105 68 0 '10.0' @0",
+                          label(100, 70, "10.0") + " @0",
                           "line 20 40 0 35 @0",
                           "line 100 70 300 170 @0",
                       }));
@@ -188,10 +198,10 @@ TEST_F(BandMarks, AnEndWhoseMarkersShareAColumnIsLevel) {
 
 TEST_F(BandMarks, PrecisionsOfADamagedListAreKeptToWhatALabelShows) {
     add(40, 30, 2.0 / 3.0, 0);
-    for (auto [precision, label] : {std::pair{25, "0.6666666667"}, std::pair{-4, "1"},
-                                    std::pair{0, "1"}, std::pair{3, "0.667"}}) {
+    for (auto [precision, text] : {std::pair{25, "0.6666666667"}, std::pair{-4, "1"},
+                                   std::pair{0, "1"}, std::pair{3, "0.667"}}) {
         list->precision = precision;
-        EXPECT_EQ(stds(-1.0, 0, 1)[1], "text 45 28 0 '" + std::string(label) + "' @5") << precision;
+        EXPECT_EQ(stds(-1.0, 0, 1)[1], this->label(40, 30, text) + " @5") << precision;
     }
     // a marker count beyond the array draws nothing
     list->num_points = list->capacity + 1;

@@ -202,7 +202,9 @@ TEST_F(Drawing, GridLabelsRowsWithLettersAndColumnsWithNumbers) {
     ih_ann_text_config(view, ANN_COURIER, ANN_12, ANN_PLAIN);
     ih_ann_color_config(view, DRAW_RED, DRAW_NONE, PEN_1, 0);
     ih_draw_grid("test", view, &g.hdr, g.cells, -1, &image, 2, 1, 0);
-    // row 0's label sits left of the grid at x = 60 - 22, centred on the row
+    // row 0's label sits left of the grid, its middle on the row's, and
+    // column 0's above it, its middle on the column's: neither reaches the
+    // grid, so a column number never covers the labels of row A's cells
     ND_RECT row_label{0, 60, 59, 40}, col_label{70, 0, 40, 59};
     std::vector<ND_COLOR> grid = pixels();
     auto region = [&](const std::vector<ND_COLOR>& px, ND_RECT r) {
@@ -212,10 +214,22 @@ TEST_F(Drawing, GridLabelsRowsWithLettersAndColumnsWithNumbers) {
                 v.push_back(px[(size_t)(y * W + x)]);
         return v;
     };
+    int32_t aw = 0, ah = 0, nw = 0, nh = 0;
+    ih_text_size(view, "A", &image, &aw, &ah);
+    ih_text_size(view, "1", &image, &nw, &nh);
+    ASSERT_GT(ah, 0);
     clear();
-    ih_draw_text(view, 38, 60 + 20 - 12, "A", &image, 1);
-    ih_draw_text(view, 60 + 25 + 2, 38, "1", &image, 1);
+    ih_draw_text(view, 60 - 3 - aw, 60 + 20 - ah / 2, "A", &image, 0);
+    ih_draw_text(view, 60 + 25 - nw / 2, 60 - 3 - nh, "1", &image, 0);
     std::vector<ND_COLOR> texts = pixels();
+    // nothing of either label on or below the grid's first row line
+    for (int y = 60; y < 100; y++)
+        for (int x = 61; x < 110; x++)
+            if (texts[(size_t)(y * W + x)] != ndvgm_color_white()) {
+                ADD_FAILURE() << "label ink at " << x << "," << y;
+                y = 100;
+                break;
+            }
     EXPECT_GT(count_not_white(row_label), 0);
     EXPECT_EQ(region(grid, row_label), region(texts, row_label));
     EXPECT_EQ(region(grid, col_label), region(texts, col_label));

@@ -709,6 +709,15 @@ class Finder:
                 s.flags2 |= FILTERED
             else:
                 s.flags2 &= ~FILTERED
+        # the embryos kept are numbered from 1 in the order they were grown
+        k = 0
+        for head, joined in self.fish:
+            if head.deleted():
+                continue
+            k += 1
+            head.number = k
+            for s in joined:
+                s.number = k
         return m
 
 

@@ -88,8 +88,11 @@ TEST(SavedState, PackedWordsAtTheirEdges) {
     EXPECT_EQ(back->color_grid, 0xFF);
     EXPECT_EQ(back->SCAN_Bright, 0);
     EXPECT_EQ(back->CAM_Exposure, 0x3FFFFF);
-    EXPECT_EQ(back->find_choice, 1);
-    EXPECT_EQ(back->add_spot_choice, 1);
+    // a toggle the user never set is kept off, not turned on by its one bit
+    EXPECT_EQ(prf->scanner_word & 1, 0);
+    EXPECT_EQ(prf->camera_word & 1, 0);
+    EXPECT_EQ(back->find_choice, 0);
+    EXPECT_EQ(back->add_spot_choice, 0);
     EXPECT_EQ(back->iCSVColDelim, 0);
     EXPECT_EQ(back->iCSVDecPt, 0);
 

@@ -264,6 +264,30 @@ TEST_F(PaintGrid, ZebrafishPlatesShowTheirExclusionRing) {
     EXPECT_EQ(marks(), want);
 }
 
+// A plate as large as the image: the ring's label stays on the image,
+// inside the ring, where under it there is no room.
+TEST_F(PaintGrid, AnExclusionRingAsLargeAsTheImageKeepsItsLabelOnIt) {
+    g_bZebra = 1;
+    info->filt_prefs[3].too_close = 0;
+    region(500, 400, 390, "");
+    for (int zoom : {1, -2, -4}) {
+        SCOPED_TRACE(zoom);
+        img->new_zoom = img->zoom = zoom;
+        rec.clear();
+        zo_colony_annotate(view, info);
+        const auto texts = rec.of(IH_OP_TEXT);
+        ASSERT_EQ(texts.size(), 1u);
+        int32_t w = 0, h = 0;
+        ih_ann_text_config(view, ANN_HELVETICA, ANN_24, ANN_PLAIN);
+        ih_text_size(view, "Excl-ROI", img, &w, &h);
+        ASSERT_GT(h, 0);
+        EXPECT_LE(texts[0].v[1] + h, 800) << "below the image";
+        EXPECT_GE(texts[0].v[1], 400 + 390 - 2 - h - 1) << "far from the ring";
+        EXPECT_LE(texts[0].v[0] + w, 1000) << "right of the image";
+        EXPECT_GE(texts[0].v[0], 0);
+    }
+}
+
 TEST_F(PaintGrid, AColonysMarkFollowsItsState) {
     info->show_colony_numbers = info->show_colony_names = 1;
     const uint32_t PICK = 0x8000, HAND = 0x10000, ROUND = 0x80000000u, SEL2 = 0x4, NOMARK = 0x200;

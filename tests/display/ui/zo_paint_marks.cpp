@@ -26,7 +26,23 @@
 
 namespace {
 
-class PaintMarks : public Painters {};
+// std_value: a standard's value as the recorder shows it: centred over its
+// mark, clear of it, in the values' font of a view at 1:1.
+std::string std_value(ND_WIDGET view, const IH_IMAGE* image, int32_t x, int32_t y, const char* text,
+                      const char* colour) {
+    ih_ann_text_config(view, ANN_HELVETICA, ANN_12, ANN_PLAIN);
+    int32_t w = 0, h = 0;
+    ih_text_size(view, text, image, &w, &h);
+    return "text " + std::to_string(std::max(0, x - w / 2)) + " " +
+           std::to_string(std::max(0, y - 6 - h)) + " 0 '" + text + "' @" + colour;
+}
+
+class PaintMarks : public Painters {
+  protected:
+    std::string value(int32_t x, int32_t y, const char* text, const char* colour) {
+        return std_value(view, info->img_ptr, x, y, text, colour);
+    }
+};
 
 // drawn: the marks (no set-ups) the call asks for.
 Lines drawn(const std::function<void()>& call) {
@@ -204,8 +220,8 @@ TEST_F(PaintMarks, TheMarkersBeingAssignedWithAndWithoutACurrentList) {
     marker(info->assign_stds, 80, 90, 2.0);
     // no current list: the precision of the list being assigned (3), in
     // the standards colour
-    const Lines own = {"xmark 50 60 10 @6", "text 55 58 0 '3.142' @6", "xmark 80 90 10 @6",
-                       "text 85 88 0 '2.000' @6"};
+    const Lines own = {"xmark 50 60 10 @6", value(50, 60, "3.142", "6"), "xmark 80 90 10 @6",
+                       value(80, 90, "2.000", "6")};
     ASSERT_EQ(info->band_stdp[0], nullptr);
     EXPECT_EQ(drawn([&] { zo_band_paint_stds(view, info); }), own);
     STDLIST** holder = info->band_stdp;
@@ -213,7 +229,8 @@ TEST_F(PaintMarks, TheMarkersBeingAssignedWithAndWithoutACurrentList) {
     EXPECT_EQ(drawn([&] { zo_band_paint_stds(view, info); }), own);
     info->band_stdp = holder;
     info->assign_stds->precision = 42;
-    EXPECT_EQ(drawn([&] { zo_band_paint_stds(view, info); })[1], "text 55 58 0 '3.1415900000' @6");
+    EXPECT_EQ(drawn([&] { zo_band_paint_stds(view, info); })[1],
+              value(50, 60, "3.1415900000", "6"));
     // with a current list, its rows and its precision; the markers take the
     // colour its rows left
     STDLIST* current = std_new_list();
@@ -221,9 +238,9 @@ TEST_F(PaintMarks, TheMarkersBeingAssignedWithAndWithoutACurrentList) {
     marker(current, 200, 100, 9.0);
     info->band_stdp[0] = current;
     EXPECT_EQ(drawn([&] { zo_band_paint_stds(view, info); }),
-              (Lines{"xmark 200 100 10 @6", "text 205 98 0 '9.0' @6", "line 0 100 400 100 @6",
-                     "xmark 50 60 10 @6", "text 55 58 0 '3.1' @6", "xmark 80 90 10 @6",
-                     "text 85 88 0 '2.0' @6"}));
+              (Lines{"xmark 200 100 10 @6", value(200, 100, "9.0", "6"), "line 0 100 400 100 @6",
+                     "xmark 50 60 10 @6", value(50, 60, "3.1", "6"), "xmark 80 90 10 @6",
+                     value(80, 90, "2.0", "6")}));
     // as the reference list, its reference row gives way to the reference
     // curve, drawn inverting
     STDLIST* ref = std_new_list();
@@ -233,12 +250,43 @@ TEST_F(PaintMarks, TheMarkersBeingAssignedWithAndWithoutACurrentList) {
     info->ref_std_list = current;
     info->ref_std_value = 9.0;
     info->ref_markers = ref;
-    EXPECT_EQ(drawn([&] { zo_band_paint_stds(view, info); }),
-              (Lines{"xmark 10 10 10 @11", "line 10 10 30 40 @11", "xmark 50 60 10 @11",
-                     "text 55 58 0 '3.1' @11", "xmark 80 90 10 @11", "text 85 88 0 '2.0' @11"}));
+    EXPECT_EQ(
+        drawn([&] { zo_band_paint_stds(view, info); }),
+        (Lines{"xmark 10 10 10 @11", "line 10 10 30 40 @11", "xmark 50 60 10 @11",
+               value(50, 60, "3.1", "11"), "xmark 80 90 10 @11", value(80, 90, "2.0", "11")}));
     info->ref_markers = nullptr;
     info->ref_std_list = nullptr;
     std_free_list(ref);
+}
+
+// A molecular weight written in a ladder lane stays over that lane: lanes
+// 140 pixels apart, the value of the standard in the lane at x = 110 keeps
+// within 70 pixels of it from 1:1 on and short of the next lanes' middles
+// when reduced, where the label once began at the mark and ran over the
+// next lane.
+TEST_F(PaintMarks, AStandardsValueStaysOverItsOwnLane) {
+    STDLIST* current = std_new_list();
+    current->precision = 3;
+    marker(current, 110, 150, 120000.0);
+    info->band_stdp[0] = current;
+    IH_IMAGE* img = info->img_ptr;
+    img->width = img->file_width = 1200;
+    img->height = img->file_height = 900;
+    for (int zoom : {1, 2, 3, 5, -2}) {
+        SCOPED_TRACE(zoom);
+        img->new_zoom = img->zoom = zoom;
+        DrawRecorder rec;
+        zo_band_paint_stds(view, info);
+        const auto texts = rec.of(IH_OP_TEXT);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, "120000.000");
+        int32_t w = 0, h = 0;
+        ih_text_size(view, texts[0].text.c_str(), img, &w, &h);
+        const int32_t room = zoom >= 1 ? 70 : 140;
+        EXPECT_GT(texts[0].v[0], 110 - room);
+        EXPECT_LT(texts[0].v[0] + w, 110 + room);
+        EXPECT_LE(texts[0].v[1] + h, 150 - 5) << "above its mark";
+    }
 }
 
 TEST_F(PaintMarks, StripDotsAreShownByTheirOwnRules) {
@@ -364,7 +412,8 @@ class BandStates : public Painters {
 };
 
 TEST_F(BandStates, OneRowPerState) {
-    const Lines full = {"lane 1 1 0 @5", "xmark 60 120 10 @6", "text 65 118 0 '2.500' @6",
+    const Lines full = {"lane 1 1 0 @5", "xmark 60 120 10 @6",
+                        std_value(view, info->img_ptr, 60, 120, "2.500", "6"),
                         "tick 100 80 10 0 @3"};
     auto plus = [](Lines a, const Lines& b) {
         a.insert(a.end(), b.begin(), b.end());
@@ -380,7 +429,7 @@ TEST_F(BandStates, OneRowPerState) {
         {"selecting standards",
          SELECTING,
          [](ZO_INFO* i, LANE*, SPOT*) { i->selection_mode = ZO_SEL_STANDARDS; },
-         {"xmark 60 120 10 @6", "text 65 118 0 '2.500' @6"}},
+         {"xmark 60 120 10 @6", std_value(view, info->img_ptr, 60, 120, "2.500", "6")}},
         {"modifying standards", MODIFYING_STDS, nullptr, full},
         {"calibrating", CAL, nullptr, full},
         {"block, first corner",
@@ -490,7 +539,7 @@ TEST_F(BandStates, OneRowPerState) {
          },
          {}},
         {"assigning", ASSIGN_STDS, nullptr,
-         plus(full, {"xmark 60 120 10 @6", "text 65 118 0 '2.500' @6"})},
+         plus(full, {"xmark 60 120 10 @6", std_value(view, info->img_ptr, 60, 120, "2.500", "6")})},
         {"marking bounds",
          MARKING_BOUNDS,
          [](ZO_INFO* i, LANE*, SPOT* b) {
@@ -662,13 +711,14 @@ TEST_F(BandStates, AWholePaintingHoldsThePortOnceAndSetsWhatChanges) {
         releases += c.op == IH_OP_RELEASE;
     }
     EXPECT_EQ(holds, releases);
-    // the font once, the lanes' colour, the standards' colour, the first
-    // band's colour, the selected bands' colour
+    // the labels' font, the lanes' colour, the standards' colour, the
+    // values' font, the first band's colour, the selected bands' colour,
+    // and the labels' font again for the band labels, each set once
     Lines setups;
     for (const DrawnCall& c : rec.calls)
         if (c.op == IH_OP_COLOR || c.op == IH_OP_FONT) setups.push_back(describe(c));
-    EXPECT_EQ(setups, (Lines{"font 1 1 0", "color 5 10 0 0", "color 6 10 0 0", "color 3 10 0 0",
-                             "color 0 10 0 0"}));
+    EXPECT_EQ(setups, (Lines{"font 1 1 0", "color 5 10 0 0", "color 6 10 0 0", "font 1 0 0",
+                             "color 3 10 0 0", "color 0 10 0 0", "font 1 1 0", "color 0 10 0 0"}));
     EXPECT_EQ(rec.of(IH_OP_TICK).size(), 31u);
     EXPECT_EQ(rec.of(IH_OP_TEXT).size(), 31u);
 }

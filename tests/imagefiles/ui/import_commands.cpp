@@ -15,6 +15,7 @@
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
+#include "platform/toolkit/ndtkit.h"
 #include "tests/imagefiles/import_util.h"
 #include "tests/support/test_util.h"
 
@@ -22,6 +23,8 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -185,9 +188,21 @@ TEST_F(ImportCommands, JpegAndBitmapChannels) {
     ndtest_answer_files({out.file("g.tvx")});
     ASSERT_EQ(zo_get_jpeg(0, 0, 0), 1);
     ndtest_answer_files({src.file("colour.bmp")});
-    ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 3); });
+    // the channel buttons name their colours: the one named red takes red
+    std::vector<std::string> names;
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        int red = 0;
+        for (int i = 1; i <= 3; i++) {
+            char t[32] = "";
+            ndtkit_widget_text(ndres_child(w, i), t, sizeof t);
+            names.push_back(t);
+            if (names.back() == "Red") red = i;
+        }
+        ndtest_press_child(w, red);
+    });
     ndtest_answer_files({out.file("b.tvx")});
     ASSERT_EQ(zo_get_bitmap(0), 1);
+    EXPECT_EQ(names, (std::vector<std::string>{"Blue", "Green", "Red"}));
     TVX b = read_tvx(out.file("b.tvx"));
     ASSERT_TRUE(b.ok);
     EXPECT_EQ(b.pixels[21], 10u * 1 + 1); // red = grey, stored as it is

@@ -44,14 +44,16 @@ TEST_F(TiffQuestions, AnRgbFileAsksForItsChannel) {
     EXPECT_EQ(io_tiff_check(tif.c_str(), &is_colour, &colour, 0), 0);
     EXPECT_EQ(colour, 0);
     // the third colour chosen in the dialog
-    std::string label;
+    std::string label, third;
     ndtest_answer_modal([&](ND_WIDGET w) {
         label = text(ndres_child(w, 0));
+        third = text(ndres_child(w, 3));
         ndtest_press_child(w, 3);
     });
     EXPECT_EQ(io_tiff_check(tif.c_str(), &is_colour, &colour, 0), 1);
     EXPECT_EQ(is_colour, 1);
     EXPECT_EQ(colour, 3);
+    EXPECT_EQ(third, "Blue"); // a TIFF's samples come red, green, blue
     EXPECT_EQ(label.rfind("This is a color TIFF image.", 0), 0u) << label;
     // a channel given by the caller asks nothing (no modal is queued)
     EXPECT_EQ(io_tiff_check(tif.c_str(), &is_colour, &colour, 2), 1);

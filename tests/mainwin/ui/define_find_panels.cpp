@@ -404,10 +404,12 @@ TEST_F(AutoPlate, TheOffsetsFileMovesThePlateOfTheImagesItNames) {
         plan.bUseOffset = r.use;
         g_iTeskOffset = r.offset;
         plate->x_loc = plate->y_loc = 0;
+        plate->region_number = 0;
         plate->f = 0;
         info->img_edited = 0;
         zo_set_state(DEFINING_REGION);
         ASSERT_EQ(define(), 1);
+        EXPECT_EQ(plate->region_number, 1) << "numbered as a drawn plate is";
         EXPECT_EQ(plate->x_loc, r.x);
         EXPECT_EQ(plate->y_loc, r.y);
         EXPECT_EQ(plate->width, -1);

@@ -16,6 +16,7 @@
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
+#include "tests/display/draw_record.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
 #include <gtest/gtest.h>
@@ -85,16 +86,36 @@ class ImageOverlays : public MainWindow {
         ndtkit_sarea_set_origin(area, &o);
     }
     // check: at the current zoom every dot lies under an overlay of one of
-    // the colours; n dots expected.
-    void check(size_t n, const std::set<ND_COLOR>& colours) {
+    // the colours, or under a text written in text_colour (a standard's
+    // value written over a lane's corner); n dots expected.
+    void check(size_t n, const std::set<ND_COLOR>& colours, ND_COLOR text_colour = 0) {
         std::vector<ND_POINT> found = dots();
         const int32_t zoom = info->img_ptr->new_zoom;
         ASSERT_EQ(found.size(), n) << "zoom " << zoom;
-        ndtkit_sarea_repaint(area, 1);
-        for (const ND_POINT& p : found)
-            EXPECT_TRUE(colours.count(ndvgm_port_pixel(area, p.x, p.y)))
+        std::vector<ND_RECT> texts;
+        {
+            DrawRecorder rec;
+            ndtkit_sarea_repaint(area, 1);
+            // each text's extent in window pixels, as large as the largest
+            // font the painters use at this zoom
+            ih_ann_text_config(area, ANN_HELVETICA, ANN_24, ANN_PLAIN);
+            for (const DrawnCall& c : rec.of(IH_OP_TEXT)) {
+                int32_t w = 0, h = 0;
+                ih_text_size(area, c.text.c_str(), info->img_ptr, &w, &h);
+                texts.push_back({c.v[0] * zoom, c.v[1] * zoom, w * zoom, h * zoom});
+            }
+        }
+        auto in_text = [&](ND_POINT p) {
+            for (const ND_RECT& r : texts)
+                if (p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h) return true;
+            return false;
+        };
+        for (const ND_POINT& p : found) {
+            const ND_COLOR shown = ndvgm_port_pixel(area, p.x, p.y);
+            EXPECT_TRUE(colours.count(shown) || (text_colour && shown == text_colour && in_text(p)))
                 << "zoom " << zoom << ": the dot at (" << p.x << ", " << p.y << ") shows "
-                << std::hex << ndvgm_port_pixel(area, p.x, p.y);
+                << std::hex << shown;
+        }
     }
 
     TempDir dir;
@@ -109,14 +130,15 @@ TEST_F(ImageOverlays, AGelShowsItsLanesAndBands) {
     info->color_lanes = DRAW_BLUE;
     info->color_stds = DRAW_GREEN;
     // 30 bands (the standards' lines run through them, their ticks are drawn
-    // last), 4 outline corners of each of 3 lanes
+    // last), 4 outline corners of each of 3 lanes; a standard's value
+    // written over a lane's top may cover its corner
     const std::set<ND_COLOR> marks = {ndvgm_color_red(), ndvgm_color_blue()};
     zoom_to(ZO_CMD_ZOOM_TO_FIRST + 8); // zoom 2
     ASSERT_EQ(info->img_ptr->new_zoom, 2);
-    check(42, marks);
+    check(42, marks, ndvgm_color_green());
     zoom_to(ZO_CMD_ZOOM_OUT);
     ASSERT_EQ(info->img_ptr->new_zoom, 1);
-    check(42, marks);
+    check(42, marks, ndvgm_color_green());
 }
 
 TEST_F(ImageOverlays, ADotBlotShowsItsGrid) {

@@ -87,6 +87,31 @@ TEST_F(ImageWindow, TheTitleNamesTheImage) {
     EXPECT_EQ(title(), "Gel Station : gel12");
     zo_unload_image();
     EXPECT_EQ(title(), "Gel Station");
+    // message boxes carry the installation's title too
+    ndtest_answer_alert(MH_OK);
+    mh_alert(MH_ALERT_INFO, "%s", "a message");
+    ndtest_answer_alert(MH_YES);
+    mh_alert(MH_ALERT_YES_NO, "%s", "a question");
+    ASSERT_EQ(ndtest_alerts().size(), 2u);
+    EXPECT_EQ(ndtest_alerts()[0].title, "Gel Station");
+    EXPECT_EQ(ndtest_alerts()[1].title, "Gel Station");
+}
+
+// The pixel read-out names the point under the pointer; once the image is
+// closed there is no point to name.
+TEST_F(ImageWindow, ClosingTheImageEmptiesThePixelReadout) {
+    show("gel12", 60, 40);
+    auto readout = [] {
+        char t[128] = "";
+        ndtkit_widget_text(zo_get_readout(), t, sizeof t);
+        return std::string(t);
+    };
+    const SAREA_SCROLL view = scroll();
+    ndtest_move(area, {view.view.w / 4, view.view.h / 4}); // inside the image
+    ASSERT_NE(readout(), "");
+    mainNfySelMenuBar(win, ZO_CMD_CLOSE);
+    EXPECT_EQ(info->img_ptr->icon, nullptr);
+    EXPECT_EQ(readout(), "");
 }
 
 TEST_F(ImageWindow, TheImageOfTheCommandLineOpensFitted) {

@@ -5,6 +5,7 @@
 
 #include "assays/zo_elisadb.h"
 #include "core/info/zo_init.h"
+#include "core/mh_stat.h"
 #include "core/zo_argv.h"
 #include "core/zo_msg.h"
 #include "mainwin/ui/zo_cmd.h"
@@ -288,6 +289,25 @@ TEST_F(Callbacks, TheColonyInstallationSelectsPlates) {
     EXPECT_EQ(zo_selection_mode(), ZO_SEL_PLATES);
     ndtest_press(child(ZO_MAIN_COLONY_SEL, 0));
     EXPECT_EQ(zo_selection_mode(), ZO_SEL_OBJECTS);
+}
+
+// A zebrafish installation's objects are embryos, its button says so; a
+// long text in the status line moves neither the buttons nor the window.
+TEST_F(Callbacks, TheSelectionButtonsStayWhereTheyAreAndSayWhatTheySelect) {
+    open(SM_COLONY, 0, 0, 1);
+    char t[64] = "";
+    ndtkit_widget_text(child(ZO_MAIN_COLONY_SEL, 0), t, sizeof t);
+    EXPECT_STREQ(t, "Embryos");
+    ndvgm_flush();
+    ND_RECT before{}, window_before{}, after{}, window_after{};
+    ndvgm_window_get_geometry(child(ZO_MAIN_COLONY_SEL), &before);
+    ndvgm_window_get_geometry(win, &window_before);
+    mh_status_message(zo_get_status_line(), 1, "%s", std::string(400, 'x').c_str());
+    ndvgm_flush();
+    ndvgm_window_get_geometry(child(ZO_MAIN_COLONY_SEL), &after);
+    ndvgm_window_get_geometry(win, &window_after);
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(window_after.w, window_before.w);
 }
 
 TEST_F(Callbacks, MenuCommandsReachTheDispatcher) {

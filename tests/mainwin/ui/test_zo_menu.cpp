@@ -8,12 +8,14 @@
 #include "core/info/zo_init.h"
 #include "core/kx_ini.h"
 #include "core/kx_mem.h"
+#include "core/mh_stat.h"
 #include "core/zo_argv.h"
 #include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_main.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_mode.h"
 #include "platform/toolkit/ndtest.h"
+#include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
@@ -460,7 +462,7 @@ const STATE_ROW kStates[] = {
       {109, 0},  {110, 1},  {1001, 0}, {112, 0},  {114, 0},   {121, 0}, {128, 1}, {131, 0},
       {1051, 0}, {132, 0},  {1061, 0}, {133, 0},  {141, 0},   {142, 0}, {163, 0}, {143, 1},
       {1101, 1}, {1102, 1}, {1103, 1}, {1104, 1}, {10001, 1}, {152, 0}, {154, 0}, {1120, 1},
-      {161, 1},  {7161, 1}, {7162, 1}, {162, 1},  {10, 0}}},
+      {161, 1},  {7161, 1}, {7162, 1}, {162, 1},  {10, 0},    {2014, 0}}},
     {"bands, objects",
      SM_ALL,
      [](Menus* m, ZO_INFO* info) {
@@ -488,9 +490,44 @@ const STATE_ROW kStates[] = {
       {1091, 1, "To Selected Band"},
       {1092, 0},
       {1094, 0},
+      {2014, 1},
       {151, 1},
       {150, 1},
       {1114, 1}}},
+    // the normalisation offers nothing without one band selected or a
+    // normalisation to undo, and editing the filtered bands needs bands
+    {"bands, none selected",
+     SM_ALL,
+     [](Menus* m, ZO_INFO* info) {
+         m->image();
+         modes(info, ZO_BANDS, ZO_SEL_OBJECTS);
+         info->find_bands_done = 1;
+     },
+     {{139, 0}, {1091, 0}, {1094, 0}, {2014, 1}}},
+    {"bands, a normalisation to undo",
+     SM_ALL,
+     [](Menus* m, ZO_INFO* info) {
+         m->image();
+         modes(info, ZO_BANDS, ZO_SEL_OBJECTS);
+         info->find_bands_done = 1;
+         info->band_hdr->norm_band_ii = 2.0;
+     },
+     {{139, 1}, {1091, 0}, {1094, 1}}},
+    {"bands, none found",
+     SM_ALL,
+     [](Menus* m, ZO_INFO* info) {
+         m->image();
+         modes(info, ZO_BANDS, ZO_SEL_OBJECTS);
+     },
+     {{139, 0}, {2014, 0}}},
+    {"spots, a region without spots found",
+     SM_ALL,
+     [](Menus* m, ZO_INFO* info) {
+         m->image();
+         modes(info, ZO_SPOTS, ZO_SEL_OBJECTS);
+         info->spot_region_done = 1;
+     },
+     {{14, 1}, {2014, 0}}},
     {"bands, standards",
      SM_ALL,
      [](Menus* m, ZO_INFO* info) {
@@ -592,6 +629,7 @@ const STATE_ROW kStates[] = {
       {1092, 1},
       {1093, 1},
       {1094, 0},
+      {2014, 1},
       {152, 1, "&All Cells"},
       {151, 1},
       {150, 1},
@@ -628,6 +666,7 @@ const STATE_ROW kStates[] = {
       {1071, 1},
       {14, 0},
       {1072, 1},
+      {2014, 1},
       {151, 1},
       {150, 1},
       {13, 1}}},
@@ -648,7 +687,8 @@ const STATE_ROW kStates[] = {
       {1073, 0},
       {1076, 0},
       {135, 0}}},
-    // a colony installation names its plans in use with their keys
+    // a colony installation names its plans in use with their keys; a
+    // plan without a name keeps the item's own label
     {"colony plans",
      SM_COLONY,
      [](Menus* m, ZO_INFO* info) {
@@ -660,7 +700,20 @@ const STATE_ROW kStates[] = {
          info->tesk_plans[3].bInUse = 1;
          info->tesk_plans[3].How_obtain = 1;
      },
-     {{10, 1, "Gel F7!"}, {11, 1, "F8!"}, {12, 0, "Blot!"}, {13, 1, ""}, {1062, 1, "Plates"}}},
+     {{10, 1, "Gel F7!"},
+      {11, 1, "2-D!"},
+      {12, 0, "Blot!"},
+      {13, 1, "Colony!"},
+      {1062, 1, "Plates"}}},
+    {"colony plan named",
+     SM_COLONY,
+     [](Menus* m, ZO_INFO* info) {
+         m->image();
+         modes(info, ZO_COLONIES, ZO_SEL_OBJECTS);
+         info->tesk_plans[3].bInUse = 1;
+         std::snprintf(info->tesk_plans[3].stdset_name2, 31, "Count plates");
+     },
+     {{13, 1, "Count plates"}}},
     // the 2-D installation's mode item follows the state; others stay
     {"2-D, panel open",
      SM_2D,
@@ -684,6 +737,32 @@ TEST_P(StateMenus, UpdatersFollowTheRecord) {
 INSTANTIATE_TEST_SUITE_P(States, StateMenus, ::testing::ValuesIn(kStates),
                          [](const auto& info) { return row_name(info.param.name); });
 
+// The colony plan is switched on under View > Options, which the Tesk menu
+// says while the plan's item is greyed for it; a plan in use runs.
+TEST_F(Menus, AColonyPlanNotInUseSaysWhereToSwitchItOn) {
+    start(SM_COLONY);
+    image();
+    modes(info, ZO_COLONIES, ZO_SEL_OBJECTS);
+    info->tesk_plans[3].How_obtain = 1;
+    auto status = [] {
+        char text[512] = "";
+        ndtkit_widget_text(zo_get_status_line(), text, sizeof text);
+        return std::string(text);
+    };
+    for (int in_use : {0, 1}) {
+        SCOPED_TRACE(in_use);
+        info->tesk_plans[3].bInUse = in_use;
+        mh_status_clear(zo_get_status_line(), 1);
+        expect_items(shown(), {{13, in_use, "Colony!"}});
+        if (in_use) {
+            EXPECT_EQ(status(), "");
+        } else {
+            EXPECT_NE(status().find("tick \"In use\" in View > Options"), std::string::npos)
+                << status();
+        }
+    }
+}
+
 TEST_F(Menus, ColonyInstallationReadsPlates) {
     start(SM_COLONY, 0, 0, 1);
     image();
@@ -695,6 +774,8 @@ TEST_F(Menus, ColonyInstallationReadsPlates) {
                            {133, 1, "De&fine Embryo Plates..."},
                            {134, 1, "Embryos"},
                            {1370, 1, "&Filter Embryos..."},
+                           {152, 1, "&All Embryos"},
+                           {1113, 1, "&Selected Embryos"},
                            {2170, 1}});
 }
 

@@ -9,6 +9,7 @@
 #include "reports/info/zo_rep_colony.h"
 
 #include "core/io_temp.h"
+#include "core/zo_argv.h"
 #include "object_fixture.h"
 #include "platform/toolkit/ndres.h"
 #include "report_files.h"
@@ -108,6 +109,27 @@ TEST_F(ColonyReport, CountsOfTheHeaderAndTheRows) {
     fx.plate.filter_count = 70;
     EXPECT_EQ(numbers(report(fx, 1, 0, 0, 1).text).size(), 30u);
     EXPECT_TRUE(g_status.empty());
+}
+
+// Zebrafish plates hold embryos: the text report is named and counted for
+// them; the CSV columns and the XML elements, which programs read, stay.
+TEST_F(ColonyReport, AnEmbryoReportSpeaksOfEmbryos) {
+    ObjectFixture fx(forty(), true);
+    const int zebra = g_bZebra;
+    g_bZebra = 1;
+    zo_set_report_format(0, 0, 0, 0);
+    Files text = report(fx, 0, 0, 0, 1);
+    Files csv = report(fx, 1, 0, 0, 1);
+    g_bZebra = zebra;
+    EXPECT_EQ(text.text.rfind("Tarvex Embryo Report\n", 0), 0u) << text.text;
+    for (const char* line : {"Number of embryos: 40\n", "# of Embryos after Filters: 30\n",
+                             "# of Reported embryos: 30\n", "Avg. Embryo Size: "})
+        EXPECT_NE(text.text.find(line), std::string::npos) << line;
+    EXPECT_NE(text.text.find("Embryo # Embryo x Embryo y"), std::string::npos) << text.text;
+    EXPECT_EQ(text.text.find("olon"), std::string::npos) << text.text;
+    EXPECT_NE(csv.xml.find("<title type=\"string\">Embryo Report</title>"), std::string::npos);
+    EXPECT_NE(csv.xml.find("<totalColonies type=\"integer\">40<"), std::string::npos);
+    EXPECT_EQ(csv.text.rfind("\"Colony #", 0), 0u) << csv.text;
 }
 
 TEST_F(ColonyReport, OrderByThePlateOrByThePreferences) {

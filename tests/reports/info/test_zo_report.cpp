@@ -74,7 +74,7 @@ TEST_F(Header, BandLinesWithoutLookupOrComment) {
                                                           "\n"
                                                           "Size Interp.:          Regression\n"
                                                           "Size Extrap.:          Last 2 markers\n"
-                                                          "OD/Intesity Interp.:   Linear\n"
+                                                          "OD/Intensity Interp.:  Linear\n"
                                                           "Number of bands: 0\n"
                                                           "# of Bands after Filters: 7\n"
                                                           "# of Reported bands: 5\n"
@@ -88,7 +88,7 @@ TEST_F(Header, BandLinesWithoutLookupOrComment) {
                                          "                 \n"
                                          "Size Interp.:          Regression\n"
                                          "Size Extrap.:          Last 2 markers\n"
-                                         "OD/Intesity Interp.:   Logarithmic\n"
+                                         "OD/Intensity Interp.:  Logarithmic\n"
                                          "Number of bands: 0\n"
                                          "\n");
 }

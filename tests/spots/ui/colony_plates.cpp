@@ -86,6 +86,11 @@ TEST_F(ColonyPlates, ABlockOfSixFromThreeGestures) {
     ok_block();
     EXPECT_EQ(zo_get_state(), SELECTING);
     EXPECT_EQ(block_panel(), nullptr);
+    // Find waits for plates to be selected: the status line says so
+    char status[256] = "";
+    ndtkit_widget_text(zo_get_status_line(), status, sizeof status);
+    EXPECT_STREQ(status, "6 plates defined: click Plates, then each plate to search, then "
+                         "Analysis > Colonies > Find.");
     const auto got = plates();
     ASSERT_EQ(got.size(), 6u);
     const std::array<std::array<int, 2>, 6> spread = {
@@ -302,6 +307,9 @@ TEST_F(ColonyPlates, ALayoutSavedAndPutOnTheNextImage) {
         EXPECT_EQ(got[(size_t)i][3], i + 1);
     EXPECT_STREQ(info->regions->next->name, "A1");
     EXPECT_EQ(info->img_edited, 1);
+    char status[256] = "";
+    ndtkit_widget_text(zo_get_status_line(), status, sizeof status);
+    EXPECT_EQ(std::string(status).rfind("6 plates defined: click Plates", 0), 0u) << status;
 }
 
 // A layout that cannot be written keeps the old file and says so; a
@@ -648,9 +656,12 @@ class FilterPanel : public ColonyEdits {
 
 TEST_F(FilterPanel, ApplyCancelAndOk) {
     const auto before = marks();
-    std::string opened, applied, count, unparsed;
+    std::string opened, applied, count, unparsed, intensity;
     ndtest_answer_modal([&](ND_WIDGET w) {
         opened = text(ndres_child(w, 4));
+        char t[64] = "";
+        ndtkit_widget_text(ndres_child(w, 7), t, sizeof t);
+        intensity = t;
         count = text(ndres_child(ndres_child(w, 12), 0));
         ndtest_press_child(w, 5); // area on
         ndtest_type(ndres_child(ndres_child(w, 6), 4), "2");
@@ -661,6 +672,7 @@ TEST_F(FilterPanel, ApplyCancelAndOk) {
         ndtest_press_child(w, 1); // Cancel
     });
     ndtest_menu(win, ZO_CMD_FILTER);
+    EXPECT_EQ(intensity, "Intensity");                  // the intensity filter's switch says so
     EXPECT_EQ(opened, "# Colonies after Filtering: 4"); // nothing filtered yet
     EXPECT_EQ(count, "400");                            // a stored count of 0
     EXPECT_EQ(applied, "# Colonies after Filtering: " + std::to_string(brute(2)));

@@ -380,6 +380,55 @@ TEST_P(SpotCases, FindPanelInARunForColoniesAndUnattended) {
     expect_idle();
 }
 
+// Every find panel (2-D spots, colonies, embryos) shows each slider's value
+// in the field beside it and takes no typing there: what a find reads is
+// what the field shows. The labels name what is found.
+TEST_P(SpotCases, TheFindPanelsShowTheirSlidersAndTakeNoTyping) {
+    found_spots();
+    const struct {
+        int kind, zebra;
+        const char *title, *size, *hint;
+    } panels[] = {
+        {1, 0, "Find Spots", "Spot size:", "Higher to leave out faint spots."},
+        {0, 0, "Find Colonies", "Colony size:", "Higher to leave out faint colonies."},
+        {0, 1, "Find Embryos", "Embryo part size:", "Higher to leave out faint embryo parts."},
+    };
+    // the four sliders with the fields that show them
+    const std::pair<int, int> shown[] = {{3, 18}, {6, 9}, {10, 13}, {14, 17}};
+    auto text = [](ND_WIDGET w) {
+        char t[64] = "";
+        ndtkit_widget_text(w, t, sizeof t);
+        return std::string(t);
+    };
+    for (const auto& p : panels) {
+        SCOPED_TRACE(p.title);
+        const int32_t size_word = info->spt_det_size, intensity_word = info->spt_det_intensity;
+        std::vector<std::string> fields, values;
+        std::string title, size, hint;
+        ndtest_answer_modal([&](ND_WIDGET w) {
+            for (auto [slider, field] : shown) {
+                ndtest_type(ndres_child(w, field), "37");
+                fields.push_back(text(ndres_child(w, field)));
+                values.push_back(std::to_string(ndtkit_slider_get_value(ndres_child(w, slider))));
+            }
+            char t[64] = "";
+            ndvgm_window_get_title(w, t, sizeof t);
+            title = t;
+            size = text(ndres_child(w, 11));
+            hint = text(ndres_child(w, 16));
+            ndtest_press_child(w, VIS_CANCEL);
+        });
+        zo_vis_spot_activate(win, info, p.kind, 0, p.zebra);
+        EXPECT_EQ(fields, values);
+        EXPECT_EQ(title, p.title);
+        EXPECT_EQ(size, p.size);
+        EXPECT_EQ(hint, p.hint);
+        EXPECT_EQ(info->spt_det_size, size_word);
+        EXPECT_EQ(info->spt_det_intensity, intensity_word);
+    }
+    expect_idle();
+}
+
 INSTANTIATE_TEST_SUITE_P(Gel, SpotCases, ::testing::Values("plane8_lin"));
 
 } // namespace

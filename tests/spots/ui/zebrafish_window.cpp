@@ -271,6 +271,23 @@ TEST_F(ZebrafishWindow, EmbryosFoundPickedPaintedAndKept) {
     }
     EXPECT_EQ(picked, 1);
     ASSERT_EQ((int)heads.size(), survivors);
+    // the embryos kept are numbered from 1, as colonies are
+    std::vector<int> numbers;
+    for (const SPOT* s : heads)
+        numbers.push_back(s->number);
+    std::sort(numbers.begin(), numbers.end());
+    for (int k = 0; k < survivors; k++)
+        EXPECT_EQ(numbers[(size_t)k], k + 1);
+    // finding again asks about the embryos it would replace; No keeps them
+    ndtest_clear_alerts();
+    ndtest_answer_alert(MH_NO);
+    ndtest_menu(win, ZO_CMD_FIND);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text.rfind("Embryos have been found on the selected plates", 0),
+              0u)
+        << ndtest_alerts()[0].text;
+    EXPECT_EQ(ndtest_alerts()[0].text.find("olon"), std::string::npos);
+    EXPECT_EQ(dish->num_spots, survivors);
 
     // every kept embryo's tail painted from its body point to the tail end
     std::vector<std::string> painted;
