@@ -258,9 +258,12 @@ const char* nd_clipboard_last();
 // a fixed-pitch font: every line of the text area (tabs expanded to
 // stops of 8), or every cell of the sheet as its program answers for it
 // (message 212), a header line of column numbers first and each row after
-// its number, the columns padded to line up. False, with no lines, for a
-// widget of another kind.
-bool nd_text_lines(ND_WIDGET h, std::vector<QString>& lines);
+// its number, the columns padded to line up. *headings (null skipped)
+// receives how many of the first lines are headings that every printed
+// page repeats at its top: for a sheet its line of column numbers and the
+// heading rows the program named (ndtkit_sheet_set_heading_rows), for a
+// text area none. False, with no lines, for a widget of another kind.
+bool nd_text_lines(ND_WIDGET h, std::vector<QString>& lines, int* headings = nullptr);
 // nd_dialog_parent: the window a standard dialog (message box, picker,
 // print or page set-up) opens over, so that the window manager keeps it
 // in front of the program: the window whose callback asks for it (the

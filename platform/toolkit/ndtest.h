@@ -142,6 +142,10 @@ void ndtest_answer_dir(const char* folder); // null: cancel
 // for a print also the number of copies and the orientation chosen in it
 // (0 portrait, 1 landscape, -1 left as the page settings had it).
 void ndtest_answer_print(int go, int kind, int copies = 1, int orient = -1);
+// ndtest_answer_print_file: the next print dialog prints to the file path
+// named in it (as the dialog's own file field names one), with the copies
+// and orientation chosen.
+void ndtest_answer_print_file(const char* path, int copies = 1, int orient = -1);
 int ndtest_pending(); // answers not used yet
 
 // What the modals showed.
@@ -237,7 +241,8 @@ int ndtest_take_modal(ND_WIDGET window);
 int ndtest_take_files(const NDGW_FILE_REQUEST& request, std::vector<std::string>& paths,
                       int* picked, int* filter);
 int ndtest_take_dir(std::string& folder, int* picked);
-int ndtest_take_print(int* go, int* kind, int* copies = nullptr, int* orient = nullptr);
+int ndtest_take_print(int* go, int* kind, int* copies = nullptr, int* orient = nullptr,
+                      std::string* file = nullptr);
 int ndtest_take_loop_steps(std::function<void()>& steps);
 void ndtest_note_warp(ND_WIDGET widget, ND_POINT point);
 // Scripted drag points for ndvgm_drag_continue; 0 when none are left.

@@ -116,6 +116,10 @@ int ndtkit_sheet_default(ND_WIDGET w, int message);
 // ndtkit_sheet_set_size: the number of columns and rows (negative: 0).
 void ndtkit_sheet_set_size(ND_WIDGET sheet, long cols, long rows);
 void ndtkit_sheet_get_size(ND_WIDGET sheet, long* cols, long* rows);
+// ndtkit_sheet_set_heading_rows: the first rows of the table that are its
+// column headings (0 none, the default): a print repeats them, under the
+// line of column numbers, at the top of every page.
+void ndtkit_sheet_set_heading_rows(ND_WIDGET sheet, long rows);
 void ndtkit_sheet_get_request(ND_WIDGET sheet, long* col, long* row);
 void ndtkit_sheet_set_answer(ND_WIDGET sheet, const char* text);
 // ndtkit_sheet_get_selection: the selected rectangle: its first column and
