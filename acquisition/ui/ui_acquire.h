@@ -28,7 +28,9 @@ ND_WIDGET acquire_get_parent_window();
 // cancelled, or at once, showing nothing, when there is no source.
 int ui_twainsel_activate(ND_WIDGET window, int exclude_cal_scanner, int exclude_own_devices,
                          int list_test_devices);
-// ui_SelectedTWAINSource: the name of the source chosen last ("" none).
+// ui_SelectedTWAINSource: the name of the source chosen last; before any
+// choice in this run, the default source an earlier run stored when it is
+// installed (tik_source_selected); "" none.
 const char* ui_SelectedTWAINSource();
 
 // ChooseNewScannerERecord: the devices.ini scanner's dialog
