@@ -637,6 +637,8 @@ static NdWidget* build_control(NdWidget* parent, QWidget* container, QLayout* la
                                         : Qt::AlignLeft) |
                         Qt::AlignVCenter);
         if (n.attr_int("frame", 0)) l->setFrameShape(QFrame::StyledPanel);
+        // elide="middle": a text too long for the label keeps its start and end
+        if (std::string(n.attr("elide", "")) == "middle") l->setProperty(kNdElideMiddle, true);
         q = l;
         break;
     }

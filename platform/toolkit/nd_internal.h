@@ -254,6 +254,11 @@ QWidget* nd_make_sarea(NdWidget* w, QWidget* parent);
 // the text ndvgm_clipboard_put last put.
 QWidget* nd_make_sheet(NdWidget* w, QWidget* parent);
 const char* nd_clipboard_last();
+// The property of a label made with elide="middle" (nd_app.cpp), and the
+// one that keeps its whole text while it shows it elided (ndtkit.cpp).
+inline constexpr const char* kNdElideMiddle = "nd_elide_middle";
+inline constexpr const char* kNdWholeText = "nd_whole_text";
+
 // nd_text_lines: what a text area or a sheet prints, as lines of text for
 // a fixed-pitch font: every line of the text area (tabs expanded to
 // stops of 8), or every cell of the sheet as its program answers for it

@@ -167,7 +167,8 @@ const std::vector<NdShownPicker>& ndtest_pickers();
 // ndtest_text_shown: 1 when the whole text of a label, a text field's
 // caption, a check or radio button or a push button shows: the widget is
 // shown, lies within its window, and its text, wrapped where a label wraps,
-// fits the room the widget has. 0 when any of it is cut off or hidden; -1
+// fits the room the widget has (a label that elides counts with the text it
+// shows). 0 when any of it is cut off or hidden; -1
 // for a widget of another kind (a field without a caption, a slider...).
 int ndtest_text_shown(ND_WIDGET widget);
 

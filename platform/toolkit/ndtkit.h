@@ -32,7 +32,9 @@ void ndtkit_button_set_text(ND_WIDGET w, const char* text);
 
 // Labels and text fields. Texts are UTF-8. ndtkit_text_get copies at most
 // size - 1 bytes (never splitting a character) and returns the full length.
-// ndtkit_label_set_text also sets a button's text and a group's title.
+// ndtkit_label_set_text also sets a button's text and a group's title. A
+// label made with elide="middle" shows a text too long for it by its start
+// and its end (the whole text as its tip); its text is still the whole.
 void ndtkit_label_set_text(ND_WIDGET w, const char* text);
 void ndtkit_label_set_font(ND_WIDGET w, ND_FONT font);
 // ndtkit_label_get_font: the control's current font as a font object the
