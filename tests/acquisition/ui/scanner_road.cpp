@@ -135,6 +135,18 @@ TEST_F(ScannerDialog, AOneHundredDpiScanOpensAsTheScannerGaveIt) {
         EXPECT_FALSE(ndvgm_is_sensitive(ndres_child(w, OK)));
         EXPECT_EQ(text_of(ndres_child(w, BRIGHTNESS)), "7");
         EXPECT_EQ(ndtkit_toggle_get(ndres_child(ndres_child(w, RESOLUTION), 2)), 1);
+        // nothing shown lies over a button: a click anywhere on it reaches it
+        for (int b : {OK, CANCEL, SCAN}) {
+            ND_RECT rb, rc;
+            ndvgm_window_get_geometry(ndres_child(w, b), &rb);
+            for (int c = b + 1; c < ndres_child_count(w); c++) {
+                if (!ndvgm_is_visible(ndres_child(w, c))) continue;
+                ndvgm_window_get_geometry(ndres_child(w, c), &rc);
+                EXPECT_FALSE(rb.x < rc.x + rc.w && rc.x < rb.x + rb.w && rb.y < rc.y + rc.h &&
+                             rc.y < rb.y + rb.h)
+                    << "child " << c << " over button " << b;
+            }
+        }
         ndtest_press(ndres_child(ndres_child(w, RESOLUTION), 0));
         ndtest_type(ndres_child(w, NAME), "gel");
         EXPECT_FALSE(ndvgm_is_sensitive(ndres_child(w, OK))) << "nothing scanned yet";
