@@ -4,7 +4,9 @@
 // path, rotation, colour channel, the size of the piece and the new image's
 // name, presses Scan as often as wanted (scanner_scan does the work),
 // watches the preview and accepts; the last scan is then written as the
-// native image pair the File > Acquire command moves into place.
+// native image pair the File > Acquire command moves into place. Only the
+// light paths the scanner has are offered, and OK only once there is a
+// scan to keep.
 //
 // Children by index: 0 preview; 1, 2 and 13 hidden; 3 name; 4 error
 // label; 5 resolution group (4 radio buttons); 6 brightness; 7 calibrate
