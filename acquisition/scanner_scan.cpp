@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -44,37 +45,56 @@ SCAN_RECT rect_of(const int cm[4], int dpi, double shift) {
             pixels(cm[2], dpi, 0.0)};
 }
 
-// cannot_set: the scanner's refusal, with the wrapper's reason when it
-// gave one.
-void cannot_set(const SCANNER_SCAN* job) {
-    const char* reason = job->actual ? eztw_last_error() : "";
-    if (reason[0])
+// cannot_set: the scanner's refusal, with the setting it did not take
+// (detail) or else the wrapper's reason when it gave one.
+void cannot_set(const SCANNER_SCAN* job, const std::string& detail = std::string()) {
+    std::string reason = detail;
+    if (reason.empty() && job->actual) reason = eztw_last_error();
+    if (!reason.empty())
         mh_alert(MH_ALERT_ERROR, "Cannot properly set %s scanner.\n%s", job->rec->short_name,
-                 reason);
+                 reason.c_str());
     else
         mh_alert(MH_ALERT_ERROR, "Cannot properly set %s scanner.", job->rec->short_name);
 }
 
-// set_up: every setting of step 5 to 8 of a scan through TWAIN; false when
-// one was not taken.
-bool set_up(const SCANNER_SCAN* job, int brightness) {
-    const SCAN_EREC* rec = job->rec;
+// SET_UP: what the settings of a scan through TWAIN left: the first one
+// the scanner did not take (its option and value, as the wrapper names
+// them), and what it said of the resolution, which is checked on the
+// image itself.
+struct SET_UP {
     bool ok = true;
+    std::string refused;
+    std::string resolution;
+};
+
+// set_up: every setting of step 5 to 8 of a scan through TWAIN.
+SET_UP set_up(const SCANNER_SCAN* job, int brightness) {
+    const SCAN_EREC* rec = job->rec;
+    SET_UP r;
+    // each checked setting starts with a clean note of the wrapper's, so
+    // that the setting named is the one that failed
     auto check = [&](bool taken, const char* what) {
-        if (taken) return;
-        SLOG("scanner_scan", SLOG_WARNING, "not set: %s", what);
-        ok = false;
+        if (!taken) {
+            SLOG("scanner_scan", SLOG_WARNING, "not set: %s", what);
+            if (r.ok)
+                r.refused = eztw_refusal()[0] ? std::string(eztw_refusal())
+                                              : std::string("the ") + what + " was not taken";
+            r.ok = false;
+        }
+        eztw_clear_refusal();
     };
+    eztw_clear_refusal();
     check(eztw_set_light_path(job->transmissive) != 0, "light path");
     SLOG("scanner_scan", SLOG_DETAIL4, "light source %g, brightness %g",
          eztw_get_cap_current(ICAP_LIGHTSOURCE, 1), eztw_get_cap_current(ICAP_BRIGHTNESS, 0));
     if (job->colour) {
         eztw_set_pixel_type(TWPT_RGB);
         eztw_set_planar_chunky(0);
-        check(eztw_get_pixel_type() == TWPT_RGB && eztw_get_planar_chunky() == 0, "RGB chunky");
+        check(eztw_get_pixel_type() == TWPT_RGB && eztw_get_planar_chunky() == 0,
+              "colour pixel type");
     } else {
         eztw_set_pixel_type(TWPT_GRAY);
-        check(eztw_get_pixel_type() == TWPT_GRAY, "grey");
+        check(eztw_get_pixel_type() == TWPT_GRAY, "grey pixel type");
     }
     const int bits = rec->bit_depth < 9 ? 8 : 16;
     eztw_set_bit_depth(job->colour ? 3 * bits : bits);
@@ -89,8 +109,17 @@ bool set_up(const SCANNER_SCAN* job, int brightness) {
     eztw_set_brightness(brightness);
     SLOG("scanner_scan", SLOG_DETAIL4, "brightness %d read back %g", brightness,
          eztw_get_cap_current(ICAP_BRIGHTNESS, 0));
+    eztw_clear_refusal();
     eztw_set_resolution(job->dpi);
-    return ok;
+    r.resolution = eztw_refusal();
+    return r;
+}
+
+// dpi_of: the resolution a bitmap carries, dots per inch (0 unknown).
+long dpi_of(WIN_HGLOBAL dib) {
+    BITMAPINFOHEADER h;
+    if (!DibInfo(dib, &h)) return 0;
+    return std::lround(h.biXPelsPerMeter * MM_PER_INCH / 1000.0);
 }
 
 // resolution_is: the bitmap carries the pixels per metre of dpi.
@@ -102,7 +131,7 @@ bool resolution_is(WIN_HGLOBAL dib, int dpi) {
 }
 
 // acquire: the bitmap of the scan, or null after the alert.
-WIN_HGLOBAL acquire(SCANNER_SCAN* job, bool ok) {
+WIN_HGLOBAL acquire(SCANNER_SCAN* job, SET_UP set) {
     WIN_HGLOBAL dib = nullptr;
     if (job->actual) {
         if (job->rec->native) {
@@ -114,11 +143,17 @@ WIN_HGLOBAL acquire(SCANNER_SCAN* job, bool ok) {
         }
         if (dib && !resolution_is(dib, job->dpi)) {
             SLOG("scanner_scan", SLOG_WARNING, "the image is not of %d dpi", job->dpi);
-            ok = false;
+            if (set.ok) {
+                char came[96];
+                std::snprintf(came, sizeof came, "the scan came at %ld dpi, not %d", dpi_of(dib),
+                              job->dpi);
+                set.refused = set.resolution.empty() ? std::string(came) : set.resolution;
+            }
+            set.ok = false;
         }
-        if (dib && !ok) {
+        if (dib && !set.ok) {
             eztw_free_native(dib);
-            mh_alert(MH_ALERT_ERROR, "Cannot properly set %s scanner.", job->rec->short_name);
+            cannot_set(job, set.refused);
             return nullptr;
         }
     } else {
@@ -127,7 +162,7 @@ WIN_HGLOBAL acquire(SCANNER_SCAN* job, bool ok) {
         if (OpenDIBFile(path, &dib) != DIB_OPENED) dib = nullptr;
         SLOG("scanner_scan", SLOG_DETAIL4, "test image <%s>: %s", path, dib ? "read" : "not read");
     }
-    if (!dib) cannot_set(job);
+    if (!dib) cannot_set(job, set.ok ? std::string() : set.refused);
     return dib;
 }
 
@@ -230,8 +265,7 @@ int scanner_scan(SCANNER_SCAN* job, ACQ_DIBS* dibs) {
     const int brightness = job->brightness < rec->brightness_min   ? rec->brightness_min
                            : job->brightness > rec->brightness_max ? rec->brightness_max
                                                                    : job->brightness;
-    const bool ok = job->actual ? set_up(job, brightness) : true;
-    WIN_HGLOBAL dib = acquire(job, ok);
+    WIN_HGLOBAL dib = acquire(job, job->actual ? set_up(job, brightness) : SET_UP());
     int result = SCAN_NO_IMAGE;
     if (dib) {
         acq_writeable_copy("acquire.bmp", dib);

@@ -69,8 +69,10 @@ SCAN_RECT ImageAreaCoords(const SCANNER_SCAN* job, int dpi, double shift);
 // record's depth is below 9, else 16), flavour, units, the scan area of
 // the scanner's physical size, brightness and resolution; a setting the
 // scanner does not take, or a bitmap of another resolution than asked,
-// drops the image with "Cannot properly set %s scanner." (a failed
-// transfer adds the wrapper's reason as a second line). A reflective scan
+// drops the image with "Cannot properly set %s scanner." and a second
+// line naming the first setting not taken, its scanner option and value
+// (or the resolution the scan came at); a failed transfer adds the
+// wrapper's reason as the second line instead. A reflective scan
 // clears job->auto_calibrate; a transmissive one with it set loads the
 // transmissive calibration set first and calibrates from the strip.
 int scanner_scan(SCANNER_SCAN* job, ACQ_DIBS* dibs);

@@ -12,6 +12,8 @@
 
 #include "acquisition/tik_kit.h"
 
+#include "acquisition/twain_list.h"
+
 #include "calibration/cal_scan.h"
 #include "calibration/ih_luval.h"
 #include "core/kx_ini.h"
@@ -62,6 +64,7 @@ int s_last_min = 0, s_last_max = 0; // range of the last .tvx written
 int s_set_cal_data = 0;             // only while one .tvi is written
 ND_WIDGET s_parent = nullptr;
 int s_source_selected = 0;
+bool s_stored_looked = false; // the source an earlier run stored was looked for
 TIK_COLOR_PROMPT s_color_prompt = nullptr;
 TIK_TRANSFER s_transfer = nullptr;
 
@@ -317,7 +320,29 @@ void tik_set_source(const char* name) {
 }
 
 int tik_source_selected() {
+    // once a run: a source stored by an earlier run counts when it is
+    // installed now (looking lists the sources, which may take a while)
+    if (!s_source_selected && !s_stored_looked) {
+        s_stored_looked = true;
+        char stored[EZTW_NAME_SIZE];
+        if (tik_stored_source(stored, sizeof stored) && twain_source_installed(stored) == 1)
+            s_source_selected = 1;
+        SLOG("tik_source_selected", SLOG_DETAIL4, "stored <%s>: selected %d", stored,
+             s_source_selected);
+    }
     return s_source_selected;
+}
+
+int tik_stored_source(char* out, size_t size) {
+    if (!out || size == 0) return 0;
+    out[0] = 0;
+    const char* folder = kx_writeable_path();
+    if (!folder[0]) return 0;
+    const std::string ini = std::string(folder) + "tarvexw.ini";
+    const long n = win_profile_get(ini.c_str(), "TWAIN", "Default Source", "", out, size);
+    // a name cut to fit is no source's name
+    if (n < 0 || (size_t)n >= size) out[0] = 0;
+    return out[0] != 0;
 }
 
 const char* TikMakeFileName() {

@@ -16,6 +16,8 @@
 #include "platform/toolkit/ndtypes.h"
 #include "platform/win/win_global.h"
 
+#include <cstddef>
+
 struct IMG_INFO;
 struct IMGINTINFO;
 
@@ -52,8 +54,13 @@ ND_WIDGET tik_get_parent_window();
 // gives 1. A write that fails is traced.
 void tik_set_source(const char* name);
 // tik_source_selected: non-zero once a default TWAIN source has been
-// chosen in this run.
+// chosen in this run, or when the one an earlier run stored is installed
+// (looked for once a run, at the first call: the sources are listed).
 int tik_source_selected();
+// tik_stored_source: the default TWAIN source stored by tik_set_source, in
+// this run or an earlier one, into out (size bytes). 1 when there is one;
+// 0 with out empty when none is stored (or its name does not fit).
+int tik_stored_source(char* out, size_t size);
 
 // TikMakeFileName: the root of the temporary native image files the next
 // acquisition writes: the writeable folder + "~~kx$$$" (static buffer); ""

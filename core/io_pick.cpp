@@ -144,6 +144,13 @@ int io_win32_singletvx(char* out, size_t size, const char* caption, char* folder
     return io_win32_singlefile(out, size, caption, folder, file, TVX_FILTER, ".tvx", 0, must_exist);
 }
 
+int io_images_folder(char* out, size_t size) {
+    const std::string f = images_folder();
+    if (!out || f.size() >= size) return 0;
+    ndcore_strlcpy(out, f.c_str(), size);
+    return 1;
+}
+
 int io_win32_singletvxNG(char* out, size_t size, const char* folder, const char* name) {
     std::string n = name ? name : "", path;
     if (contains_nocase(n, ".tvx")) {

@@ -37,6 +37,11 @@ int io_win32_singlefile(char* out, size_t size, const char* caption, const char*
 int io_win32_singletvx(char* out, size_t size, const char* caption, char* folder,
                        size_t folder_size, const char* file, int must_exist);
 
+// io_images_folder: the writeable folder's "images" folder, where the
+// native-image pickers start while no folder is known (no trailing '/'),
+// copied into out (size bytes); 0 when it does not fit.
+int io_images_folder(char* out, size_t size);
+
 // io_win32_singletvxNG: the same choice without a picker, for unattended
 // runs: a name containing ".tvx" is the full path; otherwise the path is
 // folder (empty: the writeable folder's "images") + "/" + name + ".tvx".

@@ -6,8 +6,9 @@ screenshot:
     /usr/bin/python3 docs/make_sample_gel.py /tmp/gel      # /tmp/gel/gel12.tvx
     ./run -image /tmp/gel/gel12.tvx
 
-The image is 8 bits, 1200 x 900 pixels (larger than most windows, so it
-opens reduced to fit); 0 is white and 255 black, as in every native image.
+The image is 8 bits, 1200 x 900 pixels (larger than the image area of most
+windows both ways, so it opens whole at 1:2); 0 is white and 255 black, as in
+every native image.
 """
 import math
 import os

@@ -491,8 +491,12 @@ void zo_column_header(ND_FILE* file, int kind, const int* hidden) {
         if (kind == 3 && hidden && hidden[i]) continue;
         int w = kind == 3 ? 10 : g_fmt.s_iColWidth[i];
         if (w < 0) w = 0;
-        zo_rep_printf(nullptr, "\"%-*.*s\"", w, w, titles[i]);
-        line += g_fmt.s_cLine;
+        // a title cut to its column's width, without the blanks that would
+        // pad it there: a reader of the file takes the title as it stands
+        std::string title(titles[i], strnlen(titles[i], (size_t)w));
+        while (!title.empty() && title.back() == ' ')
+            title.pop_back();
+        line += '"' + title + '"';
         if (i < count - 1) line += delim;
     }
     line += '\n';

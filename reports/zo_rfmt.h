@@ -154,9 +154,10 @@ enum ZO_XML_TYPE {
 void zo_xml_tag(std::string& out, const char* tag, int type, int indent, const char* value);
 
 // zo_column_header: the column-title line of a table or CSV report of kind
-// (0 bands, 1 spots, 2 colonies, 3 blots) into file: each title as
-// "\"%-w.ws\"" of its slot's width in s_iColWidth, separated by the
-// s_iDelimiter character (also in table reports). hidden (kind 3 only;
+// (0 bands, 1 spots, 2 colonies, 3 blots) into file: each title in double
+// quotes, cut to its slot's width in s_iColWidth and without trailing
+// blanks, separated by the s_iDelimiter character (also in table reports).
+// hidden (kind 3 only;
 // null none) marks blot columns left out with their delimiter.
 void zo_column_header(ND_FILE* file, int kind, const int* hidden = nullptr);
 

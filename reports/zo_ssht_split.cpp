@@ -5,7 +5,12 @@
 
 #include "reports/zo_ssht_split.h"
 
-std::vector<std::string> zo_ssht_split_line(std::string_view line) {
+namespace {
+
+// split: the fields of the line; *quoted (null skipped) tells whether
+// every one of them was a quoted text.
+std::vector<std::string> split(std::string_view line, bool* quoted) {
+    if (quoted) *quoted = true;
     // the line end goes first, so that a last field is taken whole
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -37,6 +42,7 @@ std::vector<std::string> zo_ssht_split_line(std::string_view line) {
                 more = true;
             }
         } else {
+            if (quoted) *quoted = false;
             size_t comma = line.find(',', i);
             if (comma == std::string_view::npos) {
                 field.assign(line.substr(i));
@@ -51,6 +57,17 @@ std::vector<std::string> zo_ssht_split_line(std::string_view line) {
         if (!more) break;
     }
     return fields;
+}
+
+} // namespace
+
+std::vector<std::string> zo_ssht_split_line(std::string_view line) {
+    return split(line, nullptr);
+}
+
+bool zo_ssht_title_line(std::string_view line) {
+    bool quoted = false;
+    return !split(line, &quoted).empty() && quoted;
 }
 
 std::string zo_ssht_cut_cell(std::string_view text, size_t max) {

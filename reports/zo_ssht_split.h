@@ -21,6 +21,11 @@ enum { SSHT_CELL_BYTES = 20 }; // longest cell text the spreadsheet keeps, bytes
 // field. Fields are whole (see zo_ssht_cut_cell).
 std::vector<std::string> zo_ssht_split_line(std::string_view line);
 
+// zo_ssht_title_line: whether the line is a table report's column-title
+// line: it has fields and every one is a quoted text (a row of objects
+// holds bare numbers).
+bool zo_ssht_title_line(std::string_view line);
+
 // zo_ssht_cut_cell: text cut to at most max bytes, never inside a UTF-8
 // character (a character that does not fit goes whole).
 std::string zo_ssht_cut_cell(std::string_view text, size_t max = SSHT_CELL_BYTES);

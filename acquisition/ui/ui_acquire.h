@@ -28,7 +28,9 @@ ND_WIDGET acquire_get_parent_window();
 // cancelled, or at once, showing nothing, when there is no source.
 int ui_twainsel_activate(ND_WIDGET window, int exclude_cal_scanner, int exclude_own_devices,
                          int list_test_devices);
-// ui_SelectedTWAINSource: the name of the source chosen last ("" none).
+// ui_SelectedTWAINSource: the name of the source chosen last; before any
+// choice in this run, the default source an earlier run stored when it is
+// installed (tik_source_selected); "" none.
 const char* ui_SelectedTWAINSource();
 
 // ChooseNewScannerERecord: the devices.ini scanner's dialog
@@ -54,9 +56,10 @@ int ChooseNewScannerERecord(ND_WIDGET window, const char* root, char* suggested,
                             int32_t* rotation_code, int32_t* scan_width, int32_t* scan_length,
                             int32_t* colour);
 // zo_scanner_activate: the scanner dialog itself, for the equipment record
-// ChooseNewScannerERecord made current; the arguments as there. The new
-// image's name (a static text) when the user accepted, with or without a
-// scan; null when cancelled or when a scan could not be accepted. An
+// ChooseNewScannerERecord made current; the arguments as there. It offers
+// only the light paths the scanner has, and OK only with a scan to keep
+// under a usable name. The new image's name (a static text) when the user
+// accepted; null when cancelled or when a scan could not be accepted. An
 // accepted scan is written into root + ".tvx"/".tvi"; *written tells
 // whether it was (null skipped).
 const char* zo_scanner_activate(ND_WIDGET window, int* calibrate, int* auto_calibrated,

@@ -478,6 +478,9 @@ const char* zo_camera_activate(ND_WIDGET window, char* folder, const char* root,
     if (written) *written = 0;
     if (!s_rec) return nullptr;
     std::snprintf(s_folder, sizeof s_folder, "%s", folder ? folder : "");
+    // no folder known yet: the images folder the pickers start in, shown
+    // as the folder the image is written into
+    if (!s_folder[0]) io_images_folder(s_folder, sizeof s_folder);
     if (!open_window(window, default_res, exposure, colour)) {
         SLOG("zo_camera_activate", SLOG_EXIT, "no window");
         return nullptr;

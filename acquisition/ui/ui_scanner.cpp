@@ -4,7 +4,9 @@
 // path, rotation, colour channel, the size of the piece and the new image's
 // name, presses Scan as often as wanted (scanner_scan does the work),
 // watches the preview and accepts; the last scan is then written as the
-// native image pair the File > Acquire command moves into place.
+// native image pair the File > Acquire command moves into place. Only the
+// light paths the scanner has are offered, and OK only once there is a
+// scan to keep.
 //
 // Children by index: 0 preview; 1, 2 and 13 hidden; 3 name; 4 error
 // label; 5 resolution group (4 radio buttons); 6 brightness; 7 calibrate
@@ -82,7 +84,9 @@ int s_strip_in_image = 0, s_flat_fixup = 0;
 int s_interp = 0;
 int s_res[kResolutions] = {100, 150, 300, 600};
 int s_strip_cm[4], s_area_cm[4];
-int s_trans_available = 1;
+// The light paths the scanner offers (EZTW_REFLECTIVE, EZTW_TRANSMISSIVE
+// bits), asked of it each time the dialog opens.
+int s_paths = EZTW_REFLECTIVE | EZTW_TRANSMISSIVE;
 // The fields' last valid texts.
 char s_bright_text[16] = "0", s_width_text[16] = "10", s_length_text[16] = "10";
 
@@ -212,6 +216,13 @@ int S_ScanLengthNfy(ND_WIDGET field, int message) {
     return size_check(field, message, false);
 }
 
+// update_ok: OK takes a scan to keep under a usable name, nothing less:
+// without a scan it would have nothing to write.
+void update_ok() {
+    const int kind = acq_name_kind(acq_field_text(child(SC_NAME)).c_str());
+    ndvgm_set_sensitive(child(SC_OK), kind == ACQ_NAME_OK && s_dibs.dib != nullptr);
+}
+
 int S_ScanNameNfy(ND_WIDGET field, int message) {
     const int r = ndtkit_text_default(field, message);
     if (message != NDMSG_TEXT_CHANGED) return r;
@@ -222,7 +233,7 @@ int S_ScanNameNfy(ND_WIDGET field, int message) {
     } else {
         ndvgm_hide(child(SC_ERROR));
     }
-    ndvgm_set_sensitive(child(SC_OK), kind == ACQ_NAME_OK);
+    update_ok();
     return r;
 }
 
@@ -324,7 +335,10 @@ int SCAN_PBut3Nfy(ND_WIDGET button, int message) {
     s_auto_ok = job.auto_calibrated;
     if (r == SCAN_DONE || r == SCAN_NO_DISPLAY) s_scan_dpi = job.dpi;
     // the dialog may have gone while the scanner worked
-    if (r == SCAN_DONE && ndvgm_window_is_alive(s_win)) ndtkit_sarea_repaint(child(SC_PREVIEW), 1);
+    if (ndvgm_window_is_alive(s_win)) {
+        if (r == SCAN_DONE) ndtkit_sarea_repaint(child(SC_PREVIEW), 1);
+        update_ok();
+    }
     s_locked = false;
     return 0;
 }
@@ -343,19 +357,28 @@ int iDPI_from_Radio(int index) {
 
 namespace {
 
-// test_adapter: whether the scanner has its transparency adapter.
-void test_adapter() {
-    if (s_rec->adapter_known) return;
+// ask_light_paths: the light paths the scanner offers, asked of the
+// device itself: a flatbed without a transparency unit scans reflective
+// only, whatever the model's record says. A test scanner's image serves
+// either; a scanner that cannot be opened now keeps both (its scan will
+// say what is wrong). A model whose adapter is not known beforehand tells
+// the user when there is none.
+void ask_light_paths() {
+    s_paths = EZTW_REFLECTIVE | EZTW_TRANSMISSIVE;
+    if (!s_actual) return;
     eztw_set_hide_ui(1);
-    if (eztw_open_source(s_rec->data_source) && !eztw_set_light_path(1)) {
+    if (eztw_open_source(s_rec->data_source)) {
+        const int paths = eztw_light_paths();
+        if (paths) s_paths = paths;
+    }
+    eztw_close_source();
+    eztw_set_hide_ui(0);
+    SLOG("zo_scanner_activate", SLOG_DETAIL4, "light paths %d", s_paths);
+    if (!(s_paths & EZTW_TRANSMISSIVE) && !s_rec->adapter_known)
         mh_alert(MH_ALERT_INFO,
                  "The '%s' Transparency Adapter is not attached.\nOnly Reflective scans are "
                  "possible.",
                  s_rec->short_name);
-        s_trans_available = 0;
-    }
-    eztw_close_source();
-    eztw_set_hide_ui(0);
 }
 
 void attach(ND_WIDGET w, ND_CALLBACK cb) {
@@ -390,9 +413,8 @@ ND_WIDGET open_window(ND_WIDGET parent, int32_t* brightness, int32_t* dpi_index,
         ndvgm_hide(child(i));
     ndvgm_hide(child(SC_ERROR));
     s_in_check = true;
-    // the transparency adapter
-    s_trans_available = 1;
-    test_adapter();
+    // the light paths the scanner has
+    ask_light_paths();
     char title[128];
     std::snprintf(title, sizeof title, "Acquire Image from %s Scanner", s_rec->short_name);
     ndvgm_window_set_title(s_win, title);
@@ -401,12 +423,16 @@ ND_WIDGET open_window(ND_WIDGET parent, int32_t* brightness, int32_t* dpi_index,
         ndvgm_hide(child(SC_CALIBRATE));
     else
         ndvgm_set_sensitive(child(SC_CALIBRATE), 1);
-    // the first dialog of a run scans transmissive
+    // the first dialog of a run scans transmissive; only a light path the
+    // scanner has is offered
     if (s_first_opening) *transmissive = 1;
     s_first_opening = false;
-    const int trans = s_trans_available ? (*transmissive != 0) : 0;
+    const int trans = !(s_paths & EZTW_TRANSMISSIVE) ? 0
+                      : !(s_paths & EZTW_REFLECTIVE) ? 1
+                                                     : (*transmissive != 0);
     ndtkit_toggle_set(child(SC_TRANSMISSIVE), trans);
-    ndvgm_set_sensitive(child(SC_TRANSMISSIVE), s_trans_available);
+    ndvgm_set_sensitive(child(SC_TRANSMISSIVE),
+                        (s_paths & EZTW_REFLECTIVE) && (s_paths & EZTW_TRANSMISSIVE));
     std::snprintf(s_bright_text, sizeof s_bright_text, "%d", (int)*brightness);
     ndtkit_text_set(child(SC_BRIGHTNESS), s_bright_text);
     *scan_width = std::min<int32_t>(*scan_width, width_limit(trans).most);

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -72,10 +73,11 @@ int ui_twainsel_activate(ND_WIDGET window, int exclude_cal_scanner, int exclude_
     ndvgm_window_set_auto_dispose(win, 1);
     WIN_Init(win);
     ndtkit_option_clear(option);
+    const std::string last = ui_SelectedTWAINSource();
     for (int i = 0, k = 0; i < count; i++) {
         if (twain_source_excluded(list[i], exclude_cal_scanner, exclude_own_devices)) continue;
         ndtkit_option_append(option, list[i]);
-        if (chosen_at < 0 && std::strcmp(list[i], s_chosen) == 0) chosen_at = k;
+        if (chosen_at < 0 && last == list[i]) chosen_at = k;
         k++;
     }
     ndtkit_option_set_index(option, chosen_at >= 0 ? chosen_at : 0);
@@ -92,5 +94,7 @@ int ui_twainsel_activate(ND_WIDGET window, int exclude_cal_scanner, int exclude_
 }
 
 const char* ui_SelectedTWAINSource() {
+    // after a restart the source an earlier run stored, when it is there
+    if (!s_chosen[0] && tik_source_selected()) tik_stored_source(s_chosen, sizeof s_chosen);
     return s_chosen;
 }

@@ -1,7 +1,8 @@
 // ui_print.cpp - everything the program prints goes through ui_print,
 // which hands a widget (or a rectangle of it) and its page settings to
-// the toolkit's print document and job, runs the print dialog and, for a
-// print to a file, asks for the PostScript file.
+// the toolkit's print document and job and runs the print dialog. A print
+// to a file writes the file named in the dialog; only when the dialog
+// named none is the file asked for with the picker.
 //
 // The image area printed whole (Print Image, the photo pages) prints the
 // whole image: for the time of the print it is painted at zoom 1 over a
@@ -161,10 +162,15 @@ void ui_print(ND_WIDGET widget, const char* folder, const ND_RECT* rect,
         ND_PRINT_DEST dest;
         ndvgm_print_job_get_dest(job, &dest);
         if (dest.kind == ND_DEST_FILE) {
-            SLOG("ui_print", SLOG_DETAIL4, "printing to file...");
-            const char* path = ui_get_filename(folder ? dir : nullptr);
-            if (!path) break;
-            ndcore_strlcpy(dest.path, path, sizeof dest.path);
+            SLOG("ui_print", SLOG_DETAIL4, "printing to file <%s>...", dest.path);
+            // the file named in the print dialog (which asked before
+            // replacing one) is the one written; only a dialog that named
+            // none leaves the question to the file picker
+            if (!dest.path[0]) {
+                const char* path = ui_get_filename(folder ? dir : nullptr);
+                if (!path) break;
+                ndcore_strlcpy(dest.path, path, sizeof dest.path);
+            }
             dest.reserved2 = 0;
         }
         ndvgm_print_job_set_dest(job, &dest);

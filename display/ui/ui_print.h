@@ -1,5 +1,5 @@
 // ui_print.h - printing: a widget (or a rectangle of it) through the
-// toolkit's print dialog, to a printer or to a PostScript file; whole
+// toolkit's print dialog, to a printer or to a file; whole
 // windows; the default paper of the installation; and the photo print of
 // the image for the photo printer named in the ini file.
 #pragma once
@@ -9,8 +9,9 @@
 
 // ui_print: prints widget, or the rectangle rect of it (only what the
 // widget shows), with the page settings (null: the toolkit's defaults)
-// after the print dialog; a print to a file asks for a PostScript file
-// (folder: where the file picker starts, null "."). The image area printed
+// after the print dialog; a print to a file writes the file named in the
+// dialog, asking for one (ui_get_filename; folder: where the file picker
+// starts, null ".") only when the dialog named none. The image area printed
 // whole prints the whole image with its overlays, whatever part of it is
 // shown, and shows the same view afterwards. A cancelled dialog and a
 // cancelled or refused file end quietly; a print that fails says why in an

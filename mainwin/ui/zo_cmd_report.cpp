@@ -361,6 +361,8 @@ void export_report(ND_WIDGET, ZO_INFO* info, int bOverwrite, REPORT_PAIR* pair) 
     }
     SLOG("zo_cmd_report", SLOG_EXIT, "exported to <%s>", dest.c_str());
     zo_unbusy();
+    // the user sees where the export went
+    mh_status_message(zo_get_status_line(), 1, ui_msg(UI_MSG_EXPORT_WRITTEN), dest.c_str());
 }
 
 void image_information(ND_WIDGET widget, ZO_INFO* info) {

@@ -564,10 +564,14 @@ int zo_get_dest_image_name(char* out, size_t size, const char* start, int overwr
     for (;;) {
         std::string chosen;
         if (!dialog) {
-            // the images folder joined with '/' (a path is taken as it is)
+            // the images folder joined with '/' (a path is taken as it is);
+            // with none known yet, the one the pickers start in, never the
+            // program's current folder
             chosen = name;
-            if (!std::strchr(name, '/') && info->loc_images[0]) {
-                std::string folder = info->loc_images;
+            char images[ZO_PATH_SIZE] = "";
+            if (!info->loc_images[0]) io_images_folder(images, sizeof images);
+            std::string folder = info->loc_images[0] ? info->loc_images : images;
+            if (!std::strchr(name, '/') && !folder.empty()) {
                 if (folder.back() != '/') folder += '/';
                 chosen = folder + chosen;
             }

@@ -653,6 +653,8 @@ static NdWidget* build_control(NdWidget* parent, QWidget* container, QLayout* la
             l->setFrameShape(QFrame::StyledPanel);
             l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
         }
+        // elide="middle": a text too long for the label keeps its start and end
+        if (std::string(n.attr("elide", "")) == "middle") l->setProperty(kNdElideMiddle, true);
         q = l;
         break;
     }

@@ -254,13 +254,21 @@ QWidget* nd_make_sarea(NdWidget* w, QWidget* parent);
 // the text ndvgm_clipboard_put last put.
 QWidget* nd_make_sheet(NdWidget* w, QWidget* parent);
 const char* nd_clipboard_last();
+// The property of a label made with elide="middle" (nd_app.cpp), and the
+// one that keeps its whole text while it shows it elided (ndtkit.cpp).
+inline constexpr const char* kNdElideMiddle = "nd_elide_middle";
+inline constexpr const char* kNdWholeText = "nd_whole_text";
+
 // nd_text_lines: what a text area or a sheet prints, as lines of text for
 // a fixed-pitch font: every line of the text area (tabs expanded to
 // stops of 8), or every cell of the sheet as its program answers for it
 // (message 212), a header line of column numbers first and each row after
-// its number, the columns padded to line up. False, with no lines, for a
-// widget of another kind.
-bool nd_text_lines(ND_WIDGET h, std::vector<QString>& lines);
+// its number, the columns padded to line up. *headings (null skipped)
+// receives how many of the first lines are headings that every printed
+// page repeats at its top: for a sheet its line of column numbers and the
+// heading rows the program named (ndtkit_sheet_set_heading_rows), for a
+// text area none. False, with no lines, for a widget of another kind.
+bool nd_text_lines(ND_WIDGET h, std::vector<QString>& lines, int* headings = nullptr);
 // nd_dialog_parent: the window a standard dialog (message box, picker,
 // print or page set-up) opens over, so that the window manager keeps it
 // in front of the program: the window whose callback asks for it (the

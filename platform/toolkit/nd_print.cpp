@@ -5,14 +5,17 @@
 // (a sheet's every cell, with its row and column numbers), in a
 // fixed-pitch font sized to fit the longest line across the page (the page
 // turned when that would be too small to read), on as many pages as the
-// lines need; to a file this is PostScript text written here in Courier,
+// lines need, a sheet's column numbers and heading rows at the top of
+// each; to a file this is PostScript text written here in Courier,
 // so that the lines stay text any reader can extract. Anything else prints
 // as a picture on one page (one page a copy for a file): a scrolled area
 // printed whole is painted by the program over its whole document, for
 // the time of the print; a rectangle of a drawable widget is the image the
 // program drew on its port, as shown; other widgets give their on-screen
 // look. To a printer it goes through QPrinter; to a file a picture is
-// rendered as PDF and converted to PostScript by Ghostscript (ps2write).
+// rendered as PDF and converted to PostScript by Ghostscript (ps2write),
+// except that a file named ".pdf" is written as PDF, text and pictures
+// alike, as a printer would print them.
 // Either file is made in a temporary file in the destination's folder that
 // replaces the destination only on success.
 //
@@ -45,6 +48,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,16 +148,26 @@ void ndvgm_print_job_set_dest(ND_PRINT_JOB handle, const ND_PRINT_DEST* dest) {
     job->dest.path[sizeof job->dest.path - 1] = 0;
 }
 
+// dest_file: the file named in the print dialog becomes the destination's
+// path; a name that does not fit leaves none (the program then asks).
+static void dest_file(ND_PRINT_DEST* dest, const char* name) {
+    dest->path[0] = 0;
+    if (name && std::strlen(name) < sizeof dest->path)
+        ndcore_strlcpy(dest->path, name, sizeof dest->path);
+}
+
 int ndvgm_print_dialog(ND_PRINT_JOB handle) {
     NdPrintJob* job = jobs().find(handle);
     if (!job) return 0;
     if (ndtest_queued_dialogs()) {
         int go = 0, kind = 0, copies = 1, orient = -1;
-        if (!ndtest_take_print(&go, &kind, &copies, &orient)) {
+        std::string file;
+        if (!ndtest_take_print(&go, &kind, &copies, &orient, &file)) {
             ndtest_fail("print dialog opened with no queued answer");
             return 0;
         }
         job->dest.kind = kind;
+        dest_file(&job->dest, file.c_str());
         job->copies = std::clamp(copies, 1, (int)ND_PRINT_MAX_COPIES);
         job->orient = orient == 0 || orient == 1 ? orient : -1;
         return go;
@@ -172,6 +186,7 @@ int ndvgm_print_dialog(ND_PRINT_JOB handle) {
     if (answer != QDialog::Accepted || !job) return 0;
     if (printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty()) {
         job->dest.kind = ND_DEST_FILE;
+        dest_file(&job->dest, QFile::encodeName(printer.outputFileName()).constData());
     } else {
         job->dest.kind = ND_DEST_PRINTER;
         job->printer_name = printer.printerName();
@@ -368,16 +383,36 @@ static int replace_file(const char* dest_path, const std::function<int(const QSt
     return ND_PRINT_OK;
 }
 
-// print_to_file: the picture as PostScript in the job's file: rendered as
-// PDF into a work folder, converted by Ghostscript into the file.
+// wants_pdf: a file named with the ".pdf" extension (any case) is written
+// as PDF, as the print dialog's file entry offers; any other name holds
+// PostScript.
+static bool wants_pdf(const char* path) {
+    const size_t n = std::strlen(path);
+    return n >= 4 && strcasecmp(path + n - 4, ".pdf") == 0;
+}
+
+// pdf_printer: printer set to write PDF into path.
+static void pdf_printer(QPrinter& printer, const QString& path) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+}
+
+// print_to_file: the picture in the job's file: as PDF for a PDF name,
+// else as PostScript: rendered as PDF into a work folder, converted by
+// Ghostscript into the file.
 static int print_to_file(const NdPrintJob* job, const NdPrintDoc* doc, QPrinter& printer,
                          const QImage& image) {
     if (!job->dest.path[0]) return ND_PRINT_FAILED;
+    if (wants_pdf(job->dest.path))
+        return replace_file(job->dest.path, [&](const QString& part) {
+            pdf_printer(printer, part);
+            return print_pages(printer, image, doc->page, job->copies) ? ND_PRINT_OK
+                                                                       : ND_PRINT_WRITE_FAILED;
+        });
     QTemporaryDir work;
     if (!work.isValid()) return ND_PRINT_WRITE_FAILED;
     const QString pdf = work.path() + "/page.pdf";
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
+    pdf_printer(printer, pdf);
     // a file holds every copy as a page of its own
     if (!print_pages(printer, image, doc->page, job->copies)) return ND_PRINT_FAILED;
     return replace_file(job->dest.path, [&](const QString& part) {
@@ -451,6 +486,27 @@ static TEXT_PAGES text_pages(const ND_PRINT_SETTINGS& s, int orient, int longest
     return p;
 }
 
+// page_lines: the lines each page prints, by index: the first headings
+// lines (the column headings of a table) at the top of every page and the
+// others after them, as many as the page holds. Headings that leave a page
+// no room for anything else print once, as any line.
+static std::vector<std::vector<size_t>> page_lines(size_t count, int per_page, int headings) {
+    std::vector<std::vector<size_t>> pages;
+    size_t head = headings > 0 ? (size_t)headings : 0;
+    if (head >= (size_t)per_page || head > count) head = 0;
+    const size_t room = (size_t)per_page - head;
+    size_t next = head;
+    do {
+        std::vector<size_t> page;
+        for (size_t i = 0; i < head; i++)
+            page.push_back(i);
+        for (size_t k = 0; k < room && next < count; k++)
+            page.push_back(next++);
+        pages.push_back(std::move(page));
+    } while (next < count);
+    return pages;
+}
+
 // longest_line: the most characters a line has.
 static int longest_line(const std::vector<QString>& lines) {
     int n = 0;
@@ -486,11 +542,13 @@ static std::string ps_number(double v) {
     return QString::number(v, 'f', 2).toStdString();
 }
 
-// write_ps_text: the lines as a PostScript document of text in path,
-// copies times over; ND_PRINT_OK or ND_PRINT_WRITE_FAILED.
+// write_ps_text: the lines as a PostScript document of text in path, the
+// first headings lines on every page, copies times over; ND_PRINT_OK or
+// ND_PRINT_WRITE_FAILED.
 static int write_ps_text(const QString& path, const std::vector<QString>& lines,
-                         const TEXT_PAGES& p, int copies) {
-    const int pages = std::max(1, ((int)lines.size() + p.per_page - 1) / p.per_page);
+                         const TEXT_PAGES& p, int copies, int headings) {
+    const std::vector<std::vector<size_t>> layout = page_lines(lines.size(), p.per_page, headings);
+    const int pages = (int)layout.size();
     std::string ps;
     char buf[256];
     ps += "%!PS-Adobe-3.0\n%%Creator: Tarvex\n";
@@ -519,12 +577,12 @@ static int write_ps_text(const QString& path, const std::vector<QString>& lines,
             std::snprintf(buf, sizeof buf, "%%%%Page: %d %d\n", number, number);
             ps += buf;
             ps += "/Courier-Latin1 findfont " + ps_number(p.size) + " scalefont setfont\n";
-            const size_t from = (size_t)page * p.per_page;
-            const size_t to = std::min(lines.size(), from + (size_t)p.per_page);
-            for (size_t i = from; i < to; i++) {
-                if (lines[i].isEmpty()) continue;
-                ps += ps_string(lines[i]) + " " + ps_number(p.left) + " " +
-                      ps_number(first - (double)(i - from) * p.leading) + " L\n";
+            const std::vector<size_t>& on = layout[(size_t)page];
+            for (size_t k = 0; k < on.size(); k++) {
+                const QString& line = lines[on[k]];
+                if (line.isEmpty()) continue;
+                ps += ps_string(line) + " " + ps_number(p.left) + " " +
+                      ps_number(first - (double)k * p.leading) + " L\n";
             }
             ps += "showpage\n";
         }
@@ -538,10 +596,11 @@ static int write_ps_text(const QString& path, const std::vector<QString>& lines,
 }
 
 // print_text_pages: the lines on the printer in its fixed-pitch font,
-// laid out as text_pages says for that font; pages times over each page
-// (copies the printer cannot make itself).
+// laid out as text_pages says for that font, the first headings lines on
+// every page; pages times over each page (copies the printer cannot make
+// itself).
 static bool print_text_pages(QPrinter& printer, const std::vector<QString>& lines,
-                             const ND_PRINT_SETTINGS& s, int orient, int repeats) {
+                             const ND_PRINT_SETTINGS& s, int orient, int repeats, int headings) {
     QFont font("Courier");
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
@@ -559,30 +618,40 @@ static bool print_text_pages(QPrinter& printer, const std::vector<QString>& line
     g.setFont(font);
     g.setPen(Qt::black);
     const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-    const int pages = std::max(1, ((int)lines.size() + p.per_page - 1) / p.per_page);
+    const std::vector<std::vector<size_t>> layout = page_lines(lines.size(), p.per_page, headings);
     bool ok = true;
     for (int r = 0; r < repeats && ok; r++)
-        for (int page = 0; page < pages && ok; page++) {
+        for (size_t page = 0; page < layout.size() && ok; page++) {
             if (r > 0 || page > 0) ok = printer.newPage();
-            const size_t from = (size_t)page * p.per_page;
-            const size_t to = std::min(lines.size(), from + (size_t)p.per_page);
-            for (size_t i = from; i < to && ok; i++) {
-                const double y = p.top + p.size * ascent + (double)(i - from) * p.leading;
-                g.drawText(QPointF(paper.left() + p.left * k, paper.top() + y * k), lines[i]);
+            const std::vector<size_t>& on = layout[page];
+            for (size_t n = 0; n < on.size() && ok; n++) {
+                const double y = p.top + p.size * ascent + (double)n * p.leading;
+                g.drawText(QPointF(paper.left() + p.left * k, paper.top() + y * k), lines[on[n]]);
             }
         }
     return g.end() && ok;
 }
 
-// print_text: the job of a document that prints as text.
+// print_text: the job of a document that prints as text, the first
+// headings lines on every page.
 static int print_text(const NdPrintJob* job, const NdPrintDoc* doc,
-                      const std::vector<QString>& lines) {
+                      const std::vector<QString>& lines, int headings) {
     if (job->dest.kind == ND_DEST_FILE) {
         if (!job->dest.path[0]) return ND_PRINT_FAILED;
+        if (wants_pdf(job->dest.path))
+            return replace_file(job->dest.path, [&](const QString& part) {
+                QPrinter printer(QPrinter::HighResolution);
+                page_layout(printer, doc->page, job->orient);
+                pdf_printer(printer, part);
+                return print_text_pages(printer, lines, doc->page, job->orient, job->copies,
+                                        headings)
+                           ? ND_PRINT_OK
+                           : ND_PRINT_WRITE_FAILED;
+            });
         const TEXT_PAGES p =
             text_pages(doc->page, job->orient, longest_line(lines), kCourierAdvance);
         return replace_file(job->dest.path, [&](const QString& part) {
-            return write_ps_text(part, lines, p, job->copies);
+            return write_ps_text(part, lines, p, job->copies, headings);
         });
     }
     QPrinter printer(QPrinter::HighResolution);
@@ -593,8 +662,9 @@ static int print_text(const NdPrintJob* job, const NdPrintDoc* doc,
         printer.setCopyCount(job->copies);
     else
         repeats = job->copies;
-    return print_text_pages(printer, lines, doc->page, job->orient, repeats) ? ND_PRINT_OK
-                                                                             : ND_PRINT_FAILED;
+    return print_text_pages(printer, lines, doc->page, job->orient, repeats, headings)
+               ? ND_PRINT_OK
+               : ND_PRINT_FAILED;
 }
 
 int ndvgm_print_job_run(ND_PRINT_JOB handle) {
@@ -605,8 +675,9 @@ int ndvgm_print_job_run(ND_PRINT_JOB handle) {
     int result = ND_PRINT_FAILED;
     QImage image;
     std::vector<QString> lines;
-    if (!doc->has_area && nd_text_lines(doc->widget, lines)) {
-        result = print_text(job, doc, lines);
+    int headings = 0;
+    if (!doc->has_area && nd_text_lines(doc->widget, lines, &headings)) {
+        result = print_text(job, doc, lines, headings);
     } else if (picture(*doc, image)) {
         QPrinter printer(QPrinter::HighResolution);
         page_layout(printer, doc->page, job->orient);

@@ -20,6 +20,8 @@
 #include <QTableView>
 #include <QTextCursor>
 
+#include <algorithm>
+
 namespace {
 
 // The table behind a sheet: its size and the request being answered.
@@ -53,6 +55,7 @@ class NdSheetModel : public QAbstractTableModel {
 
     ND_WIDGET nd;
     long cols = 0, rows = 0;
+    long heading_rows = 0; // rows that are column headings, repeated on each printed page
     mutable long req_col = 0, req_row = 0;
     mutable std::string answer;
 };
@@ -128,8 +131,9 @@ static void sheet_lines(NdSheetModel* m, std::vector<QString>& lines) {
     }
 }
 
-bool nd_text_lines(ND_WIDGET h, std::vector<QString>& lines) {
+bool nd_text_lines(ND_WIDGET h, std::vector<QString>& lines, int* headings) {
     lines.clear();
+    if (headings) *headings = 0;
     NdWidget* w = nd_widget(h);
     if (!w || !w->qw) return false;
     if (w->cls == ND_CLASS_TEXTAREA) {
@@ -146,6 +150,10 @@ bool nd_text_lines(ND_WIDGET h, std::vector<QString>& lines) {
         NdSheetModel* m = model_of(h);
         if (!m) return false;
         sheet_lines(m, lines);
+        // the line of column numbers, then the program's heading rows
+        if (headings && !lines.empty())
+            *headings =
+                (int)std::min<long>((long)lines.size(), 1 + std::min(m->heading_rows, m->rows));
         return true;
     }
     return false;
@@ -164,6 +172,10 @@ void ndtkit_sheet_get_size(ND_WIDGET sheet, long* cols, long* rows) {
     NdSheetModel* m = model_of(sheet);
     if (cols) *cols = m ? m->cols : 0;
     if (rows) *rows = m ? m->rows : 0;
+}
+
+void ndtkit_sheet_set_heading_rows(ND_WIDGET sheet, long rows) {
+    if (NdSheetModel* m = model_of(sheet)) m->heading_rows = rows < 0 ? 0 : rows;
 }
 
 void ndtkit_sheet_get_request(ND_WIDGET sheet, long* col, long* row) {

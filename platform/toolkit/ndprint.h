@@ -1,15 +1,15 @@
 // ndprint.h - printing: a document of widgets (or rectangles of them), a
-// job with a destination (a printer, or a PostScript file), the print and
-// page-setup dialogs, and the default page settings.
+// job with a destination (a printer, or a PostScript or PDF file), the
+// print and page-setup dialogs, and the default page settings.
 //
-// A print to a file writes real PostScript into a temporary file beside the
-// destination, which then replaces it; an existing file is replaced only
-// when the new one was written, and a failed print leaves no file behind.
-// Any file name will do. Text (a text area or a sheet printed whole) is
-// written as PostScript text in Courier; a picture is rendered through
-// Qt's PDF output and converted with Ghostscript's ps2write ("gs" on the
-// PATH). Failures are plain return codes; nothing jumps across Qt or C++
-// frames.
+// A print to a file writes real PostScript (PDF for a name ending in
+// ".pdf") into a temporary file beside the destination, which then
+// replaces it; an existing file is replaced only when the new one was
+// written, and a failed print leaves no file behind. Any file name will
+// do. Text (a text area or a sheet printed whole) is written as PostScript
+// text in Courier; a picture is rendered through Qt's PDF output and
+// converted with Ghostscript's ps2write ("gs" on the PATH). Failures are
+// plain return codes; nothing jumps across Qt or C++ frames.
 #pragma once
 
 #include "platform/toolkit/ndtypes.h"
@@ -42,7 +42,7 @@ struct ND_PRINT_DEST {
     int32_t kind; // ND_DEST_PRINTER or ND_DEST_FILE
     int32_t reserved1;
     int32_t reserved2;
-    char path[260]; // the PostScript file of a file destination
+    char path[260]; // the file of a file destination (PDF when named ".pdf", else PostScript)
 };
 
 // Handles (ndtypes.h); a job keeps the handle of its document, a document
@@ -62,7 +62,9 @@ void ndvgm_print_doc_set_page(ND_PRINT_DOC doc, const ND_PRINT_SETTINGS* setting
 // whole text, and a sheet all its cells with their row and column numbers
 // (asked of its program, message 212): text in a fixed-pitch font sized
 // to fit the longest line across the page (the page turned when the text
-// would be too small to read otherwise), on as many pages as it takes. A
+// would be too small to read otherwise), on as many pages as it takes, a
+// sheet's column numbers and heading rows (ndtkit_sheet_set_heading_rows)
+// repeated at the top of each. A
 // scrolled area printed whole is its whole document: while the job runs,
 // the program paints it as a view showing all of it
 // (ndtkit_sarea_get_scroll and the port say so; the screen is repainted
@@ -74,8 +76,10 @@ ND_PRINT_JOB ndvgm_print_job_new(ND_PRINT_DOC doc);
 void ndvgm_print_job_free(ND_PRINT_JOB job);
 // ndvgm_print_dialog: lets the user choose a printer or a file, the number
 // of copies and the orientation (it opens on the document's page, over the
-// active window); the job prints as chosen. 1 to go on, 0 when cancelled.
-// Under the test driver the answer comes from its queue.
+// active window); the job prints as chosen. A file named in the dialog is
+// the job's destination path (empty when it named none, or one too long to
+// keep). 1 to go on, 0 when cancelled. Under the test driver the answer
+// comes from its queue.
 int ndvgm_print_dialog(ND_PRINT_JOB job);
 void ndvgm_print_job_get_dest(ND_PRINT_JOB job, ND_PRINT_DEST* out);
 void ndvgm_print_job_set_dest(ND_PRINT_JOB job, const ND_PRINT_DEST* dest);

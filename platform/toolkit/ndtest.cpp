@@ -3,6 +3,7 @@
 
 #include "platform/toolkit/nd_file_dialog.h"
 #include "platform/toolkit/nd_internal.h"
+#include "platform/toolkit/ndprint.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtkit.h"
@@ -55,6 +56,7 @@ std::deque<std::pair<int, std::string>> s_dir_answers;
 std::deque<ND_POINT> s_drag_points;
 struct PrintAnswer {
     int go, kind, copies, orient;
+    std::string file; // the file named in the dialog ("" none)
 };
 std::deque<PrintAnswer> s_print_answers;
 std::vector<NdShownAlert> s_alerts;
@@ -505,7 +507,11 @@ void ndtest_answer_dir(const char* folder) {
 }
 
 void ndtest_answer_print(int go, int kind, int copies, int orient) {
-    s_print_answers.push_back({go, kind, copies, orient});
+    s_print_answers.push_back({go, kind, copies, orient, std::string()});
+}
+
+void ndtest_answer_print_file(const char* path, int copies, int orient) {
+    s_print_answers.push_back({1, ND_DEST_FILE, copies, orient, path ? path : ""});
 }
 
 int ndtest_pending() {
@@ -513,13 +519,14 @@ int ndtest_pending() {
                  s_dir_answers.size() + s_print_answers.size() + s_loop_steps.size());
 }
 
-int ndtest_take_print(int* go, int* kind, int* copies, int* orient) {
+int ndtest_take_print(int* go, int* kind, int* copies, int* orient, std::string* file) {
     if (s_print_answers.empty()) return 0;
     const PrintAnswer& a = s_print_answers.front();
     *go = a.go;
     *kind = a.kind;
     if (copies) *copies = a.copies;
     if (orient) *orient = a.orient;
+    if (file) *file = a.file;
     s_print_answers.pop_front();
     return 1;
 }

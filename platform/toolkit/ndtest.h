@@ -145,6 +145,10 @@ void ndtest_answer_dir(const char* folder); // null: cancel
 // for a print also the number of copies and the orientation chosen in it
 // (0 portrait, 1 landscape, -1 left as the page settings had it).
 void ndtest_answer_print(int go, int kind, int copies = 1, int orient = -1);
+// ndtest_answer_print_file: the next print dialog prints to the file path
+// named in it (as the dialog's own file field names one), with the copies
+// and orientation chosen.
+void ndtest_answer_print_file(const char* path, int copies = 1, int orient = -1);
 int ndtest_pending(); // answers not used yet
 
 // What the modals showed.
@@ -169,7 +173,8 @@ const std::vector<std::string>& ndtest_dir_titles();
 // ndtest_text_shown: 1 when the whole text of a label, a text field's
 // caption, a check or radio button or a push button shows: the widget is
 // shown, lies within its window, and its text, wrapped where a label wraps,
-// fits the room the widget has. 0 when any of it is cut off or hidden; -1
+// fits the room the widget has (a label that elides counts with the text it
+// shows). 0 when any of it is cut off or hidden; -1
 // for a widget of another kind (a field without a caption, a slider...).
 int ndtest_text_shown(ND_WIDGET widget);
 
@@ -243,7 +248,8 @@ int ndtest_take_modal(ND_WIDGET window);
 int ndtest_take_files(const NDGW_FILE_REQUEST& request, std::vector<std::string>& paths,
                       int* picked, int* filter);
 int ndtest_take_dir(const char* title, std::string& folder, int* picked);
-int ndtest_take_print(int* go, int* kind, int* copies = nullptr, int* orient = nullptr);
+int ndtest_take_print(int* go, int* kind, int* copies = nullptr, int* orient = nullptr,
+                      std::string* file = nullptr);
 int ndtest_take_loop_steps(std::function<void()>& steps);
 void ndtest_note_warp(ND_WIDGET widget, ND_POINT point);
 // Scripted drag points for ndvgm_drag_continue; 0 when none are left.

@@ -164,9 +164,18 @@ void ndtkit_label_set_text(ND_WIDGET widget, const char* text) {
     NdWidget* w = nd_widget(widget);
     if (!ok(w)) return;
     QString t = QString::fromUtf8(text ? text : "");
-    if (auto* l = qobject_cast<QLabel*>(w->qw.data()))
+    if (auto* l = qobject_cast<QLabel*>(w->qw.data())) {
+        if (l->property(kNdElideMiddle).toBool()) {
+            // too long for the label: its start and its end, with the whole
+            // text as the label's tip
+            const int room = l->contentsRect().width();
+            const bool fits = l->fontMetrics().horizontalAdvance(t) <= room;
+            l->setProperty(kNdWholeText, t);
+            l->setToolTip(fits ? QString() : t);
+            if (!fits) t = l->fontMetrics().elidedText(t, Qt::ElideMiddle, room);
+        }
         l->setText(t);
-    else if (auto* b = qobject_cast<QAbstractButton*>(w->qw.data()))
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w->qw.data()))
         b->setText(t);
     else if (auto* g = qobject_cast<QGroupBox*>(w->qw.data()))
         g->setTitle(t);
@@ -203,7 +212,11 @@ static QString text_of(NdWidget* w) {
     QWidget* q = w->qw;
     if (auto* e = qobject_cast<QLineEdit*>(q)) return e->text();
     if (auto* a = qobject_cast<QPlainTextEdit*>(q)) return a->toPlainText();
-    if (auto* l = qobject_cast<QLabel*>(q)) return l->text();
+    if (auto* l = qobject_cast<QLabel*>(q)) {
+        // an elided label's text is its whole text
+        const QVariant whole = l->property(kNdWholeText);
+        return whole.isValid() ? whole.toString() : l->text();
+    }
     if (auto* b = qobject_cast<QAbstractButton*>(q)) return b->text();
     if (auto* c = qobject_cast<QComboBox*>(q)) return c->currentText();
     return QString();

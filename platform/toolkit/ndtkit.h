@@ -32,7 +32,9 @@ void ndtkit_button_set_text(ND_WIDGET w, const char* text);
 
 // Labels and text fields. Texts are UTF-8. ndtkit_text_get copies at most
 // size - 1 bytes (never splitting a character) and returns the full length.
-// ndtkit_label_set_text also sets a button's text and a group's title.
+// ndtkit_label_set_text also sets a button's text and a group's title. A
+// label made with elide="middle" shows a text too long for it by its start
+// and its end (the whole text as its tip); its text is still the whole.
 void ndtkit_label_set_text(ND_WIDGET w, const char* text);
 void ndtkit_label_set_font(ND_WIDGET w, ND_FONT font);
 // ndtkit_label_get_font: the control's current font as a font object the
@@ -116,6 +118,10 @@ int ndtkit_sheet_default(ND_WIDGET w, int message);
 // ndtkit_sheet_set_size: the number of columns and rows (negative: 0).
 void ndtkit_sheet_set_size(ND_WIDGET sheet, long cols, long rows);
 void ndtkit_sheet_get_size(ND_WIDGET sheet, long* cols, long* rows);
+// ndtkit_sheet_set_heading_rows: the first rows of the table that are its
+// column headings (0 none, the default): a print repeats them, under the
+// line of column numbers, at the top of every page.
+void ndtkit_sheet_set_heading_rows(ND_WIDGET sheet, long rows);
 void ndtkit_sheet_get_request(ND_WIDGET sheet, long* col, long* row);
 void ndtkit_sheet_set_answer(ND_WIDGET sheet, const char* text);
 // ndtkit_sheet_get_selection: the selected rectangle: its first column and

@@ -59,6 +59,9 @@ std::string s_name;
 SANE_Word s_layout[4];
 bool s_layout_kept[4];
 std::string s_error;
+// The first setting the open source did not take as asked since it was
+// opened or since eztw_clear_refusal: the option, the value and why.
+std::string s_refusal;
 void (*s_idle)() = nullptr;
 void (*s_trace)(const char*) = nullptr;
 // kept only
@@ -88,6 +91,21 @@ void trace(const char* format, ...) {
 void set_error(const std::string& what) {
     s_error = (s_name.empty() ? std::string("TWAIN") : s_name) + ": " + what;
     trace("%s", s_error.c_str());
+}
+
+// refuse: notes that option did not take asked (a value as text), unless
+// an earlier refusal is noted already.
+void refuse(const char* option, const std::string& asked, const std::string& why) {
+    if (!s_refusal.empty()) return;
+    s_refusal = std::string("SANE option \"") + option + "\" = " + asked + ": " + why;
+    trace("%s: %s", s_name.c_str(), s_refusal.c_str());
+}
+
+// number_text: a number as an option's value reads, without trailing zeros.
+std::string number_text(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
 }
 
 bool contains_nocase(const char* text, const char* part) {
@@ -164,17 +182,21 @@ int set_word(const char* name, SANE_Word w) {
     OPTION o;
     if (!find_option(name, &o)) {
         trace("%s: no option \"%s\"", s_name.c_str(), name);
+        refuse(name, number_text((double)w), "the source has no such option");
         return -1;
     }
+    const std::string asked = number_text(from_word(o.d, w));
     if (!numeric(o.d) || o.d->size != (SANE_Int)sizeof(SANE_Word) ||
         !SANE_OPTION_IS_SETTABLE(o.d->cap)) {
         trace("%s: option \"%s\" cannot be set", s_name.c_str(), name);
+        refuse(name, asked, "the source does not let it be set");
         return 0;
     }
     SANE_Int info = 0;
     SANE_Status st = s_sane->control_option(s_handle, o.index, SANE_ACTION_SET_VALUE, &w, &info);
     if (st != SANE_STATUS_GOOD) {
         trace("%s: option \"%s\" refused: %s", s_name.c_str(), name, s_sane->strstatus(st));
+        refuse(name, asked, std::string("refused (") + s_sane->strstatus(st) + ")");
         return 0;
     }
     return 1;
@@ -185,9 +207,20 @@ int set_number(const char* name, double v) {
     OPTION o;
     if (!find_option(name, &o)) {
         trace("%s: no option \"%s\"", s_name.c_str(), name);
+        refuse(name, number_text(v), "the source has no such option");
         return -1;
     }
     return set_word(name, to_word(o.d, v));
+}
+
+// kept_number: notes, when the option's value in force is not want, that
+// the source keeps another; true when it has want.
+bool kept_number(const char* name, double want, double tolerance) {
+    double now = 0;
+    if (!get_number(name, &now)) return true;
+    if (std::fabs(now - want) <= tolerance) return true;
+    refuse(name, number_text(want), "the source keeps " + number_text(now));
+    return false;
 }
 
 bool get_string(const char* name, std::string* out) {
@@ -215,16 +248,40 @@ std::string pick_entry(const char* name, bool (*accept)(const char*)) {
     return "";
 }
 
+// entries: the entries of a text option's list as the user reads them
+// ("\"Flatbed\", \"ADF\""), "" for an option without a list.
+std::string entries(const char* name) {
+    OPTION o;
+    std::string out;
+    if (!find_option(name, &o) || o.d->type != SANE_TYPE_STRING ||
+        o.d->constraint_type != SANE_CONSTRAINT_STRING_LIST || !o.d->constraint.string_list)
+        return out;
+    for (int i = 0; o.d->constraint.string_list[i] && i < MAX_OPTIONS; i++)
+        out += (out.empty() ? "\"" : ", \"") + std::string(o.d->constraint.string_list[i]) + "\"";
+    return out;
+}
+
+// no_entry: notes that the list of option name holds no entry of the kind
+// asked for (what, as the user reads it).
+void no_entry(const char* name, const char* what) {
+    const std::string list = entries(name);
+    refuse(name, what,
+           list.empty() ? "the source has no such choice" : "the source offers only " + list);
+}
+
 // set_string: sets a text option. 1 taken, 0 refused, -1 missing.
 int set_string(const char* name, const std::string& text) {
     OPTION o;
+    const std::string asked = "\"" + text + "\"";
     if (!find_option(name, &o)) {
         trace("%s: no option \"%s\"", s_name.c_str(), name);
+        refuse(name, asked, "the source has no such option");
         return -1;
     }
     if (o.d->type != SANE_TYPE_STRING || !SANE_OPTION_IS_SETTABLE(o.d->cap) ||
         text.size() + 1 > (size_t)o.d->size) {
         trace("%s: option \"%s\" cannot be set to \"%s\"", s_name.c_str(), name, text.c_str());
+        refuse(name, asked, "the source does not let it be set");
         return 0;
     }
     std::vector<char> value((size_t)o.d->size, 0);
@@ -235,6 +292,7 @@ int set_string(const char* name, const std::string& text) {
     if (st != SANE_STATUS_GOOD) {
         trace("%s: option \"%s\" refused \"%s\": %s", s_name.c_str(), name, text.c_str(),
               s_sane->strstatus(st));
+        refuse(name, asked, std::string("refused (") + s_sane->strstatus(st) + ")");
         return 0;
     }
     return 1;
@@ -512,6 +570,7 @@ int eztw_get_next_source(char* name) {
 
 int eztw_open_source(const char* name) {
     s_error.clear();
+    s_refusal.clear();
     eztw_close_source();
     s_name = name ? name : "";
     if (s_name.empty()) {
@@ -607,13 +666,22 @@ int eztw_set_pixel_type(int type) {
                                   : type == TWPT_BW  ? +lineart
                                                      : nullptr;
     if (!accept) return 0;
+    static const char* const kWhat[] = {"a line-art mode", "a grey mode", "a colour mode"};
     std::string entry = pick_entry(SANE_NAME_SCAN_MODE, accept);
     if (entry.empty()) {
         // a device without a mode has the one it has
         trace("%s: no scan mode for pixel type %d", s_name.c_str(), type);
-        return eztw_get_pixel_type() == type;
+        if (eztw_get_pixel_type() == type) return 1;
+        no_entry(SANE_NAME_SCAN_MODE, kWhat[type]);
+        return 0;
     }
-    return set_string(SANE_NAME_SCAN_MODE, entry) == 1 && eztw_get_pixel_type() == type;
+    if (set_string(SANE_NAME_SCAN_MODE, entry) != 1) return 0;
+    if (eztw_get_pixel_type() == type) return 1;
+    std::string now;
+    refuse(SANE_NAME_SCAN_MODE, "\"" + entry + "\"",
+           get_string(SANE_NAME_SCAN_MODE, &now) ? "the source keeps \"" + now + "\""
+                                                 : "the source keeps another mode");
+    return 0;
 }
 
 int eztw_get_pixel_type() {
@@ -633,7 +701,10 @@ int eztw_set_bit_depth(int bits) {
         return 0;
     }
     if (set_number(SANE_NAME_BIT_DEPTH, sample) == 0) return 0;
-    return sample_depth() == sample;
+    const int now = sample_depth();
+    if (now == sample) return 1;
+    refuse(SANE_NAME_BIT_DEPTH, number_text(sample), "the source keeps " + number_text(now));
+    return 0;
 }
 
 int eztw_get_bit_depth() {
@@ -656,10 +727,21 @@ int eztw_set_units(int units) {
 
 int eztw_set_resolution(double dpi) {
     if (dpi == -1.0) return 1;
-    if (set_number(SANE_NAME_SCAN_RESOLUTION, dpi) == 1) return 1;
+    OPTION o;
+    if (find_option(SANE_NAME_SCAN_RESOLUTION, &o) ||
+        !find_option(SANE_NAME_SCAN_X_RESOLUTION, &o)) {
+        if (set_number(SANE_NAME_SCAN_RESOLUTION, dpi) != 1) return 0;
+        // a source may round to the resolutions it has
+        kept_number(SANE_NAME_SCAN_RESOLUTION, dpi, 0.5);
+        return 1;
+    }
     // devices with apart horizontal and vertical resolutions
-    return set_number(SANE_NAME_SCAN_X_RESOLUTION, dpi) == 1 &&
-           set_number(SANE_NAME_SCAN_Y_RESOLUTION, dpi) == 1;
+    if (set_number(SANE_NAME_SCAN_X_RESOLUTION, dpi) != 1 ||
+        set_number(SANE_NAME_SCAN_Y_RESOLUTION, dpi) != 1)
+        return 0;
+    kept_number(SANE_NAME_SCAN_X_RESOLUTION, dpi, 0.5);
+    kept_number(SANE_NAME_SCAN_Y_RESOLUTION, dpi, 0.5);
+    return 1;
 }
 
 int eztw_set_brightness(double brightness) {
@@ -667,14 +749,38 @@ int eztw_set_brightness(double brightness) {
 }
 
 int eztw_set_light_path(int transmissive) {
+    // a source without a choice of light source has its one, reflective
+    OPTION o;
+    if (!find_option(SANE_NAME_SCAN_SOURCE, &o)) {
+        if (!transmissive) return s_handle != nullptr;
+        trace("%s: no transparency source", s_name.c_str());
+        refuse(SANE_NAME_SCAN_SOURCE, "a transparency unit", "the source has no such option");
+        return 0;
+    }
     std::string entry =
         pick_entry(SANE_NAME_SCAN_SOURCE, transmissive ? is_transparency : is_flatbed);
     if (entry.empty()) {
         trace("%s: no %s source", s_name.c_str(), transmissive ? "transparency" : "flatbed");
+        no_entry(SANE_NAME_SCAN_SOURCE, transmissive ? "a transparency unit" : "a flatbed");
         return 0;
     }
-    return set_string(SANE_NAME_SCAN_SOURCE, entry) == 1 &&
-           light_path_now(-1) == (transmissive ? 1 : 0);
+    if (set_string(SANE_NAME_SCAN_SOURCE, entry) != 1) return 0;
+    if (light_path_now(-1) == (transmissive ? 1 : 0)) return 1;
+    std::string now;
+    refuse(SANE_NAME_SCAN_SOURCE, "\"" + entry + "\"",
+           get_string(SANE_NAME_SCAN_SOURCE, &now) ? "the source keeps \"" + now + "\""
+                                                   : "the source keeps another");
+    return 0;
+}
+
+int eztw_light_paths() {
+    if (!s_handle) return 0;
+    OPTION o;
+    if (!find_option(SANE_NAME_SCAN_SOURCE, &o)) return EZTW_REFLECTIVE;
+    int paths = 0;
+    if (!pick_entry(SANE_NAME_SCAN_SOURCE, is_flatbed).empty()) paths |= EZTW_REFLECTIVE;
+    if (!pick_entry(SANE_NAME_SCAN_SOURCE, is_transparency).empty()) paths |= EZTW_TRANSMISSIVE;
+    return paths;
 }
 
 // ---------------------------------------------------------------------------
@@ -760,6 +866,14 @@ void eztw_free_native(WIN_HGLOBAL dib) {
 
 const char* eztw_last_error() {
     return s_error.c_str();
+}
+
+const char* eztw_refusal() {
+    return s_refusal.c_str();
+}
+
+void eztw_clear_refusal() {
+    s_refusal.clear();
 }
 
 EZTW_IDLE_HOOK eztw_set_idle_hook(EZTW_IDLE_HOOK hook) {

@@ -107,8 +107,15 @@ int eztw_set_resolution(double dpi);
 int eztw_set_brightness(double brightness);
 // eztw_set_light_path: 0 reflective (the flatbed), 1 transmissive (a
 // transparency unit). Non-zero when the source has it; 0 when it has no
-// such unit.
+// such unit. A source without a choice of light source has its one, taken
+// as reflective.
 int eztw_set_light_path(int transmissive);
+// eztw_light_paths: the light paths the open source offers, as bits:
+// EZTW_REFLECTIVE (a flatbed; also a source without a choice of light
+// source) and EZTW_TRANSMISSIVE (a transparency unit). 0 when no source
+// is open.
+enum { EZTW_REFLECTIVE = 1, EZTW_TRANSMISSIVE = 2 };
+int eztw_light_paths();
 
 // eztw_get_cap_current: the capability's current value, or dflt when the
 // source has no such setting. eztw_cap_is: non-zero when the current value
@@ -141,6 +148,13 @@ void eztw_free_native(WIN_HGLOBAL dib);
 // "source: what went wrong"; "" after a success and after a cancel at the
 // device.
 const char* eztw_last_error();
+// eztw_refusal: the first setting the open source did not take as asked
+// since it was opened or since eztw_clear_refusal, naming the scanner
+// library's option, the value asked and why: 'SANE option "depth" = 16:
+// the source keeps 8'; "" when every setting was taken. A resolution the
+// source rounded counts, though its setter still succeeds.
+const char* eztw_refusal();
+void eztw_clear_refusal();
 
 // eztw_set_idle_hook: called now and then during a transfer (at most every
 // 50 ms between reads) so that windows can repaint; null for none. Returns

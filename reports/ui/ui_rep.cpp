@@ -361,6 +361,8 @@ int ui_ssht_activate(ND_WIDGET parent, const char* report_file, const char* imag
     ND_WIDGET sheet = ndres_child(win, CHILD_TEXT);
     ndvgm_set_user(sheet, table);
     ndtkit_sheet_set_size(sheet, table->cols, table->rows);
+    // a printed table repeats its column titles on every page
+    ndtkit_sheet_set_heading_rows(sheet, !lines.empty() && zo_ssht_title_line(lines[0]) ? 1 : 0);
     ndvgm_window_show(win);
     SLOG("ui_ssht_activate", SLOG_EXIT, "%ld x %ld", table->cols, table->rows);
     return 1;

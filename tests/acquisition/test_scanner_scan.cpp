@@ -113,12 +113,13 @@ TEST_F(Scan, AScannerThatCannotBeOpenedOrSetSaysWhyAndKeepsItsBitmaps) {
         const char* source;
         int transmissive;
         int result;
-        const char* alert; // its first line
-        bool reason;       // a second line with the wrapper's reason
+        const char* alert;  // its first line
+        const char* reason; // how its second line starts: the wrapper's reason
     } rows[] = {
-        {"test:9", 0, SCAN_NOT_OPENED, "Cannot properly set TestScan scanner.", true},
-        // the test device has no transparency unit
-        {"test:0", 1, SCAN_NO_IMAGE, "Cannot properly set TestScan scanner.", false},
+        {"test:9", 0, SCAN_NOT_OPENED, "Cannot properly set TestScan scanner.", "test:9: "},
+        // the test device has no transparency unit: the setting is named
+        {"test:0", 1, SCAN_NO_IMAGE, "Cannot properly set TestScan scanner.",
+         "SANE option \"source\" = a transparency unit: the source offers only \"Flatbed\""},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.source);
@@ -130,10 +131,8 @@ TEST_F(Scan, AScannerThatCannotBeOpenedOrSetSaysWhyAndKeepsItsBitmaps) {
         ASSERT_EQ(ndtest_alerts().size(), 1u);
         const std::string text = ndtest_alerts()[0].text;
         EXPECT_EQ(text.substr(0, text.find('\n')), r.alert);
-        if (r.reason)
-            EXPECT_EQ(text.substr(text.find('\n') + 1, 8), "test:9: ") << text;
-        else
-            EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+        ASSERT_NE(text.find('\n'), std::string::npos) << text;
+        EXPECT_EQ(text.substr(text.find('\n') + 1, std::strlen(r.reason)), r.reason) << text;
         EXPECT_EQ(dibs.dib, before.dib);
         EXPECT_EQ(dibs.display, before.display);
     }

@@ -253,10 +253,11 @@ TEST(ReportFormat, ColumnTitleLineAndFooter) {
     zo_xml_footer(0, 1);
     zo_xml_footer(2, 1);
     zo_rep_close_pair();
+    // titles are cut to their width, never padded to it
     EXPECT_EQ(read_file(t), "\"Colo\"|\"Colo\"|\"Colo\"|\"Int.\"|\"Bkgd\"|\"Area\"|\"% Ar\"|"
-                            "\"Add \"|\"Colo\"|\"Avg.\"\n"
-                            "\"Cell Name \"|\"% Vol.    \"|\"Bkgd.     \"|\"Conc.     \"|"
-                            "\"Std       \"|\n");
+                            "\"Add\"|\"Colo\"|\"Avg.\"\n"
+                            "\"Cell Name\"|\"% Vol.\"|\"Bkgd.\"|\"Conc.\"|"
+                            "\"Std\"|\n");
     EXPECT_EQ(read_file(x), "</report>\n  </data>\n</report>\n");
     kx_free(t);
     kx_free(x);

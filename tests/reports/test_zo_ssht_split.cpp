@@ -1,6 +1,6 @@
 // The spreadsheet's reading of a report line: quoted texts with commas and
-// doubled quotes, ragged and odd line ends, and cells cut on a character
-// boundary.
+// doubled quotes, ragged and odd line ends, the column-title line told from
+// a row of objects, and cells cut on a character boundary.
 
 #include "reports/zo_ssht_split.h"
 
@@ -33,6 +33,23 @@ TEST(SpreadsheetSplit, FieldsOfALine) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(zo_ssht_split_line(c.line), c.fields) << c.line;
+}
+
+TEST(SpreadsheetSplit, AColumnTitleLineIsQuotedTextsOnly) {
+    const struct {
+        const char* line;
+        bool titles;
+    } cases[] = {
+        {"\"Lane #\",\"Lane Vol.\",\"Band #\"\n", true},
+        {"\"Cell Name\"|\"Vol.\"\n", true}, // whatever the delimiter
+        {"1,2,\"A1\"\n", false},            // a row of objects holds bare numbers
+        {"\"A1\",12.5\n", false},
+        {"\"Lane #\",\n", false}, // an empty last field
+        {"\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zo_ssht_title_line(c.line), c.titles) << c.line;
 }
 
 TEST(SpreadsheetSplit, CellsCutOnACharacterBoundary) {

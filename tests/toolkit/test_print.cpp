@@ -256,22 +256,40 @@ TEST_F(PrintText, ATextAreaPrintsEveryLineWholeOnAsManyPagesAsItTakes) {
 TEST_F(PrintText, ASheetPrintsEveryCellWithItsRowAndColumnNumbers) {
     ndres_set_callback(sheet, sheet_cells);
     ndtkit_sheet_set_size(sheet, kCols, kRows);
-    TempDir dir;
-    const std::string ps = dir.file("sheet.ps");
-    EXPECT_EQ(print_file(sheet, ps, nullptr), ND_PRINT_OK);
-    std::vector<std::string> want;
     std::string header;
     for (long c = 1; c <= kCols; c++)
         header += (c > 1 ? " " : "") + std::to_string(c);
-    want.push_back(header);
-    for (long r = 1; r <= kRows; r++) {
-        std::string row = std::to_string(r);
+    auto row = [](long r) {
+        std::string text = std::to_string(r);
         for (long c = 1; c <= kCols; c++)
-            row += " r" + std::to_string(r) + "c" + std::to_string(c);
-        want.push_back(row);
+            text += " r" + std::to_string(r) + "c" + std::to_string(c);
+        return text;
+    };
+    // without heading rows every page starts with the column numbers; with
+    // one, the first row follows them on every page
+    for (long headings : {0L, 1L}) {
+        SCOPED_TRACE(headings);
+        ndtkit_sheet_set_heading_rows(sheet, headings);
+        TempDir dir;
+        const std::string ps = dir.file("sheet.ps");
+        EXPECT_EQ(print_file(sheet, ps, nullptr), ND_PRINT_OK);
+        const size_t pages = printed_pages(ps, "sheet_" + std::to_string(headings)).size();
+        EXPECT_GE(pages, 2u);
+        std::vector<std::string> tops, body;
+        for (const std::string& line : printed_text(ps)) {
+            const bool top = line == header || (headings == 1 && line == row(1));
+            (top ? tops : body).push_back(line);
+        }
+        std::vector<std::string> want_tops, want_body;
+        for (size_t p = 0; p < pages; p++) {
+            want_tops.push_back(header);
+            if (headings == 1) want_tops.push_back(row(1));
+        }
+        for (long r = 1 + headings; r <= kRows; r++)
+            want_body.push_back(row(r));
+        EXPECT_EQ(tops, want_tops);
+        EXPECT_EQ(body, want_body);
     }
-    EXPECT_EQ(printed_text(ps), want);
-    EXPECT_GE(printed_pages(ps, "sheet").size(), 2u);
 }
 
 TEST_F(PrintText, ShortLinesKeepTheChosenPageAndCopiesRepeatEveryPage) {

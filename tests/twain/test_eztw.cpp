@@ -4,8 +4,9 @@
 // size and pixels per metre, through both transfers. Each oracle is first
 // shown to differ from its own flip (and, in colour, from its red-blue
 // swap), so a bitmap upside down or in the wrong colour order cannot pass.
-// Then the settings read back, the source list, and the failures: each
-// leaves no bitmap and a reason, and the next acquisition works.
+// Then the settings read back, a setting not taken named with its option
+// and value, the source list, and the failures: each leaves no bitmap and
+// a reason, and the next acquisition works.
 
 #include "platform/twain/eztw.h"
 #include "platform/twain/eztw_sane.h"
@@ -316,6 +317,60 @@ TEST_F(Wrapper, SettingsReadBackWhatIsInForce) {
     eztw_get_image_layout(&l, &t, &r, &b);
     EXPECT_EQ(std::vector<double>({l, t, r, b}),
               std::vector<double>({0, 0, 80 / 25.4, 100 / 25.4}));
+}
+
+// A setting answered as taken that changes nothing (the option named in
+// s_refuse), and the option "source" shown under another name.
+SANE_Status control_ignoring(SANE_Handle h, SANE_Int option, SANE_Action action, void* value,
+                             SANE_Int* info) {
+    const SANE_Option_Descriptor* d = descriptor(h, option);
+    if (action == SANE_ACTION_SET_VALUE && d && d->name && s_refuse == d->name)
+        return SANE_STATUS_GOOD;
+    return eztw_sane_library()->control_option(h, option, action, value, info);
+}
+SANE_Option_Descriptor s_renamed;
+const SANE_Option_Descriptor* descriptor_without_source(SANE_Handle h, SANE_Int i) {
+    const SANE_Option_Descriptor* d = descriptor(h, i);
+    if (!d || !d->name || std::string(d->name) != "source") return d;
+    s_renamed = *d;
+    s_renamed.name = "other-source";
+    return &s_renamed;
+}
+
+TEST_F(Wrapper, ASettingNotTakenIsNamedWithItsOptionAndValue) {
+    ASSERT_TRUE(eztw_open_source("test:0"));
+    EXPECT_EQ(eztw_light_paths(), EZTW_REFLECTIVE) << "a flatbed and a feeder";
+    EXPECT_TRUE(eztw_set_light_path(0));
+    EXPECT_STREQ(eztw_refusal(), "") << "every setting taken";
+    // only the first refusal is kept, until it is cleared
+    EXPECT_FALSE(eztw_set_light_path(1));
+    EXPECT_FALSE(eztw_set_brightness(10));
+    EXPECT_STREQ(eztw_refusal(), "SANE option \"source\" = a transparency unit: the source "
+                                 "offers only \"Flatbed\", \"Automatic Document Feeder\"");
+    eztw_clear_refusal();
+    EXPECT_FALSE(eztw_set_brightness(10));
+    EXPECT_STREQ(eztw_refusal(), "SANE option \"brightness\" = 10: the source has no such option");
+    calls.control_option = control_refusing;
+    s_refuse = "resolution";
+    eztw_clear_refusal();
+    EXPECT_FALSE(eztw_set_resolution(300));
+    EXPECT_STREQ(eztw_refusal(), "SANE option \"resolution\" = 300: refused (Invalid argument)");
+    // answered as taken, but the device keeps what it had
+    calls.control_option = control_ignoring;
+    s_refuse = "depth";
+    eztw_clear_refusal();
+    EXPECT_FALSE(eztw_set_bit_depth(16));
+    EXPECT_STREQ(eztw_refusal(), "SANE option \"depth\" = 16: the source keeps 8");
+    s_refuse = "";
+    // a device without a choice of light source has its one, reflective
+    calls.get_option_descriptor = descriptor_without_source;
+    ASSERT_TRUE(eztw_open_source("test:0"));
+    EXPECT_STREQ(eztw_refusal(), "") << "a new source starts clean";
+    EXPECT_EQ(eztw_light_paths(), EZTW_REFLECTIVE);
+    EXPECT_TRUE(eztw_set_light_path(0));
+    EXPECT_FALSE(eztw_set_light_path(1));
+    eztw_close_source();
+    EXPECT_EQ(eztw_light_paths(), 0) << "no source open";
 }
 
 // ---------------------------------------------------------------------------

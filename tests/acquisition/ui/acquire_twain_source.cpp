@@ -338,4 +338,46 @@ TEST(DevicesAtStartUp, TwoCamerasAreAConfigurationError) {
     EXPECT_EQ(g_bCamIsColor, 0);
 }
 
+// ---------------------------------------------------------------------------
+// The source an earlier run stored, after a restart: TWAIN... is offered
+// and acquires from it while it is installed, and not when it is gone.
+
+struct STORED_CASE {
+    const char* name;
+    const char* stored; // the default source in tarvexw.ini
+    bool offered;
+};
+
+void PrintTo(const STORED_CASE& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StoredSource : public ::testing::TestWithParam<STORED_CASE> {};
+
+TEST_P(StoredSource, TwainIsOfferedAfterARestartWhileTheSourceIsThere) {
+    const STORED_CASE& c = GetParam();
+    TempDir sane;
+    use_sane_config(sane, "mode Gray\ndepth 8\n");
+    TestInstall inst;
+    ASSERT_EQ(win_profile_put((inst.writeable() + "tarvexw.ini").c_str(), "TWAIN", "Default Source",
+                              c.stored),
+              1);
+    bool enabled = !c.offered;
+    std::string selected = "unset";
+    const int r = start(inst, "", [&] {
+        for (const auto& item : ndtest_open_submenu(zo_get_main_window(), 106))
+            if (item.id == ZO_CMD_ACQUIRE_TWAIN) enabled = item.enabled;
+        selected = ui_SelectedTWAINSource();
+        ndtest_close(zo_get_main_window());
+    });
+    ASSERT_EQ(r, 0);
+    EXPECT_EQ(enabled, c.offered);
+    EXPECT_EQ(selected, c.offered ? c.stored : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, StoredSource,
+                         ::testing::Values(STORED_CASE{"installed", "test:1", true},
+                                           STORED_CASE{"gone", "test:7", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 } // namespace

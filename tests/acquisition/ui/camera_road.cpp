@@ -4,7 +4,9 @@
 // accepted image opens in the dialog's folder holding the pixels
 // scanimage (the oracle) gives. Then the dialog's fields: the exposure
 // shown and returned, names refused or already used, changed settings
-// asked about on OK, Browse, and a test camera reading its bitmap.
+// asked about on OK, Browse, the folder shown the folder written (the
+// images folder while none is known, a long one shortened in the middle),
+// and a test camera reading its bitmap.
 
 #include "acquisition/p11_dev.h"
 #include "acquisition/tik_kit.h"
@@ -133,6 +135,36 @@ TEST_F(CameraDialog, AnAcquiredImageOpensInTheDialogsFolder) {
         const auto lines = readback(images.file(name), pnm, 4);
         EXPECT_EQ(line_of(lines, "tvx"), "tvx " + std::to_string(c.bytes) + " 236 295");
         EXPECT_EQ(line_of(lines, "oracle"), "oracle equal");
+        zo_unload_image();
+    }
+}
+
+TEST_F(CameraDialog, TheFolderShownIsTheFolderWritten) {
+    // no folder known yet: the images folder of the writeable folder; a
+    // folder too long for the dialog's label: shown by its start and end
+    const std::string writeable_images = install->writeable() + "images";
+    const std::string deep = images.path() + "/a_folder_with_a_rather_long_name/and_another_" +
+                             "one_as_long/plates_of_the_week";
+    fs::create_directories(writeable_images);
+    fs::create_directories(deep);
+    const struct {
+        const char* name;
+        std::string loc_images, folder;
+    } rows[] = {{"unknown", "", writeable_images}, {"deep", deep, deep}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::snprintf(info->loc_images, sizeof info->loc_images, "%s", r.loc_images.c_str());
+        ndtest_answer_modal([&](ND_WIDGET w) {
+            EXPECT_EQ(text_of(ndres_child(w, FOLDER)), "Image Folder:    " + r.folder);
+            EXPECT_EQ(ndtest_text_shown(ndres_child(w, FOLDER)), 1) << "nothing cut off";
+            ndtest_type(ndres_child(w, NAME), r.name);
+            ndtest_press_child(w, ACQUIRE);
+            ndtest_press_child(w, OK);
+        });
+        mainNfySelMenuBar(win, ZO_CMD_ACQUIRE_CAMERA);
+        EXPECT_TRUE(ndtest_alerts().empty());
+        EXPECT_EQ(std::string(info->img_path), r.folder + "/" + r.name + ".tvx");
+        EXPECT_TRUE(fs::exists(r.folder + "/" + r.name + ".tvx"));
         zo_unload_image();
     }
 }

@@ -3,11 +3,13 @@
 // Acquire > Scanner scans at 100 dpi, shows the scan in the preview, and
 // the accepted image opens holding the pixels scanimage (the oracle) gives,
 // with the scan's pixel size, the scanner's device code and the dialog's
-// settings. Then the dialog's refusals and field checks: a source that is
-// not installed, the size limits of each light path, transmissive at the
-// first opening, OK without a scan, a press from inside a transfer, a
-// setting the scanner refuses and a transfer that fails, each keeping what
-// was there.
+// settings; the test device has no transparency unit, so only the
+// reflective light path is offered. Then the dialog's refusals and field
+// checks: a source that is not installed, the size limits of each light
+// path, transmissive at the first opening, OK only with a scan to keep, a
+// press from inside a transfer, a setting the scanner refuses (named with
+// its option and value) and a transfer that fails, each keeping what was
+// there.
 
 #include "acquisition/p11_dev.h"
 #include "acquisition/tik_kit.h"
@@ -94,11 +96,14 @@ class ScannerDialog : public MainWindow {
         EXPECT_EQ(ndtest_pending(), 0);
         MainWindow::TearDown();
     }
-    void scanner(const char* model, const char* source) {
+    // scanner: the devices.ini scanner; with a test image it scans that
+    // image instead of the device, over either light path
+    void scanner(const char* model, const char* source, const char* test_image = nullptr) {
         const std::string m = model;
-        ASSERT_EQ(configure_devices(install->writeable(), "[ZO34]\nScanner=" + m + "\n" + m +
-                                                              "_Name=TestScan\n" + m +
-                                                              "_DataSource=" + source + "\n"),
+        ASSERT_EQ(configure_devices(install->writeable(),
+                                    "[ZO34]\nScanner=" + m + "\n" + m + "_Name=TestScan\n" + m +
+                                        "_DataSource=" + source + "\n" +
+                                        (test_image ? m + "_TestImage=" + test_image + "\n" : "")),
                   0);
     }
     // choose: ChooseNewScannerERecord over the window with s's settings.
@@ -124,18 +129,31 @@ TEST_F(ScannerDialog, AOneHundredDpiScanOpensAsTheScannerGaveIt) {
         char title[128];
         ndvgm_window_get_title(w, title, sizeof title);
         EXPECT_STREQ(title, "Acquire Image from TestScan Scanner");
-        // the first dialog of the run scans transmissive whatever was kept
-        EXPECT_EQ(ndtkit_toggle_get(ndres_child(w, TRANSMISSIVE)), 1);
+        // a flatbed without a transparency unit: reflective, and nothing else offered
+        EXPECT_EQ(ndtkit_toggle_get(ndres_child(w, TRANSMISSIVE)), 0);
+        EXPECT_FALSE(ndvgm_is_sensitive(ndres_child(w, TRANSMISSIVE)));
         EXPECT_FALSE(ndvgm_is_sensitive(ndres_child(w, OK)));
         EXPECT_EQ(text_of(ndres_child(w, BRIGHTNESS)), "7");
         EXPECT_EQ(ndtkit_toggle_get(ndres_child(ndres_child(w, RESOLUTION), 2)), 1);
-        ndtest_press_child(w, TRANSMISSIVE); // the test device has no transparency unit
+        // nothing shown lies over a button: a click anywhere on it reaches it
+        for (int b : {OK, CANCEL, SCAN}) {
+            ND_RECT rb, rc;
+            ndvgm_window_get_geometry(ndres_child(w, b), &rb);
+            for (int c = b + 1; c < ndres_child_count(w); c++) {
+                if (!ndvgm_is_visible(ndres_child(w, c))) continue;
+                ndvgm_window_get_geometry(ndres_child(w, c), &rc);
+                EXPECT_FALSE(rb.x < rc.x + rc.w && rc.x < rb.x + rb.w && rb.y < rc.y + rc.h &&
+                             rc.y < rb.y + rb.h)
+                    << "child " << c << " over button " << b;
+            }
+        }
         ndtest_press(ndres_child(ndres_child(w, RESOLUTION), 0));
         ndtest_type(ndres_child(w, NAME), "gel");
-        EXPECT_TRUE(ndvgm_is_sensitive(ndres_child(w, OK)));
+        EXPECT_FALSE(ndvgm_is_sensitive(ndres_child(w, OK))) << "nothing scanned yet";
         before = distinct(preview_pixels(w));
         ndtest_press_child(w, SCAN);
         after = distinct(preview_pixels(w));
+        EXPECT_TRUE(ndvgm_is_sensitive(ndres_child(w, OK)));
         ndtest_press_child(w, OK);
     });
     ndtest_answer_files({images.file("gel.tvx")});
@@ -197,13 +215,19 @@ TEST_F(ScannerDialog, TheSizeFieldsKeepToTheLightPathsLimits) {
         // its limit and its text differ
         {"TVX9200", 0, "22", "29", "29"},
     };
+    bool first = true;
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.model) + " " + r.typed);
-        scanner(r.model, "test:0");
+        // a test scanner offers both light paths
+        scanner(r.model, "test:0", "/nowhere/bed.bmp");
         SETTINGS s;
         s.transmissive = r.transmissive;
         char name[256];
         ndtest_answer_modal([&](ND_WIDGET w) {
+            // the first dialog of the run scans transmissive whatever was kept
+            if (first) EXPECT_EQ(ndtkit_toggle_get(ndres_child(w, TRANSMISSIVE)), 1);
+            first = false;
+            EXPECT_TRUE(ndvgm_is_sensitive(ndres_child(w, TRANSMISSIVE)));
             if (ndtkit_toggle_get(ndres_child(w, TRANSMISSIVE)) != r.transmissive)
                 ndtest_press_child(w, TRANSMISSIVE);
             ndtest_type(ndres_child(w, WIDTH), r.typed);
@@ -221,11 +245,24 @@ TEST_F(ScannerDialog, TheSizeFieldsKeepToTheLightPathsLimits) {
     EXPECT_TRUE(ndtest_alerts().empty());
 }
 
-TEST_F(ScannerDialog, OkWithoutAScanGivesTheNameButNoImage) {
+TEST_F(ScannerDialog, OkTakesAScanToKeepUnderAUsableName) {
     SETTINGS s;
     s.brightness = 250; // kept as given; the scanner's range applies to scans
     char name[256] = "";
     ndtest_answer_modal([&](ND_WIDGET w) {
+        ndtest_press(ndres_child(ndres_child(w, RESOLUTION), 0));
+        ndtest_type(ndres_child(w, NAME), "plate");
+        EXPECT_FALSE(ndvgm_is_sensitive(ndres_child(w, OK))) << "no scan yet";
+        // a scan that fails leaves nothing to keep
+        ndtest_answer_alert(1);
+        {
+            const SANE_SEAM read_fails{"", 20000, 0, {}};
+            SaneSeam failing(read_fails);
+            ndtest_press_child(w, SCAN);
+        }
+        EXPECT_FALSE(ndvgm_is_sensitive(ndres_child(w, OK))) << "after a failed scan";
+        ndtest_press_child(w, SCAN);
+        EXPECT_TRUE(ndvgm_is_sensitive(ndres_child(w, OK)));
         // names with characters a file name may not hold are refused
         for (const char* bad : {"a/b", "x.y", "p@q", "c:d"}) {
             ndtest_type(ndres_child(w, NAME), bad);
@@ -236,16 +273,19 @@ TEST_F(ScannerDialog, OkWithoutAScanGivesTheNameButNoImage) {
         EXPECT_FALSE(ndvgm_is_visible(ndres_child(w, ERROR_LABEL)));
         EXPECT_FALSE(ndvgm_is_sensitive(ndres_child(w, OK)));
         ndtest_type(ndres_child(w, NAME), "plate");
+        EXPECT_TRUE(ndvgm_is_sensitive(ndres_child(w, OK)));
         ndtest_press(ndres_child(ndres_child(w, COLOUR), 3));
         ndtest_press_child(w, OK);
     });
-    EXPECT_EQ(choose(s, name), 0) << "nothing was written";
+    EXPECT_EQ(choose(s, name), 1);
     EXPECT_STREQ(name, "plate");
-    EXPECT_EQ(s.colour, 3) << "the settings still come back";
-    EXPECT_EQ(s.transmissive, 1);
-    EXPECT_FALSE(fs::exists(root() + ".tvx"));
-    EXPECT_FALSE(fs::exists(root() + ".tvi"));
-    EXPECT_TRUE(ndtest_alerts().empty());
+    EXPECT_EQ(s.colour, 3);
+    EXPECT_EQ(s.transmissive, 0) << "the device scans reflective only";
+    EXPECT_TRUE(fs::exists(root() + ".tvx"));
+    EXPECT_TRUE(fs::exists(root() + ".tvi"));
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text,
+              "Cannot properly set TestScan scanner.\ntest:0: Error during device I/O");
 }
 
 TEST_F(ScannerDialog, APressFromInsideATransferDoesNothing) {
@@ -261,7 +301,6 @@ TEST_F(ScannerDialog, APressFromInsideATransferDoesNothing) {
         SCAN_PBut3Nfy(ndres_child(w, SCAN), NDMSG_ACTIVATE);
     };
     ndtest_answer_modal([&](ND_WIDGET w) {
-        ndtest_press_child(w, TRANSMISSIVE);
         ndtest_press(ndres_child(ndres_child(w, RESOLUTION), 0));
         SaneSeam installed(seam);
         ndtest_press_child(w, SCAN);
@@ -282,9 +321,17 @@ TEST_F(ScannerDialog, ARefusedSettingOrAFailedTransferKeepsThePreviewAndWritesNo
         int depth; // the record's depth while the row runs
     } rows[] = {
         // the scanner keeps its own resolution: the image would be stamped wrong
-        {"resolution", {"resolution", -1, 0, {}}, "Cannot properly set TestScan scanner.", 16},
+        {"resolution",
+         {"resolution", -1, 0, {}},
+         "Cannot properly set TestScan scanner.\n"
+         "SANE option \"resolution\" = 150: refused (Invalid argument)",
+         16},
         // a scanner asked for 8 bits that keeps its 16
-        {"depth", {"depth", -1, 0, {}}, "Cannot properly set TestScan scanner.", 8},
+        {"depth",
+         {"depth", -1, 0, {}},
+         "Cannot properly set TestScan scanner.\n"
+         "SANE option \"depth\" = 8: refused (Invalid argument)",
+         8},
         {"read",
          {"", 20000, 0, {}},
          "Cannot properly set TestScan scanner.\ntest:0: Error during device I/O",
@@ -293,7 +340,6 @@ TEST_F(ScannerDialog, ARefusedSettingOrAFailedTransferKeepsThePreviewAndWritesNo
     SETTINGS s;
     char name[256];
     ndtest_answer_modal([&](ND_WIDGET w) {
-        ndtest_press_child(w, TRANSMISSIVE);
         ndtest_press(ndres_child(ndres_child(w, RESOLUTION), 0));
         ndtest_press_child(w, SCAN);
         const std::vector<ND_COLOR> shown = preview_pixels(w);

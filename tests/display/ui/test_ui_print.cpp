@@ -1,5 +1,7 @@
-// Printing: a whole window to a PostScript file, the question before an
-// existing file is replaced, any file name, a print that fails for want of
+// Printing: a whole window to a PostScript file, the file the print
+// dialog names written without a second question (PDF for a ".pdf" name),
+// the question before an existing file is replaced when the file picker
+// asks for it, any file name, a print that fails for want of
 // Ghostscript (or by it) saying so and leaving no file, the default page of
 // the locale and the photo printer's settings.
 
@@ -116,6 +118,31 @@ class SearchPath {
   private:
     std::string old_;
 };
+
+TEST_F(Printing, TheFileNamedInThePrintDialogIsTheOneWritten) {
+    // the dialog names the file (and asked itself before replacing one):
+    // no picker follows, and the name says PostScript or PDF
+    const struct {
+        const char* name;
+        const char* magic;
+    } rows[] = {{"page.ps", "%!PS"}, {"page.pdf", "%PDF"}, {"PAGE.PDF", "%PDF"}, {"page", "%!PS"}};
+    ND_RECT part{0, 0, 120, 80};
+    ndtest_clear_alerts();
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string path = dir.file(r.name);
+        write_file(path, "old");
+        const size_t pickers = ndtest_pickers().size();
+        ndtest_answer_print_file(path.c_str());
+        ui_print(ndres_child(win, 2), nullptr, &part, nullptr);
+        EXPECT_EQ(ndtest_pickers().size(), pickers);
+        EXPECT_TRUE(ndtest_alerts().empty());
+        EXPECT_EQ(read_file(path).compare(0, std::strlen(r.magic), r.magic), 0);
+        EXPECT_EQ(printed_pages(path, std::string("dialog_named_") + r.name).size(), 1u);
+    }
+    EXPECT_EQ(files_in(dir.path()),
+              (std::set<std::string>{"page.ps", "page.pdf", "PAGE.PDF", "page"}));
+}
 
 TEST_F(Printing, AnyFileNameTakesThePrint) {
     // '%' is what Ghostscript would read as a page-number pattern

@@ -106,7 +106,8 @@ def check_export(fx, ex):
     want = expected_rows(fx, ex["selected"])
     if ex["headings"]:
         title = next(csv.reader([lines[0]], delimiter=delim))
-        if [t.strip() for t in title] != TITLES:
+        # titles stand as they are, never padded with blanks
+        if title != TITLES:
             fault(f"{name}: titles {title}")
         lines = lines[1:]
     row_delim = "," if ex["table"] else delim

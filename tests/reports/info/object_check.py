@@ -104,7 +104,8 @@ def check(e):
     lines = lines[:-1]
     if e["headings"]:
         titles = next(csv.reader([lines[0]], delimiter=title_delim))
-        if [t.strip() for t in titles] != titles_want:
+        # titles stand as they are, never padded with blanks
+        if titles != titles_want:
             faults.append("%s: titles %r" % (what, titles))
         if not spots and titles != titles_want:
             faults.append("%s: titles padded %r" % (what, titles))

@@ -1,8 +1,9 @@
 // A report of 76 bands printed from its window, and its table from the
-// spreadsheet window, to a PostScript file through the print dialog and the
-// file picker: the whole report, not the part the window shows, on two
-// pages or more; Ghostscript reads every line of the report back, and every
-// cell of the table with its row and column numbers.
+// spreadsheet window, to the PostScript file named in the print dialog
+// (no picker asks again): the whole report, not the part the window shows,
+// on two pages or more; Ghostscript reads every line of the report back,
+// and every cell of the table with its row and column numbers, the column
+// numbers and titles at the top of every page.
 
 #include "reports/ui/ui_rep.h"
 
@@ -37,12 +38,14 @@ class ReportPrint : public ::testing::Test {
                 ndvgm_window_destroy(w);
         EXPECT_EQ(ndtest_pending(), 0);
     }
-    // print: the window's Print, to a new PostScript file ps
+    // print: the window's Print, to the new PostScript file ps named in the
+    // print dialog
     static void print(ND_WIDGET w, const std::string& ps) {
-        ndtest_answer_print(1, ND_DEST_FILE);
-        ndtest_answer_files({ps});
+        const size_t pickers = ndtest_pickers().size();
+        ndtest_answer_print_file(ps.c_str());
         ndtest_press_child(w, 0);
         EXPECT_EQ(ndtest_pending(), 0);
+        EXPECT_EQ(ndtest_pickers().size(), pickers) << "one question";
     }
 
     TempDir dir;
@@ -89,13 +92,14 @@ TEST_F(ReportPrint, TheReportWindowPrintsEveryLineOfItsReport) {
     EXPECT_GE(printed_pages(ps, "report_76_bands").size(), 2u);
 }
 
-TEST_F(ReportPrint, TheSpreadsheetPrintsEveryCellWithItsNumbers) {
+TEST_F(ReportPrint, TheSpreadsheetPrintsEveryCellWithItsNumbersAndTitlesOnEveryPage) {
     const int cols = 12;
+    // a table report: its quoted column titles, then a row per band
     std::string csv;
     for (int r = 1; r <= kBands + 1; r++) {
         for (int c = 1; c <= cols; c++)
             csv += (c > 1 ? "," : "") +
-                   (r == 1 ? "Col" + std::to_string(c) : std::to_string(r * 100 + c));
+                   (r == 1 ? "\"Col" + std::to_string(c) + "\"" : std::to_string(r * 100 + c));
         csv += "\n";
     }
     const std::string table = dir.file("table.tmp");
@@ -106,19 +110,36 @@ TEST_F(ReportPrint, TheSpreadsheetPrintsEveryCellWithItsNumbers) {
     ASSERT_NE(w, nullptr);
     const std::string ps = dir.file("table.ps");
     print(w, ps);
-    std::vector<std::string> want;
-    std::string header;
-    for (int c = 1; c <= cols; c++)
+    std::string header, titles = "1";
+    for (int c = 1; c <= cols; c++) {
         header += (c > 1 ? " " : "") + std::to_string(c);
-    want.push_back(header);
-    for (int r = 1; r <= kBands + 1; r++) {
+        titles += " Col" + std::to_string(c);
+    }
+    std::vector<std::string> rows;
+    for (int r = 2; r <= kBands + 1; r++) {
         std::string row = std::to_string(r);
         for (int c = 1; c <= cols; c++)
-            row += " " + (r == 1 ? "Col" + std::to_string(c) : std::to_string(r * 100 + c));
-        want.push_back(row);
+            row += " " + std::to_string(r * 100 + c);
+        rows.push_back(row);
     }
-    EXPECT_EQ(printed_text(ps), want);
-    EXPECT_GE(printed_pages(ps, "spreadsheet_76_bands").size(), 2u);
+    // each page: the column numbers, the titles, then the next rows
+    const size_t pages = printed_pages(ps, "spreadsheet_76_bands").size();
+    EXPECT_GE(pages, 2u);
+    const std::vector<std::string> printed = printed_text(ps);
+    std::vector<std::string> body;
+    size_t tops = 0;
+    for (size_t i = 0; i < printed.size(); i++) {
+        if (printed[i] == header) {
+            tops++;
+            ASSERT_LT(i + 1, printed.size());
+            EXPECT_EQ(printed[i + 1], titles) << "page " << tops;
+            i++;
+        } else {
+            body.push_back(printed[i]);
+        }
+    }
+    EXPECT_EQ(tops, pages);
+    EXPECT_EQ(body, rows);
 }
 
 } // namespace

@@ -4,8 +4,9 @@
 // spreadsheet's copy and the CSV export read by Python's csv
 // (check_spot_export.py): one row per spot, the drawn spots within a pixel
 // of their rows, the volumes of spots of one shape in the proportions they
-// were drawn with.
+// were drawn with; the status line then names the file written.
 
+#include "mainwin/ui/zo_mainwin.h"
 #include "reports/ui/ui_rep.h"
 #include "tests/spots/ui/gel2d_fixture.h"
 
@@ -61,6 +62,9 @@ TEST_P(Gel2dReports, TableAndExportHoldEverySpotWithItsVolume) {
     ndtest_answer_files({install->file("spots.csv")});
     ndtest_menu(win, ZO_CMD_EXPORT_ALL);
     EXPECT_EQ(check("spots.csv", ""), "ok\n");
+    char status[512];
+    ndtkit_widget_text(zo_get_status_line(), status, sizeof status);
+    EXPECT_EQ(std::string(status), "Report exported to " + install->file("spots.csv"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Gels, Gel2dReports, ::testing::Values("plane8_lin"));
