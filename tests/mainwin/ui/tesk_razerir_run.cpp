@@ -399,6 +399,8 @@ TEST_F(TeskRazeRirRun, PicturesAndResultsThatCannotBeWrittenAreSaid) {
     }
     // the text result failed after the XML was written whole
     EXPECT_EQ(shell("xmllint --noout '" + out() + "/xml/zo0815.xml' 2>&1; echo $?"), "0\n");
+}
+
 // The README's strip example set up as a new installation sets it up: the
 // layout database built from the example's text files, the example's
 // aliases added, the job its script writes, cut to its first two strips
