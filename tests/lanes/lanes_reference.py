@@ -637,9 +637,14 @@ def baseline_values(lane):
     return bv
 
 
-def baseline_at(row, lane):
+def baseline_at(row, lane, between=None):
+    """The baseline at a row: a stored point, the end points beyond them, or
+    between two points by between(v1, v2, p1, p2, p) (truncated by
+    default)."""
     if lane.bckgrnd_type == 0 or not lane.base.items or not lane.points:
         return 0
+    if between is None:
+        between = lambda v1, v2, p1, p2, p: v1 + cdiv((v2 - v1) * (p - p1), p2 - p1)
     p = row - lane.points[0][1]
     pos = lane.base.positions()
     if p in lane.base.items:
@@ -651,30 +656,15 @@ def baseline_at(row, lane):
     else:
         p1 = lane.base.before(p)
         p2 = lane.base.after(p)
-        v1, v2 = lane.base.items[p1], lane.base.items[p2]
-        v = v1 + cdiv((v2 - v1) * (p - p1), p2 - p1)
+        v = between(lane.base.items[p1], lane.base.items[p2], p1, p2, p)
     return max(v, 0)
 
 
 def baseline_real(row, lane):
     """The baseline at a row as baseline_at finds it, the division between
     two points not truncated: what a volume is measured above."""
-    if lane.bckgrnd_type == 0 or not lane.base.items or not lane.points:
-        return 0
-    p = row - lane.points[0][1]
-    pos = lane.base.positions()
-    if p in lane.base.items:
-        v = lane.base.items[p]
-    elif p < pos[0]:
-        v = lane.base.items[pos[0]]
-    elif p > pos[-1]:
-        v = lane.base.items[pos[-1]]
-    else:
-        p1 = lane.base.before(p)
-        p2 = lane.base.after(p)
-        v1, v2 = lane.base.items[p1], lane.base.items[p2]
-        v = v1 + (v2 - v1) * (p - p1) / (p2 - p1)
-    return max(v, 0)
+    return baseline_at(row, lane,
+                       lambda v1, v2, p1, p2, p: v1 + (v2 - v1) * (p - p1) / (p2 - p1))
 
 
 def grey_level(values):
