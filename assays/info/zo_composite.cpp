@@ -141,9 +141,9 @@ void copy_cut(char* dst, size_t size, const char* src) {
     dst[n] = '\0';
 }
 
-// copy_cells: strip cells into composite row n, y moved to the row's band.
-// with_result keeps the result code; the absent bit is always cleared.
-void copy_cells(const BLOT_HDR* h, const BLOT_CELL* src, int n, bool with_result) {
+// copy_cells: strip cells into composite row n, y moved to the row's band,
+// with their results; the absent bit is cleared.
+void copy_cells(const BLOT_HDR* h, const BLOT_CELL* src, int n) {
     const int count =
         h->num_cols < ELISA_COMPOSITE_INFO_COL ? h->num_cols : ELISA_COMPOSITE_INFO_COL;
     if (h->num_cols > count)
@@ -166,8 +166,13 @@ void copy_cells(const BLOT_HDR* h, const BLOT_CELL* src, int n, bool with_result
         std::memcpy(d.name, s.name, sizeof d.name - 1);
         d.name[sizeof d.name - 1] = '\0';
         std::memcpy(d.spare, s.spare, sizeof d.spare);
-        const uint32_t cleared = CELL_ABSENT | (with_result ? 0u : (uint32_t)CELL_RESULT);
-        d.flags = s.flags & ~cleared;
+        d.flags = s.flags & ~(uint32_t)CELL_ABSENT;
+    }
+    // cells an earlier grid of the strip had beyond this one's are gone
+    for (int c = count; c < ELISA_COMPOSITE_INFO_COL; c++) {
+        BLOT_CELL& d = s_grid.cells[n * ELISA_COMPOSITE_COLS + c];
+        d = BLOT_CELL{};
+        d.flags = CELL_NO_QUANT | CELL_ABSENT;
     }
 }
 
@@ -219,9 +224,14 @@ void zo_elisa_compositeadd(ZO_INFO* info, int n) {
     const BLOT_HDR* h = info->blot_hdr;
     const BLOT_CELL* src = info->blot_grid;
     COMPOSITE_ROW& row = s_grid.rows[n];
-    const bool manual = h && (h->f & BLOT_MANUAL_STRIP);
-    if (!manual) {
-        // the strip's band of the composite image
+    // The composite image holds each strip once, in the band its import
+    // added, so the row takes the next band on its first add only (every
+    // band ends below its top pad, so a row without one has end row 0). A
+    // strip gridded again (drawn by hand, or automatically once a drawing
+    // was cancelled, or tried again after a failure) keeps its band: moving
+    // it would put this strip's cells and every later strip's on the image
+    // of the strip below.
+    if (row.end_row == 0) {
         const int height = info->img_info ? info->img_info->original_height : 0;
         if (info->img_info && info->img_info->original_width > s_grid.width)
             s_grid.width = info->img_info->original_width;
@@ -241,12 +251,9 @@ void zo_elisa_compositeadd(ZO_INFO* info, int n) {
         SLOG("zo_elisa_compositeadd", SLOG_EXIT, "BIG TROUBLE: num_rows %d", h->num_rows);
         return;
     }
-    copy_cells(h, src, n, false);
     if (row.loaded) {
-        if (!manual) {
-            SLOG("zo_elisa_compositeadd", SLOG_EXIT, "not composite, already loaded");
-            return;
-        }
+        // a strip gridded again: its labels and comment lines stay
+        SLOG("zo_elisa_compositeadd", SLOG_DETAIL4, "row %d gridded again", n);
     } else {
         row.loaded = 1;
         char layout[256] = "", patient[256] = "", word[UI_LANG_TEXT_SIZE] = "";
@@ -266,7 +273,8 @@ void zo_elisa_compositeadd(ZO_INFO* info, int n) {
                       patient);
         append(line);
     }
-    copy_cells(h, src, n, true);
+    // the strip was scored with this grid: its results go with its cells
+    copy_cells(h, src, n);
     BLOT_CELL* ic = zo_elisa_infoblot("compositeadd", s_grid.cells, n, ELISA_COMPOSITE_COLS);
     if (!ic) {
         SLOG("zo_elisa_compositeadd", SLOG_EXIT, "BIG TROUBLE: info_blot  NULL");

@@ -33,12 +33,14 @@ struct COMPOSITE_ROW {
 // 1..50 (trace) or when the cells cannot be allocated (alert).
 int zo_elisa_compositeini(int images);
 // zo_elisa_compositeadd: adds info's strip grid (one row) as row n of the
-// composite. An automatic grid first takes the next band of the composite
+// composite. The first add of a row takes the next band of the composite
 // image (25 rows of pad, the strip, 40 rows of pad); a strip without a
 // grid only takes its band. The cells are copied with their y moved to
-// the band, at most 30 of them; the row's labels and comment lines are
-// written once, on the first add (a manual redo keeps the band and labels
-// of the first pass). Nothing for n outside the rows or no composite.
+// the band and their results, at most 30 of them; the row's labels and
+// comment lines are written once, on the first add. A strip gridded again
+// (by hand, or automatically after a cancelled drawing or a failed try)
+// keeps the band and labels of its first add and takes its new cells.
+// Nothing for n outside the rows or no composite.
 void zo_elisa_compositeadd(ZO_INFO* info, int n);
 
 // zo_elisa_compositefini: finishes the composite from info, the record of

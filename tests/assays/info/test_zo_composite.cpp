@@ -125,14 +125,18 @@ TEST(StripComposite, BandsCellsAndComment) {
     EXPECT_NE(comment.find("IMAGE10\n"), std::string::npos);
     EXPECT_NE(zo_elisa_composite_row(9)->patient[0], '\0');
 
-    // re-adding a loaded automatic strip: new band and cells, results
-    // cleared, labels and comment kept
+    // a strip gridded automatically again (a drawing cancelled): the image
+    // holds it once, so its band stays and no later band moves; its new
+    // cells come with their results, its labels and comment stay
     const int next = zo_elisa_composite_next_row();
     first.cells[4].ii = 99.0;
     zo_elisa_compositeadd(&first.info, 0);
-    EXPECT_EQ(zo_elisa_composite_row(0)->start_row, next);
+    EXPECT_EQ(zo_elisa_composite_row(0)->start_row, 0);
+    EXPECT_EQ(zo_elisa_composite_row(0)->end_row, 325);
+    EXPECT_EQ(zo_elisa_composite_next_row(), next);
     EXPECT_DOUBLE_EQ(at(0, 4).ii, 99.0);
-    EXPECT_EQ(at(0, 4).flags & CELL_RESULT, 0u);
+    EXPECT_EQ(at(0, 4).flags & CELL_RESULT, 2u << CELL_RESULT_SHIFT);
+    EXPECT_EQ(at(0, 4).uleft_y, 40);
     EXPECT_EQ(zo_elisa_composite_comment(), comment);
 
     // a manual redo keeps its band and adds no comment line
@@ -152,6 +156,17 @@ TEST(StripComposite, BandsCellsAndComment) {
     EXPECT_EQ(zo_elisa_composite_next_row(), before_failed + 25 + 120 + 40);
     EXPECT_EQ(zo_elisa_composite_row(2)->loaded, 0);
     EXPECT_EQ(at(2, 0).flags, CELL_NO_QUANT | CELL_ABSENT);
+    // tried again, by hand or automatically, in the band of its failure;
+    // a grid of fewer cells leaves none of the earlier one's behind
+    for (uint32_t f : {0u, (uint32_t)BLOT_MANUAL_STRIP}) {
+        STRIP again(120, 4, f), fewer(120, 3, f);
+        zo_elisa_compositeadd(&again.info, 2);
+        zo_elisa_compositeadd(&fewer.info, 2);
+        EXPECT_EQ(zo_elisa_composite_row(2)->start_row, before_failed);
+        EXPECT_EQ(zo_elisa_composite_next_row(), before_failed + 25 + 120 + 40);
+        EXPECT_EQ(at(2, 0).uleft_y, before_failed + 40);
+        EXPECT_EQ(at(2, 3).flags, CELL_NO_QUANT | CELL_ABSENT);
+    }
 
     // a row past the grid, and a strip of more than 30 cells
     const int kept = zo_elisa_composite_next_row();

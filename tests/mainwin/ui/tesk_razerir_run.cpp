@@ -11,6 +11,8 @@
 
 #include "assays/bl_coord.h"
 #include "assays/info/zo_blot.h"
+#include "assays/info/zo_composite.h"
+#include "assays/zo_composite.h"
 #include "assays/ui/zo_daspanel.h"
 #include "assays/zo_dotline.h"
 #include "assays/zo_elisadb.h"
@@ -178,6 +180,27 @@ class TeskRazeRirRun : public MainWindow {
     bool reported() {
         return ndtest_wait_until([] { return ndtest_count_windows("ui_rep", "ui_rep_win") == 1; },
                                  120000);
+    }
+    // readme_example: the installation of docs/strip-example as the README
+    // sets it up, its job cut to the first two strips (an AlphaDia and a
+    // Mikrogen strip), the run waiting after each strip as a lab's does.
+    void readme_example() {
+        const std::string docs = TARVEX_SOURCE_DIR "/docs/strip-example/";
+        for (const char* f : {"dotlineconfig.ini", "dotlineCSV.csv"})
+            fs::copy_file(docs + f, install->file(std::string("writeable/") + f));
+        zo_ElisaDB_create();
+        ASSERT_EQ(zo_ElisaDB_init(install->file("writeable/layoutDB.bdb").c_str()), 2);
+        ASSERT_EQ(dotline_alias_process((docs + "aliases.csv").c_str()), 1);
+        int status = -1;
+        shell("/usr/bin/python3 " + docs + "make_strip_job.py " + strips, &status);
+        ASSERT_EQ(status, 0);
+        write_file(install->file("writeable/tarvexw.ini"),
+                   strip_job_ini(strips) + "TeskImages=2\n");
+        ndcore_strlcpy(g_cXMLRazerir, job.c_str(), sizeof g_cXMLRazerir);
+        zo_get_info_ptr()->tesk_plans[2].ucDelay = 0;
+        ASSERT_EQ(zo_menu_config(win, zo_get_info_ptr()), 0);
+        ui_rep_set_elisa(1); // as a strip installation starts: Next closes the strip's report
+        ndvgm_window_show(win);
     }
     std::vector<std::string> names(const std::string& dir) const {
         std::vector<std::string> v;
@@ -410,21 +433,7 @@ TEST_F(TeskRazeRirRun, PicturesAndResultsThatCannotBeWrittenAreSaid) {
 // strip, Report to the result document, whose text rows are marked each
 // by its own kit.
 TEST_F(TeskRazeRirRun, TheReadmeExampleGoesOnThroughThePanelsButtons) {
-    const std::string docs = TARVEX_SOURCE_DIR "/docs/strip-example/";
-    for (const char* f : {"dotlineconfig.ini", "dotlineCSV.csv"})
-        fs::copy_file(docs + f, install->file(std::string("writeable/") + f));
-    zo_ElisaDB_create();
-    ASSERT_EQ(zo_ElisaDB_init(install->file("writeable/layoutDB.bdb").c_str()), 2);
-    ASSERT_EQ(dotline_alias_process((docs + "aliases.csv").c_str()), 1);
-    int status = -1;
-    shell("/usr/bin/python3 " + docs + "make_strip_job.py " + strips, &status);
-    ASSERT_EQ(status, 0);
-    write_file(install->file("writeable/tarvexw.ini"), strip_job_ini(strips) + "TeskImages=2\n");
-    ndcore_strlcpy(g_cXMLRazerir, job.c_str(), sizeof g_cXMLRazerir);
-    zo_get_info_ptr()->tesk_plans[2].ucDelay = 0;
-    ASSERT_EQ(zo_menu_config(win, zo_get_info_ptr()), 0);
-    ui_rep_set_elisa(1); // as a strip installation starts: Next closes the strip's report
-    ndvgm_window_show(win);
+    ASSERT_NO_FATAL_FAILURE(readme_example());
     ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
 
     ndtest_window_key(win, NDKEY_F1 + 8); // F9
@@ -451,6 +460,48 @@ TEST_F(TeskRazeRirRun, TheReadmeExampleGoesOnThroughThePanelsButtons) {
     ASSERT_NE(second, std::string::npos) << text;
     EXPECT_NE(text.substr(0, second).find("  **\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("**", second), std::string::npos) << text;
+}
+
+// The manual grid of the first strip cancelled: the strip is gridded
+// automatically again and keeps its band of the composite, so that its
+// cells and the next strip's lie on their own pictures there, and it
+// reaches the host scored, as it would without the drawing.
+TEST_F(TeskRazeRirRun, ACancelledManualGridKeepsTheStripsRowAndResults) {
+    ASSERT_NO_FATAL_FAILURE(readme_example());
+    ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
+    ndtest_window_key(win, NDKEY_F1 + 8); // F9
+    ASSERT_TRUE(reported()) << "no strip reported";
+    ndtest_press_child(das, 3); // Manual
+    ND_WIDGET drawing = ndtest_find_window("das_man", "das_man_win");
+    ASSERT_NE(drawing, nullptr);
+    ndtest_press_child(drawing, 1); // Cancel
+    ASSERT_TRUE(
+        ndtest_wait_until([] { return S_tesk_mode != TESK_MODE_NONE && S_curr_op == 0; }, 60000))
+        << "the strip was not gridded again";
+    ndtest_press_child(das, 1); // Next
+    ASSERT_TRUE(reported()) << "Next did not go on";
+    // the composite image: two bands of 25 rows of pad, the strip's 80
+    // rows, 40 rows of pad; each row's info cell names the end of its band
+    const ZO_INFO* composite = zo_elisa_composite_info();
+    ASSERT_TRUE(composite && composite->blot_grid);
+    for (int r = 0; r < 2; r++) {
+        const BLOT_CELL* ic =
+            zo_elisa_infoblot("test", composite->blot_grid, r, ELISA_COMPOSITE_COLS);
+        ASSERT_NE(ic, nullptr);
+        EXPECT_EQ(ic->lleft_x, 145 * r + 105) << "row " << r;
+        EXPECT_EQ(ic->lleft_y, 145 * (r + 1)) << "row " << r;
+        EXPECT_EQ(composite->blot_grid[r * ELISA_COMPOSITE_COLS].uleft_y / 145, r) << "row " << r;
+    }
+    ndtest_press_child(das, 4); // Report
+    ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 60000));
+    EXPECT_EQ(ndtest_pending(), 0);
+
+    // the first strip's positive control and its antigens darker than it
+    const std::string text = read_file(strips + "/results/txt/0815.txt");
+    ASSERT_NE(text.find("Assay:           ANA-12"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nPC                    32."), std::string::npos) << text;
+    EXPECT_NE(text.find("100  Pos  **\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("100  Neg"), std::string::npos) << text;
 }
 
 // A job that cannot be loaded starts no run: the DAS panel, whichever way
