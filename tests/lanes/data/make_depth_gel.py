@@ -44,6 +44,9 @@ import sys
 
 import numpy as np
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_gels import replace_file, tvx_bytes  # noqa: E402
+
 WIDTH, HEIGHT = 300, 400
 PIXEL_MM = (100, -3, 100, -3)  # 0.1 mm square pixels
 LANES = [dict(x=45 + 70 * k, half=20, first=20, last=379) for k in range(4)]
@@ -57,20 +60,6 @@ B0, ALONG = 20.0, 0.1  # background: b0 + along * row
 LANE_DARK = 6.0        # a lane's body above the gaps
 NOISE = 0.3
 OD_MAX = 2.55
-
-
-def replace_file(path, data):
-    tmp = path + ".tmp"
-    with open(tmp, "wb") as f:
-        f.write(data)
-    os.replace(tmp, path)
-
-
-def tvx_bytes(pixels):
-    h, w = pixels.shape
-    depth = pixels.dtype.itemsize
-    return b"II" + struct.pack("<HII", depth, w, h) + pixels.astype(
-        "<u1" if depth == 1 else "<u2").tobytes()
 
 
 def tvi_bytes(pixels, full):
