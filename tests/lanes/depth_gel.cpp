@@ -60,17 +60,10 @@ struct DepthRun {
 DepthRun analyse(const std::string& tvx, const std::vector<LN_POINT>& lane_top,
                  const std::vector<int>& half, int last_row, const std::vector<TruthBand>& truth) {
     DepthRun run;
-    ANALYSIS_ITEM** items = nullptr;
-    const int item_count = io_read_inf(tvx.c_str(), &items);
-    EXPECT_GE(item_count, 2);
-    IMG_INFO info{};
-    const IMGINTINFO* lookup = nullptr;
-    for (int i = 0; i < item_count; i++) {
-        if (items[i]->analysis_type == AT_IMG_INFO && items[i]->analysis_ptr)
-            info = *(const IMG_INFO*)items[i]->analysis_ptr;
-        if (items[i]->analysis_type == AT_IMG_LOOKUP)
-            lookup = (const IMGINTINFO*)items[i]->analysis_ptr;
-    }
+    const lane_build::ImageItems gel(tvx);
+    EXPECT_GE(gel.count, 2);
+    IMG_INFO info = gel.info;
+    const IMGINTINFO* lookup = gel.lookup;
     // the lanes as Find Bands sets them up: thickness 10, darkness 5 %
     std::vector<LANE*> lanes;
     const int r = ln_dark_factor(info.min_value, info.max_value);
@@ -114,7 +107,6 @@ DepthRun analyse(const std::string& tvx, const std::vector<LN_POINT>& lane_top,
     sp_free_list(bands);
     for (LANE* l : lanes)
         ln_free_lane(l);
-    io_free_item_list(items, item_count);
     return run;
 }
 

@@ -989,29 +989,6 @@ struct BandsOf {
     BandsOf& operator=(const BandsOf&) = delete;
 };
 
-// ImageItems: the image-information items beside a native image, its
-// header and its lookup among them (null when it has none).
-struct ImageItems {
-    ANALYSIS_ITEM** items = nullptr;
-    int count = 0;
-    IMG_INFO info{};
-    const IMGINTINFO* lookup = nullptr;
-    explicit ImageItems(const std::string& tvx) {
-        count = io_read_inf(tvx.c_str(), &items);
-        for (int i = 0; i < count; i++) {
-            if (items[i]->analysis_type == AT_IMG_INFO && items[i]->analysis_ptr)
-                info = *(const IMG_INFO*)items[i]->analysis_ptr;
-            if (items[i]->analysis_type == AT_IMG_LOOKUP)
-                lookup = (const IMGINTINFO*)items[i]->analysis_ptr;
-        }
-    }
-    ~ImageItems() {
-        if (count > 0) io_free_item_list(items, count);
-    }
-    ImageItems(const ImageItems&) = delete;
-    ImageItems& operator=(const ImageItems&) = delete;
-};
-
 // Lanes running past the image's top (the third lane of edge16_tr) and its
 // bottom (the second, on a line whose points are whole at the image's last
 // row) find and measure the same bands as the same lanes cut at the image's
@@ -1019,7 +996,7 @@ struct ImageItems {
 TEST_F(GelFolder, LanesPastTheImageMeasureAsTheirImagePart) {
     const std::string json = gels_->file("edge16_tr.json"), tvx = gels_->file("edge16_tr.tvx");
     const Settings st = given_settings(json);
-    const ImageItems gel(tvx);
+    const lane_build::ImageItems gel(tvx);
     ASSERT_GE(gel.count, 2);
     const IMG_INFO& info = gel.info;
     const IMGINTINFO* lookup = gel.lookup;
@@ -1062,7 +1039,7 @@ TEST_F(GelFolder, LanesPastTheImageMeasureAsTheirImagePart) {
 // keeps its volume, as a band whose bounds cannot be found does.
 TEST_F(GelFolder, ABandOutsideTheImageFails) {
     const std::string tvx = gels_->file("edge16_tr.tvx");
-    const ImageItems gel(tvx);
+    const lane_build::ImageItems gel(tvx);
     ASSERT_GE(gel.count, 2);
     const IMG_INFO& info = gel.info;
     const IMGINTINFO* lookup = gel.lookup;

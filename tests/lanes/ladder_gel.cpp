@@ -29,6 +29,7 @@
 #include "lanes/vy_quant.h"
 #include "lanes/vy_result.h"
 #include "platform/toolkit/ndvgm.h"
+#include "tests/lanes/lane_build.h"
 #include "tests/support/test_util.h"
 
 #include <gtest/gtest.h>
@@ -158,17 +159,10 @@ TEST(LadderGel, ImportedInvertedAndMeasuredAsTheMassesSay) {
     ASSERT_EQ(io_tiff_check(tif.c_str(), &is_colour, &colour, 0), 1);
     ASSERT_EQ(io_tiff_convert(tif.c_str(), tvx.c_str(), &res, 1), 0);
     ASSERT_EQ(io_imgproc_invert(tvx.c_str()), 0);
-    ANALYSIS_ITEM** items = nullptr;
-    const int item_count = io_read_inf(tvx.c_str(), &items);
-    ASSERT_GE(item_count, 1);
-    IMG_INFO info{};
-    const IMGINTINFO* lookup = nullptr;
-    for (int i = 0; i < item_count; i++) {
-        if (items[i]->analysis_type == AT_IMG_INFO && items[i]->analysis_ptr)
-            info = *(const IMG_INFO*)items[i]->analysis_ptr;
-        if (items[i]->analysis_type == AT_IMG_LOOKUP)
-            lookup = (const IMGINTINFO*)items[i]->analysis_ptr;
-    }
+    const lane_build::ImageItems gel(tvx);
+    ASSERT_GE(gel.count, 1);
+    IMG_INFO info = gel.info;
+    const IMGINTINFO* lookup = gel.lookup;
 
     // the truth and the numpy sums, from the inverted image
     const std::string words = dir.file("truth.txt");
@@ -329,7 +323,6 @@ TEST(LadderGel, ImportedInvertedAndMeasuredAsTheMassesSay) {
 
     sp_free_list(bands);
     ln_free_lanes(head);
-    io_free_item_list(items, item_count);
 }
 
 } // namespace

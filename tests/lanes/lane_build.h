@@ -2,7 +2,11 @@
 // lines and profiles, feature lists from positions and back.
 #pragma once
 
+#include "calibration/ih_luval.h"
 #include "core/kx_mem.h"
+#include "imagefiles/io_cont.h"
+#include "imagefiles/io_head.h"
+#include "imagefiles/io_rdinf.h"
 #include "lanes/ln_lane.h"
 #include "tests/support/test_util.h"
 
@@ -99,5 +103,28 @@ inline void write_tvx(const std::string& path, int W, int H, int bits,
             put((uint32_t)pixel(x, y), bits / 8);
     write_file(path, b);
 }
+
+// ImageItems: the image-information items beside a native image, its
+// header and its lookup among them (null when it has none).
+struct ImageItems {
+    ANALYSIS_ITEM** items = nullptr;
+    int count = 0;
+    IMG_INFO info{};
+    const IMGINTINFO* lookup = nullptr;
+    explicit ImageItems(const std::string& tvx) {
+        count = io_read_inf(tvx.c_str(), &items);
+        for (int i = 0; i < count; i++) {
+            if (items[i]->analysis_type == AT_IMG_INFO && items[i]->analysis_ptr)
+                info = *(const IMG_INFO*)items[i]->analysis_ptr;
+            if (items[i]->analysis_type == AT_IMG_LOOKUP)
+                lookup = (const IMGINTINFO*)items[i]->analysis_ptr;
+        }
+    }
+    ~ImageItems() {
+        if (count > 0) io_free_item_list(items, count);
+    }
+    ImageItems(const ImageItems&) = delete;
+    ImageItems& operator=(const ImageItems&) = delete;
+};
 
 } // namespace lane_build

@@ -45,7 +45,7 @@ import sys
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_gels import replace_file, tvx_bytes  # noqa: E402
+from make_gels import container, lookup_block, replace_file, tvx_bytes  # noqa: E402
 
 WIDTH, HEIGHT = 300, 400
 PIXEL_MM = (100, -3, 100, -3)  # 0.1 mm square pixels
@@ -70,17 +70,8 @@ def tvi_bytes(pixels, full):
     xr, xs, yr, ys = PIXEL_MM
     head = struct.pack("<12iI2i", h, w, depth, xr, xs, yr, ys, int(pixels.min()),
                        int(pixels.max()), 0, 0, 0, 0, h, w)
-    look = struct.pack("<7i", 1, full, 1, 105000, 0, 0, 2)
-    look += struct.pack("<2d", 0.0, OD_MAX) + struct.pack("<2i", 0, full) + bytes(512)
-    blocks = [(1, 0, 1, head), (2, 1, 2, look)]
-    out = b"II" + struct.pack("<HII", 0, 0, len(blocks)) + bytes(16)
-    at = 28 + 20 * len(blocks)
-    for typ, version, count, data in blocks:
-        out += struct.pack("<5I", typ, at, len(data), version, count)
-        at += len(data)
-    for _, _, _, data in blocks:
-        out += data
-    return out
+    look, n = lookup_block(dict(interp_type=1, wedge_values=[0.0, OD_MAX], dig_values=[0, full]))
+    return container([(1, 0, 1, head), (2, 1, n, look)])
 
 
 def main(argv):
