@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -184,12 +185,19 @@ int zo_equalize(const char* image_path, const char* equal_path, int bElisa) {
         mh_alert(MH_ALERT_INFO, "%s", ui_msg(UI_MSG_TEMP_NOT_WRITTEN));
         return fail("short write");
     }
-    if (!equalized_info(image_path, out.file.temp)) {
+    int have_info = 0;
+    {
+        // a failed write is said of the image's own ".tvi"
+        IO_ALERT_AS as(out.file.temp, image_path);
+        have_info = equalized_info(image_path, out.file.temp);
+    }
+    if (!have_info) {
         zo_replace_discard(out.file.temp);
         return fail("no .tvi");
     }
-    if (!io_tvx_replace_pair(out.file.temp, image_path)) {
-        mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+    std::string not_written;
+    if (!io_tvx_replace_pair(out.file.temp, image_path, &not_written)) {
+        mh_alert_not_written(not_written.c_str());
         zo_replace_discard(out.file.temp);
         return fail("not replaced");
     }

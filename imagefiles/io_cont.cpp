@@ -417,13 +417,39 @@ IO_ALERT_HOLD::~IO_ALERT_HOLD() {
     s_hold = outer_;
 }
 
+// s_as: the innermost IO_ALERT_AS, or null.
+static IO_ALERT_AS* s_as = nullptr;
+
+IO_ALERT_AS::IO_ALERT_AS(const char* temp, const char* path)
+    : temp_(temp ? temp : ""), path_(path ? path : ""), temp_root_(io_container_name(temp, "")),
+      root_(io_container_name(path, "")), outer_(s_as) {
+    s_as = this;
+}
+
+IO_ALERT_AS::~IO_ALERT_AS() {
+    s_as = outer_;
+}
+
+std::string io_container_alert_name(const char* path) {
+    std::string name = path ? path : "";
+    for (const IO_ALERT_AS* as = s_as; as; as = as->outer_) {
+        if (as->temp_root_.empty() || as->root_.empty()) continue;
+        if (name == as->temp_) return as->path_;
+        // the same root followed by an extension only
+        if (io_container_name(name.c_str(), "") == as->temp_root_)
+            return as->root_ + name.substr(as->temp_root_.size());
+    }
+    return name;
+}
+
 void io_container_alert(int msg, const char* path) {
+    const std::string name = io_container_alert_name(path);
     if (s_hold) {
-        SLOG("io_container_alert", SLOG_DETAIL4, "held: text %d <%s>", msg, path ? path : "");
-        s_hold->paths.push_back(path ? path : "");
+        SLOG("io_container_alert", SLOG_DETAIL4, "held: text %d <%s>", msg, name.c_str());
+        s_hold->paths.push_back(name);
         return;
     }
-    mh_alert(MH_ALERT_ERROR, ui_msg(msg), path ? path : "");
+    mh_alert(MH_ALERT_ERROR, ui_msg(msg), name.c_str());
 }
 
 std::string io_container_name(const char* path, const char* ext) {

@@ -217,6 +217,26 @@ struct IO_ALERT_HOLD {
     IO_ALERT_HOLD* outer_;
 };
 
+// IO_ALERT_AS: while one exists, a container alert (shown or held) naming
+// a file of the new image that is being written under the temporary name
+// temp (the file has temp's root: its ".tvi") names the same file of the
+// image path it is to become instead, so the user is told of the file that
+// was to be theirs, never of a temporary one. Nests; GUI thread only.
+struct IO_ALERT_AS {
+    IO_ALERT_AS(const char* temp, const char* path);
+    ~IO_ALERT_AS();
+    IO_ALERT_AS(const IO_ALERT_AS&) = delete;
+    IO_ALERT_AS& operator=(const IO_ALERT_AS&) = delete;
+
+  private:
+    std::string temp_, path_, temp_root_, root_;
+    IO_ALERT_AS* outer_;
+    friend std::string io_container_alert_name(const char* path);
+};
+// io_container_alert_name: path as the container's alerts name it now
+// (under the innermost IO_ALERT_AS whose temporary root it has).
+std::string io_container_alert_name(const char* path);
+
 // io_container_name: the root of path (io_pathname_root) followed by ext,
 // or "" for a null or empty path.
 std::string io_container_name(const char* path, const char* ext);

@@ -5,9 +5,7 @@
 
 #include "calibration/ih_luval.h"
 #include "core/kx_mem.h"
-#include "core/mh_alert.h"
 #include "core/sl_code.h"
-#include "core/ui_msg.h"
 #include "imagefiles/io_cont.h"
 #include "imagefiles/io_wrinf.h"
 
@@ -75,7 +73,7 @@ int io_write_new_inf(const char* path, const IMG_INFO* info, const IO_NEW_LOOKUP
     int r = io_write_inf(path, list, 2);
     lookup_free(look);
     if (r != IO_OK) {
-        mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+        // the container's alert has named the file
         SLOG("io_write_new_inf", SLOG_EXIT, "write_inf failed, SC_IMG_WRT_FAIL");
         return 20;
     }

@@ -41,6 +41,6 @@ IO_NEW_LOOKUP io_default_lookup();
 
 // io_write_new_inf: writes root(path) + ".tvi" with two items, type 1
 // *info and type 2 the lookup made from *lookup. 0; 5 when the lookup
-// cannot be made; 20 when the file cannot be written (after an error alert
-// with ui_msg text 243; the old file, if any, is kept).
+// cannot be made; 20 when the file cannot be written (after the container's
+// alert naming it; the old file, if any, is kept).
 int io_write_new_inf(const char* path, const IMG_INFO* info, const IO_NEW_LOOKUP* lookup);

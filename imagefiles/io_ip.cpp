@@ -268,7 +268,11 @@ int ip_end(IP_JOB& job, int r) {
             !io_info_name(tvi, sizeof tvi, root))
             r = IP_NOT_REPLACED;
     }
-    if (r == IP_OK) r = io_imgproc_write_info_files(job.out.file.temp, &job.info, job.inf.lookup);
+    if (r == IP_OK) {
+        // a failure is said of the image's own ".tvi"
+        IO_ALERT_AS as(job.out.file.temp, job.path);
+        r = io_imgproc_write_info_files(job.out.file.temp, &job.info, job.inf.lookup);
+    }
     if (r == IP_OK) {
         if (io_tvx_replace_pair(job.out.file.temp, job.path))
             job.out.file.committed = 1;

@@ -359,14 +359,20 @@ bool write_composite(const char* root, const uint8_t* pixels, IMG_INFO* info,
     int r = io_tvx_out_open(&out, path, {info->width, info->height}, 1);
     if (r == IO_TVX_OK) r = io_tvx_out_write(&out, pixels, (size_t)info->width * info->height);
     if (r == IO_TVX_OK) r = io_tvx_out_close(&out);
-    // the new ".tvi" beside the new image's temporary name
+    // the new ".tvi" beside the new image's temporary name; the file not
+    // written is said once, by the composite's own name
+    std::string not_written = path;
     char temp_root[4096];
     if (r == IO_TVX_OK && (!io_pathname_root(temp_root, sizeof temp_root, out.file.temp) ||
                            !io_info_name(tvi, sizeof tvi, temp_root)))
         r = IO_TVX_WRITE_FAILED;
-    if (r == IO_TVX_OK) r = io_jpeg_write_info(out.file.temp, info, lookup);
     if (r == IO_TVX_OK) {
-        if (io_tvx_replace_pair(out.file.temp, path))
+        IO_ALERT_HOLD hold;
+        r = io_jpeg_write_info(out.file.temp, info, lookup);
+        if (r != IO_TVX_OK) not_written = io_container_name(path, ".tvi");
+    }
+    if (r == IO_TVX_OK) {
+        if (io_tvx_replace_pair(out.file.temp, path, &not_written))
             out.file.committed = 1;
         else
             r = IO_TVX_WRITE_FAILED;
@@ -374,8 +380,9 @@ bool write_composite(const char* root, const uint8_t* pixels, IMG_INFO* info,
     if (!out.file.committed && tvi[0] && io_file_exists(tvi)) io_delete(tvi);
     io_tvx_out_end(&out);
     if (r != IO_TVX_OK) {
-        SLOG("write_composite", SLOG_ERROR, "<%s> not written (%d), the earlier one kept", path, r);
-        mh_alert_not_written(path);
+        SLOG("write_composite", SLOG_ERROR, "<%s> not written (%d), the earlier one kept",
+             not_written.c_str(), r);
+        mh_alert_not_written(not_written.c_str());
         return false;
     }
     char name[300];

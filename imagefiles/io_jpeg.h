@@ -61,7 +61,7 @@ int io_jpeg_convert(const char* path, const char* tvx, int is_colour, int channe
                     int y_density, int iSpecialJPG);
 
 // io_jpeg_write_info: the ".tvi" of tvx with *info and *lookup. 0, or 20
-// after an alert (ui_msg 243).
+// after the container's alert naming the file.
 int io_jpeg_write_info(const char* tvx, const IMG_INFO* info, const IO_NEW_LOOKUP* lookup);
 
 // io_jpeg_save: writes the native image tvx as a grey JPEG of quality

@@ -77,37 +77,47 @@ bool info_name(char* out, size_t size, const char* path) {
 
 } // namespace
 
-int io_tvx_replace_pair(const char* new_tvx, const char* path) {
+int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_written) {
     SLOG("io_tvx_replace_pair", SLOG_ENTRY, "<%s> -> <%s>", new_tvx ? new_tvx : "",
          path ? path : "");
-    char new_tvi[PATH_MAX_BYTES], old_tvi[PATH_MAX_BYTES], aside[PATH_MAX_BYTES] = "";
-    if (!new_tvx || !path || !io_file_exists(new_tvx) ||
-        !info_name(new_tvi, sizeof new_tvi, new_tvx) || !info_name(old_tvi, sizeof old_tvi, path)) {
-        SLOG("io_tvx_replace_pair", SLOG_EXIT, "no new image or names too long, 0");
-        return 0;
-    }
-    const bool have_new_tvi = io_file_exists(new_tvi);
-    // the old header aside first, so that it can be put back whole
-    if (have_new_tvi && io_file_exists(old_tvi)) {
-        if (!io_temp_name_beside(aside, sizeof aside, path) || win_move_file(old_tvi, aside) != 0) {
-            if (aside[0]) win_delete_file(aside);
-            SLOG("io_tvx_replace_pair", SLOG_EXIT, "old .tvi cannot be moved aside, 0");
-            return 0;
-        }
-    }
-    auto undo = [&](const char* why) {
-        if (aside[0] && win_move_file(aside, old_tvi) != 0)
-            SLOG("io_tvx_replace_pair", SLOG_ERROR, "old .tvi left as <%s>", aside);
+    char new_tvi[PATH_MAX_BYTES], old_tvi[PATH_MAX_BYTES], kept[PATH_MAX_BYTES] = "";
+    auto failed = [&](const char* file, const char* why) {
+        if (not_written) *not_written = file ? file : "";
         SLOG("io_tvx_replace_pair", SLOG_EXIT, "%s, 0", why);
         return 0;
     };
-    if (have_new_tvi && win_move_file(new_tvi, old_tvi) != 0) return undo("new .tvi not renamed");
-    if (win_move_file(new_tvx, path) != 0) {
-        // the new header back under its own name, then the old one in place
-        if (have_new_tvi) win_move_file(old_tvi, new_tvi);
-        return undo("new image not renamed");
+    if (!new_tvx || !path || !io_file_exists(new_tvx) ||
+        !info_name(new_tvi, sizeof new_tvi, new_tvx) || !info_name(old_tvi, sizeof old_tvi, path))
+        return failed(path, "no new image or names too long");
+    const bool have_new_tvi = io_file_exists(new_tvi);
+    // a copy of the old header aside, to be put back should the image not
+    // follow its new header: the old one itself never leaves its name
+    if (have_new_tvi && io_file_exists(old_tvi)) {
+        if (!io_temp_name_beside(kept, sizeof kept, path) || ndcore_file_copy(old_tvi, kept) != 0) {
+            if (kept[0]) win_delete_file(kept);
+            return failed(old_tvi, "old .tvi cannot be copied aside");
+        }
     }
-    if (aside[0]) win_delete_file(aside);
+    if (have_new_tvi && win_move_file(new_tvi, old_tvi) != 0) {
+        if (kept[0]) win_delete_file(kept);
+        return failed(old_tvi, "new .tvi not renamed");
+    }
+    if (win_move_file(new_tvx, path) != 0) {
+        if (have_new_tvi) {
+            // the new header back under its own name, the old one in place
+            const bool moved_back = win_move_file(old_tvi, new_tvi) == 0;
+            if (!kept[0]) {
+                if (!moved_back) win_delete_file(old_tvi);
+            } else if (win_move_file(kept, old_tvi) == 0 || ndcore_file_copy(kept, old_tvi) == 0) {
+                // (a rename refused here too: the copy's bytes under the name)
+                win_delete_file(kept);
+            } else {
+                SLOG("io_tvx_replace_pair", SLOG_ERROR, "old .tvi left as <%s>", kept);
+            }
+        }
+        return failed(path, "new image not renamed");
+    }
+    if (kept[0]) win_delete_file(kept);
     SLOG("io_tvx_replace_pair", SLOG_EXIT, "1");
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "imagefiles/io_tvx.h"
 
 #include <cstddef>
+#include <string>
 
 // IO_TVX_OUT: a native image being written.
 struct IO_TVX_OUT {
@@ -44,10 +45,14 @@ void io_tvx_out_end(IO_TVX_OUT* out);
 
 // io_tvx_replace_pair: makes new_tvx and the ".tvi" beside it (its root +
 // ".tvi") the image path and its ".tvi", both files lying in path's folder:
-// the old ".tvi" is first renamed aside, then the new ".tvi" and the new
-// image are renamed into place; when a rename fails, those done are undone,
-// so path and its ".tvi" are as they were and the new files are still
-// under their temporary names. Without a new ".tvi" only the image is
-// renamed. No other file beside path is deleted. 1 when both are in place,
-// else 0.
-int io_tvx_replace_pair(const char* new_tvx, const char* path);
+// a copy of the old ".tvi" is kept aside, the new ".tvi" is renamed over
+// the old one and the new image over path; when the image cannot be
+// renamed, the old ".tvi" is put back from its copy. The old files never
+// leave their names, so an unfinished replace leaves path and its ".tvi"
+// as they were (readable under their own names), the new image under its
+// temporary name and its ".tvi" under its own where it can be moved back
+// (the caller discards both). Without a new ".tvi" only the image is
+// renamed. No other file beside path is deleted. 1 when both are in place;
+// else 0, with *not_written (when given) the file of the pair that was not
+// put in place: path's ".tvi" or path.
+int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_written = nullptr);

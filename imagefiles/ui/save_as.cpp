@@ -81,8 +81,10 @@ struct Busy {
 
 // put_copy_in_place: the loaded image's ".tvx" and ".tvi" become the image
 // dest (its old files gone), then its comment and analysis files follow.
-// 1, or 0 with dest as it was and no temporary file left.
-int put_copy_in_place(const ZO_INFO* info, const std::string& dest) {
+// 1, or 0 with dest as it was, no temporary file left and *not_written the
+// file of dest that could not be written.
+int put_copy_in_place(const ZO_INFO* info, const std::string& dest, std::string* not_written) {
+    *not_written = dest;
     char tmp[PATH];
     if (!io_temp_name_beside(tmp, sizeof tmp, dest.c_str())) {
         SLOG("zo_save_as_activate", SLOG_DETAIL1, "no temporary file beside <%s>", dest.c_str());
@@ -90,9 +92,12 @@ int put_copy_in_place(const ZO_INFO* info, const std::string& dest) {
     }
     std::string source_tvi = root_of(info->img_path) + ".tvi";
     std::string tmp_tvi = root_of(tmp) + ".tvi";
-    int ok = io_copy_image_file(info->img_path, tmp) == 0 &&
-             io_copy_image_file(source_tvi.c_str(), tmp_tvi.c_str()) == 0 &&
-             zo_replace_image(tmp, dest.c_str());
+    int ok = io_copy_image_file(info->img_path, tmp) == 0;
+    if (ok && io_copy_image_file(source_tvi.c_str(), tmp_tvi.c_str()) != 0) {
+        *not_written = root_of(dest.c_str()) + ".tvi";
+        ok = 0;
+    }
+    ok = ok && zo_replace_image(tmp, dest.c_str(), not_written);
     if (!ok) {
         zo_replace_discard(tmp);
         SLOG("zo_save_as_activate", SLOG_DETAIL1, "copy into <%s> failed", dest.c_str());
@@ -150,8 +155,9 @@ int save_as(ZO_INFO* info) {
     }
     Busy busy;
     // 5. the copy
-    if (!put_copy_in_place(info, dest)) {
-        mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+    std::string not_written;
+    if (!put_copy_in_place(info, dest, &not_written)) {
+        mh_alert_not_written(not_written.c_str());
         return 0;
     }
     // 6. the current analyses into the copy, under the copy's names

@@ -27,6 +27,7 @@
 #include "core/zo_msg.h"
 #include "display/ih_image.h"
 #include "imagefiles/io_bmp.h"
+#include "imagefiles/io_cont.h"
 #include "imagefiles/io_ip.h"
 #include "imagefiles/io_jpeg.h"
 #include "imagefiles/io_tiff.h"
@@ -131,9 +132,10 @@ std::string temp_beside(const std::string& dest) {
 }
 
 // put_in_place: the converted image tmp as dest. True, or false with tmp
-// gone.
-bool put_in_place(const std::string& tmp, const std::string& dest) {
-    if (zo_replace_image(tmp.c_str(), dest.c_str())) return true;
+// gone and *not_written (when given) the file of dest not written.
+bool put_in_place(const std::string& tmp, const std::string& dest,
+                  std::string* not_written = nullptr) {
+    if (zo_replace_image(tmp.c_str(), dest.c_str(), not_written)) return true;
     zo_replace_discard(tmp.c_str());
     return false;
 }
@@ -159,17 +161,30 @@ using CONVERT = int (*)(const std::string& source, const std::string& tmp, void*
 
 // convert_into: runs convert into a temporary image beside dest and puts
 // it in place; the status text, busy state and failure alerts around it.
-// 1, or 0 after the alert.
+// One alert says a failure: a file of dest that could not be written (the
+// new ".tvi", or the pair not put in place) by dest's own name, never the
+// temporary one; any other failure by failed_text. 1, or 0 after the alert.
 int convert_into(ZO_INFO* info, const std::string& source, const std::string& dest, int status_text,
                  int failed_text, CONVERT convert, void* data) {
     mh_status_message(zo_get_status_line(), 1, ui_msg(status_text), info->img_name);
     zo_busy();
     std::string tmp = temp_beside(dest);
-    int r = tmp.empty() ? 17 : convert(source, tmp, data);
-    bool ok = r == 0 && put_in_place(tmp, dest);
+    // (no temporary name: nothing can be made in dest's folder)
+    std::string not_written = tmp.empty() ? dest : "";
+    int r = 17;
+    if (!tmp.empty()) {
+        IO_ALERT_AS as(tmp.c_str(), dest.c_str());
+        IO_ALERT_HOLD hold;
+        r = convert(source, tmp, data);
+        if (r != 0 && !hold.paths.empty()) not_written = hold.paths.front();
+    }
+    bool ok = r == 0 && put_in_place(tmp, dest, &not_written);
     if (!ok) {
         if (r != 0) zo_replace_discard(tmp.c_str());
-        mh_alert(MH_ALERT_ERROR, "%s", ui_msg(r == 5 ? UI_MSG_NO_MEMORY : failed_text));
+        if (!not_written.empty() && r != 5)
+            mh_alert_not_written(not_written.c_str());
+        else
+            mh_alert(MH_ALERT_ERROR, "%s", ui_msg(r == 5 ? UI_MSG_NO_MEMORY : failed_text));
         set_text(info->loc_import, sizeof info->loc_import, folder_of(dest));
     } else {
         imported(info, dest);
@@ -416,10 +431,19 @@ void zo_crop_image(ND_POINT* first, ND_POINT* second) {
     }
     if (!confirm_overwrite(dest, false)) return done("declined");
     std::string tmp = temp_beside(dest);
-    int r = tmp.empty() ? 17 : io_imgproc_crop(info->img_path, origin, size, tmp.c_str());
-    if (r != 0 || !put_in_place(tmp, dest)) {
+    std::string not_written = tmp.empty() ? dest : "";
+    int r = 17;
+    if (!tmp.empty()) {
+        // (the crop reads the image's own ".tvi" too: its alerts are shown)
+        IO_ALERT_AS as(tmp.c_str(), dest.c_str());
+        r = io_imgproc_crop(info->img_path, origin, size, tmp.c_str());
+    }
+    if (r != 0 || !put_in_place(tmp, dest, &not_written)) {
         if (r != 0) zo_replace_discard(tmp.c_str());
-        mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+        if (!not_written.empty())
+            mh_alert_not_written(not_written.c_str());
+        else
+            mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
         return done("crop failed");
     }
     done("OK");

@@ -230,7 +230,8 @@ TEST_F(Equalize, ARefusalLeavesTheImageAndItsInformationFileAsTheyWere) {
             EXPECT_TRUE(ndtest_alerts().empty());
         } else {
             ASSERT_EQ(ndtest_alerts().size(), 1u);
-            EXPECT_EQ(ndtest_alerts()[0].text, c.alert);
+            // the image not put in place is named
+            EXPECT_EQ(ndtest_alerts()[0].text, c.rename_fails ? path + ":\n" + c.alert : c.alert);
         }
     }
 }

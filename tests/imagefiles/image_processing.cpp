@@ -9,13 +9,12 @@
 #include "imagefiles/io_ip.h"
 #include "imagefiles/io_rdinf.h"
 #include "imagefiles/io_wrinf.h"
-#include "platform/win/win_file.h"
 #include "tests/imagefiles/container_util.h"
 #include "tests/support/test_util.h"
+#include "tests/support/write_faults.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -266,41 +265,62 @@ struct Pair {
     }
 };
 
-std::string g_fail_from, g_fail_to;
-
-// A rename that fails once, for one source or one destination path (the
-// undoing renames that follow go through).
-int failing_rename(const char* from, const char* to) {
-    if (from == g_fail_from || to == g_fail_to) {
-        g_fail_from.clear();
-        g_fail_to.clear();
-        errno = EACCES;
-        return -1;
-    }
-    return std::rename(from, to);
-}
-
+// An unfinished replace of the pair leaves the old image and its ".tvi"
+// byte for byte under their own names, with nothing else beside them,
+// whichever of its renames are refused: the new ".tvi", the new image, both
+// (then the old ".tvi" cannot be moved anywhere), or the new image and
+// every rename after it (the old ".tvi" is then put back from its copy).
+// With the folder's syncs refused nothing is renamed at all, and the one
+// alert names the image's own ".tvi", not the temporary one written.
 TEST(ImageProcessing, FailedRenameLeavesTheOldPairByteIdentical) {
+    open_texts();
     using Op = std::function<int(const char*)>;
     const std::vector<std::pair<const char*, Op>> ops = {
         {"rotate", io_imgproc_rotate_right},
         {"combine", [](const char* p) { return io_imgproc_combine(0, 1, p); }},
         {"border", [](const char* p) { return io_imgproc_border(p, 2, 1, 1, 1, 1); }},
     };
-    // which rename fails: the old ".tvi" moved aside, the new ".tvi" or the
-    // new image put in place
-    const std::vector<std::pair<const char*, int>> seams = {
-        {"old .tvi aside", 0}, {"new .tvi", 1}, {"new image", 2}};
+    enum Seam { NEW_TVI, NEW_IMAGE, BOTH, IMAGE_AND_AFTER, SYNCS };
+    const std::vector<std::pair<const char*, Seam>> seams = {{"new .tvi", NEW_TVI},
+                                                             {"new image", NEW_IMAGE},
+                                                             {"both renames", BOTH},
+                                                             {"image and after", IMAGE_AND_AFTER},
+                                                             {"syncs", SYNCS}};
     for (const auto& [op_name, op] : ops)
-        for (const auto& [seam, which] : seams) {
-            SCOPED_TRACE(std::string(op_name) + ", " + seam);
+        for (const auto& [seam_name, seam] : seams) {
+            SCOPED_TRACE(std::string(op_name) + ", " + seam_name);
             Pair p;
-            g_fail_from = which == 0 ? p.tvi : "";
-            g_fail_to = which == 1 ? p.tvi : which == 2 ? p.tvx : "";
-            WIN_RENAME old = win_set_rename(failing_rename);
-            int r = op(p.tvx.c_str());
-            win_set_rename(old);
-            EXPECT_TRUE(g_fail_from.empty() && g_fail_to.empty()) << "the failing rename was tried";
+            int r = 0, refused = 0;
+            if (seam == SYNCS) {
+                RefusedSyncs syncs(p.dir.path());
+                expect_alert();
+                r = op(p.tvx.c_str());
+                EXPECT_EQ(alert_shown(), "Writing \"" + p.tvi +
+                                             "\" failed; the file was left as it was.\nCheck that "
+                                             "the disk is not full.");
+            } else {
+                bool image_tried = false;
+                int tvi_refused = 0;
+                RefusedRenames renames([&](const std::string&, const std::string& to) {
+                    const bool tvi = to == p.tvi, tvx = to == p.tvx;
+                    const bool after = image_tried;
+                    image_tried |= tvx;
+                    switch (seam) {
+                    case NEW_TVI:
+                        return tvi && tvi_refused++ == 0;
+                    case NEW_IMAGE:
+                        return tvx;
+                    case BOTH:
+                        return tvi || tvx;
+                    default:
+                        return tvx || after;
+                    }
+                });
+                r = op(p.tvx.c_str());
+                refused = renames.refused();
+                EXPECT_EQ(alert_shown(), "");
+                EXPECT_GT(refused, 0) << "the refused rename was tried";
+            }
             EXPECT_EQ(r, 22);
             p.expect_unchanged();
             // and without the failure the same operation goes through

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -204,29 +205,31 @@ TEST_F(JpegImport, NsfCompositesAverageAndMaximum) {
     EXPECT_EQ(default_lookup(read_tvi(dir.file("20240131Max.tvx"))), "");
 }
 
-// the renames that fail: onto a name ending in ".tvx" in s_fail_under
-std::string s_fail_under;
-int failing_tvx_rename(const char* from, const char* to) {
-    std::string t = to;
-    if (t.rfind(s_fail_under, 0) == 0 && t.size() > 4 && t.compare(t.size() - 4, 4, ".tvx") == 0) {
-        errno = EACCES;
-        return -1;
-    }
-    return std::rename(from, to);
-}
-
 // An earlier composite of the same root (an earlier run of the job, the
 // same day's NSF series) stays whole until its replacement is written: a
-// composite that cannot be written (a full disk, a rename that fails) is
-// said by the image's name, leaves every earlier file byte for byte and no
-// file of its own; one that is written replaces the earlier image and its
-// information, and drops the earlier analysis, which described the image
-// replaced.
+// composite that cannot be written (a full disk, a rename that fails, both
+// renames of its pair refused, the folder's syncs refused) is said once,
+// by the composite's own file that was not written, leaves every earlier
+// file byte for byte under its own name and no file of its own; one that is
+// written replaces the earlier image and its information, and drops the
+// earlier analysis, which described the image replaced.
 TEST_F(JpegImport, AnEarlierCompositeStaysUntilItsReplacementIsWhole) {
     const char* const kParts[] = {".tvx", ".tvi", ".zo", ".cmt"};
+    enum Fault { NONE, FULL_DISK, TVX_RENAME, PAIR_RENAMES, SYNCS };
+    const struct {
+        Fault fault;
+        const char* what;
+        const char* said; // the file named, by its extension
+    } kFaults[] = {
+        {NONE, "none", nullptr},
+        {FULL_DISK, "full disk", ".tvx"},
+        {TVX_RENAME, "the image's rename refused", ".tvx"},
+        {PAIR_RENAMES, "both renames of the pair refused", ".tvi"},
+        {SYNCS, "the folder's syncs refused", ".tvi"},
+    };
     for (int strip = 0; strip < 2; strip++)
-        for (int fault = 0; fault < 3; fault++) { // 0 none, 1 full disk, 2 failing rename
-            SCOPED_TRACE(std::string(strip ? "strip" : "NSF") + " fault " + std::to_string(fault));
+        for (const auto& f : kFaults) {
+            SCOPED_TRACE(std::string(strip ? "strip, " : "NSF, ") + f.what);
             FullDisk disk(Disk::SEAM);
             const std::string root = disk.file(strip ? "0815" : "20240131Avg");
             for (const char* ext : kParts)
@@ -237,26 +240,32 @@ TEST_F(JpegImport, AnEarlierCompositeStaysUntilItsReplacementIsWhole) {
                 ASSERT_EQ(io_jpeg_nsfinit(40, 32, "20240131", disk.path().c_str()), 1);
             for (const char* ext : kParts) // nothing goes at the start
                 EXPECT_EQ(read_file(root + ext), std::string("earlier ") + ext);
-            if (fault == 1) disk.fill();
-            s_fail_under = disk.path();
-            if (fault == 2) win_set_rename(failing_tvx_rename);
+            if (f.fault == FULL_DISK) disk.fill();
+            std::optional<RefusedRenames> renames;
+            if (f.fault == TVX_RENAME || f.fault == PAIR_RENAMES)
+                renames.emplace([&](const std::string&, const std::string& to) {
+                    return to == root + ".tvx" || (f.fault == PAIR_RENAMES && to == root + ".tvi");
+                });
+            std::optional<RefusedSyncs> syncs;
+            if (f.fault == SYNCS) syncs.emplace(disk.path());
             ndtest_clear_alerts();
-            if (fault) ndtest_answer_alert(1);
+            if (f.said) ndtest_answer_alert(1);
             // the image itself is imported elsewhere; the last strip finishes
             const std::string image = dir.file(strip ? "s.tvx" : "f.tvx");
             ASSERT_EQ(convert(strip ? "strip100" : "flat10", strip ? 4 : 2,
                               strip ? JPG_STRIP : JPG_NSF_RUN, image),
                       0);
             const int written = strip ? 1 : io_jpeg_nsffini(1);
-            win_set_rename(nullptr);
+            renames.reset();
+            syncs.reset();
             char path[300];
             const int named =
                 strip ? io_jpeg_daspath(path, sizeof path) : io_jpeg_nsfpath(1, path, sizeof path);
-            if (fault) {
+            if (f.said) {
                 EXPECT_EQ(named, 0);
                 EXPECT_EQ(written, strip ? 1 : 0);
                 ASSERT_EQ(ndtest_alerts().size(), 1u);
-                EXPECT_EQ(ndtest_alerts()[0].text.rfind(root + ".tvx:\n", 0), 0u)
+                EXPECT_EQ(ndtest_alerts()[0].text.rfind(root + f.said + ":\n", 0), 0u)
                     << ndtest_alerts()[0].text;
                 for (const char* ext : kParts)
                     EXPECT_EQ(read_file(root + ext), std::string("earlier ") + ext) << ext;

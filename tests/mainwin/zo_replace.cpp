@@ -70,9 +70,12 @@ TEST(ReplaceImage, FailedRenameKeepsTheOldImage) {
     for (const char* n : {"img.tvx", "img.tvi", "img.zo", "new.tmp", "new.tvi"})
         f.make(n);
     WIN_RENAME old = win_set_rename(failing_rename);
-    int r = zo_replace_image(f.dir.file("new.tmp").c_str(), f.dir.file("img.tvx").c_str());
+    std::string not_written;
+    int r = zo_replace_image(f.dir.file("new.tmp").c_str(), f.dir.file("img.tvx").c_str(),
+                             &not_written);
     win_set_rename(old);
     EXPECT_EQ(r, 0);
+    EXPECT_EQ(not_written, f.dir.file("img.tvx"));
     EXPECT_EQ(f.files(),
               (std::set<std::string>{"img.tvx", "img.tvi", "img.zo", "new.tmp", "new.tvi"}));
     EXPECT_EQ(f.read("img.tvx"), "img.tvx");

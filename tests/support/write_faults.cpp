@@ -1,11 +1,14 @@
 #include "tests/support/write_faults.h"
 
 #include "platform/toolkit/ndcore.h"
+#include "platform/win/win_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -80,4 +83,49 @@ ReadOnlyFolder::~ReadOnlyFolder() {
     ::chmod(dir_.c_str(), 0755);
     std::error_code ec;
     fs::remove_all(dir_, ec);
+}
+
+namespace {
+RefusedRenames* s_renames = nullptr;
+RefusedSyncs* s_syncs = nullptr;
+} // namespace
+
+RefusedRenames::RefusedRenames(RULE refuse) : refuse_(std::move(refuse)) {
+    s_renames = this;
+    before_ = win_set_rename(&RefusedRenames::rename);
+}
+
+RefusedRenames::~RefusedRenames() {
+    win_set_rename(before_);
+    s_renames = nullptr;
+}
+
+int RefusedRenames::rename(const char* from, const char* to) {
+    if (s_renames && s_renames->refuse_(from, to)) {
+        s_renames->refused_++;
+        errno = EIO;
+        return -1;
+    }
+    return std::rename(from, to);
+}
+
+RefusedSyncs::RefusedSyncs(const std::string& folder) : folder_(folder) {
+    while (folder_.size() > 1 && folder_.back() == '/')
+        folder_.pop_back();
+    s_syncs = this;
+    before_ = ndcore_set_sync(&RefusedSyncs::sync);
+}
+
+RefusedSyncs::~RefusedSyncs() {
+    ndcore_set_sync(before_);
+    s_syncs = nullptr;
+}
+
+int RefusedSyncs::sync(const char* path) {
+    const std::string p = path ? path : "";
+    if (s_syncs && (p == s_syncs->folder_ || p.rfind(s_syncs->folder_ + "/", 0) == 0)) {
+        errno = EIO;
+        return -1;
+    }
+    return s_syncs && s_syncs->before_ ? s_syncs->before_(path) : 0;
 }

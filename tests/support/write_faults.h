@@ -12,6 +12,7 @@
 //   have; ok() is then false and the case is skipped.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -75,4 +76,40 @@ class ReadOnlyFolder {
     std::string dir_;
     std::string why_;
     bool mounted_ = false;
+};
+
+// RefusedRenames: while one exists, every rename of the file layer (each
+// replace ends in one) that refuse(from, to) picks fails with EIO, as on a
+// disk that went bad under the folder; the others are made. refused()
+// counts the renames that failed. One at a time.
+class RefusedRenames {
+  public:
+    using RULE = std::function<bool(const std::string& from, const std::string& to)>;
+    explicit RefusedRenames(RULE refuse);
+    ~RefusedRenames();
+    RefusedRenames(const RefusedRenames&) = delete;
+    RefusedRenames& operator=(const RefusedRenames&) = delete;
+    int refused() const { return refused_; }
+
+  private:
+    static int rename(const char* from, const char* to);
+    RULE refuse_;
+    int refused_ = 0;
+    int (*before_)(const char*, const char*) = nullptr;
+};
+
+// RefusedSyncs: while one exists, writing out the folder's entries or the
+// data of a file in it (the syncs of every replace there) fails with EIO,
+// so nothing is renamed into the folder. One at a time.
+class RefusedSyncs {
+  public:
+    explicit RefusedSyncs(const std::string& folder);
+    ~RefusedSyncs();
+    RefusedSyncs(const RefusedSyncs&) = delete;
+    RefusedSyncs& operator=(const RefusedSyncs&) = delete;
+
+  private:
+    static int sync(const char* path);
+    std::string folder_;
+    int (*before_)(const char*) = nullptr;
 };

@@ -243,7 +243,7 @@ TEST_F(SaveAs, AFailedCopyLeavesTheExistingImageWhole) {
         const char* suffix;
         std::vector<std::string> alerts; // after the question
     } cases[] = {
-        {".tvi", {text("ui_msg", UI_MSG_IMAGE_WRITE_FAILED)}},
+        {".tvi", {dir.file("old.tvi") + ":\n" + text("ui_msg", UI_MSG_IMAGE_WRITE_FAILED)}},
         {".zo", {text("zo_msg", ZO_MSG_SAVE_NOT_WRITTEN, dir.file("old.zo"))}},
     };
     for (const auto& c : cases) {

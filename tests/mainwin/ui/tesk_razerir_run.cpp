@@ -36,6 +36,7 @@
 #include "reports/ui/ui_rep.h"
 #include "tests/assays/strip_install.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
+#include "tests/support/write_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -422,6 +423,30 @@ TEST_F(TeskRazeRirRun, PicturesAndResultsThatCannotBeWrittenAreSaid) {
     }
     // the text result failed after the XML was written whole
     EXPECT_EQ(shell("xmllint --noout '" + out() + "/xml/zo0815.xml' 2>&1; echo $?"), "0\n");
+}
+
+// A strip whose ".tvi" cannot be written (its rename refused) ends the run
+// at that strip: one alert names the strip's own file, never the temporary
+// one written beside it, then the run says it was cancelled; no file of
+// the failed import is left beside the strips.
+TEST_F(TeskRazeRirRun, AStripThatCannotBeWrittenIsSaidByItsOwnName) {
+    ASSERT_TRUE(make("", 2));
+    const std::string img = strips + "/Runs/R1/img/";
+    const std::vector<std::string> before = names(img);
+    ndcore_strlcpy(g_cXMLRazerir, job.c_str(), sizeof g_cXMLRazerir);
+    RefusedRenames renames([&](const std::string&, const std::string& to) {
+        return to.rfind(img, 0) == 0 && to.size() > 4 && to.compare(to.size() - 4, 4, ".tvi") == 0;
+    });
+    ndtest_answer_alert(MH_OK); // the file not written
+    ndtest_answer_alert(MH_OK); // the run cancelled
+    mainNfySelMenuBar(win, 12);
+    ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 120000))
+        << "the run did not end";
+    EXPECT_EQ(ndtest_pending(), 0) << said();
+    ASSERT_EQ(ndtest_alerts().size(), 2u) << said();
+    EXPECT_EQ(ndtest_alerts()[0].text.rfind(img + "strip1.tvi:\n", 0), 0u) << said();
+    EXPECT_EQ(ndtest_alerts()[1].text, "TeskResult Blot canceled");
+    EXPECT_EQ(names(img), before);
 }
 
 // The README's strip example set up as a new installation sets it up: the
