@@ -22,6 +22,7 @@
 #include "reports/ui_cr.h"
 #include "reports/zo_rfmt.h"
 #include "spots/info/zo_colony.h"
+#include "spots/info/zo_spot_meas.h"
 
 #include <string>
 
@@ -87,7 +88,8 @@ void colony_lines(ND_FILE* file, const ZO_INFO* info, long reported, long after_
     const SPOT_REGION* region = zo_colony_region(info);
     const COLONY_WORDS& w = g_bZebra ? kEmbryoWords : kColonyWords;
     double sum = zo_rep_format()->s_dColonyAreaSum;
-    double area = region ? region->area : 0.0;
+    // the plate in the unit of its colonies' areas
+    double area = zo_plate_area(info, region);
     zo_rep_printf(file, "%s: %-ld\n", w.number, region ? (long)region->num_spots : 0L);
     if (after_filters != -1) zo_rep_printf(file, "%s: %ld\n", w.after_filters, after_filters);
     if (reported != -1) zo_rep_printf(file, "%s: %ld\n", w.reported, reported);

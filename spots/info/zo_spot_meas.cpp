@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -72,6 +73,22 @@ void zo_colony_cell_background(ZO_INFO* info, SPOT* object) {
     tdb_spot_background(info->img_background, object);
 }
 
+void zo_object_scale(const IMG_INFO* img, double* mmpp_x, double* mmpp_y) {
+    double x = 0, y = 0;
+    if (img) tq_mm_per_pixel(img, &x, &y);
+    *mmpp_x = std::isfinite(x) && x > 0 ? x : 1.0;
+    *mmpp_y = std::isfinite(y) && y > 0 ? y : 1.0;
+}
+
+double zo_plate_area(const ZO_INFO* info, const SPOT_REGION* plate) {
+    if (!plate) return 0.0;
+    if (plate->radius <= 0) return plate->area;
+    double mmpp_x, mmpp_y;
+    zo_object_scale(info ? info->img_info : nullptr, &mmpp_x, &mmpp_y);
+    const double r = plate->radius;
+    return std::numbers::pi * r * r * mmpp_x * mmpp_y;
+}
+
 void zo_colony_fill_ratio(SPOT* colony, double mmpp_x, double mmpp_y) {
     const double ellipse = M_PI * colony->height / 2 * mmpp_y * colony->width / 2 * mmpp_x;
     colony->ii = colony->area > MIN_FILL_AREA && ellipse > 0 ? colony->area / ellipse : 0;
@@ -89,7 +106,7 @@ int zo_spot_stats(ZO_INFO* info, int b2d, int selected_only, double* area_min, d
         return 0;
     }
     double mmpp_x, mmpp_y;
-    tq_mm_per_pixel(info->img_info, &mmpp_x, &mmpp_y);
+    zo_object_scale(info->img_info, &mmpp_x, &mmpp_y);
     const IMGINTINFO* lookup = info->img_int_info;
     double v[6] = {0, 0, 0, 0, 0, 0};
     int count = 0;

@@ -8,7 +8,9 @@
 #pragma once
 
 struct ZO_INFO;
+struct IMG_INFO;
 struct SPOT;
+struct SPOT_REGION;
 
 // zo_image_cache: the record's image line cache, made when missing (status
 // text 144): 1 when it is there; 0 when it cannot be made (the record
@@ -28,6 +30,19 @@ void zo_spot_background(ZO_INFO* info);
 // image has no table.
 void zo_colony_cell_background(ZO_INFO* info, SPOT* object);
 
+// zo_object_scale: the pixel's width and height in mm by which the
+// colonies and embryos of the image are measured (resolution x
+// 10^scale); each 1.0 where the image gives no usable size (0, negative,
+// not finite, no header), so that measures stay in pixels rather than
+// vanish.
+void zo_object_scale(const IMG_INFO* img, double* mmpp_x, double* mmpp_y);
+
+// zo_plate_area: the area of a colony plate in the unit of its colonies'
+// areas: pi x radius^2 x the pixel's area by zo_object_scale, whatever the
+// plate was given when it was drawn or read; a plate without a radius has
+// the area it holds. 0 without a plate.
+double zo_plate_area(const ZO_INFO* info, const SPOT_REGION* plate);
+
 // zo_colony_fill_ratio: the colony's area to pi R^2 ratio, kept in its ii:
 // area / (pi x height / 2 x mmpp_y x width / 2 x mmpp_x), 0 when the area
 // is 0.0001 mm^2 or less or the ellipse has no area. The scale is the one
@@ -39,10 +54,10 @@ void zo_colony_fill_ratio(SPOT* colony, double mmpp_x, double mmpp_y);
 // largest area (mm^2), intensity (OD of sig_dv - OD of back_dv through the
 // image's lookup) and ii. For colonies the ii taken, and stored in the
 // colony, is the fill ratio area / (pi x height / 2 x mmpp_y x width / 2 x
-// mmpp_x), 0 when the area is 0.0001 mm^2 or less or the ellipse has no
-// area. With selected_only, every object not selected has its add_del
-// cleared (the filters count on it). Returns the objects counted; with
-// none all six outputs 0; without a bin all six -1 and 0 ("NULL bin ptr,
-// 0"). Null outputs are skipped.
+// mmpp_x) at the pixel size of zo_object_scale, 0 when the area is 0.0001
+// mm^2 or less or the ellipse has no area. With selected_only, every object
+// not selected has its add_del cleared (the filters count on it). Returns
+// the objects counted; with none all six outputs 0; without a bin all six
+// -1 and 0 ("NULL bin ptr, 0"). Null outputs are skipped.
 int zo_spot_stats(ZO_INFO* info, int b2d, int selected_only, double* area_min, double* area_max,
                   double* int_min, double* int_max, double* ii_min, double* ii_max);

@@ -31,6 +31,9 @@ the axis just ahead of the head centre.
               well apart, two too close, one faint, one in the exclusion
               ring near the rim, one bent
     dish2     the dish mirrored left to right
+    sizes     400 x 400, a dish of radius 150 holding four embryos apart,
+              heads of radius 4.5, 5, 5.5 and 6 pixels with eyes of their
+              level
     wells     1024 x 768, the nine destination wells of a picking plate,
               shifted by (10, -5) from the nominal grid, some filled, some
               with single pixels in chosen rings
@@ -38,12 +41,16 @@ the axis just ahead of the head centre.
 The truth file (JSON) holds name, image, width, height, background,
 embryos (per embryo: x, y (head centre), angle, len, bend, straight, w,
 head_r, head_dv, tube_dv, role, survives (1 when the finder is meant to
-keep it), line (the centre line every 0.25 pixel, [x, y] pairs)),
+keep it), line (the centre line every 0.25 pixel, [x, y] pairs), and for
+the sizes, head_area: the drawn area of the head and its eyes together,
+in pixels),
 ellipses (x, y, a, b, dv), bars (x0, y0, x1, y1, dv: filled rectangles),
 points (the places whose shape the tests examine: x, y, what), plate
 (the dish: x, y, radius, rim: the level of a rim ring drawn round it, 0
 for none) and, for the wells, shift, wells (per well: x, y,
-filled (1 when the well is meant to show dark content), why).
+filled (1 when the well is meant to show dark content), why), and
+pixel_mm: the pixel's width and height in millimetres that the image's
+header gives.
 """
 import json
 import math
@@ -55,7 +62,7 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from make_plates import LOOKUP8, write_atomic  # noqa: E402
-from make_gels import tvi_bytes, tvx_bytes  # noqa: E402
+from make_gels import PIXEL_MM, tvi_bytes, tvx_bytes  # noqa: E402
 
 BACK = 30  # the agar: a scan reaches background at 55, a dark pixel is 130
 
@@ -76,13 +83,38 @@ def centre_line(e):
 
 
 def embryo(x, y, angle, length, role, survives=1, bend=0.0, straight=0.0, head_dv=235,
-           tube_dv=190):
+           tube_dv=190, head_r=5.5, eye_dv=None):
     e = dict(x=float(x), y=float(y), angle=float(angle), len=float(length), bend=float(bend),
-             straight=float(straight), w=3.0, head_r=5.5, head_dv=head_dv, tube_dv=tube_dv,
-             eye_r=3.0, eye_dv=min(255, head_dv + 15), yolk_r=4.5,
+             straight=float(straight), w=3.0, head_r=head_r, head_dv=head_dv, tube_dv=tube_dv,
+             eye_r=3.0, eye_dv=min(255, head_dv + 15) if eye_dv is None else eye_dv, yolk_r=4.5,
              yolk_dv=(head_dv + tube_dv) // 2, role=role, survives=survives)
     e["line"] = centre_line(e)
     return e
+
+
+def eyes(e):
+    """The centres of the two eyes: ahead of the head centre, away from the
+    tail, 3.5 pixels either side of the axis."""
+    a = math.radians(e["angle"])
+    c, s = math.cos(a), math.sin(a)
+    return [(e["x"] - 2 * c - 3.5 * side * s, e["y"] + 2 * s - 3.5 * side * c) for side in (-1, 1)]
+
+
+def head_area(e, k=4):
+    """The area in pixels of the head disc and the eyes together: the
+    sub-samples, k x k to a pixel at p - 0.5 + (j + 0.5) / k, inside any of
+    the three discs. With k = 4 these are the canvas's own sub-samples: the
+    area as drawn."""
+    discs = [(e["x"], e["y"], e["head_r"])] + [(x, y, e["eye_r"]) for x, y in eyes(e)]
+    reach = max(math.hypot(x - e["x"], y - e["y"]) + r for x, y, r in discs) + 1
+    x0, y0 = math.floor(e["x"] - reach), math.floor(e["y"] - reach)
+    n = k * (int(2 * reach) + 2)
+    steps = (np.arange(n) + 0.5) / k - 0.5
+    xs, ys = np.meshgrid(x0 + steps, y0 + steps)
+    inside = np.zeros(xs.shape, dtype=bool)
+    for x, y, r in discs:
+        inside |= (xs - x) ** 2 + (ys - y) ** 2 <= r * r
+    return int(inside.sum()) / float(k * k)
 
 
 class Canvas:
@@ -147,12 +179,8 @@ class Canvas:
         k = min(len(e["line"]) - 1, int(round(9 / 0.25)))
         self.disc(e["line"][k][0], e["line"][k][1], e["yolk_r"], e["yolk_dv"])
         self.disc(e["x"], e["y"], e["head_r"], e["head_dv"])
-        a = math.radians(e["angle"])
-        c, s = math.cos(a), math.sin(a)
-        for side in (-1, 1):
-            # eyes sit ahead of the head centre, away from the tail
-            self.disc(e["x"] - 2 * c - 3.5 * side * s, e["y"] + 2 * s - 3.5 * side * c,
-                      e["eye_r"], e["eye_dv"])
+        for x, y in eyes(e):
+            self.disc(x, y, e["eye_r"], e["eye_dv"])
 
     def pixels(self):
         v = self.sub.reshape(self.h, 4, self.w, 4).mean(axis=(1, 3))
@@ -251,6 +279,26 @@ def fixture_dish2():
     return fx
 
 
+def fixture_sizes():
+    """Four embryos with heads of radius 4.5, 5, 5.5 and 6 and eyes of the
+    head's level (head and eyes one dark shape), heads 90 pixels from the
+    centre of a dish of radius 150 (below 200: no exclusion ring) on its
+    diagonals, tails running counter-clockwise round it, well apart."""
+    cx = cy = 200
+    fish = []
+    for k, r in enumerate((4.5, 5.0, 5.5, 6.0)):
+        a = 45 + 90 * k
+        x, y = cx + 90 * math.cos(math.radians(a)), cy - 90 * math.sin(math.radians(a))
+        e = embryo(round(x), round(y), (a + 90) % 360, 48, "head %.1f" % r, head_r=r, eye_dv=235)
+        e["head_area"] = head_area(e)
+        # the drawn area is the shapes' own, as a 32 x finer sampling finds
+        assert abs(head_area(e, 32) - e["head_area"]) < 0.02 * e["head_area"], e["role"]
+        fish.append(e)
+    return fixture("sizes", 400, 400, embryos=fish,
+                   points=[dict(x=int(e["x"]), y=int(e["y"]), what="head") for e in fish],
+                   plate=dict(x=cx, y=cy, radius=150, rim=0))
+
+
 def fixture_wells():
     sx, sy = 10, -5
     why = ["embryo", "empty", "one pixel 30 darker in the inner disc",
@@ -274,13 +322,14 @@ def fixture_wells():
 
 
 FIXTURES = [fixture_ellipses, fixture_tails, fixture_bent, fixture_cross, fixture_dish,
-            fixture_dish2, fixture_wells]
+            fixture_dish2, fixture_sizes, fixture_wells]
 
 
 def write_fixture(folder, fx):
     pixels = draw(fx)
     name = fx["name"]
-    truth = dict(fx, image=name + ".tvx")
+    truth = dict(fx, image=name + ".tvx", pixel_mm=[PIXEL_MM[0] * 10.0 ** PIXEL_MM[1],
+                                                      PIXEL_MM[2] * 10.0 ** PIXEL_MM[3]])
     write_atomic(os.path.join(folder, name + ".tvi"), tvi_bytes(pixels, LOOKUP8))
     write_atomic(os.path.join(folder, name + ".json"), json.dumps(truth).encode())
     write_atomic(os.path.join(folder, name + ".tvx"), tvx_bytes(pixels))

@@ -215,3 +215,53 @@ TEST(SpotStats, Ranges) {
     spb_bin_destroy(&info->colonies);
     info->img_info = nullptr;
 }
+
+// A plate's area is taken through the image's pixel size, whatever it was
+// given when drawn or read (a plate read from a layout file holds none),
+// in the unit of its colonies' areas; an image without a usable pixel size
+// measures in pixels rather than giving every area and ratio 0.
+TEST(SpotStats, PlateAreaAndScaleFollowThePixelSize) {
+    ZO_INFO* info = zo_get_info_ptr();
+    struct Case {
+        int32_t x_res, y_res, radius;
+        double stored, mmpp_x, mmpp_y, area;
+    } cases[] = {
+        {1, 2, 100, 0.0, 0.1, 0.2, M_PI * 1e4 * 0.02},   // read from a layout file
+        {1, 2, 100, 999.0, 0.1, 0.2, M_PI * 1e4 * 0.02}, // drawn at another pixel size
+        {0, 2, 100, 0.0, 1.0, 0.2, M_PI * 1e4 * 0.2},    // no width: pixels along x
+        {-3, 0, 10, 5.0, 1.0, 1.0, M_PI * 100},          // none at all
+        {1, 2, 0, 7.5, 0.1, 0.2, 7.5},                   // no radius: the area it holds
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x_res << " " << c.y_res << " " << c.radius);
+        IMG_INFO header = SpotImage(100, 100).info();
+        header.x_resolution = c.x_res;
+        header.y_resolution = c.y_res;
+        info->img_info = &header;
+        double x = 0, y = 0;
+        zo_object_scale(&header, &x, &y);
+        EXPECT_DOUBLE_EQ(x, c.mmpp_x);
+        EXPECT_DOUBLE_EQ(y, c.mmpp_y);
+        SPOT_REGION* plate = sp_make_region();
+        plate->radius = c.radius;
+        plate->area = c.stored;
+        EXPECT_NEAR(zo_plate_area(info, plate), c.area, 1e-9);
+        kx_free(plate);
+    }
+    EXPECT_EQ(zo_plate_area(info, nullptr), 0.0);
+
+    // a colony of 12 pixels in a 4 x 4 box on an image without a pixel size
+    IMG_INFO header = SpotImage(100, 100).info();
+    header.x_resolution = header.y_resolution = 0;
+    info->img_info = &header;
+    spb_bin_create(&info->colonies, 100, 100);
+    SPOT* s = sp_make_spot();
+    s->x = s->y = 50;
+    s->area = 12;
+    s->width = s->height = 4;
+    spb_add_spot(info->colonies, s);
+    EXPECT_EQ(zo_spot_stats(info, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+    EXPECT_DOUBLE_EQ(s->ii, 12 / (M_PI * 4));
+    spb_bin_destroy(&info->colonies);
+    info->img_info = nullptr;
+}

@@ -2,8 +2,10 @@
 // zebrafish installation, on the drawn images of data/make_embryos.py: the
 // dish drawn as one plate and its embryos found (survivors, heads, body
 // points, tails, the one pick, the painted tails); the analysis saved,
-// closed and opened again; then the nine wells of the picking plate found
-// and the wells' own road taken by Find.
+// closed and opened again; embryos of known size measured in mm^2, their
+// ratios and the report's "% Area" in the same unit, before and after the
+// Filter panel; then the nine wells of the picking plate found and the
+// wells' own road taken by Find.
 
 #include "core/info/zo_init.h"
 #include "core/mh_alert.h"
@@ -116,7 +118,7 @@ class ZebrafishWindow : public MainWindow {
     static void SetUpTestSuite() {
         s_images = new TempDir;
         ASSERT_EQ(run_command("/usr/bin/python3 '" + kData + "' '" + s_images->path() +
-                                  "' dish wells > /dev/null",
+                                  "' dish sizes wells > /dev/null",
                               nullptr),
                   0);
     }
@@ -149,10 +151,11 @@ class ZebrafishWindow : public MainWindow {
         info->selection_mode = ZO_SEL_OBJECTS;
         ndtest_clear_alerts();
     }
-    // find: Find with the panel set to the embryo settings, OK.
-    void find() {
-        ndtest_answer_modal([](ND_WIDGET w) {
-            const std::pair<int, int> sliders[] = {{3, 3}, {6, 6}, {10, 6}, {14, 20}};
+    // find: Find with the panel set to the embryo settings (the filter
+    // width as given), OK.
+    void find(int filter_width = 3) {
+        ndtest_answer_modal([filter_width](ND_WIDGET w) {
+            const std::pair<int, int> sliders[] = {{3, filter_width}, {6, 6}, {10, 6}, {14, 20}};
             for (auto [child, value] : sliders)
                 ndtkit_slider_set_value(ndres_child(w, child), value);
             ndtest_press_child(w, 0);
@@ -340,6 +343,150 @@ TEST_F(ZebrafishWindow, EmbryosFoundPickedPaintedAndKept) {
     DrawRecorder rec;
     zo_redraw_img();
     EXPECT_EQ(rec.lines(false, false), painted);
+}
+
+// SizesTruth: the drawn dish of embryos of four head sizes: the pixel's
+// width and height in mm, the dish, and each embryo's head centre and the
+// drawn area of its head and eyes, in pixels.
+struct SizesTruth {
+    double mm_x = 0, mm_y = 0;
+    int plate_x = 0, plate_y = 0, plate_r = 0;
+    struct Head {
+        double x, y, area;
+    };
+    std::vector<Head> heads;
+};
+
+SizesTruth sizes_truth(const std::string& json) {
+    std::string out;
+    const std::string script =
+        "import json,sys; f=json.load(open(sys.argv[1])); p=f['plate']\n"
+        "print('mm %r %r' % tuple(f['pixel_mm'])); print('plate %d %d %d' % (p['x'], p['y'], "
+        "p['radius']))\n"
+        "for e in f['embryos']: print('head %r %r %r' % (e['x'], e['y'], e['head_area']))\n";
+    const std::string py = s_images->file("sizes_truth.py");
+    write_file(py, script);
+    EXPECT_EQ(run_command("/usr/bin/python3 '" + py + "' '" + json + "'", &out), 0);
+    SizesTruth t;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) {
+        std::istringstream w(l);
+        std::string kind;
+        w >> kind;
+        if (kind == "mm") w >> t.mm_x >> t.mm_y;
+        if (kind == "plate") w >> t.plate_x >> t.plate_y >> t.plate_r;
+        if (kind == "head") {
+            SizesTruth::Head h{};
+            w >> h.x >> h.y >> h.area;
+            t.heads.push_back(h);
+        }
+    }
+    return t;
+}
+
+// header_value: the number after "name: " at the start of a line of a
+// report's text, NAN when there is no such line.
+double header_value(const std::string& text, const std::string& name) {
+    const size_t at = text.find("\n" + name + ": ");
+    return at == std::string::npos ? NAN : std::atof(text.c_str() + at + name.size() + 3);
+}
+
+// The dish of four embryos with heads of radius 4.5 to 6 pixels (eyes of
+// the head's level), tails along the diagonals, drawn at 0.042 x 0.085 mm
+// a pixel and found with a filter width a little above the heads' radius,
+// so that the finder's candidate is the head and eyes as drawn: every
+// embryo's area in mm^2 is its drawn area, its area to pi R^2 ratio is
+// taken in the same unit from its extents, and the report's plate area
+// and "% Area" are in that unit too; the ratio is there from the find on,
+// and opening the Filter panel changes none of it.
+TEST_F(ZebrafishWindow, EmbryoSizesAreInSquareMillimetres) {
+    fish_reset_darkest();
+    open_image("sizes");
+    const SizesTruth truth = sizes_truth(s_images->file("sizes.json"));
+    ASSERT_EQ(truth.heads.size(), 4u);
+    ndtest_answer_modal([](ND_WIDGET w) {
+        ndtest_press(ndres_child(ndres_child(w, 3), 0));
+        ndtest_press_child(w, 1);
+    });
+    ndtest_menu(win, ZO_CMD_DEFINE);
+    ndtest_drag(area,
+                {{truth.plate_x - truth.plate_r, truth.plate_y},
+                 {truth.plate_x + truth.plate_r, truth.plate_y}},
+                1, 0);
+    ndtest_press_child(ndtest_find_window("col_block", "col_block_win"), 5);
+    ASSERT_EQ(plates().size(), 1u);
+    SPOT_REGION* dish = plates()[0];
+    ASSERT_EQ(dish->radius, truth.plate_r);
+    info->selection_mode = ZO_SEL_PLATES;
+    ndtest_click(area, {truth.plate_x, truth.plate_y}, 1, 0);
+    info->selection_mode = ZO_SEL_OBJECTS;
+    find(7);
+    ASSERT_EQ(dish->num_spots, 4);
+
+    const double pixel_area = truth.mm_x * truth.mm_y;
+    double drawn_sum = 0, found_sum = 0;
+    std::map<int, double> areas, ratios; // by embryo number
+    for (const SPOT* s : colonies()) {
+        if (is_deleted(s)) continue;
+        const SizesTruth::Head* h = nullptr;
+        for (const SizesTruth::Head& d : truth.heads)
+            if (std::hypot(s->x - d.x, s->y - d.y) <= 6.0) h = &d;
+        ASSERT_NE(h, nullptr) << "embryo at " << s->x << "," << s->y << " on no drawn head";
+        SCOPED_TRACE(h->area);
+        EXPECT_NEAR(s->area, h->area * pixel_area, 0.03 * h->area * pixel_area);
+        const double ellipse =
+            M_PI * (s->width / 2.0 * truth.mm_x) * (s->height / 2.0 * truth.mm_y);
+        EXPECT_NEAR(s->ii, s->area / ellipse, 1e-9);
+        EXPECT_GT(s->ii, 0.0);
+        EXPECT_LT(s->ii, 1.3);
+        drawn_sum += h->area * pixel_area;
+        found_sum += s->area;
+        areas[s->number] = s->area;
+        ratios[s->number] = s->ii;
+    }
+    ASSERT_EQ(ratios.size(), 4u);
+    const double plate_area = M_PI * truth.plate_r * truth.plate_r * pixel_area;
+
+    // report: the plate's area and the embryos' share of it in mm^2, each
+    // row's area and ratio the embryo's; the part after the comments, to
+    // compare
+    auto report = [&]() {
+        ndtest_menu(win, ZO_CMD_TEXT_REPORT);
+        ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win");
+        EXPECT_NE(rep, nullptr);
+        if (!rep) return std::string();
+        const std::string text = ndtest_text_area(ndres_child(rep, 1));
+        ndtest_press_child(rep, 2);
+        EXPECT_NEAR(header_value(text, "Area"), plate_area, 0.005);
+        const double share = header_value(text, "% Area");
+        EXPECT_NEAR(share, 100 * found_sum / plate_area, 0.005);
+        EXPECT_NEAR(share, 100 * drawn_sum / plate_area,
+                    0.03 * 100 * drawn_sum / plate_area + 0.005);
+        EXPECT_NEAR(header_value(text, "Avg. Embryo Size"), found_sum / 4, 0.005);
+        std::istringstream rows(text.substr(text.find("=====")));
+        int seen = 0;
+        for (std::string row; std::getline(rows, row);) {
+            std::istringstream cells(row);
+            int number;
+            double x, y, intensity, bkgd, area_mm2, ratio;
+            if (!(cells >> number >> x >> y >> intensity >> bkgd >> area_mm2 >> ratio)) continue;
+            EXPECT_NEAR(area_mm2, areas[number], 0.005) << row;
+            EXPECT_NEAR(ratio, ratios[number], 0.0005) << row;
+            seen++;
+        }
+        EXPECT_EQ(seen, 4);
+        return text.substr(text.find("Number of embryos"));
+    };
+    const std::string before = report();
+
+    // the Filter panel opened and cancelled: nothing to recompute
+    ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 1); });
+    ndtest_menu(win, ZO_CMD_FILTER);
+    for (const SPOT* s : colonies()) {
+        if (is_deleted(s)) continue;
+        EXPECT_EQ(s->ii, ratios[s->number]) << s->number;
+    }
+    EXPECT_EQ(report(), before);
 }
 
 // The nine wells of the picking plate, shifted by (10, -5): named 1001 to
