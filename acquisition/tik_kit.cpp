@@ -32,6 +32,7 @@
 #include "platform/win/win_profile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -248,6 +249,13 @@ int tik_get_default_res() {
 
 int tik_get_default_scale() {
     return s_default_scale;
+}
+
+int tik_image_dpi(int32_t ppm) {
+    int32_t res = 0, scale = 0;
+    pixel_size(ppm, &res, &scale);
+    const double mm = res * std::pow(10.0, scale);
+    return mm > 0 ? (int)std::lround(25.4 / mm) : 0;
 }
 
 void tik_set_tvi_camera_attribs(int exposure, int auto_exposure, int short_exposure, int colour) {

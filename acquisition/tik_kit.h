@@ -17,6 +17,7 @@
 #include "platform/win/win_global.h"
 
 #include <cstddef>
+#include <cstdint>
 
 struct IMG_INFO;
 struct IMGINTINFO;
@@ -27,6 +28,11 @@ struct IMGINTINFO;
 void tik_set_default(int resolution, int scale);
 int tik_get_default_res();
 int tik_get_default_scale();
+// tik_image_dpi: the dots per inch (rounded) of the pixel size the header
+// of an image made from a bitmap of ppm pixels per metre gets: the
+// bitmap's own in whole micrometres, or the default for a bitmap without
+// one (ppm below 1); 0 for a default that is no size.
+int tik_image_dpi(int32_t ppm);
 
 // The device settings written into the header of every later image until
 // changed (they are never reset). Camera: exposure in ms, automatic and

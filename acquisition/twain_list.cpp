@@ -20,13 +20,14 @@ namespace {
 // The calibrating scanner's TWAIN source name: nothing gives it one.
 const char s_cal_scanner_source[EZTW_NAME_SIZE] = "";
 
-} // namespace
-
-char** MakeTwainDevList(int* count) {
+// dev_list: MakeTwainDevList; *none (when given) is set when the sources
+// were listed and there are none at all.
+char** dev_list(int* count, bool* none) {
     SLOG("MakeTwainDevList", SLOG_ENTRY, "sources");
     int ignored = 0;
     if (!count) count = &ignored;
     *count = 0;
+    if (none) *none = false;
     if (!tik_available()) {
         SLOG("MakeTwainDevList", SLOG_EXIT, "TWAIN not available!!");
         return nullptr;
@@ -40,6 +41,7 @@ char** MakeTwainDevList(int* count) {
     while (eztw_get_next_source(name))
         n++;
     if (n == 0) {
+        if (none) *none = true;
         SLOG("MakeTwainDevList", SLOG_EXIT, "no sources");
         return nullptr;
     }
@@ -68,6 +70,12 @@ char** MakeTwainDevList(int* count) {
     *count = copied;
     SLOG("MakeTwainDevList", SLOG_EXIT, "%d sources", copied);
     return list;
+}
+
+} // namespace
+
+char** MakeTwainDevList(int* count) {
+    return dev_list(count, nullptr);
 }
 
 void ReleaseTwainDevList(char** list, int count) {
@@ -120,8 +128,9 @@ int ui_twainsel_devices(char*** list, int exclude_cal_scanner, int exclude_own) 
 
 int twain_source_installed(const char* source) {
     int count = 0;
-    char** list = MakeTwainDevList(&count);
-    if (!list) return -1;
+    bool none = false;
+    char** list = dev_list(&count, &none);
+    if (!list) return none ? TWAIN_NO_SOURCES : TWAIN_NO_LIST;
     int found = 0;
     for (int i = 0; i < count && !found; i++)
         found = source && std::strcmp(list[i], source) == 0;

@@ -12,7 +12,10 @@ char** MakeTwainDevList(int* count);
 void ReleaseTwainDevList(char** list, int count);
 
 // twain_source_installed: whether source (compared exactly) is one of the
-// installed sources: 1 it is, 0 it is not, -1 the list cannot be had.
+// installed sources: 1 it is, 0 it is not (other sources are there),
+// TWAIN_NO_SOURCES there is no source at all, TWAIN_NO_LIST the sources
+// cannot be listed.
+enum { TWAIN_NO_LIST = -1, TWAIN_NO_SOURCES = -2 };
 int twain_source_installed(const char* source);
 
 // twain_source_excluded: 1 when the source name is left out: with

@@ -433,8 +433,14 @@ void OutLogIni(const char* file) {
     if (path.size() > OUTLOG_PATH_MAX) {
         SLOG("OutLogIni", SLOG_ERROR, "out-log path longer than %d characters refused: %s",
              (int)OUTLOG_PATH_MAX, path.c_str());
+        // the operator asked for this file: the refusal is said, and the
+        // run that follows has not kept the record it was asked to keep
+        std::fprintf(stderr,
+                     "tarvex: the out-log %s is refused: its path is longer than %d characters\n",
+                     path.c_str(), (int)OUTLOG_PATH_MAX);
         std::lock_guard<std::mutex> lock(s_out_mutex);
         if (!s_cLogFile[0]) s_out_refused = true;
+        s_out_lost = true;
         return;
     }
     {

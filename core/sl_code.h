@@ -76,8 +76,9 @@ int Slogmtch(const char* name, const TRACEENT* entry, int* enable, int level);
 int SlogMD5(const char* caller);
 // OutLogIni: names the out-log. An absolute path is used as given; a relative
 // name lies in the trace folder (the current folder when none was set). An
-// empty name, or a path longer than 255 characters, is refused with a trace
-// and the out-log stays as it was.
+// empty name is refused with a trace; a path longer than 255 characters is
+// refused with a trace and a line on standard error, and counts as a lost
+// out-log (OutLogFailed). Either way the out-log stays as it was.
 void OutLogIni(const char* file);
 // OutLogLog: one line (cut to 512 characters) to the out-log, appended and
 // flushed at once; the out-log's folder is made when missing. When the
@@ -87,8 +88,8 @@ void OutLogIni(const char* file);
 // only traced.
 void OutLogLog(const char* caller, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // OutLogFailed: 1 once a line meant for the out-log did not reach it (it
-// went to standard error instead), else 0; so that an unattended run whose
-// operator's record is incomplete does not end as a success.
+// went to standard error instead) or an out-log was refused, else 0; so that an unattended run
+// whose operator's record is incomplete does not end as a success.
 int OutLogFailed();
 
 // slog_default_folder: the trace folder of an installation, ~/Tarvex/Densoria

@@ -17,6 +17,7 @@ enum UI_MSG_ID : int {
     UI_MSG_SAVING = 184,            // status line while an image is saved; %s the image
     UI_MSG_IMAGE_WRITE_FAILED =
         243, // a file (image information, import, crop, copy, move, export, saved text) not written
+    UI_MSG_FILES_WRITE_FAILED = 246, // the same for several files, listed before it
     // 251 .. 254: the surface plot's view names; 255 its title (%ld rows,
     // %ld columns, %ld highest value, %s the view's name)
     UI_MSG_VIEW_NAME = 251,

@@ -94,10 +94,13 @@ int zo_parse_argv(int argc, char** argv) {
             SLOG("zo_parse_argv", SLOG_DETAIL4, "unknown option <%s>", word);
             continue;
         }
-        // a path that does not fit its global is refused, not cut
+        // a path that does not fit its global is refused, not cut; an
+        // out-log asked for is refused where every refused out-log is, so
+        // that the run says so and does not end as a success
         if (arg && std::strlen(arg) >= ZO_ARG_PATH_SIZE) {
             SLOG("zo_parse_argv", SLOG_WARNING, "argument of %s longer than %d characters ignored",
                  word, ZO_ARG_PATH_SIZE - 1);
+            if (option == ZO_OPT_LOG) OutLogIni(arg);
             continue;
         }
         switch (option) {

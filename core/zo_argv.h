@@ -71,7 +71,8 @@ extern char g_cXMLRazerir[ZO_ARG_PATH_SIZE]; // "-xrazerir" job file, empty = no
 // zo_parse_argv: sets the mode globals from argv[1..argc-1]. Clears the path
 // globals first. Option and mode words compare without case; an option
 // without its argument as the last word is ignored; an argument longer than
-// 259 characters is consumed and ignored with a trace. "-mode" sets
+// 259 characters is consumed and ignored with a trace (a "-log" name that
+// long is refused by OutLogIni, as any over-long out-log is). "-mode" sets
 // g_SingleMode at once; after the walk a last mode other than colony clears
 // g_bZebra, then a "zebra", "elisa" or "nsf" mode word anywhere on the line
 // wins over plain mode words (nsf over elisa over zebra). "-log" names the

@@ -118,6 +118,8 @@ enum ZO_MSG_ID : int {
     ZO_MSG_NOT_SAVED_STAYS = 205,    // %s could not be saved, the program stays open
     ZO_MSG_KEPT_UNREADABLE = 206,    // a save set aside the analysis that failed to read; %s where
     ZO_MSG_LANES_NOT_FOUND = 207,    // a block's lanes could not be made; %s the image
+    ZO_MSG_REFIND_NO_LANE = 208,     // the re-find panel's Apply or OK with no lane selected
+    ZO_MSG_REPLACE_OPEN_IMAGE = 209, // an import over the image open here: go on? %s the image
     ZO_MSG_NAME_TOO_LONG = 230,      // a file name longer than a path may be; %s it, %d the limit
     ZO_MSG_IMAGE_HELD = 231,         // %s is open in another run: it cannot be replaced now
     ZO_MSG_INFO_NOT_SAVED = 232,     // the unread image-information file %s was left as it was

@@ -82,7 +82,8 @@ int SCAN_PBut3Nfy(ND_WIDGET button, int message);
 // alert and 0). The accepted image is written into root + ".tvx"/".tvi".
 // suggested (256 bytes) receives the new image's name; folder (256 bytes)
 // is the images folder, which the dialog may change; interp_mode is the
-// new lookup's interpolation and default_res the resolution shown;
+// new lookup's interpolation; default_res is not read (the dialog shows
+// the resolution the image gets, once an image is acquired);
 // *accepted becomes 1 on OK; exposure (ms) and colour (1 red, 2 green, 3
 // blue, 4 all channels weighted) are read and written; *equalise and
 // *calibrate receive the two boxes; source_name (256 bytes) the TWAIN

@@ -154,14 +154,35 @@ void cannot_set(const char* reason) {
         mh_alert(MH_ALERT_ERROR, "Cannot properly set %s camera.", s_rec->short_name);
 }
 
+// show_resolution: the resolution the image OK writes gets: the acquired
+// bitmap's own, or the default pixel size when it carries none; before
+// anything is acquired the camera decides, so the label says so.
+void show_resolution() {
+    BITMAPINFOHEADER h{};
+    char text[128];
+    if (!s_dibs.dib || !DibInfo(s_dibs.dib, &h)) {
+        std::snprintf(text, sizeof text,
+                      "Image Resolution will be\nthe camera's, shown after Acquire");
+    } else {
+        const int x = tik_image_dpi(h.biXPelsPerMeter), y = tik_image_dpi(h.biYPelsPerMeter);
+        if (x == y)
+            std::snprintf(text, sizeof text, "Image Resolution will be\n     %4d  dpi", x);
+        else
+            std::snprintf(text, sizeof text, "Image Resolution will be\n     %d x %d  dpi", x, y);
+    }
+    ndtkit_label_set_text(child(CM_RESOLUTION), text);
+}
+
 // take_frame: the rest of the Acquire step with a new bitmap: its copy,
-// its grey channel, its display copy, the preview repainted.
+// its grey channel, its display copy and resolution, the preview
+// repainted.
 void take_frame(WIN_HGLOBAL dib) {
     acq_writeable_copy("cam_acquire.bmp", dib);
     s_settings_changed = 0;
     s_accept_after_live = !s_live_on;
     acq_take_bitmap(&s_dibs, dib, s_colour);
     acq_make_display(&s_dibs, "camera display image", nullptr);
+    show_resolution();
     ndtkit_sarea_repaint(child(CM_PREVIEW), s_live_on ? 1 : 0);
     SLOG("CAM_PBut3Nfy", SLOG_DETAIL4, "frame shown%s", s_live_on ? " (live)" : "");
 }
@@ -398,7 +419,7 @@ int acquire_cam_checkname(const char* name) {
 
 namespace {
 
-ND_WIDGET open_window(ND_WIDGET parent, int default_res, int32_t* exposure, int32_t* colour) {
+ND_WIDGET open_window(ND_WIDGET parent, int32_t* exposure, int32_t* colour) {
     s_win = ndvgm_load_window("acquire0905", "sensys_win");
     if (!s_win) return nullptr;
     ndres_set_callback(s_win, S_camera_winNfy);
@@ -436,9 +457,7 @@ ND_WIDGET open_window(ND_WIDGET parent, int default_res, int32_t* exposure, int3
     for (int i : {CM_ERROR, CM_EXISTS, CM_HIDDEN})
         ndvgm_hide(child(i));
     show_folder();
-    char text[128];
-    std::snprintf(text, sizeof text, "Image Resolution will be\n     %4d  dpi", default_res);
-    ndtkit_label_set_text(child(CM_RESOLUTION), text);
+    show_resolution();
     std::snprintf(s_exposure_text, sizeof s_exposure_text, "%s", exposure_text(*exposure).c_str());
     ndtkit_text_set(exposure_field(), s_exposure_text);
     ndtkit_slider_set_value(exposure_slider(), (int)*exposure);
@@ -481,7 +500,10 @@ const char* zo_camera_activate(ND_WIDGET window, char* folder, const char* root,
     // no folder known yet: the images folder the pickers start in, shown
     // as the folder the image is written into
     if (!s_folder[0]) io_images_folder(s_folder, sizeof s_folder);
-    if (!open_window(window, default_res, exposure, colour)) {
+    // the resolution shown is the one the image gets (the bitmap's own, or
+    // the kit's default, which start-up took from the same ini entry)
+    (void)default_res;
+    if (!open_window(window, exposure, colour)) {
         SLOG("zo_camera_activate", SLOG_EXIT, "no window");
         return nullptr;
     }
@@ -544,6 +566,15 @@ int ChooseNewCameraERecord(ND_WIDGET window, const char* root, char* suggested, 
         return 0;
     }
     const int installed = twain_source_installed(rec->data_source);
+    if (installed == TWAIN_NO_SOURCES) {
+        // the scanner library works and sees nothing: nothing is attached
+        mh_alert(MH_ALERT_ERROR,
+                 "No camera is installed: SANE finds no device at all.\nConnect %s, switch it on "
+                 "and try again.",
+                 rec->short_name);
+        SLOG("ChooseNewCameraERecord", SLOG_EXIT, "no source at all, 0");
+        return 0;
+    }
     if (installed < 0) {
         mh_alert(MH_ALERT_ERROR, "Failed to get TWAIN DS list");
         SLOG("ChooseNewCameraERecord", SLOG_EXIT, "no source list, 0");

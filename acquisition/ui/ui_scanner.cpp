@@ -584,6 +584,15 @@ int ChooseNewScannerERecord(ND_WIDGET window, const char* root, char* suggested,
         return 0;
     }
     const int installed = twain_source_installed(rec->data_source);
+    if (installed == TWAIN_NO_SOURCES) {
+        // the scanner library works and sees nothing: nothing is attached
+        mh_alert(MH_ALERT_ERROR,
+                 "No scanner is installed: SANE finds no device at all.\nConnect %s, switch it on "
+                 "and try again.",
+                 rec->short_name);
+        SLOG("ChooseNewScannerERecord", SLOG_EXIT, "no source at all, 0");
+        return 0;
+    }
     if (installed < 0) {
         mh_alert(MH_ALERT_ERROR, "Failed to get TWAIN DS list");
         SLOG("ChooseNewScannerERecord", SLOG_EXIT, "no source list, 0");

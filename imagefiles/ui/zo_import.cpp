@@ -34,6 +34,7 @@
 #include "imagefiles/ui/ui_res.h"
 #include "imagefiles/ui/ui_tifsv.h"
 #include "mainwin/ui/tesk_step.h"
+#include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_mode.h"
 #include "mainwin/ui/zo_svc.h"
@@ -97,8 +98,12 @@ bool confirm_overwrite(const std::string& dest, bool overwrite) {
                 : mh_alert(MH_ALERT_YES_NO, ui_msg(UI_MSG_REPLACE_FILE), dest.c_str());
         kx_free(others);
         if (answer != MH_YES) return false;
+        // a lock this run made is the image open in this window, not
+        // another user's or program's: the question says which it is
+        const int text =
+            zo_image_locked_here(dest.c_str()) ? ZO_MSG_REPLACE_OPEN_IMAGE : ZO_MSG_LOCKED;
         if (io_is_locked(dest.c_str()) &&
-            mh_alert(MH_ALERT_YES_NO, zo_msg(ZO_MSG_LOCKED), dest.c_str()) == MH_NO)
+            mh_alert(MH_ALERT_YES_NO, zo_msg(text), dest.c_str()) == MH_NO)
             return false;
     }
     return true;

@@ -7,7 +7,9 @@
 // found bands quantified. Every find replaces the bands of the record, so
 // the image shows each Apply at once; Cancel finds again with the opening
 // settings when an Apply changed anything, Escape keeps what Apply found;
-// Cancel and Escape end a Tesk run.
+// Cancel and Escape end a Tesk run. A find works on the selected lanes
+// only: with none selected, Apply and OK say what to select and find
+// nothing.
 // After every run the record's stored thickness, darkness and quantify
 // choice follow what the panel left. GUI thread only; one run at a time.
 
@@ -18,6 +20,8 @@
 #include "core/mh_stat.h"
 #include "core/sl_code.h"
 #include "core/zo_argv.h"
+#include "core/zo_msg.h"
+#include "lanes/ln_lane.h"
 #include "lanes/ui/zo_band_cmd.h"
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_modal.h"
@@ -72,6 +76,15 @@ FIND read_panel(ND_WIDGET window) {
             ndtkit_toggle_get(ndres_child(window, REFD_QUANTIFY))};
 }
 
+// lane_selected: a find has a lane to work on (it finds in the selected
+// lanes only); else the user is told what to select and nothing is found.
+bool lane_selected() {
+    for (LANE* l = s_info->lanes ? s_info->lanes->next_lane : nullptr; l; l = l->next_lane)
+        if (l->f & LANE_SELECTED) return true;
+    mh_alert(MH_ALERT_INFO, "%s", zo_msg(ZO_MSG_REFIND_NO_LANE));
+    return false;
+}
+
 void find(const FIND& f) {
     zo_band_do_find(s_info, f.thick, f.dark, 0, f.quantify);
     s_info->band_thick = f.thick;
@@ -105,6 +118,7 @@ int zo_refd_band_apply(ND_WIDGET button, int message) {
     if (message != NDMSG_ACTIVATE || !s_info) return ndtkit_button_default(button, message);
     const FIND now = read_panel(ndvgm_window_of(button));
     if (now == s_applied) return 0; // nothing new to try
+    if (!lane_selected()) return 0;
     if (now.quantify != s_applied.quantify) s_quantify_changed = 1;
     SLOG("zo_refd_band_apply", SLOG_DETAIL4, "thick %d, dark %d, quantify %d", now.thick, now.dark,
          now.quantify);
@@ -116,6 +130,8 @@ int zo_refd_band_apply(ND_WIDGET button, int message) {
 int zo_refd_band_ok(ND_WIDGET button, int message) {
     if (message != NDMSG_ACTIVATE || !s_info) return ndtkit_button_default(button, message);
     const FIND now = read_panel(ndvgm_window_of(button));
+    // the panel stays open: Cancel closes it for the lanes to be selected
+    if (!lane_selected()) return 0;
     if (!(now == s_applied)) find(now);
     s_remembered = now.quantify;
     ndvgm_window_end_modal(button, 1);

@@ -57,6 +57,7 @@
 #include "spots/sp_bin.h"
 #include "spots/zo_nsf.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -101,8 +102,9 @@ void say_not_written() {
     for (const std::string& f : s_not_written)
         list += f + "\n";
     SLOG("tesk_step", SLOG_ERROR, "%zu files of the run not written", s_not_written.size());
-    mh_alert(MH_ALERT_ERROR, "The run is done, but these files could not be written:\n%s\n%s",
-             list.c_str(), ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+    const bool one = s_not_written.size() == 1;
+    mh_alert(MH_ALERT_ERROR, "The run is done, but not all of its files were written:\n%s\n%s",
+             list.c_str(), ui_msg(one ? UI_MSG_IMAGE_WRITE_FAILED : UI_MSG_FILES_WRITE_FAILED));
 }
 
 int image_open(const ZO_INFO* info) {
@@ -498,7 +500,10 @@ void tesk_dispatch(const char* last_op) {
 
 void tesk_not_written(const char* path) {
     SLOG("tesk_step", SLOG_ERROR, "<%s> not written", path ? path : "");
-    if (S_tesk_mode != TESK_MODE_NONE && path && *path) s_not_written.emplace_back(path);
+    // a file that failed twice is said once
+    if (S_tesk_mode != TESK_MODE_NONE && path && *path &&
+        std::find(s_not_written.begin(), s_not_written.end(), path) == s_not_written.end())
+        s_not_written.emplace_back(path);
 }
 
 void tesk_advance(const char* caller) {

@@ -64,6 +64,7 @@
 #include <cmath>
 #include <cstring>
 #include <cctype>
+#include <filesystem>
 #include <string>
 
 int32_t s_bOpenInTesk = 0;
@@ -226,6 +227,16 @@ int zo_bring_in_image(ND_WIDGET main_window, const char* tag, int (*make)(void*)
     int r = info->img_ptr && info->img_ptr->icon ? ZO_OPEN_DONE : ZO_OPEN_NOT_OPENED;
     SLOG("zo_bring_in_image", SLOG_EXIT, "%d", r);
     return r;
+}
+
+int zo_image_locked_here(const char* path) {
+    if (!path || !*path || s_own_lock.empty()) return 0;
+    std::error_code e;
+    if (std::filesystem::equivalent(path, s_own_lock, e)) return 1;
+    return std::filesystem::absolute(path, e).lexically_normal() ==
+                   std::filesystem::absolute(s_own_lock, e).lexically_normal()
+               ? 1
+               : 0;
 }
 
 void zo_load_image(ND_WIDGET main_window) {

@@ -64,6 +64,10 @@ void zo_load_image(ND_WIDGET main_window);
 // image-information and analysis files are read. 0 when the image was opened; 1 when not (no lock
 // of this run is left).
 int zo_load_imageNG(int bHaveIcon);
+// zo_image_locked_here: 1 when path names the image open in this window
+// and the lock on it is the one this run made when opening it (so the
+// image is in use here, not by another user or program); else 0.
+int zo_image_locked_here(const char* path);
 // zo_unload_image: unloads the current image and resets the record,
 // removing the lock file only when this run made it.
 void zo_unload_image();

@@ -17,7 +17,10 @@
 // except that a file named ".pdf" is written as PDF, text and pictures
 // alike, as a printer would print them.
 // Either file is made in a temporary file in the destination's folder that
-// replaces the destination only on success.
+// replaces the destination only on success. Qt's PDF writer does not say
+// when its file could not be written (a full disk leaves it cut short or
+// empty), so every PDF is rendered into a work folder first, checked to
+// be whole, and only then copied beside the destination.
 //
 // Documents and jobs are the program's to free. A document keeps its
 // widget's handle and a job its document's, each looked up when the job
@@ -31,6 +34,7 @@
 #include "platform/toolkit/ndtkit.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageSetupDialog>
@@ -383,6 +387,42 @@ static int replace_file(const char* dest_path, const std::function<int(const QSt
     return ND_PRINT_OK;
 }
 
+// pdf_whole: the PDF file at path was written whole: it begins as a PDF
+// does and ends with the offset of its cross-reference table and the end
+// mark, the table standing at that offset. A file the writer could not
+// write every byte of is cut short (or empty) and fails.
+static bool pdf_whole(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const qint64 size = f.size();
+    if (size < 16 || f.read(5) != "%PDF-") return false;
+    const qint64 tail_size = std::min<qint64>(size, 64);
+    if (!f.seek(size - tail_size)) return false;
+    const QByteArray tail = f.read(tail_size);
+    const qsizetype at = tail.lastIndexOf("startxref");
+    if (at < 0) return false;
+    const QList<QByteArray> words = tail.mid(at + 9).simplified().split(' ');
+    if (words.size() != 2 || words[1] != "%%EOF") return false;
+    bool number = false;
+    const qint64 xref = words[0].toLongLong(&number);
+    if (!number || xref <= 0 || xref >= size - tail_size + at) return false;
+    return f.seek(xref) && f.read(4) == "xref";
+}
+
+// write_pdf: the PDF that render writes into the file it is given, made in
+// a work folder, checked whole and copied into part; ND_PRINT_OK, or
+// ND_PRINT_WRITE_FAILED when any of it could not be written.
+static int write_pdf(const QString& part, const std::function<bool(const QString&)>& render) {
+    QTemporaryDir work;
+    if (!work.isValid()) return ND_PRINT_WRITE_FAILED;
+    const QString pdf = work.path() + "/page.pdf";
+    if (!render(pdf) || !pdf_whole(pdf)) return ND_PRINT_WRITE_FAILED;
+    return ndcore_file_copy(QFile::encodeName(pdf).constData(),
+                            QFile::encodeName(part).constData()) == 0
+               ? ND_PRINT_OK
+               : ND_PRINT_WRITE_FAILED;
+}
+
 // wants_pdf: a file named with the ".pdf" extension (any case) is written
 // as PDF, as the print dialog's file entry offers; any other name holds
 // PostScript.
@@ -403,18 +443,20 @@ static void pdf_printer(QPrinter& printer, const QString& path) {
 static int print_to_file(const NdPrintJob* job, const NdPrintDoc* doc, QPrinter& printer,
                          const QImage& image) {
     if (!job->dest.path[0]) return ND_PRINT_FAILED;
+    // a file holds every copy as a page of its own
     if (wants_pdf(job->dest.path))
         return replace_file(job->dest.path, [&](const QString& part) {
-            pdf_printer(printer, part);
-            return print_pages(printer, image, doc->page, job->copies) ? ND_PRINT_OK
-                                                                       : ND_PRINT_WRITE_FAILED;
+            return write_pdf(part, [&](const QString& pdf) {
+                pdf_printer(printer, pdf);
+                return print_pages(printer, image, doc->page, job->copies);
+            });
         });
     QTemporaryDir work;
     if (!work.isValid()) return ND_PRINT_WRITE_FAILED;
     const QString pdf = work.path() + "/page.pdf";
     pdf_printer(printer, pdf);
-    // a file holds every copy as a page of its own
-    if (!print_pages(printer, image, doc->page, job->copies)) return ND_PRINT_FAILED;
+    if (!print_pages(printer, image, doc->page, job->copies) || !pdf_whole(pdf))
+        return ND_PRINT_FAILED;
     return replace_file(job->dest.path, [&](const QString& part) {
         int r = run_ghostscript(pdf, part);
         if (r == ND_PRINT_OK && QFileInfo(part).size() <= 0) r = ND_PRINT_GHOSTSCRIPT_FAILED;
@@ -640,13 +682,13 @@ static int print_text(const NdPrintJob* job, const NdPrintDoc* doc,
         if (!job->dest.path[0]) return ND_PRINT_FAILED;
         if (wants_pdf(job->dest.path))
             return replace_file(job->dest.path, [&](const QString& part) {
-                QPrinter printer(QPrinter::HighResolution);
-                page_layout(printer, doc->page, job->orient);
-                pdf_printer(printer, part);
-                return print_text_pages(printer, lines, doc->page, job->orient, job->copies,
-                                        headings)
-                           ? ND_PRINT_OK
-                           : ND_PRINT_WRITE_FAILED;
+                return write_pdf(part, [&](const QString& pdf) {
+                    QPrinter printer(QPrinter::HighResolution);
+                    page_layout(printer, doc->page, job->orient);
+                    pdf_printer(printer, pdf);
+                    return print_text_pages(printer, lines, doc->page, job->orient, job->copies,
+                                            headings);
+                });
             });
         const TEXT_PAGES p =
             text_pages(doc->page, job->orient, longest_line(lines), kCourierAdvance);

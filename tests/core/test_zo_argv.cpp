@@ -187,9 +187,12 @@ TEST(ParseArgv, FlagsAndPathOptions) {
     OutLogLog("test", "hello");
     EXPECT_EQ(read_file(log), "hello\n");
 
-    // an over-long "-log" name names no out-log
+    // an over-long "-log" name names no out-log, and the refusal is kept
+    // for the run's end
+    EXPECT_EQ(OutLogFailed(), 0);
     Parse q({"-log", std::string(300, 'n')});
     EXPECT_STREQ(g_cLogFile, "");
+    EXPECT_EQ(OutLogFailed(), 1);
 }
 
 TEST(ParseArgv, TracesUnknownWordsRefusalsAndTheResult) {

@@ -11,6 +11,7 @@
 #include "acquisition/tik_kit.h"
 #include "acquisition/ui/ui_acquire.h"
 #include "core/info/zo_init.h"
+#include "core/mh_alert.h"
 #include "core/zo_argv.h"
 #include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_image.h"
@@ -274,6 +275,32 @@ TEST_F(SourceDialog, WithoutSourcesNothingIsShown) {
     // and File > Select TWAIN Source... does nothing
     mainNfySelMenuBar(win, ZO_CMD_TWAIN_SOURCE);
     EXPECT_TRUE(ndtest_alerts().empty());
+}
+
+TEST_F(SourceDialog, WithoutAnySourceTheDevicesAreSaidNotToBeThere) {
+    // the scanner library works and finds nothing: the devices.ini scanner
+    // and camera are said not to be installed, by their short names
+    use_sane_config(sane, "", false);
+    open(SM_ALL);
+    ASSERT_EQ(configure_devices(install->writeable(),
+                                "[ZO34]\nCamera=TVX910\nTVX910_Name=Gel Cam\n"
+                                "TVX910_DataSource=test:0\nScanner=TVX9100\nTVX9100_Name=Flat "
+                                "Bed\nTVX9100_DataSource=test:1\n"),
+              0);
+    ndtest_answer_alert(MH_OK);
+    ndtest_answer_alert(MH_OK);
+    mainNfySelMenuBar(win, ZO_CMD_ACQUIRE_SCANNER);
+    mainNfySelMenuBar(win, ZO_CMD_ACQUIRE_CAMERA);
+    std::vector<std::string> said;
+    for (const auto& a : ndtest_alerts())
+        said.push_back(a.text);
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "No scanner is installed: SANE finds no device at all.\nConnect Flat "
+                        "Bed, switch it on and try again.",
+                        "No camera is installed: SANE finds no device at all.\nConnect Gel Cam, "
+                        "switch it on and try again."}));
+    EXPECT_EQ(ndtest_count_windows("acquire0905", "scanner_win"), 0);
+    EXPECT_EQ(ndtest_count_windows("acquire0905", "sensys_win"), 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -31,7 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,7 @@ enum {
     CANCEL = 7,
     ACQUIRE = 8,
     LIVE = 9,
+    RESOLUTION = 5,
     ERROR_LABEL = 10,
     FOLDER = 11,
     BROWSE = 12,
@@ -56,6 +59,27 @@ enum {
 std::string text_of(ND_WIDGET w) {
     char text[512];
     ndtkit_widget_text(w, text, sizeof text);
+    return text;
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> v;
+    std::istringstream in(line);
+    for (std::string w; in >> w;)
+        v.push_back(w);
+    return v;
+}
+
+// The resolution label before anything is acquired.
+const char* const kBeforeAcquire = "Image Resolution will be\nthe camera's, shown after Acquire";
+
+// shown_resolution: the label's text for an image of the pixel size the
+// header words res and scale (millimetres x 10^scale) give.
+std::string shown_resolution(const std::string& res, const std::string& scale) {
+    const double mm = std::stod(res) * std::pow(10.0, std::stod(scale));
+    char text[64];
+    std::snprintf(text, sizeof text, "Image Resolution will be\n     %4ld  dpi",
+                  std::lround(25.4 / mm));
     return text;
 }
 
@@ -115,14 +139,17 @@ TEST_F(CameraDialog, AnAcquiredImageOpensInTheDialogsFolder) {
         SCOPED_TRACE(c.model);
         camera(c.model, "test:0");
         const std::string name = std::string("plate_") + c.model;
+        std::string resolution;
         ndtest_answer_modal([&](ND_WIDGET w) {
             EXPECT_STREQ(ndvgm_widget_name(w), "sensys_win");
             EXPECT_FALSE(ndvgm_is_sensitive(ndres_child(w, LIVE)));
             EXPECT_FALSE(ndvgm_is_sensitive(ndres_child(w, OK)));
             EXPECT_EQ(text_of(ndres_child(w, FOLDER)).rfind("Image Folder:    " + images.path(), 0),
                       0u);
+            EXPECT_EQ(text_of(ndres_child(w, RESOLUTION)), kBeforeAcquire);
             ndtest_type(ndres_child(w, NAME), name.c_str());
             ndtest_press_child(w, ACQUIRE);
+            resolution = text_of(ndres_child(w, RESOLUTION));
             EXPECT_TRUE(ndvgm_is_sensitive(ndres_child(w, LIVE)));
             ndtest_press_child(w, OK);
         });
@@ -135,6 +162,12 @@ TEST_F(CameraDialog, AnAcquiredImageOpensInTheDialogsFolder) {
         const auto lines = readback(images.file(name), pnm, 4);
         EXPECT_EQ(line_of(lines, "tvx"), "tvx " + std::to_string(c.bytes) + " 236 295");
         EXPECT_EQ(line_of(lines, "oracle"), "oracle equal");
+        // the device's 75 dpi: 338 micrometres, said so before OK
+        const auto head = words(line_of(lines, "head"));
+        ASSERT_EQ(head.size(), 16u);
+        EXPECT_EQ(head[4] + " " + head[5], "338 -3");
+        EXPECT_EQ(resolution, shown_resolution(head[4], head[5]));
+        EXPECT_EQ(resolution, "Image Resolution will be\n       75  dpi");
         zo_unload_image();
     }
 }
@@ -246,9 +279,9 @@ TEST_F(CameraDialog, NamesAreCheckedAgainstTheFolder) {
     EXPECT_EQ(ndtest_pickers().back().name, "new");
 }
 
-TEST_F(CameraDialog, ATestCameraReadsItsBitmapAndHasNoLiveView) {
-    // a 6 x 4 grey bitmap file, written byte by byte
-    const std::string bmp = images.file("test.bmp");
+// write_test_bitmap: a 6 x 4 grey bitmap file of ppm pixels per metre,
+// written byte by byte.
+void write_test_bitmap(const std::string& bmp, uint32_t ppm) {
     std::string b = "BM";
     auto put = [&](uint32_t v, int n) {
         for (int i = 0; i < n; i++)
@@ -257,7 +290,7 @@ TEST_F(CameraDialog, ATestCameraReadsItsBitmapAndHasNoLiveView) {
     const uint32_t rows = 8 * 4, offset = 14 + 40 + 1024;
     put(offset + rows, 4), put(0, 4), put(offset, 4);
     put(40, 4), put(6, 4), put(4, 4), put(1, 2), put(8, 2), put(0, 4), put(rows, 4);
-    put(2953, 4), put(2953, 4), put(256, 4), put(0, 4);
+    put(ppm, 4), put(ppm, 4), put(256, 4), put(0, 4);
     for (uint32_t i = 0; i < 256; i++)
         put(i * 0x010101u, 4);
     for (int y = 3; y >= 0; y--) {
@@ -266,6 +299,38 @@ TEST_F(CameraDialog, ATestCameraReadsItsBitmapAndHasNoLiveView) {
         b += std::string(2, '\0');
     }
     write_file(bmp, b);
+}
+
+TEST_F(CameraDialog, ABitmapWithoutAResolutionShowsTheOneTheImageGets) {
+    // a test camera whose bitmap carries no resolution: the image gets the
+    // default pixel size, and the label says what the written header
+    // holds, as the independent reader finds it
+    const std::string bmp = images.file("plain.bmp");
+    write_test_bitmap(bmp, 0);
+    camera("TVX910", "test:0", "TVX910_TestImage=" + bmp + "\n");
+    int32_t exposure = 100, colour = 4;
+    char name[256];
+    std::string before, after;
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        before = text_of(ndres_child(w, RESOLUTION));
+        ndtest_press_child(w, ACQUIRE);
+        after = text_of(ndres_child(w, RESOLUTION));
+        ndtest_type(ndres_child(w, NAME), "r");
+        ndtest_press_child(w, OK);
+    });
+    ASSERT_EQ(choose(name, &exposure, &colour), 1);
+    EXPECT_EQ(before, kBeforeAcquire);
+    const auto head = words(line_of(readback(root()), "head"));
+    ASSERT_EQ(head.size(), 16u);
+    EXPECT_EQ(head[4] + " " + head[5], std::to_string(tik_get_default_res()) + " " +
+                                           std::to_string(tik_get_default_scale()));
+    EXPECT_EQ(after, shown_resolution(head[4], head[5]));
+    EXPECT_TRUE(ndtest_alerts().empty());
+}
+
+TEST_F(CameraDialog, ATestCameraReadsItsBitmapAndHasNoLiveView) {
+    const std::string bmp = images.file("test.bmp");
+    write_test_bitmap(bmp, 2953);
     camera("TVX910", "test:0", "TVX910_TestImage=" + bmp + "\n");
     int32_t exposure = 100, colour = 4;
     char name[256];

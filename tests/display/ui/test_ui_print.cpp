@@ -15,6 +15,7 @@
 #include "platform/toolkit/ndvgm.h"
 #include "tests/support/printed_pages.h"
 #include "tests/support/test_util.h"
+#include "tests/support/write_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -208,6 +210,75 @@ TEST_F(Printing, AFailedPrintSaysSoAndLeavesNoFile) {
         }
     }
 }
+
+// TempFolder: TMPDIR (where work files are made) is folder for the
+// object's lifetime.
+class TempFolder {
+  public:
+    explicit TempFolder(const std::string& folder) {
+        const char* old = std::getenv("TMPDIR");
+        had_ = old != nullptr;
+        if (old) old_ = old;
+        setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TempFolder() {
+        if (had_)
+            setenv("TMPDIR", old_.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+
+  private:
+    bool had_ = false;
+    std::string old_;
+};
+
+// A print to a ".pdf" file that cannot be written whole: the file's own
+// folder full, or (on a real full disk) the folder the picture is first
+// rendered in, where the PDF writer itself says nothing of its failure.
+// The older file of that name stays byte for byte, nothing else is left
+// beside it, and the failure is said by the file's name.
+class PdfOntoAFullDisk : public Printing, public ::testing::WithParamInterface<Disk> {};
+
+TEST_P(PdfOntoAFullDisk, KeepsTheOlderFileAndSaysSo) {
+    for (bool work_folder : {false, true}) {
+        SCOPED_TRACE(work_folder ? "the work folder full" : "the file's folder full");
+        // the seam stands for a full disk under the program's own file
+        // layer only, which the PDF writer does not write through
+        if (work_folder && GetParam() == Disk::SEAM) continue;
+        FullDisk disk(GetParam());
+        if (!disk.ok()) GTEST_SKIP() << disk.why();
+        TempDir beside;
+        const std::string pdf = work_folder ? beside.file("gel.pdf") : disk.file("gel.pdf");
+        const std::string older = "%PDF-1.4\nthe print made before\n%%EOF\n";
+        write_file(pdf, older);
+        disk.fill();
+        std::set<std::string> before = files_in(fs::path(pdf).parent_path().string());
+        {
+            std::unique_ptr<TempFolder> tmp;
+            if (work_folder) tmp = std::make_unique<TempFolder>(disk.path());
+            ndtest_clear_alerts();
+            ndtest_answer_print_file(pdf.c_str());
+            ndtest_answer_alert(1);
+            ND_RECT part{0, 0, 120, 80};
+            ui_print(ndres_child(win, 2), nullptr, &part, nullptr);
+        }
+        char want[1024];
+        std::snprintf(want, sizeof want, ui_msg(UI_MSG_WRITE_FAILED), pdf.c_str());
+        ASSERT_EQ(ndtest_alerts().size(), 1u);
+        EXPECT_EQ(ndtest_alerts()[0].kind, 1);
+        EXPECT_EQ(ndtest_alerts()[0].text, want);
+        EXPECT_EQ(read_file(pdf), older);
+        EXPECT_EQ(files_in(fs::path(pdf).parent_path().string()), before);
+        if (work_folder)
+            EXPECT_EQ(files_in(disk.path()), std::set<std::string>{FullDisk::filler()});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, PdfOntoAFullDisk, ::testing::Values(Disk::SEAM, Disk::MOUNTED),
+                         [](const ::testing::TestParamInfo<Disk>& i) {
+                             return std::string(disk_name(i.param));
+                         });
 
 TEST_F(Printing, CancelledDialogsPrintNothing) {
     std::string ps = dir.file("lanes.ps");

@@ -11,6 +11,7 @@
 #include "core/mh_alert.h"
 #include "core/sl_code.h"
 #include "core/zo_argv.h"
+#include "core/zo_msg.h"
 #include "display/ih_cmap.h"
 #include "display/ih_drw.h"
 #include "display/ui/zo_dib.h"
@@ -314,6 +315,37 @@ TEST_F(ImageWindow, AnImportFromTheMenuReplacesTheOpenImage) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("old.lck"))); // the old image was unloaded
     EXPECT_TRUE(std::filesystem::exists(dir.file("scan.lck")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("old.tvx")));
+    EXPECT_EQ(ndtest_pending(), 0);
+}
+
+// An import over the image open in this window: the question after the
+// replace question says it is the image open here and what Yes replaces
+// (not another user's or program's); No keeps it open, Yes opens the
+// imported image under its name, its old analysis gone.
+TEST_F(ImageWindow, AnImportOverTheOpenImageSaysItIsTheOneOpenHere) {
+    show("old", 40, 30);
+    const std::string old = dir.file("old.tvx");
+    write_file(dir.file("old.zo"), "an analysis");
+    std::string tif = dir.file("scan.tif");
+    write_file(tif, tiny_tiff(6, 4));
+    char want[1024];
+    std::snprintf(want, sizeof want, zo_msg(ZO_MSG_REPLACE_OPEN_IMAGE), old.c_str());
+    for (int answer : {MH_NO, MH_YES}) {
+        SCOPED_TRACE(answer);
+        ndtest_clear_alerts();
+        ndtest_answer_files({tif});
+        ndtest_answer_files({old});
+        ndtest_answer_alert(MH_YES); // replace it
+        ndtest_answer_alert(answer); // the image open here
+        ndtest_menu(win, ZO_CMD_IMPORT_TIFF);
+        ASSERT_EQ(ndtest_alerts().size(), 2u);
+        EXPECT_EQ(ndtest_alerts()[1].text, want);
+        EXPECT_EQ(std::string(info->img_path), old);
+        ASSERT_NE(info->img_ptr->icon, nullptr);
+        EXPECT_EQ(info->img_ptr->width, answer == MH_YES ? 6 : 40);
+        EXPECT_EQ(std::filesystem::exists(dir.file("old.zo")), answer == MH_NO);
+        EXPECT_TRUE(std::filesystem::exists(dir.file("old.lck")));
+    }
     EXPECT_EQ(ndtest_pending(), 0);
 }
 

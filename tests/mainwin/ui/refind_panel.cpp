@@ -5,7 +5,9 @@
 
 #include "core/info/zo_init.h"
 #include "core/kx_mem.h"
+#include "core/mh_alert.h"
 #include "core/zo_argv.h"
+#include "core/zo_msg.h"
 #include "lanes/ln_lane.h"
 #include "lanes/ln_prof.h"
 #include "lanes/ln_util.h"
@@ -325,6 +327,31 @@ TEST_F(RefindPanel, TheQuantifyChoiceIsStoredByOkOnly) {
         });
         EXPECT_EQ(info->find_bands_quantify, 1);
     }
+}
+
+// With no lane selected there is nothing to find in: Apply and OK say
+// what to select, find nothing and keep the panel open; Cancel then
+// closes it with the bands and settings as they were.
+TEST_F(RefindPanel, WithNoLaneSelectedApplyAndOkSayWhatToSelect) {
+    lane->f &= ~(uint32_t)LANE_SELECTED;
+    ndtest_answer_alert(MH_OK);
+    ndtest_answer_alert(MH_OK);
+    run([](ND_WIDGET w) {
+        ndtest_slide(ndres_child(w, THICK), 16);
+        ndtest_press_child(w, APPLY);
+        ndtest_press_child(w, OK);
+        EXPECT_TRUE(ndvgm_window_is_alive(w));
+        ndtest_press_child(w, CANCEL);
+    });
+    const std::string said = ndres_string("zo_msg", "StrL1", ZO_MSG_REFIND_NO_LANE);
+    ASSERT_NE(said.find("Select > Lanes"), std::string::npos) << said;
+    ASSERT_EQ(ndtest_alerts().size(), 2u);
+    for (const auto& a : ndtest_alerts())
+        EXPECT_EQ(a.text, said);
+    EXPECT_TRUE(finds().empty());
+    EXPECT_EQ(rows(), opening);
+    EXPECT_EQ(info->band_thick, 3);
+    EXPECT_EQ(traced("<Bands refd_band OK>"), 0);
 }
 
 // Without a plate the automatic re-find cancels the run and answers 0,

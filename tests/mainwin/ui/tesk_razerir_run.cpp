@@ -19,6 +19,7 @@
 #include "assays/zo_razerir.h"
 #include "core/info/zo_init.h"
 #include "core/mh_alert.h"
+#include "core/ui_msg.h"
 #include "core/zo_argv.h"
 #include "platform/toolkit/ndcore.h"
 #include "mainwin/tesk_plan.h"
@@ -361,9 +362,9 @@ TEST_F(TeskRazeRirRun, ACompositeThatCannotBeWrittenKeepsTheEarlierOneUnreported
     ASSERT_EQ(ndtest_alerts().size(), 3u) << said();
     EXPECT_EQ(ndtest_alerts()[0].text.rfind(tvx + ":\n", 0), 0u) << said();
     const std::string& end = ndtest_alerts()[2].text;
-    EXPECT_EQ(end.rfind("The run is done, but these files could not be written:\n" + tvx + "\n", 0),
-              0u)
-        << end;
+    // one file, said in the singular
+    EXPECT_EQ(end, "The run is done, but not all of its files were written:\n" + tvx + "\n\n" +
+                       ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
     expect_kept(earlier);
 
     ndtest_clear_alerts();
@@ -392,9 +393,13 @@ TEST_F(TeskRazeRirRun, PicturesAndResultsThatCannotBeWrittenAreSaid) {
     win_set_rename(nullptr);
     ASSERT_EQ(ndtest_alerts().size(), 2u) << said();
     const std::string& end = ndtest_alerts()[1].text;
-    EXPECT_EQ(end.rfind("The run is done, but these files could not be written:\n", 0), 0u) << end;
+    EXPECT_EQ(end.rfind("The run is done, but not all of its files were written:\n", 0), 0u) << end;
     for (const char* n : {"strip1", "strip2", "strip3"})
         EXPECT_NE(end.find(out() + "/img/" + n + ".bmp\n"), std::string::npos) << n << end;
+    // several files, said in the plural
+    const std::string plural = ui_msg(UI_MSG_FILES_WRITE_FAILED);
+    EXPECT_EQ(end.substr(end.size() - std::min(end.size(), plural.size())), plural) << end;
+    EXPECT_NE(plural.find("These files"), std::string::npos);
     expect_kept({"/img/strip1.bmp"});
     EXPECT_EQ(names(out() + "/img"), (std::vector<std::string>{"0815.cmt", "0815.tvi", "0815.tvx",
                                                                "0815.zo", "strip1.bmp"}));

@@ -473,6 +473,26 @@ TEST_F(TeskRun, AnOutLogThatCannotBeWrittenFailsARunThatDidEverything) {
     expect_saved("plate01");
 }
 
+TEST_F(TeskRun, AnOutLogPathTooLongIsRefusedAndFailsTheRun) {
+    // a path the out-log cannot take, whether the command line or the
+    // out-log refuses it: said on standard error, with the run's lines,
+    // and a run that did everything else still ends with status 2
+    write_plan([](TESK_PLAN* p) { p->iNumImages = 1; });
+    for (size_t length : {258u, 300u}) {
+        SCOPED_TRACE(length);
+        fs::remove_all(images());
+        make_plates(images(), {"plate01"});
+        const std::string head = inst->path() + "/";
+        const std::string log = head + std::string(length - head.size(), 'n');
+        EXPECT_EQ(run(*inst, "-tesk -log '" + log + "'"), ZO_EXIT_RUN_FAILED) << report();
+        const std::string said = read_file(inst->file("output.txt"));
+        EXPECT_NE(said.find("tarvex: the out-log " + log + " is refused"), std::string::npos)
+            << said;
+        EXPECT_NE(said.find(counted("plate01")), std::string::npos) << said;
+        expect_saved("plate01");
+    }
+}
+
 // invert_pixels: the 8-bit native image at path with every pixel v made
 // 255 - v (its header as it was); its bytes before.
 std::string invert_pixels(const std::string& path) {

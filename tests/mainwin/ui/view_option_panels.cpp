@@ -192,6 +192,12 @@ TEST_F(ViewOptionPanels, OutsideTheStripModeTheStripSwitchesAreHiddenAndKept) {
     run(blot, [&](ND_WIDGET w) {
         EXPECT_TRUE(ndvgm_is_visible(toggle_of(w, blot, 4)));
         EXPECT_TRUE(ndvgm_is_visible(toggle_of(w, blot, 5)));
+        // the prompt switch says what it decides: whether F9 asks for the
+        // job file or opens the one named on the command line
+        char label[128];
+        ndtkit_widget_text(toggle_of(w, blot, 5), label, sizeof label);
+        EXPECT_STREQ(label, "F9 asks for the job file, not the -xrazerir one");
+        EXPECT_EQ(ndtest_text_shown(toggle_of(w, blot, 5)), 1);
         ndtest_press(toggle_of(w, blot, 4));
         ndtest_press(toggle_of(w, blot, 5));
         ndtest_press_child(w, 2);

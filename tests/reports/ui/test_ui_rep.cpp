@@ -17,10 +17,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
+
+// files_in: the names of the files in folder.
+std::set<std::string> files_in(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
+}
 
 class ReportWindows : public ::testing::Test {
   protected:
@@ -123,6 +134,41 @@ TEST_P(SaveOntoAFullDisk, SaysSoAndKeepsTheWindowWithItsReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, SaveOntoAFullDisk, ::testing::Values(Disk::SEAM, Disk::MOUNTED),
+                         [](const ::testing::TestParamInfo<Disk>& i) {
+                             return std::string(disk_name(i.param));
+                         });
+
+// A report printed to a ".pdf" file on a full disk: the older file of that
+// name stays byte for byte, no part of the new one is left, the failure is
+// said by the file's name, and the window keeps its report.
+class PrintOntoAFullDisk : public ReportWindows, public ::testing::WithParamInterface<Disk> {};
+
+TEST_P(PrintOntoAFullDisk, KeepsTheOlderPdfAndSaysSo) {
+    FullDisk disk(GetParam());
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
+    const std::string pdf = disk.file("bands.pdf");
+    const std::string older = "%PDF-1.4\nthe report printed before\n%%EOF\n";
+    write_file(pdf, older);
+    disk.fill();
+    const std::set<std::string> before = files_in(disk.path());
+    const std::string text = "Band Report\nLane 1,  2\n";
+    ND_WIDGET win = open_rep(report(text));
+    ASSERT_NE(win, nullptr);
+    ndtest_clear_alerts();
+    ndtest_answer_print_file(pdf.c_str());
+    ndtest_answer_alert(MH_OK);
+    ndtest_press_child(win, 0);
+    char want[1024];
+    std::snprintf(want, sizeof want, ui_msg(UI_MSG_WRITE_FAILED), pdf.c_str());
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, want);
+    EXPECT_EQ(read_file(pdf), older);
+    EXPECT_EQ(files_in(disk.path()), before);
+    EXPECT_TRUE(ndvgm_window_is_alive(win));
+    EXPECT_EQ(ndtest_text_area(ndres_child(win, 1)), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, PrintOntoAFullDisk, ::testing::Values(Disk::SEAM, Disk::MOUNTED),
                          [](const ::testing::TestParamInfo<Disk>& i) {
                              return std::string(disk_name(i.param));
                          });
