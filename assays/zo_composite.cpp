@@ -24,6 +24,28 @@ int zo_elisa_infoblot_algor(const BLOT_CELL* info) {
     return info && info->uright_x > 0 ? info->uright_x - 1 : -1;
 }
 
+const char* zo_elisa_not_analysed_text(int why) {
+    switch (why) {
+    case ELISA_NO_POSITIVE:
+        return "the positive control was not found";
+    case ELISA_NO_IGG:
+        return "the IgG band was not found";
+    case ELISA_NO_CUTOFF:
+        return "the cut-off band was not found";
+    case ELISA_NO_GRID:
+        return "the strip grid could not be built";
+    case ELISA_NOT_REPORTED:
+        return "its report could not be written";
+    default:
+        return "";
+    }
+}
+
+int zo_elisa_infoblot_not_analysed(const BLOT_CELL* info) {
+    if (!info || !zo_elisa_not_analysed_text(info->lright_x)[0]) return ELISA_ANALYSED;
+    return info->lright_x;
+}
+
 void zo_elisa_slog_infoblot(const BLOT_CELL* info) {
     if (!info) return;
     SLOG("zo_elisa_slog_infoblot", SLOG_DETAIL4, "lleft_x %d, lleft_y %d, uleft_x %d",

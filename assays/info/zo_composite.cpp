@@ -7,7 +7,9 @@
 // for the 50 assays a job may hold, and every append is bounded, so that a
 // long run with manual redos never writes past them. The cells belong to
 // this module until the finish hands them to the composite record; a start
-// frees only a grid it still owns.
+// frees only a grid it still owns. A strip drawn by hand after the finish
+// (one whose automatic grid failed) still reaches its row: the add writes
+// into the record's cells, and the caller finishes and writes again.
 
 #include "assays/info/zo_composite.h"
 
@@ -31,6 +33,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -57,6 +60,7 @@ ZO_IMG_STATE s_state;
 bool s_exists = false;
 // the finished composite of the run written whole: -1 not finished, 0 no, 1 yes
 int s_written = -1;
+std::string s_not_written; // the composite's file that was not written
 
 constexpr int LABEL_LENGTH = 60;
 constexpr int LABEL_COLOR = 3;
@@ -141,9 +145,16 @@ void copy_cut(char* dst, size_t size, const char* src) {
     dst[n] = '\0';
 }
 
-// copy_cells: strip cells into composite row n, y moved to the row's band,
-// with their results; the absent bit is cleared.
-void copy_cells(const BLOT_HDR* h, const BLOT_CELL* src, int n) {
+// grid_cells: the composite's cells: the module's until the finish, the
+// record's after it; null without a composite.
+BLOT_CELL* grid_cells() {
+    if (s_grid.cells) return s_grid.cells;
+    return s_exists ? s_info.blot_grid : nullptr;
+}
+
+// copy_cells: strip cells into composite row n of cells, y moved to the
+// row's band, with their results; the absent bit is cleared.
+void copy_cells(BLOT_CELL* cells, const BLOT_HDR* h, const BLOT_CELL* src, int n) {
     const int count =
         h->num_cols < ELISA_COMPOSITE_INFO_COL ? h->num_cols : ELISA_COMPOSITE_INFO_COL;
     if (h->num_cols > count)
@@ -151,7 +162,7 @@ void copy_cells(const BLOT_HDR* h, const BLOT_CELL* src, int n) {
     const int dy = s_grid.rows[n].start_row;
     for (int c = 0; c < count; c++) {
         const BLOT_CELL& s = src[c];
-        BLOT_CELL& d = s_grid.cells[n * ELISA_COMPOSITE_COLS + c];
+        BLOT_CELL& d = cells[n * ELISA_COMPOSITE_COLS + c];
         d.uleft_x = s.uleft_x;
         d.uright_x = s.uright_x;
         d.lright_x = s.lright_x;
@@ -170,7 +181,7 @@ void copy_cells(const BLOT_HDR* h, const BLOT_CELL* src, int n) {
     }
     // cells an earlier grid of the strip had beyond this one's are gone
     for (int c = count; c < ELISA_COMPOSITE_INFO_COL; c++) {
-        BLOT_CELL& d = s_grid.cells[n * ELISA_COMPOSITE_COLS + c];
+        BLOT_CELL& d = cells[n * ELISA_COMPOSITE_COLS + c];
         d = BLOT_CELL{};
         d.flags = CELL_NO_QUANT | CELL_ABSENT;
     }
@@ -187,6 +198,7 @@ int zo_elisa_compositeini(int images) {
     release_record();
     s_grid.next_row = 0;
     s_written = -1;
+    s_not_written.clear();
     s_grid.width = 0;
     s_grid.comment[0] = '\0';
     std::memset(s_grid.rows, 0, sizeof s_grid.rows);
@@ -214,9 +226,35 @@ int zo_elisa_compositeini(int images) {
     return 1;
 }
 
+namespace {
+
+// label: the row's labels and comment lines, from the current assay.
+void label(COMPOSITE_ROW& row, int n) {
+    row.labelled = 1;
+    char layout[256] = "", patient[256] = "", word[UI_LANG_TEXT_SIZE] = "";
+    zo_elisa_layout_data(layout, sizeof layout, patient, sizeof patient);
+    ui_lang_string(LANG_PATIENT, "Patient", word, sizeof word);
+    char text[sizeof word + sizeof patient + 2];
+    std::snprintf(text, sizeof text, "%s: %s", word, patient);
+    copy_cut(row.layout, sizeof row.layout, layout);
+    copy_cut(row.patient, sizeof row.patient, text);
+    char line[64];
+    std::snprintf(line, sizeof line, n + 1 < 10 ? "IMAGE0%d\n" : "IMAGE%2d\n", n + 1);
+    append(line);
+    std::snprintf(line, sizeof line, "LAY:%.*s\n", (int)cut_utf8(layout, ELISA_COMPOSITE_NAME),
+                  layout);
+    append(line);
+    std::snprintf(line, sizeof line, "PAT:%.*s\n", (int)cut_utf8(patient, ELISA_COMPOSITE_NAME),
+                  patient);
+    append(line);
+}
+
+} // namespace
+
 void zo_elisa_compositeadd(ZO_INFO* info, int n) {
     SLOG("zo_elisa_compositeadd", SLOG_ENTRY, "n %d", n);
-    if (!info || !s_grid.cells || n < 0 || n >= s_grid.hdr.num_rows) {
+    BLOT_CELL* cells = grid_cells();
+    if (!info || !cells || n < 0 || n >= s_grid.hdr.num_rows) {
         SLOG("zo_elisa_compositeadd", SLOG_EXIT, "BIG TROUBLE: no composite or row %d of %d", n,
              s_grid.hdr.num_rows);
         return;
@@ -243,6 +281,9 @@ void zo_elisa_compositeadd(ZO_INFO* info, int n) {
         SLOG("zo_elisa_compositeadd", SLOG_DETAIL4, "[%2d] %3d %3d %3d", n, row.start_row,
              row.strip_row, row.end_row);
     }
+    // every strip of the job is named in the composite and its reports,
+    // the one without results too; a strip gridded again keeps its lines
+    if (!row.labelled) label(row, n);
     if (!h || !src) {
         SLOG("zo_elisa_compositeadd", SLOG_EXIT, "BIG TROUBLE: hdr or grid NULL");
         return;
@@ -251,31 +292,12 @@ void zo_elisa_compositeadd(ZO_INFO* info, int n) {
         SLOG("zo_elisa_compositeadd", SLOG_EXIT, "BIG TROUBLE: num_rows %d", h->num_rows);
         return;
     }
-    if (row.loaded) {
-        // a strip gridded again: its labels and comment lines stay
-        SLOG("zo_elisa_compositeadd", SLOG_DETAIL4, "row %d gridded again", n);
-    } else {
-        row.loaded = 1;
-        char layout[256] = "", patient[256] = "", word[UI_LANG_TEXT_SIZE] = "";
-        zo_elisa_layout_data(layout, sizeof layout, patient, sizeof patient);
-        ui_lang_string(LANG_PATIENT, "Patient", word, sizeof word);
-        char label[sizeof word + sizeof patient + 2];
-        std::snprintf(label, sizeof label, "%s: %s", word, patient);
-        copy_cut(row.layout, sizeof row.layout, layout);
-        copy_cut(row.patient, sizeof row.patient, label);
-        char line[64];
-        std::snprintf(line, sizeof line, n + 1 < 10 ? "IMAGE0%d\n" : "IMAGE%2d\n", n + 1);
-        append(line);
-        std::snprintf(line, sizeof line, "LAY:%.*s\n", (int)cut_utf8(layout, ELISA_COMPOSITE_NAME),
-                      layout);
-        append(line);
-        std::snprintf(line, sizeof line, "PAT:%.*s\n", (int)cut_utf8(patient, ELISA_COMPOSITE_NAME),
-                      patient);
-        append(line);
-    }
+    if (row.loaded) SLOG("zo_elisa_compositeadd", SLOG_DETAIL4, "row %d gridded again", n);
+    row.loaded = 1;
+    row.not_analysed = ELISA_ANALYSED;
     // the strip was scored with this grid: its results go with its cells
-    copy_cells(h, src, n);
-    BLOT_CELL* ic = zo_elisa_infoblot("compositeadd", s_grid.cells, n, ELISA_COMPOSITE_COLS);
+    copy_cells(cells, h, src, n);
+    BLOT_CELL* ic = zo_elisa_infoblot("compositeadd", cells, n, ELISA_COMPOSITE_COLS);
     if (!ic) {
         SLOG("zo_elisa_compositeadd", SLOG_EXIT, "BIG TROUBLE: info_blot  NULL");
         return;
@@ -286,19 +308,53 @@ void zo_elisa_compositeadd(ZO_INFO* info, int n) {
     // the strip's own kit, so that a report of the composite marks each row
     // by its rule rather than by the kit of the run's last strip
     ic->uright_x = zo_elisa_racktype() + 1;
+    ic->lright_x = ELISA_ANALYSED;
     SLOG("zo_elisa_compositeadd", SLOG_EXIT, "bottom compositeadd");
+}
+
+void zo_elisa_composite_not_analysed(int n, int why) {
+    BLOT_CELL* cells = grid_cells();
+    if (!cells || n < 0 || n >= s_grid.hdr.num_rows || s_grid.rows[n].loaded) {
+        SLOG("zo_elisa_composite_not_analysed", SLOG_DETAIL4, "row %d kept", n);
+        return;
+    }
+    SLOG("zo_elisa_composite_not_analysed", SLOG_DETAIL4, "row %d: %s", n,
+         zo_elisa_not_analysed_text(why));
+    s_grid.rows[n].not_analysed = why;
+    BLOT_CELL* ic = zo_elisa_infoblot("not_analysed", cells, n, ELISA_COMPOSITE_COLS);
+    if (ic) ic->lright_x = why;
+}
+
+int zo_elisa_composite_why(int n) {
+    const COMPOSITE_ROW* row = zo_elisa_composite_row(n);
+    return row ? row->not_analysed : ELISA_ANALYSED;
 }
 
 void zo_elisa_compositefini(const char* tag, ZO_INFO* info, ZO_INFO* composite,
                             ZO_IMG_STATE* state) {
     SLOG("zo_elisa_compositefini", SLOG_ENTRY, "%s, info %p, composite %p", tag ? tag : "",
          (void*)info, (void*)composite);
-    if (!s_grid.cells) {
+    const bool again = !s_grid.cells && s_exists && composite == &s_info && s_info.blot_grid;
+    if (!s_grid.cells && !again) {
         SLOG("zo_elisa_compositefini", SLOG_EXIT, "no composite grid, nothing done");
         return;
     }
     if (!info || !composite || !state || info == composite) {
         SLOG("zo_elisa_compositefini", SLOG_EXIT, "BIG TROUBLE: null or the same record");
+        return;
+    }
+    if (again) {
+        // finished before: the record keeps its header and cells (a row added
+        // since is in them) and takes the comment, labels and state anew
+        char* text = (char*)kx_alloc_msg((long)std::strlen(s_grid.comment) + 1);
+        if (text) {
+            std::strcpy(text, s_grid.comment);
+            kx_free(composite->img_comments);
+            composite->img_comments = text;
+        }
+        annotate(info->img_ptr);
+        zo_state_retrieve(info, state);
+        SLOG("zo_elisa_compositefini", SLOG_EXIT, "finished again");
         return;
     }
     char* text = (char*)kx_alloc_msg((long)std::strlen(s_grid.comment) + 1);
@@ -340,9 +396,14 @@ void zo_elisa_compositefini(const char* tag, ZO_INFO* info, ZO_INFO* composite,
     SLOG("zo_elisa_compositefini", SLOG_EXIT, "done");
 }
 
-void zo_elisa_composite_set_written(int written) {
-    SLOG("zo_elisa_composite_set_written", SLOG_DETAIL1, "%d", written);
+void zo_elisa_composite_set_written(int written, const char* file) {
+    SLOG("zo_elisa_composite_set_written", SLOG_DETAIL1, "%d <%s>", written, file ? file : "");
     s_written = written;
+    s_not_written = file && written != 1 ? file : "";
+}
+
+const char* zo_elisa_composite_not_written() {
+    return s_not_written.c_str();
 }
 
 int zo_elisa_composite_written() {
@@ -363,7 +424,7 @@ BLOT_CELL* zo_elisa_composite_cells() {
     return s_grid.cells;
 }
 const COMPOSITE_ROW* zo_elisa_composite_row(int n) {
-    return n >= 0 && n < s_grid.hdr.num_rows && s_grid.cells ? &s_grid.rows[n] : nullptr;
+    return n >= 0 && n < s_grid.hdr.num_rows && grid_cells() ? &s_grid.rows[n] : nullptr;
 }
 const char* zo_elisa_composite_comment() {
     return s_grid.comment;

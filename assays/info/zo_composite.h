@@ -24,6 +24,8 @@ struct COMPOSITE_ROW {
     int32_t start_row; // first image row of the strip's band (its top pad)
     int32_t strip_row; // start_row + 25: first row of the strip itself
     int32_t end_row;   // strip_row + the strip's own height
+    int32_t labelled;  // 1 once its labels and comment lines are written
+    int32_t not_analysed; // ELISA_NOT_ANALYSED: why it has no results (0: it has, or not added)
 };
 
 // zo_elisa_compositeini: starts the composite of a run of images strip
@@ -34,22 +36,35 @@ struct COMPOSITE_ROW {
 int zo_elisa_compositeini(int images);
 // zo_elisa_compositeadd: adds info's strip grid (one row) as row n of the
 // composite. The first add of a row takes the next band of the composite
-// image (25 rows of pad, the strip, 40 rows of pad); a strip without a
-// grid only takes its band. The cells are copied with their y moved to
-// the band and their results, at most 30 of them; the row's labels and
-// comment lines are written once, on the first add. A strip gridded again
-// (by hand, or automatically after a cancelled drawing or a failed try)
-// keeps the band and labels of its first add and takes its new cells.
-// Nothing for n outside the rows or no composite.
+// image (25 rows of pad, the strip, 40 rows of pad) and writes the row's
+// labels and comment lines from the current assay; a strip without a grid
+// only takes its band and labels. The cells are copied with their y moved
+// to the band and their results, at most 30 of them. A strip gridded
+// again (by hand, or automatically after a cancelled drawing or a failed
+// try) keeps the band and labels of its first add and takes its new cells,
+// also once the composite is finished (into the finished record's grid,
+// for the caller to finish and write again). Nothing for n outside the
+// rows or no composite.
 void zo_elisa_compositeadd(ZO_INFO* info, int n);
+// zo_elisa_composite_not_analysed: row n, added without cells, has no
+// results for why (ELISA_NOT_ANALYSED): kept with the row and in its info
+// cell, for the reports. Nothing for a row that holds results, for n
+// outside the rows or no composite.
+void zo_elisa_composite_not_analysed(int n, int why);
+// zo_elisa_composite_why: why row n has no results (ELISA_NOT_ANALYSED),
+// before and after the finish; ELISA_ANALYSED for a row with results, a
+// row not added yet and n outside the rows.
+int zo_elisa_composite_why(int n);
 
 // zo_elisa_compositefini: finishes the composite from info, the record of
 // the run's last strip image: composite takes three of info's settings,
 // the comment lines, the grid-defined switch and the composite header and
 // cells, which it owns from then on (the module forgets them); info's
 // image annotations are replaced by the date, layout and patient labels of
-// the rows; state gets info's image state. A finish without a start (or a
-// second finish) does nothing; so do null or identical records (trace).
+// the rows; state gets info's image state. A second finish into the same
+// record (rows added since) takes the comment, the labels and the state
+// again and keeps the header and cells it holds. A finish without a start
+// does nothing; so do null or identical records (trace).
 void zo_elisa_compositefini(const char* tag, ZO_INFO* info, ZO_INFO* composite,
                             ZO_IMG_STATE* composite_state);
 // zo_elisa_composite_info / zo_elisa_composite_state: the composite's
@@ -62,14 +77,17 @@ ZO_IMG_STATE* zo_elisa_composite_state();
 // composite the run finished was written whole, its image and its
 // analysis: -1 not finished since the run started, 0 not written (the user
 // was told what), 1 written. Only a composite written whole is the run's
-// to report.
-void zo_elisa_composite_set_written(int written);
+// to report. file names the file that was not written (null: none).
+void zo_elisa_composite_set_written(int written, const char* file);
 int zo_elisa_composite_written();
+// zo_elisa_composite_not_written: the file of the composite that was not
+// written, its image or its analysis; "" while none is known.
+const char* zo_elisa_composite_not_written();
 
 // Read access for the tests and the finish.
 const BLOT_HDR* zo_elisa_composite_hdr();
 BLOT_CELL* zo_elisa_composite_cells(); // null when none is owned
-const COMPOSITE_ROW* zo_elisa_composite_row(int n);
+const COMPOSITE_ROW* zo_elisa_composite_row(int n); // also after the finish
 const char* zo_elisa_composite_comment();
 int zo_elisa_composite_next_row(); // next free image row of the composite image
 

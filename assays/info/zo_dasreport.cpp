@@ -145,14 +145,17 @@ std::string cell_line(const BLOT_CELL& cell, const BLOT_CELL& first, int c, int 
     return line + buf + "\n";
 }
 
-// write_row: the lines of row r of the grid.
+// write_row: the lines of row r of the grid; a strip without results
+// (why, ELISA_NOT_ANALYSED) says so under its patient, and has no cell lines.
 void write_row(ND_FILE* text, const ZO_INFO* info, int r, int rack, int composite,
-               const char* layout, const char* patient) {
+               const char* layout, const char* patient, int why) {
     const BLOT_HDR* h = info->blot_hdr;
     const BLOT_CELL* row = info->blot_grid + (size_t)r * (size_t)h->num_cols;
     std::string out = "\n";
     out += lang(kLangAssay, "Assay") + ":           " + layout + "\n";
     out += lang(kLangPatient, "Patient") + ":         " + patient + "\n";
+    if (why != ELISA_ANALYSED)
+        out += std::string("not analysed: ") + zo_elisa_not_analysed_text(why) + "\n";
     out += "        Name            Vol    Back   Score  +/-\n";
     out += "====================  ======  ======  =====  ===\n";
     for (int c = 0; c < h->num_cols; c++)
@@ -437,13 +440,15 @@ int zo_report_elisa(const char* path, char** text_name, char** xml_name, ZO_INFO
             copy_label(layout, l);
             copy_label(patient, p);
         }
-        int row_rack = rack;
+        int row_rack = rack, why = ELISA_ANALYSED;
         if (composite) {
-            const int kit = zo_elisa_infoblot_algor(
-                zo_elisa_infoblot("zo_report_elisa", info->blot_grid, r, info->blot_hdr->num_cols));
+            const BLOT_CELL* ic =
+                zo_elisa_infoblot("zo_report_elisa", info->blot_grid, r, info->blot_hdr->num_cols);
+            const int kit = zo_elisa_infoblot_algor(ic);
             if (kit >= 0) row_rack = kit;
+            why = zo_elisa_infoblot_not_analysed(ic);
         }
-        write_row(text, info, r, row_rack, composite, layout, patient);
+        write_row(text, info, r, row_rack, composite, layout, patient, why);
     }
     if (xml) {
         zo_dasreport_closegroup(xml, "Instrument");

@@ -4,13 +4,19 @@
 //
 // The grid definition reports its outcome to the batch engine by name
 // ("DAS Grid Defined", "DAS Grid failed #1" .. "#6"); a failed try in a
-// run still gives the strip its row in the composite, but only its band:
-// the grid of the try is discarded first, so a strip never scored has no
-// cells to be reported as negative.
+// run still gives the strip its row in the composite, but only its band,
+// its labels and why it has no results: the grid of the try is discarded
+// first, so a strip never scored has no cells to be reported as negative.
+// Previous brings such a strip back as it is, without trying its automatic
+// grid again, and the run waits after it, so that Manual draws its grid.
 //
 // While the manual grid is drawn in a run the engine stays paused; the
 // panel's Done or Cancel resumes it before restarting at the grid step, so
-// the strip is reported once, into its own row. GUI thread only.
+// the strip is reported once, into its own row.
+//
+// The run's composite is finished in one place (zo_elisa_composite_finish)
+// whichever way the run ends: after its last strip's report, on its last
+// strip's failed grid, or by Stop. GUI thread only.
 
 #include "assays/ui/zo_daspanel.h"
 
@@ -23,6 +29,7 @@
 #include "assays/ui/zo_chlayout.h"
 #include "assays/ui/zo_dasgrid.h"
 #include "assays/ui/zo_elisa_spots.h"
+#include "assays/zo_composite.h"
 #include "assays/zo_elisa_cand.h"
 #include "assays/zo_elisa_ref.h"
 #include "assays/zo_elisadb.h"
@@ -67,6 +74,10 @@ enum { MSG_ENTER = 102, MSG_LEAVE = 103, MSG_PRESS = 150 };
 enum { LANG_NO_LAYOUT = 13, LANG_PREVIOUS = 5 };
 enum { FAIL_POSITIVE = 1, FAIL_IGG = 2, FAIL_CUTOFF = 3, FAIL_GRID = 4 };
 
+// s_iHeldStrip: the strip Previous brings back without its automatic grid
+// (one whose automatic grid failed in the run); -1 none.
+int s_iHeldStrip = -1;
+
 uint32_t curr_image() {
     return S_tesk_ptr ? S_tesk_ptr->iCurrImage : 0u;
 }
@@ -80,8 +91,24 @@ void discard(ZO_INFO* info) {
     zo_blot_grid_reset(info, 0);
 }
 
+// not_analysed: the reason a failure of type leaves its strip without
+// results.
+int not_analysed(int type) {
+    switch (type) {
+    case FAIL_IGG:
+        return ELISA_NO_IGG;
+    case FAIL_CUTOFF:
+        return ELISA_NO_CUTOFF;
+    case FAIL_GRID:
+        return ELISA_NO_GRID;
+    default:
+        return ELISA_NO_POSITIVE;
+    }
+}
+
 // fail: a try that ends: the strip's alert; in a run the strip still gets
-// its row (its band only) and the rest of its steps are skipped.
+// its row (its band and labels, and why it has no results) and the rest of
+// its steps are skipped.
 int fail(ZO_INFO* info, int type, int in_tesk, const char* reason, const char* outcome) {
     SLOG("zo_elisa_define_grid_control", SLOG_EXIT, "%s: %s, 0", outcome, reason);
     zo_elisa_control_missing_msg(type, in_tesk);
@@ -89,6 +116,7 @@ int fail(ZO_INFO* info, int type, int in_tesk, const char* reason, const char* o
     if (in_tesk) {
         if (info->define_grid_done || info->blot_grid) discard(info);
         zo_elisa_compositeadd(info, (int)curr_image());
+        zo_elisa_composite_not_analysed((int)curr_image(), not_analysed(type));
         tesk_advance(reason);
     }
     tesk_dispatch(outcome);
@@ -122,6 +150,40 @@ int found(ZO_INFO* info, int in_tesk, const char* outcome) {
         return fail(info, FAIL_POSITIVE, in_tesk, "cannot find positive dot", outcome);
     zo_elisa_filter(info);
     return 1;
+}
+
+// held: 1 when the run's current strip is the one Previous brought back
+// and it still has no results for want of an automatic grid (and a strip
+// follows it); the mark is spent either way.
+bool held() {
+    const int strip = s_iHeldStrip;
+    s_iHeldStrip = -1;
+    const TESK_PLAN* p = S_tesk_ptr;
+    if (!p || strip != (int)p->iCurrImage || p->iCurrImage + 1 >= p->iNumImages) return false;
+    const int why = zo_elisa_composite_why(strip);
+    return why != ELISA_ANALYSED && why != ELISA_NOT_REPORTED;
+}
+
+// hold: the strip Previous brought back is shown as it is, its automatic
+// grid not tried again (it failed), and the run waits after it as after any
+// strip: Manual draws its grid by hand, Next goes on to the strip after it.
+int hold(ZO_INFO* info) {
+    TESK_PLAN* p = S_tesk_ptr;
+    const int strip = (int)p->iCurrImage;
+    SLOG("zo_elisa_define_grid_control", SLOG_EXIT, "strip %d held for its manual grid, 0", strip);
+    if (info->define_grid_done || info->blot_grid) discard(info);
+    zo_inval_img("strip held");
+    // the run's place is after this strip: the next one named, as the
+    // engine names it after a strip's report
+    p->iCurrImage++;
+    char name[RAZERIR_PATH_SIZE];
+    int dots = 0;
+    zo_razerir_imagepath("DasPanelPrevious", (int)p->iCurrImage, p->curr_name, sizeof p->curr_name,
+                         name, sizeof name, &dots);
+    tesk_wait();
+    zo_status_text("Strip %d was not analysed: %s. Manual draws its grid by hand; Next goes on.",
+                   strip + 1, zo_elisa_not_analysed_text(zo_elisa_composite_why(strip)));
+    return 0;
 }
 
 // manual_panel: the manual grid panel over a strip without a grid; 0 when
@@ -175,23 +237,36 @@ void stop_nsf(ZO_INFO* info) {
     zo_status_text("NSF composites written in %s", said.c_str());
 }
 
+// say_not_analysed: a run at its end names the strips it has no results
+// for, and why.
+void say_not_analysed() {
+    std::string list;
+    const BLOT_HDR* h = zo_elisa_composite_hdr();
+    for (int n = 0; h && n < h->num_rows; n++) {
+        const int why = zo_elisa_composite_why(n);
+        const COMPOSITE_ROW* row = zo_elisa_composite_row(n);
+        if (why == ELISA_ANALYSED || !row) continue;
+        char line[400];
+        std::snprintf(line, sizeof line, "Strip %d (%s, %s): not analysed: %s\n", n + 1,
+                      row->layout, row->patient, zo_elisa_not_analysed_text(why));
+        list += line;
+    }
+    if (list.empty()) return;
+    SLOG("zo_elisa_composite_finish", SLOG_WARNING, "strips without results:\n%s", list.c_str());
+    mh_alert(MH_ALERT_INFO, "The run is done; these strips have no results:\n%s", list.c_str());
+}
+
 void stop() {
     s_bManual = 0;
+    s_iHeldStrip = -1;
     ZO_INFO* info = zo_get_info_ptr();
-    ZO_INFO* composite = zo_elisa_composite_info();
-    // a composite image that could not be written is said there; its
-    // analysis then stays unwritten, so that an earlier composite of the job
-    // keeps its own
-    if (io_jpeg_dasfini() && composite) {
-        ZO_IMG_STATE* state = zo_elisa_composite_state();
-        zo_elisa_compositefini("DAS Stop", info, composite, state);
-        BLOT_HDR* h = composite->blot_hdr;
-        if (h && h->num_rows > 1) h->num_rows--;
-        char path[RAZERIR_PATH_SIZE];
-        zo_razerir_tvxpath(path, sizeof path);
-        zo_elisa_composite_set_written(
-            zo_prepare_and_write("DAS Stop", path, info->img_ptr, composite, state) == 0);
-    }
+    // the composite image, when it is still being built (a failed write is
+    // said there); a composite not finished yet is finished on what the
+    // image holds
+    io_jpeg_dasfini();
+    char image[RAZERIR_PATH_SIZE];
+    if (zo_elisa_composite_cells() && io_jpeg_daspath(image, sizeof image))
+        zo_elisa_composite_finish("DAS Stop", info, COMPOSITE_STOPPED);
     stop_nsf(info);
     tesk_cancel();
     // the stopped run leaves nothing to step through
@@ -201,6 +276,7 @@ void stop() {
 
 void manual() {
     s_bManual = 1;
+    s_iHeldStrip = -1;
     int index = (int)curr_image();
     if (S_tesk_mode != TESK_MODE_NONE) index = back(1);
     if (S_tesk_ptr) S_tesk_ptr->iCurrImage = (uint32_t)index;
@@ -213,6 +289,8 @@ void manual() {
 void previous() {
     s_bManual = 0;
     const int index = back(S_tesk_mode != TESK_MODE_NONE ? 2 : 1);
+    // a strip whose automatic grid failed comes back as it is, for Manual
+    s_iHeldStrip = index;
     tesk_restart("DasPanelPrevious", index);
     step_to(index);
     S_curr_op = 0;
@@ -221,6 +299,7 @@ void previous() {
 
 void next() {
     s_bManual = 0;
+    s_iHeldStrip = -1;
     ui_rep_close_wins();
     S_curr_op = 0;
     tesk_dispatch("Start");
@@ -235,9 +314,11 @@ void report(int both) {
     if (written != 1) {
         SLOG("DasPanelReport", SLOG_ERROR, "the run's composite <%s> was not written (%d)", path,
              written);
+        // named by the file that was not written: its image or its analysis
+        const char* file = zo_elisa_composite_not_written();
         if (written == 0)
             mh_alert(MH_ALERT_ERROR, "%s:\n%s\nThe run's results cannot be reported without it.",
-                     path, ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+                     file[0] ? file : path, ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
         else
             mh_alert(MH_ALERT_ERROR,
                      "%s:\nThe run's composite was not finished: its results cannot be reported.",
@@ -355,6 +436,45 @@ const ZO_PANEL_CHILD kCutoffChildren[] = {{kOk, PButOkNfy},
 
 } // namespace
 
+void zo_elisa_composite_finish(const char* tag, ZO_INFO* info, int how) {
+    SLOG("zo_elisa_composite_finish", SLOG_ENTRY, "%s, how %d", tag ? tag : "", how);
+    ZO_INFO* composite = zo_elisa_composite_info();
+    ZO_IMG_STATE* state = zo_elisa_composite_state();
+    const bool first = zo_elisa_composite_cells() != nullptr;
+    zo_elisa_compositefini(tag, info, composite, state);
+    if (!info || !composite || !state || !composite->blot_hdr) {
+        SLOG("zo_elisa_composite_finish", SLOG_EXIT, "no composite");
+        return;
+    }
+    BLOT_HDR* h = composite->blot_hdr;
+    if (how == COMPOSITE_STOPPED && first && h->num_rows > 1) h->num_rows--;
+    char path[RAZERIR_PATH_SIZE], image[RAZERIR_PATH_SIZE];
+    zo_razerir_tvxpath(path, sizeof path);
+    // the analysis goes only beside the image it describes: a composite
+    // image that was not written (said when it failed) leaves an earlier
+    // composite of the job in place, which must keep its own
+    if (!io_jpeg_daspath(image, sizeof image)) {
+        SLOG("zo_elisa_composite_finish", SLOG_EXIT, "no composite image: no analysis written");
+        zo_elisa_composite_set_written(0, path);
+        tesk_not_written(path);
+        return;
+    }
+    if (zo_prepare_and_write(tag, path, info->img_ptr, composite, state) != 0) {
+        char root[RAZERIR_PATH_SIZE], zo[RAZERIR_PATH_SIZE + 8];
+        const char* file = path;
+        if (io_pathname_root(root, sizeof root, path) &&
+            io_analysis_name(zo, sizeof zo, root, AP_TARVEX))
+            file = zo;
+        SLOG("zo_elisa_composite_finish", SLOG_EXIT, "<%s> not written", file);
+        zo_elisa_composite_set_written(0, file);
+        tesk_not_written(file);
+        return;
+    }
+    zo_elisa_composite_set_written(1, nullptr);
+    if (how == COMPOSITE_END) say_not_analysed();
+    SLOG("zo_elisa_composite_finish", SLOG_EXIT, "written");
+}
+
 int zo_elisa_define_grid_control(ND_WIDGET window, int in_tesk, ZO_INFO* info) {
     SLOG("zo_elisa_define_grid_control", SLOG_ENTRY, "in_tesk %d, manual %d", in_tesk, s_bManual);
     if (!info) return 0;
@@ -370,6 +490,7 @@ int zo_elisa_define_grid_control(ND_WIDGET window, int in_tesk, ZO_INFO* info) {
         }
         return automatic(info, 0, chosen);
     }
+    if (held()) return hold(info);
     if (zo_elisa_layout_found()) {
         if (s_bManual) {
             // the run waits while the grid is drawn: Done or Cancel resume it

@@ -23,6 +23,25 @@ int DasPanelManual(ND_WIDGET button, int message);
 int DasPanelReport(ND_WIDGET button, int message);
 int DasPanelReportBoth(ND_WIDGET button, int message);
 
+// How a run's strip composite is finished: at the run's end (its last
+// strip reported, or its grid failed), by Stop, or again after a strip was
+// drawn by hand once it was finished.
+enum { COMPOSITE_END = 0, COMPOSITE_STOPPED = 1, COMPOSITE_AGAIN = 2 };
+
+// zo_elisa_composite_finish: finishes the run's strip composite from info,
+// the record of the strip the run is on, and writes its analysis beside
+// the composite image: the one place that does it, however the run ends.
+// how COMPOSITE_STOPPED takes the last row off a composite of more than
+// one, as Stop does; a composite finished before (a strip drawn by hand
+// since) is finished and written again. The composite is marked written,
+// or not written with the file that was not (the composite image when it
+// was not written, which its writer said; else its analysis, which
+// zo_prepare_and_write said); in a run that file is also kept for the
+// list said when the run is done. A finish at the end (COMPOSITE_END)
+// that was written names in an alert the strips without results and why.
+// Nothing without a composite.
+void zo_elisa_composite_finish(const char* tag, ZO_INFO* info, int how);
+
 // zo_das_positive_activate: the modal positive cut-off panel owned by
 // window; bInTesk is 1 while a batch run goes on. Non-zero when confirmed.
 int zo_das_positive_activate(ND_WIDGET window, ZO_INFO* info, int bInTesk);

@@ -448,6 +448,8 @@ void tesk_dispatch(const char* last_op) {
             s_bDASTeskSpecialDone = 1;
             teskhelp_deactivate();
             done_with_images("1st done with images");
+            // a run that ends on its last image skipped is done all the same
+            say_not_written();
             level_down();
             end_run();
             SLOG("tesk_step", SLOG_DETAIL4, "every image done");

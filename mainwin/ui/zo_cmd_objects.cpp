@@ -12,10 +12,9 @@
 // SELECTING when they close.
 
 #include "assays/info/zo_blot.h"
-#include "assays/info/zo_composite.h"
 #include "assays/ui/zo_blot_cmd.h"
+#include "assays/ui/zo_daspanel.h"
 #include "assays/bl_coord.h"
-#include "assays/zo_razerir.h"
 #include "calibration/std_sort.h"
 #include "calibration/ui/std_blt.h"
 #include "calibration/ui/std_bnd.h"
@@ -27,7 +26,6 @@
 #include "core/zo_argv.h"
 #include "core/zo_msg.h"
 #include "display/ui/zo_paint.h"
-#include "imagefiles/info/zo_store.h"
 #include "lanes/info/zo_band.h"
 #include "lanes/ui/ln_panels.h"
 #include "lanes/ui/zo_band_cmd.h"
@@ -478,14 +476,9 @@ void colony_command(ND_WIDGET widget, int id, ZO_INFO* info, int bOverwrite) {
 void define_strip_grid(ZO_INFO* info) {
     const int r = zo_elisa_define_grid_control(zo_get_main_window(), in_run(), info);
     if (r != 0 || !s_bDASTeskSpecialDone) return;
-    // the run ended on images already done: its composite is finished here
-    const char* tag = "DAS Special Done";
-    ZO_INFO* composite = zo_elisa_composite_info();
-    ZO_IMG_STATE* composite_state = zo_elisa_composite_state();
-    zo_elisa_compositefini(tag, info, composite, composite_state);
-    char path[257] = "";
-    zo_razerir_tvxpath(path, sizeof path);
-    zo_prepare_and_write(tag, path, info->img_ptr, composite, composite_state);
+    // the run ended on its last strip's failed grid: its composite is
+    // finished here, as after a last strip's report, so that it is reported
+    zo_elisa_composite_finish("DAS Special Done", info, COMPOSITE_END);
 }
 
 void define_grid(ND_WIDGET widget, ZO_INFO* info, int bOverwrite) {

@@ -21,6 +21,7 @@
 #include "assays/info/zo_composite.h"
 #include "assays/info/zo_dasreport.h"
 #include "assays/ui/zo_daspanel.h"
+#include "assays/zo_composite.h"
 #include "assays/zo_razerir.h"
 #include "core/info/zo_init.h"
 #include "core/io_del.h"
@@ -51,7 +52,6 @@
 #include "display/ih_image.h"
 #include "imagefiles/info/zo_store.h"
 #include "imagefiles/io_head.h"
-#include "imagefiles/io_jpeg.h"
 #include "reports/ui/ui_rep.h"
 #include "reports/zo_rfmt.h"
 #include "spots/info/zo_colony.h"
@@ -110,49 +110,34 @@ bool is_composite(const ZO_INFO* info) {
     return info->img_info && (info->img_info->flags & IMG_COMPOSITE) != 0;
 }
 
-// add_strip: the strip's row of the run's composite, once per strip; a strip
+// add_strip: the strip's row of the run's composite, once per strip (a
+// strip processed again keeps the row of its first pass, unless that pass
+// left it without results: drawn by hand since, it takes its row); a strip
 // whose report failed is added as a failed try (its band, no cells), so
 // its assay reaches the host without results rather than as negative. The
-// last strip finishes the composite and writes it.
+// last strip finishes the composite and writes it; a strip added once it
+// is finished writes it again.
 void add_strip(ZO_INFO* info, int reported) {
     const TESK_PLAN* p = S_tesk_ptr;
-    if (!s_bCompositeOK || !p || zo_elisa_dasalready((int)p->iCurrImage)) return;
+    if (!s_bCompositeOK || !p || is_composite(info)) return;
+    const int n = (int)p->iCurrImage;
+    if (zo_elisa_dasalready(n) && zo_elisa_composite_why(n) == ELISA_ANALYSED) return;
     if (reported) {
-        zo_elisa_compositeadd(info, (int)p->iCurrImage);
+        zo_elisa_compositeadd(info, n);
     } else {
         BLOT_HDR* hdr = info->blot_hdr;
         BLOT_CELL* cells = info->blot_grid;
         info->blot_hdr = nullptr;
         info->blot_grid = nullptr;
-        zo_elisa_compositeadd(info, (int)p->iCurrImage);
+        zo_elisa_compositeadd(info, n);
         info->blot_hdr = hdr;
         info->blot_grid = cells;
+        zo_elisa_composite_not_analysed(n, ELISA_NOT_REPORTED);
     }
-    if (p->iCurrImage + 1 != p->iNumImages || is_composite(info)) return;
-    const char* tag = "main loop";
-    ZO_INFO* composite = zo_elisa_composite_info();
-    ZO_IMG_STATE* state = zo_elisa_composite_state();
-    zo_elisa_compositefini(tag, info, composite, state);
-    // the analysis goes only beside the image it describes: a composite
-    // image that was not written (said when it failed) leaves an earlier
-    // composite of the job in place, which must keep its own analysis
-    char path[RAZERIR_PATH_SIZE], image[RAZERIR_PATH_SIZE];
-    zo_razerir_tvxpath(path, sizeof path);
-    if (!io_jpeg_daspath(image, sizeof image)) {
-        SLOG("zo_cmd_report", SLOG_ERROR, "no composite image: its analysis is not written");
-        zo_elisa_composite_set_written(0);
-        tesk_not_written(path);
-        return;
-    }
-    const int saved = zo_prepare_and_write(tag, path, info->img_ptr, composite, state) == 0;
-    zo_elisa_composite_set_written(saved);
-    if (!saved) {
-        char zo[RAZERIR_PATH_SIZE + 8];
-        char root[RAZERIR_PATH_SIZE];
-        if (io_pathname_root(root, sizeof root, path) &&
-            io_analysis_name(zo, sizeof zo, root, AP_TARVEX))
-            tesk_not_written(zo);
-    }
+    if (p->iCurrImage + 1 == p->iNumImages)
+        zo_elisa_composite_finish("main loop", info, COMPOSITE_END);
+    else if (zo_elisa_composite_written() != -1)
+        zo_elisa_composite_finish("main loop", info, COMPOSITE_AGAIN);
 }
 
 // strip_report: the strip report of the open strip or composite; false when

@@ -23,16 +23,22 @@ OUT/truth.json                    the strips' size, their dots, the layouts
 The execution time of the job is the one given, or the local time now (the
 strip files are written now, so their dates fit it).
 
-    make_strips.py OUT --run [--execution "d/m/Y H:M"]   a two-patient job
+    make_strips.py OUT --run [--blank-last] [--faint] [--execution "d/m/Y H:M"]
+                                                    a two-patient job
 
 The same files for a job of two patients with non-ASCII names and five
 assays: strip1.jpg (ANA-12) and strip2.jpg (by its alias, the dots 8 rows
 lower at the strip's end), blank.jpg (ANA-12, a strip without any dot) for
 the first patient; strip3.jpg (ANA-12) and mikrogen.jpg (MKG-8, Mikrogen
 bands; its truth gives the bands as dots at the strip's middle row) for
-the second. The database holds the Mikrogen layout too, and every strip
-file is dated at the Execution time. OUT/truth.json adds "assays": per job
-entry its patient, assay ID, layout, strip name and kind.
+the second. --blank-last moves the blank strip to the end of the job (the
+second patient's last); --faint draws it as faint.jpg (kind "faint"): the
+dots of strip1 at four fifths of their darkness, every one of them, the
+positive control too, under the least volume of a positive control (the
+truth's "faint"), so that the automatic grid finds none. The database
+holds the Mikrogen layout too, and every strip file is dated at the
+Execution time. OUT/truth.json adds "assays": per job entry its patient,
+assay ID, layout, strip name and kind.
 
 Native strips (through tvx_bytes of tests/lanes/data/make_gels.py): each
 NAME.tvx / NAME.tvi is a strip image as the strip import makes it: 25 rows
@@ -367,7 +373,7 @@ def mikrogen_strip(dark):
     return s, dots
 
 
-def write_run(out, execution):
+def write_run(out, execution, blank_last=False, faint=False):
     """The two-patient job of five assays (see the module's text)."""
     from PIL import Image
     img_dir = os.path.join(out, "Runs", "R1", "img")
@@ -375,11 +381,17 @@ def write_run(out, execution):
     os.makedirs(img_dir, exist_ok=True)
     dark = [min(d + 70, 250) if d else 0 for d in DARKNESS]
     patients = [("Müller & <Söhne>", "Rack 1, 4", 3), ("Jørgen Ødegård", "Rack 2, 1", 2)]
+    missing = ("ANA-12", "blank", "ANA-12", "blank", strip_dots(darkness=[0] * 14))
+    if faint:
+        missing = ("ANA-12", "faint", "ANA-12", "faint",
+                   strip_dots(darkness=[round(d * 0.8) for d in dark]))
     entries = [("ANA-12", "strip1", "ANA-12", "alphadia", strip_dots(darkness=dark)),
                ("ana twelve", "strip2", "ANA-12", "alphadia", strip_dots(darkness=dark, tilt=8)),
-               ("ANA-12", "blank", "ANA-12", "blank", strip_dots(darkness=[0] * 14)),
+               missing,
                ("ANA-12", "strip3", "ANA-12", "alphadia", strip_dots(darkness=dark)),
                ("MKG-8", "mikrogen", "MKG-8", "mikrogen", None)]
+    if blank_last:
+        entries.append(entries.pop(2))
     owners = [p for p, _, n in patients for _ in range(n)]
     when = datetime.datetime.strptime(execution, "%d/%m/%Y %H:%M").timestamp()
     assays = []
@@ -391,6 +403,9 @@ def write_run(out, execution):
         else:
             strip = picture(dots)
             truth = dot_truth(strip, dots, od_transmittance)
+        if kind == "faint" and (not truth[0]["present"] or
+                                any(d["present"] and not d["faint"] for d in truth)):
+            raise SystemExit("the faint strip has a dot that is not faint")
         path = os.path.join(img_dir, name + ".jpg")
         Image.fromarray(255 - strip).save(path, quality=100, dpi=(DPI, DPI))
         os.utime(path, (when, when))
@@ -415,12 +430,12 @@ def main(argv):
     if len(argv) > 2 and argv[2] == "--native":
         write_native(out)
         return 0
-    run = len(argv) > 2 and argv[2] == "--run"
-    rest = argv[3:] if run else argv[2:]
-    execution = rest[1] if len(rest) > 1 and rest[0] == "--execution" else \
-        datetime.datetime.now().strftime("%d/%m/%Y %H:%M")
-    if run:
-        write_run(out, execution)
+    rest = argv[2:]
+    execution = datetime.datetime.now().strftime("%d/%m/%Y %H:%M")
+    if "--execution" in rest:
+        execution = rest[rest.index("--execution") + 1]
+    if "--run" in rest:
+        write_run(out, execution, "--blank-last" in rest, "--faint" in rest)
     else:
         write_job(out, execution)
     return 0

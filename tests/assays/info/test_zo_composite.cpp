@@ -148,16 +148,29 @@ TEST(StripComposite, BandsCellsAndComment) {
     EXPECT_EQ(at(1, 3).flags & CELL_RESULT, 2u << CELL_RESULT_SHIFT);
     EXPECT_EQ(zo_elisa_composite_comment(), comment);
 
-    // a failed strip takes its band only
+    // a failed strip takes its band and its labels, no cells, and keeps why
+    // it has none where the reports find it: its info cell
     STRIP failed(120, 0, 0, false);
     const int before_failed = zo_elisa_composite_next_row();
     zo_elisa_compositeadd(&failed.info, 2);
+    zo_elisa_composite_not_analysed(2, ELISA_NO_POSITIVE);
     EXPECT_EQ(zo_elisa_composite_row(2)->start_row, before_failed);
     EXPECT_EQ(zo_elisa_composite_next_row(), before_failed + 25 + 120 + 40);
     EXPECT_EQ(zo_elisa_composite_row(2)->loaded, 0);
+    EXPECT_STREQ(zo_elisa_composite_row(2)->layout, zo_elisa_composite_row(0)->layout);
+    EXPECT_STREQ(zo_elisa_composite_row(2)->patient, zo_elisa_composite_row(0)->patient);
+    const std::string with_failed = zo_elisa_composite_comment();
+    EXPECT_EQ(with_failed.find("IMAGE03\nLAY:"), comment.size()) << with_failed;
     EXPECT_EQ(at(2, 0).flags, CELL_NO_QUANT | CELL_ABSENT);
-    // tried again, by hand or automatically, in the band of its failure;
-    // a grid of fewer cells leaves none of the earlier one's behind
+    EXPECT_EQ(zo_elisa_composite_why(2), ELISA_NO_POSITIVE);
+    EXPECT_EQ(zo_elisa_infoblot_not_analysed(&at(2, 30)), ELISA_NO_POSITIVE);
+    // a strip with results is never marked without them
+    zo_elisa_composite_not_analysed(0, ELISA_NOT_REPORTED);
+    EXPECT_EQ(zo_elisa_composite_why(0), ELISA_ANALYSED);
+    EXPECT_EQ(zo_elisa_infoblot_not_analysed(&at(0, 30)), ELISA_ANALYSED);
+    // tried again, by hand or automatically, in the band of its failure,
+    // with its labels; a grid of fewer cells leaves none of the earlier
+    // one's behind, and the row has results now
     for (uint32_t f : {0u, (uint32_t)BLOT_MANUAL_STRIP}) {
         STRIP again(120, 4, f), fewer(120, 3, f);
         zo_elisa_compositeadd(&again.info, 2);
@@ -166,6 +179,9 @@ TEST(StripComposite, BandsCellsAndComment) {
         EXPECT_EQ(zo_elisa_composite_next_row(), before_failed + 25 + 120 + 40);
         EXPECT_EQ(at(2, 0).uleft_y, before_failed + 40);
         EXPECT_EQ(at(2, 3).flags, CELL_NO_QUANT | CELL_ABSENT);
+        EXPECT_EQ(zo_elisa_composite_why(2), ELISA_ANALYSED);
+        EXPECT_EQ(zo_elisa_infoblot_not_analysed(&at(2, 30)), ELISA_ANALYSED);
+        EXPECT_EQ(zo_elisa_composite_comment(), with_failed);
     }
 
     // a row past the grid, and a strip of more than 30 cells
@@ -269,10 +285,18 @@ TEST_F(StripCompositeRun, FinishHandsTheGridToTheRecord) {
     EXPECT_EQ(composite->img_comments, comment);
     EXPECT_EQ(composite->blot_grid[2 * 31 + 1].uleft_y, start2 + 40);
 
-    // a second finish and a late add change nothing of the handed grid
+    // a strip added once the composite is finished (drawn by hand after its
+    // automatic grid failed) reaches the record's cells; a second finish
+    // keeps them and takes the comment again
+    s.cells[2].ii = 77.0;
+    zo_elisa_compositeadd(&s.info, 1);
     zo_elisa_compositefini("test", &s.info, composite, state);
-    zo_elisa_compositeadd(&s.info, 0);
     EXPECT_EQ(composite->blot_grid, cells);
+    EXPECT_DOUBLE_EQ(composite->blot_grid[1 * 31 + 2].ii, 77.0);
+    EXPECT_EQ(composite->blot_grid[1 * 31 + 2].uleft_y, zo_elisa_composite_row(1)->start_row + 40);
+    EXPECT_EQ(composite->blot_hdr->num_rows, 3);
+    ASSERT_NE(composite->img_comments, nullptr);
+    EXPECT_EQ(composite->img_comments, comment);
 
     // the next run releases the finished record once (the sanitizers
     // catch a double free or a leak) and starts a fresh one

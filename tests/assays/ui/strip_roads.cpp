@@ -3,8 +3,9 @@
 // their layout databases: interactive, in a run with the job's layout
 // found, and in a run without it. Each row reads the outcome the engine
 // was told from the trace, the alerts, and the strip's composite row: a
-// failed try in a run gives the strip its band and no cells, so that its
-// assay reaches the host without results rather than as negative.
+// failed try in a run gives the strip its band, its labels and why it has
+// no results, and no cells, so that its assay reaches the host without
+// results rather than as negative.
 
 #include "tests/assays/ui/strip_native.h"
 
@@ -13,6 +14,7 @@
 #include "assays/ui/zo_blot_cmd.h"
 #include "assays/ui/zo_dasgrid.h"
 #include "assays/ui/zo_daspanel.h"
+#include "assays/zo_composite.h"
 #include "core/mh_alert.h"
 #include "core/ui_lang.h"
 #include "mainwin/ui/tesk_step.h"
@@ -38,6 +40,7 @@ struct Road {
     const char* outcome; // told to the engine; "" nothing
     std::vector<std::string> alerts;
     int row; // the composite row: -1 not added, else its cells
+    int why; // ELISA_NOT_ANALYSED of the row
 };
 
 const char* const kNoPositive = "Cannot find Positive dot. Advancing to next strip.";
@@ -101,7 +104,8 @@ TEST_F(StripRoads, EachRoadTellsTheEngineItsOutcomeAndKeepsTheRowSound) {
          1,
          "DAS Grid Defined",
          {},
-         -1},
+         -1,
+         ELISA_ANALYSED},
         {"interactive, no dots",
          "",
          "black",
@@ -111,8 +115,19 @@ TEST_F(StripRoads, EachRoadTellsTheEngineItsOutcomeAndKeepsTheRowSound) {
          0,
          "DAS Grid failed #1",
          {"Cannot find Positive dot. Cannot continue."},
-         -1},
-        {"run, layout found", "", "base", "ANA-12", false, false, 1, "DAS Grid Defined", {}, -1},
+         -1,
+         ELISA_ANALYSED},
+        {"run, layout found",
+         "",
+         "base",
+         "ANA-12",
+         false,
+         false,
+         1,
+         "DAS Grid Defined",
+         {},
+         -1,
+         ELISA_ANALYSED},
         {"run, layout found, drawn by hand",
          "",
          "base",
@@ -122,7 +137,8 @@ TEST_F(StripRoads, EachRoadTellsTheEngineItsOutcomeAndKeepsTheRowSound) {
          1,
          "DAS Grid after dasgrid_activate",
          {},
-         -1},
+         -1,
+         ELISA_ANALYSED},
         {"run, layout found, no dots",
          "",
          "black",
@@ -132,7 +148,8 @@ TEST_F(StripRoads, EachRoadTellsTheEngineItsOutcomeAndKeepsTheRowSound) {
          0,
          "DAS Grid failed #3",
          {kNoPositive},
-         0},
+         0,
+         ELISA_NO_POSITIVE},
         {"run, no layout: chosen, no dots",
          "",
          "black",
@@ -142,7 +159,8 @@ TEST_F(StripRoads, EachRoadTellsTheEngineItsOutcomeAndKeepsTheRowSound) {
          0,
          "DAS Grid failed #2",
          {no_layout, kNoPositive},
-         0},
+         0,
+         ELISA_NO_POSITIVE},
         {"Mikrogen with its IgG band",
          "make_mikrogen.py",
          "bands",
@@ -152,7 +170,8 @@ TEST_F(StripRoads, EachRoadTellsTheEngineItsOutcomeAndKeepsTheRowSound) {
          1,
          "DAS Grid Defined",
          {},
-         -1},
+         -1,
+         ELISA_ANALYSED},
         {"Mikrogen without IgG band",
          "make_mikrogen.py",
          "noigg",
@@ -162,7 +181,8 @@ TEST_F(StripRoads, EachRoadTellsTheEngineItsOutcomeAndKeepsTheRowSound) {
          0,
          "DAS Grid failed #5",
          {"Cannot find IgG band. Advancing to next strip."},
-         0},
+         0,
+         ELISA_NO_IGG},
         {"IMMCO, no dots, a grid of an earlier try",
          "make_immco.py",
          "narrow5",
@@ -172,7 +192,8 @@ TEST_F(StripRoads, EachRoadTellsTheEngineItsOutcomeAndKeepsTheRowSound) {
          0,
          "DAS Grid failed #3",
          {"Cannot find Conjugate and/or Serum control. Advancing to next strip."},
-         0},
+         0,
+         ELISA_NO_POSITIVE},
     };
     for (const Road& r : roads) {
         SCOPED_TRACE(r.what);
@@ -228,6 +249,12 @@ TEST_F(StripRoads, EachRoadTellsTheEngineItsOutcomeAndKeepsTheRowSound) {
             EXPECT_EQ(ndtest_alerts()[k].text, r.alerts[k]) << k;
         }
         EXPECT_EQ(row_cells(), r.row);
+        EXPECT_EQ(zo_elisa_composite_why(0), r.why);
+        if (r.row == 0) {
+            // the failed strip's row is named as every strip's is
+            EXPECT_STREQ(zo_elisa_composite_row(0)->layout, r.assay);
+            EXPECT_STREQ(zo_elisa_composite_row(0)->patient, "Patient: P");
+        }
         if (r.result == 1 && !r.manual) {
             EXPECT_EQ(info->define_grid_done, 1);
             EXPECT_EQ(info->blot_hdr->num_cols, s_iElisaDots);

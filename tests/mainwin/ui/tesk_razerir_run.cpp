@@ -32,6 +32,7 @@
 #include "mainwin/ui/zo_mode.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
+#include "platform/toolkit/ndtkit.h"
 #include "platform/win/win_file.h"
 #include "platform/toolkit/ndvgm.h"
 #include "reports/ui/ui_rep.h"
@@ -211,6 +212,96 @@ class TeskRazeRirRun : public MainWindow {
         std::sort(v.begin(), v.end());
         return v;
     }
+    // five_strips: the job of make_strips.py with options, its blank strip
+    // the job's strip blank (from 1) of patient, run without a click and
+    // reported (see the tests).
+    void five_strips(const char* options, int blank, const char* patient) {
+        ASSERT_TRUE(make(options, 3));
+        std::string arg0 = "tarvex", arg1 = "-xrazerir";
+        char* argv[] = {arg0.data(), arg1.data(), job.data(), nullptr};
+        zo_parse_argv(3, argv);
+        ASSERT_EQ(std::string(g_cXMLRazerir), job);
+        ndtest_answer_alert(MH_OK); // the blank strip: no positive dot
+        ndtest_answer_alert(MH_OK); // the run's end: the strip without results
+        mainNfySelMenuBar(win, 12);
+        ASSERT_NE(S_tesk_ptr, nullptr);
+        ASSERT_EQ(S_tesk_ptr->iNumImages, 5u);
+        ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 120000))
+            << "the run did not end";
+        EXPECT_EQ(ndtest_pending(), 0);
+        const std::string why = "not analysed: the positive control was not found";
+        ASSERT_EQ(ndtest_alerts().size(), 2u) << said();
+        EXPECT_EQ(ndtest_alerts()[0].text, "Cannot find Positive dot. Advancing to next strip.");
+        EXPECT_EQ(ndtest_alerts()[1].text,
+                  "The run is done; these strips have no results:\nStrip " + std::to_string(blank) +
+                      " (ANA-12, Patient: " + patient + "): " + why + "\n");
+        ASSERT_TRUE(fs::exists(out() + "/img/0815.tvx"));
+
+        DasPanelReport(ndres_child(ndres_child(win, 11), 4), 150);
+        ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 60000));
+        EXPECT_EQ(ndtest_pending(), 0);
+        ASSERT_NO_FATAL_FAILURE(check_results());
+        const std::string text = read_file(out() + "/txt/0815.txt");
+        EXPECT_NE(text.find(std::string("Assay:           ANA-12\nPatient:         ") + patient +
+                            "\n" + why + "\n"),
+                  std::string::npos)
+            << text;
+
+        // the output folders: the results, the composite (open, so locked)
+        // and a 70-row picture of each strip that was reported, the blank one
+        // not; the composite's own report run pictures it too, as every
+        // strip report step of a run does
+        EXPECT_EQ(names(out() + "/xml"), std::vector<std::string>{"zo0815.xml"});
+        EXPECT_EQ(names(out() + "/txt"), std::vector<std::string>{"0815.txt"});
+        EXPECT_EQ(names(out() + "/img"),
+                  (std::vector<std::string>{"0815.bmp", "0815.cmt", "0815.lck", "0815.tvi",
+                                            "0815.tvx", "0815.zo", "mikrogen.bmp", "strip1.bmp",
+                                            "strip2.bmp", "strip3.bmp"}));
+        for (const char* bmp : {"0815", "mikrogen", "strip1", "strip2", "strip3"}) {
+            const std::string b = read_file(out() + "/img/" + bmp + ".bmp");
+            ASSERT_GE(b.size(), 26u) << bmp;
+            int32_t height = 0;
+            std::memcpy(&height, b.data() + 22, 4);
+            EXPECT_EQ(std::abs(height), 70) << bmp;
+        }
+    }
+    // check_results: the run's result XML (xmllint) and text result, and
+    // the composite reopened with a row per strip, checked together by
+    // razerir_run_check.py against the job, the layouts, the drawn strips
+    // and the oracles.
+    void check_results() {
+        const std::string xml = out() + "/xml/zo0815.xml";
+        EXPECT_EQ(shell("xmllint --noout '" + xml + "' 2>&1; echo $?"), "0\n");
+        ZO_INFO* info = zo_get_info_ptr();
+        ndtest_answer_files({out() + "/img/0815.tvx"});
+        ASSERT_EQ(zo_open_image(win), ZO_OPEN_DONE);
+        ASSERT_TRUE(info->define_grid_done && info->blot_hdr && info->blot_grid);
+        const int rows = info->blot_hdr->num_rows, cols = info->blot_hdr->num_cols;
+        ASSERT_EQ(rows, 5);
+        std::string cells;
+        for (int r = 0; r < rows; r++) {
+            cells += r ? "], [" : "[[";
+            for (int c = 0; c < cols; c++) {
+                const BLOT_CELL& b = info->blot_grid[r * cols + c];
+                const int corners[] = {b.uleft_x,  b.uleft_y,  b.uright_x, b.uright_y,
+                                       b.lright_x, b.lright_y, b.lleft_x,  b.lleft_y};
+                cells += std::string(c ? ", " : "") + "{\"corners\": [";
+                for (int k = 0; k < 8; k++)
+                    cells += (k ? ", " : "") + std::to_string(corners[k]);
+                cells += "], \"flags\": " + std::to_string(b.flags) + "}";
+            }
+        }
+        cells += "]]";
+        const std::string spec = install->file("run.json");
+        write_file(spec, "{\"strips\": \"" + strips + "\", \"xml\": \"" + xml + "\", \"txt\": \"" +
+                             out() + "/txt/0815.txt\", \"codes\": [" +
+                             std::to_string(info->ADcutoff) + ", " +
+                             std::to_string(info->IMCcutoff) + ", " +
+                             std::to_string(info->MKGcutoff) + "], \"cells\": " + cells + "}");
+        EXPECT_EQ(shell(kPython + TARVEX_SOURCE_DIR "/tests/mainwin/ui/razerir_run_check.py '" +
+                        spec + "' 2>&1"),
+                  "OK\n");
+    }
     std::string strips, job;
 };
 
@@ -268,80 +359,102 @@ TEST_F(TeskRazeRirRun, AJobRunsThroughEveryStripAndReportsItsResults) {
 // The job of make_strips.py --run: two patients with non-ASCII names (one
 // with "&", "<" and ">") and five strips, three AlphaDia, a blank one and
 // a Mikrogen one, named on the command line. The run goes through every
-// strip without a click, the blank strip's alert answered; the DAS panel's
-// Report writes the result XML and the text result, which
-// razerir_run_check.py checks against the job, the layouts, the drawn
-// strips and the oracles on the imported strips.
+// strip without a click, the blank strip's alert answered, and says at its
+// end which strip has no results; the DAS panel's Report writes the result
+// XML and the text result, which razerir_run_check.py checks against the
+// job, the layouts, the drawn strips and the oracles on the imported
+// strips. The blank strip's row names its assay and patient and says why
+// it has no results.
 TEST_F(TeskRazeRirRun, TwoPatientsFiveStripsReachTheHostInTheJobsOrder) {
-    ASSERT_TRUE(make("--run", 3));
-    std::string arg0 = "tarvex", arg1 = "-xrazerir";
-    char* argv[] = {arg0.data(), arg1.data(), job.data(), nullptr};
-    zo_parse_argv(3, argv);
-    ASSERT_EQ(std::string(g_cXMLRazerir), job);
-    ndtest_answer_alert(MH_OK); // the blank strip: no positive dot
+    ASSERT_NO_FATAL_FAILURE(five_strips("--run", 3, "Müller & <Söhne>"));
+}
+
+// The same job with the blank strip last: the run ends on its failed grid,
+// and the job reaches the host all the same.
+TEST_F(TeskRazeRirRun, AJobWhoseLastStripFailsIsReported) {
+    ASSERT_NO_FATAL_FAILURE(five_strips("--run --blank-last", 5, "Jørgen Ødegård"));
+}
+
+// A strip whose automatic grid fails (every dot, its positive control too,
+// too faint), drawn by hand within its run through the DAS panel's own
+// buttons: after its alert the run goes on to the next strip; Previous
+// brings the failed one back without trying its grid again, Manual draws
+// it over its dots, and from then on it is a strip like any other: its
+// row, results and cells reach the host and the text result as the
+// oracles reckon them on its picture.
+TEST_F(TeskRazeRirRun, AFailedStripIsDrawnByHandWithinItsRun) {
+    ASSERT_TRUE(make("--run --faint", 3));
+    ndcore_strlcpy(g_cXMLRazerir, job.c_str(), sizeof g_cXMLRazerir);
+    zo_get_info_ptr()->tesk_plans[2].ucDelay = 0;
+    ui_rep_set_elisa(1);
+    ndvgm_window_show(win);
+    ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
+    auto waiting_before = [](unsigned strip) {
+        return ndtest_wait_until(
+            [strip] {
+                return S_tesk_mode != TESK_MODE_NONE && S_curr_op == 0 && S_tesk_ptr &&
+                       S_tesk_ptr->iCurrImage == strip;
+            },
+            120000);
+    };
+    ndtest_answer_alert(MH_OK); // the faint strip: no positive dot
     mainNfySelMenuBar(win, 12);
-    ASSERT_NE(S_tesk_ptr, nullptr);
-    ASSERT_EQ(S_tesk_ptr->iNumImages, 5u);
-    ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 120000))
-        << "the run did not end";
-    EXPECT_EQ(ndtest_pending(), 0);
-    ASSERT_EQ(ndtest_alerts().size(), 1u);
-    EXPECT_EQ(ndtest_alerts()[0].text, "Cannot find Positive dot. Advancing to next strip.");
-    const std::string out = strips + "/results";
-    ASSERT_TRUE(fs::exists(out + "/img/0815.tvx"));
+    ASSERT_TRUE(waiting_before(1)) << said();
+    ndtest_press_child(das, 1); // Next: strip2
+    ASSERT_TRUE(waiting_before(2)) << said();
+    ndtest_press_child(das, 1); // Next: the faint strip fails, strip3 follows
+    ASSERT_TRUE(waiting_before(4)) << said();
+    ASSERT_EQ(ndtest_alerts().size(), 1u) << said();
+    EXPECT_EQ(std::string(zo_get_info_ptr()->img_name), "strip3.tvx");
 
-    DasPanelReport(ndres_child(ndres_child(win, 11), 4), 150);
-    ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 60000));
-    const std::string xml = out + "/xml/zo0815.xml";
-    EXPECT_EQ(shell("xmllint --noout '" + xml + "' 2>&1; echo $?"), "0\n");
-
-    // the composite reopens with its grid: a row per strip
+    ndtest_press_child(das, 0); // Previous: the faint strip, as it is
+    ASSERT_TRUE(waiting_before(3)) << said();
     ZO_INFO* info = zo_get_info_ptr();
-    ndtest_answer_files({out + "/img/0815.tvx"});
-    ASSERT_EQ(zo_open_image(win), ZO_OPEN_DONE);
-    ASSERT_TRUE(info->define_grid_done && info->blot_hdr && info->blot_grid);
-    const int rows = info->blot_hdr->num_rows, cols = info->blot_hdr->num_cols;
-    ASSERT_EQ(rows, 5);
-    std::string cells;
-    for (int r = 0; r < rows; r++) {
-        cells += r ? "], [" : "[[";
-        for (int c = 0; c < cols; c++) {
-            const BLOT_CELL& b = info->blot_grid[r * cols + c];
-            const int corners[] = {b.uleft_x,  b.uleft_y,  b.uright_x, b.uright_y,
-                                   b.lright_x, b.lright_y, b.lleft_x,  b.lleft_y};
-            cells += std::string(c ? ", " : "") + "{\"corners\": [";
-            for (int k = 0; k < 8; k++)
-                cells += (k ? ", " : "") + std::to_string(corners[k]);
-            cells += "], \"flags\": " + std::to_string(b.flags) + "}";
-        }
-    }
-    cells += "]]";
-    const std::string spec = install->file("run.json");
-    write_file(spec, "{\"strips\": \"" + strips + "\", \"xml\": \"" + xml + "\", \"txt\": \"" +
-                         out + "/txt/0815.txt\", \"codes\": [" + std::to_string(info->ADcutoff) +
-                         ", " + std::to_string(info->IMCcutoff) + ", " +
-                         std::to_string(info->MKGcutoff) + "], \"cells\": " + cells + "}");
-    EXPECT_EQ(shell(kPython + TARVEX_SOURCE_DIR "/tests/mainwin/ui/razerir_run_check.py '" + spec +
-                    "' 2>&1"),
-              "OK\n");
+    EXPECT_EQ(std::string(info->img_name), "faint.tvx");
+    EXPECT_EQ(ndtest_alerts().size(), 1u) << "its grid was tried again: " << said();
+    EXPECT_EQ(info->blot_grid, nullptr);
+    EXPECT_EQ(panel(), (std::vector<int>{0, 1, 2, 3})); // Previous, Next, Stop, Manual
 
-    // the output folders: the results, the composite (open, so locked) and
-    // a 70-row picture of each strip that was reported, the blank one not;
-    // the composite's own report run pictures it too, as every strip
-    // report step of a run does
-    EXPECT_EQ(names(out + "/xml"), std::vector<std::string>{"zo0815.xml"});
-    EXPECT_EQ(names(out + "/txt"), std::vector<std::string>{"0815.txt"});
-    EXPECT_EQ(names(out + "/img"),
-              (std::vector<std::string>{"0815.bmp", "0815.cmt", "0815.lck", "0815.tvi", "0815.tvx",
-                                        "0815.zo", "mikrogen.bmp", "strip1.bmp", "strip2.bmp",
-                                        "strip3.bmp"}));
-    for (const char* bmp : {"0815", "mikrogen", "strip1", "strip2", "strip3"}) {
-        const std::string b = read_file(out + "/img/" + bmp + ".bmp");
-        ASSERT_GE(b.size(), 26u) << bmp;
-        int32_t height = 0;
-        std::memcpy(&height, b.data() + 22, 4);
-        EXPECT_EQ(std::abs(height), 70) << bmp;
-    }
+    ndtest_press_child(das, 3); // Manual
+    ND_WIDGET drawing = ndtest_find_window("das_man", "das_man_win");
+    ASSERT_NE(drawing, nullptr);
+    // the first box over the positive control, the last one over the last
+    // dot, as the user draws them at 1:1
+    const std::string truth = read_file(strips + "/Runs/R1/img/faint.json");
+    auto dot = [&truth](int i) {
+        size_t at = 0;
+        for (int k = 0; k <= i; k++)
+            at = truth.find("\"x\": ", at + 1);
+        const int x = std::atoi(truth.c_str() + at + 5);
+        const int y = std::atoi(truth.c_str() + truth.find("\"y\": ", at) + 5);
+        return ND_POINT{x, y};
+    };
+    const ND_POINT first = dot(0), last = dot(13);
+    ASSERT_GT(last.x, first.x + 1000);
+    ND_WIDGET area = zo_get_image_area();
+    ND_POINT origin{0, 0};
+    ndtkit_sarea_set_origin(area, &origin);
+    const int r = 13;
+    ndtest_drag(area, {{first.x - r, first.y - r}, {first.x, first.y}, {first.x + r, first.y + r}});
+    ndtest_move(area, {last.x - r, last.y - r});
+    ndtest_click(area, {last.x - r, last.y - r});
+    ndtest_press_child(drawing, 0); // Done: the strip is reported
+    ASSERT_TRUE(waiting_before(3)) << said();
+    ASSERT_NE(info->blot_grid, nullptr);
+    EXPECT_EQ(info->blot_hdr->num_cols, 14);
+    EXPECT_EQ((info->blot_grid[13].uleft_x + info->blot_grid[13].uright_x) / 2, last.x);
+
+    ndtest_press_child(das, 1); // Next: strip3 again
+    ASSERT_TRUE(waiting_before(4)) << said();
+    ndtest_press_child(das, 1); // Next: the Mikrogen strip, the last
+    ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 120000));
+    ndtest_press_child(das, 4); // Report
+    ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 60000));
+    EXPECT_EQ(ndtest_pending(), 0);
+    EXPECT_EQ(ndtest_alerts().size(), 1u) << said();
+    ASSERT_NO_FATAL_FAILURE(check_results());
+    const std::string text = read_file(out() + "/txt/0815.txt");
+    EXPECT_EQ(text.find("not analysed"), std::string::npos) << text;
 }
 
 // A run whose composite image cannot be written (its rename fails): the
@@ -377,6 +490,28 @@ TEST_F(TeskRazeRirRun, ACompositeThatCannotBeWrittenKeepsTheEarlierOneUnreported
     const std::vector<std::string> img = names(out() + "/img");
     for (const std::string& n : img)
         EXPECT_EQ(n.find("tmp"), std::string::npos) << n;
+}
+
+// A run whose composite analysis cannot be written (its rename fails):
+// Report refuses the composite, naming the analysis that is missing rather
+// than the image, which was written.
+TEST_F(TeskRazeRirRun, ACompositeAnalysisThatCannotBeWrittenIsNamedByReport) {
+    const std::string zo = out() + "/img/0815.zo";
+    s_fail_rename = zo;
+    win_set_rename(failing_rename);
+    ASSERT_TRUE(run_job(2)) << said();
+    win_set_rename(nullptr);
+    EXPECT_NE(said().find(zo), std::string::npos) << said();
+    EXPECT_TRUE(fs::exists(out() + "/img/0815.tvx"));
+    EXPECT_FALSE(fs::exists(zo));
+
+    ndtest_clear_alerts();
+    ndtest_answer_alert(MH_OK);
+    DasPanelReport(ndres_child(ndres_child(win, 11), 4), 150);
+    EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
+    ASSERT_EQ(ndtest_alerts().size(), 1u) << said();
+    EXPECT_EQ(ndtest_alerts()[0].text.rfind(zo + ":\n", 0), 0u) << said();
+    EXPECT_FALSE(fs::exists(out() + "/xml/zo0815.xml"));
 }
 
 // A run whose strip pictures cannot be written goes on and says them all
