@@ -12,6 +12,9 @@
 #include "core/info/zo_init.h"
 #include "core/sl_code.h"
 #include "core/zo_argv.h"
+#include "imagefiles/io_cont.h"
+#include "imagefiles/io_head.h"
+#include "imagefiles/io_rdinf.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_mode.h"
@@ -131,6 +134,37 @@ const char* tesk_op_name(int op) {
         "Edit Filt", "Bitmap",   "RazeRir", "NSF Folder"};
     if (op < 0 || op >= (int)(sizeof kNames / sizeof kNames[0])) return "Unknown";
     return kNames[op];
+}
+
+const char* tesk_image_op_recorded(const char* path, int op, int arg) {
+    // the flag the op adds to the header; Combine 1..4 as the step engine
+    // sends them: 2x2 and 4x4 averaged, 2x2 and 4x4 summed
+    static const int32_t kCombined[] = {IMG_AVERAGED_2X2, IMG_AVERAGED_4X4, IMG_SUMMED_2X2,
+                                        IMG_SUMMED_4X4};
+    int32_t flag = 0;
+    if (op == TESK_OP_INVERT)
+        flag = IMG_INVERTED;
+    else if (op == TESK_OP_COMBINE && arg >= 1 && arg <= 4)
+        flag = kCombined[arg - 1];
+    if (!flag || !path || !path[0]) return nullptr;
+    // the header on disk, which the operation itself adds its flag to: the
+    // record of an open image whose ".tvi" could not be read is another's
+    ANALYSIS_ITEM** list = nullptr;
+    const int n = io_read_inf(path, &list);
+    int32_t flags = 0;
+    bool header = false;
+    for (int i = 0; i < n; i++) {
+        if (list[i] && list[i]->analysis_type == AT_IMG_INFO && list[i]->analysis_ptr) {
+            flags = ((const IMG_INFO*)list[i]->analysis_ptr)->flags;
+            header = true;
+        }
+    }
+    if (n > 0) io_free_item_list(list, n);
+    const char* label = header && (flags & flag) ? io_img_flag_label(flag) : nullptr;
+    SLOG("tesk_image_op_recorded", SLOG_DETAIL4, "%s (%d) on <%s>: flags 0x%x%s, %s",
+         tesk_op_name(op), arg, path, (unsigned)flags, header ? "" : " (no header)",
+         label ? label : "not done yet");
+    return label;
 }
 
 void tesk_clear_ops() {

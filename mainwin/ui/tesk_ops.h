@@ -80,6 +80,17 @@ int tesk_load_dasreport(const char* path);
 // index to index. Returns 1.
 int tesk_restart(const char* caller, int index);
 
+// tesk_image_op_recorded: the processing that the header of the image at
+// path (its ".tvi") already records for the plan's image op (op, arg):
+// "Inverted" for Invert; for Combine 1..4 its own combination ("2x2 Pixels
+// Averaged", "4x4 Pixels Averaged", "2x2 Pixels Summed", "4x4 Pixels
+// Summed"). Null when the header records none of it, cannot be read, and
+// for every other op. A run does not do such an op again: a series run a
+// second time, or resumed after an interruption, is neither inverted back
+// nor combined twice. The header's flags are a history nothing clears, so
+// an image inverted by hand counts as inverted (twice by hand as well).
+const char* tesk_image_op_recorded(const char* path, int op, int arg);
+
 // tesk_dispatchNG: runs the whole unattended run without a window. 0 when
 // every image was done; non-zero when the run ended early (an image not
 // found or not opened, a polling time-out, a bad delay).

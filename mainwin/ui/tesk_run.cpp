@@ -9,7 +9,10 @@
 // The plan's image operations (combine, rotate, flip, invert) are carried
 // out on each image's file as the window's commands do them, without their
 // question: the plan has answered it. One that fails fails its image, whose
-// other ops are then skipped.
+// other ops are then skipped. An Invert or Combine that the image's header
+// already records is not done again (the out-log says so), so a run
+// restarted after an interruption, or run again over its series, leaves
+// every image inverted or combined once.
 //
 // A run never touches what it did not open: an image that cannot be opened
 // (missing, locked by another run, unreadable, without its image
@@ -203,13 +206,21 @@ int image_command(int op, int arg) {
 // image_op: the plan's image op carried out on the open image without a
 // question (no one is at the screen to answer it; the plan is the answer).
 // One that cannot be done fails the image: its other ops are skipped, so
-// nothing is counted on pixels the plan did not mean.
+// nothing is counted on pixels the plan did not mean. One the image's
+// header already records leaves the image as it is.
 void image_op(ZO_INFO* info, TESK_PLAN* plan, int op, int arg, ImageRun* r) {
     const int id = image_command(op, arg);
     if (id == 0) {
         OutLogLog("tesk_dispatchNG", "%s (%d) is no operation: not done on '%s'", tesk_op_name(op),
                   arg, plan->curr_name);
         r->stop = r->failed = true;
+        return;
+    }
+    // an image whose header records the op already had it: a series run
+    // again, or resumed, is counted as one run counts it
+    if (const char* recorded = tesk_image_op_recorded(info->img_path, op, arg)) {
+        OutLogLog("tesk_dispatchNG", "%s not done on '%s': it is already \"%s\"", tesk_op_name(op),
+                  plan->curr_name, recorded);
         return;
     }
     int reopened = 0;

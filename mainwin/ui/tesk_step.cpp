@@ -162,6 +162,20 @@ void select_lanes() {
     select(ZO_SEL_LANES, 2);
 }
 
+// recorded: an Invert or Combine that the open image's header already
+// records is not done again (a series run again, or resumed, keeps every
+// image inverted or combined once): the status line says so and the run
+// goes on with its next op. false when the op is to be done.
+bool recorded(const ZO_INFO* info, int op, int arg) {
+    if (!image_open(info)) return false;
+    const char* done = tesk_image_op_recorded(info->img_path, op, arg);
+    if (!done) return false;
+    mh_status_message(zo_get_status_line(), 1, "%s not done on '%s': it is already \"%s\"",
+                      tesk_op_name(op), info->img_name, done);
+    tesk_dispatch("Img Proc recorded");
+    return true;
+}
+
 // queued_step: the first op of the next image, from the event loop. The
 // run may have ended, or its next call come from elsewhere, meanwhile.
 void queued_step(void*) {
@@ -315,7 +329,8 @@ void run_op(ZO_INFO* info, TESK_PLAN* p, int op, int arg) {
         command(1002);
         break;
     case TESK_OP_COMBINE:
-        if (arg >= 1 && arg <= 4) command(ZO_CMD_COMBINE_4_SUM - 4 + arg);
+        if (arg >= 1 && arg <= 4 && !recorded(info, op, arg))
+            command(ZO_CMD_COMBINE_4_SUM - 4 + arg);
         break;
     case TESK_OP_PRINT_IMAGE:
         command(107);
@@ -327,7 +342,7 @@ void run_op(ZO_INFO* info, TESK_PLAN* p, int op, int arg) {
         command(arg == 2 ? 1041 : 1042);
         break;
     case TESK_OP_INVERT:
-        command(124);
+        if (!recorded(info, op, arg)) command(124);
         break;
     case TESK_OP_COMMENTS:
         help(op);

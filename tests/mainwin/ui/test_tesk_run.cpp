@@ -17,6 +17,9 @@
 #include "core/mh_alert.h"
 #include "core/zo_argv.h"
 #include "imagefiles/info/zo_store.h"
+#include "imagefiles/io_cont.h"
+#include "imagefiles/io_head.h"
+#include "imagefiles/io_rdinf.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/tesk_step.h"
@@ -41,6 +44,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +54,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -532,6 +539,73 @@ TEST_F(TeskRun, ThePlansInversionIsDoneBeforeTheCount) {
     expect_saved("plate01");
 }
 
+// header: the image header of the native image at tvx, from its ".tvi".
+IMG_INFO header(const std::string& tvx) {
+    ANALYSIS_ITEM** items = nullptr;
+    IMG_INFO h{};
+    const int n = io_read_inf(tvx.c_str(), &items);
+    for (int i = 0; i < n; i++)
+        if (items[i]->analysis_type == AT_IMG_INFO && items[i]->analysis_ptr)
+            h = *(const IMG_INFO*)items[i]->analysis_ptr;
+    if (n > 0) io_free_item_list(items, n);
+    return h;
+}
+
+// expect_inverted_once: the 8-bit native image at tvx is its bytes before
+// with every pixel v made 255 - v, its header saying "Inverted".
+void expect_inverted_once(const std::string& tvx, const std::string& before) {
+    const std::string now = read_file(tvx);
+    ASSERT_EQ(now.size(), before.size()) << tvx;
+    EXPECT_EQ(now.substr(0, 12), before.substr(0, 12)) << tvx;
+    size_t wrong = 0;
+    for (size_t i = 12; i < now.size(); i++)
+        wrong += (unsigned char)now[i] != 255 - (unsigned char)before[i];
+    EXPECT_EQ(wrong, 0u) << tvx << ": every pixel is 255 - its value before";
+    EXPECT_TRUE(header(tvx).flags & IMG_INVERTED) << tvx;
+}
+
+// again_log: the out-log of an image that a run opens, finds inverted
+// already and counts as its truth says. The background of an image whose
+// analysis was saved (saved_before) comes with it and is not measured again.
+std::string again_log(const std::string& name, int colonies, bool saved_before) {
+    const std::string opening = "Opening '" + name + "'\n";
+    std::string log = counted_log(name, colonies).substr(opening.size());
+    const std::string measuring = "Measuring the background of the image...\n";
+    if (saved_before) log.erase(log.find(measuring), measuring.size());
+    return opening + "Invert not done on '" + name + "': it is already \"Inverted\"\n" + log;
+}
+
+TEST_F(TeskRun, ASeriesRunAgainIsInvertedOnceAndCountedAsOnce) {
+    // light colonies on dark plates, and a plan that inverts each image: run
+    // a second time over the same series (a night run started again), it
+    // finds every image "Inverted", leaves its pixels as they are and
+    // counts what the first run counted, each plate's truth
+    write_plan([](TESK_PLAN* p) {
+        p->Invert = 1;
+        p->bUsingRoot = 1;
+    });
+    const std::vector<std::string> names = {"plate01", "plate02", "plate03"};
+    make_plates(images(), names);
+    std::vector<std::string> light;
+    std::string first, again;
+    for (const std::string& n : names) {
+        invert_pixels(images() + n + ".tvx");
+        light.push_back(read_file(images() + n + ".tvx"));
+        first += "Opening '" + n + "'\n" + counted(n);
+        again += again_log(n, truth_count(images() + n + ".json"), true);
+    }
+    for (int run = 1; run <= 2; run++) {
+        SCOPED_TRACE(run);
+        fs::remove(inst->file("out.txt"));
+        EXPECT_EQ(tesk(), 0) << report();
+        EXPECT_EQ(out_log(), run == 1 ? first : again) << report();
+        for (size_t k = 0; k < names.size(); k++) {
+            expect_inverted_once(images() + names[k] + ".tvx", light[k]);
+            expect_saved(names[k]);
+        }
+    }
+}
+
 // The rename that would put a processed image in place fails.
 int no_image_rename(const char* from, const char* to) {
     const std::string t = to;
@@ -748,6 +822,150 @@ TEST(TeskRunReport, TheReportOfEachImageIsCopiedUnderItsNameAndItsTemporaryFiles
             EXPECT_EQ(read_file(copy), want) << copy;
         }
     }
+}
+
+// colony_plan: the colony plan of the record over the plates plate01 ..
+// of images, as the command line's run takes it (plate_plan's, with a
+// root name), its op list built after change; S_tesk_ptr names it.
+TESK_PLAN* colony_plan(const std::string& images, int count,
+                       const std::function<void(TESK_PLAN*)>& change) {
+    EXPECT_TRUE(ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat")); // the status texts
+    g_SingleMode = SM_COLONY;
+    ZO_INFO* info = zo_get_info_ptr();
+    zo_info_defaults(info);
+    EXPECT_EQ(zo_info_init(info), 1);
+    TESK_PLAN* plan = plate_plan(info, images, count, 200, 6 | 4 << 16, 40 | 6 << 16);
+    // the finder's words as start-up takes them from the preferences
+    info->col_det_size = info->col_det_size_saved;
+    info->col_det_intensity = info->col_det_intensity_saved;
+    S_tesk_ptr = plan;
+    plan->bUsingRoot = 1;
+    change(plan);
+    EXPECT_EQ(tesk_auto_ops(13), 0);
+    tesk_load_ops(13);
+    return plan;
+}
+
+// The report writer of a run that is killed (a power cut, a kill) on the
+// image named s_kill_at, once that image was inverted and counted and
+// before it is saved; any other image's report is TestWriter's.
+std::string s_kill_at;
+int KillingWriter(const char* folder, char** text_name, char** xml_name, ZO_INFO* info, int a,
+                  int b, int c, int d) {
+    if (S_tesk_ptr && s_kill_at == S_tesk_ptr->curr_name) raise(SIGKILL);
+    return TestWriter(folder, text_name, xml_name, info, a, b, c, d);
+}
+
+TEST(TeskRunInterrupted, ARunKilledAndStartedAgainInvertsEveryImageOnceAndCountsAsOneRun) {
+    // light colonies on dark plates, and a plan that inverts each image and
+    // reports it. The run (in a process of its own) is killed at plate02
+    // after its inversion and count; started again, it finds plate01 and
+    // plate02 inverted and leaves them as they are, inverts plate03, and
+    // counts what one run counts, each plate's truth. The killed run's lock
+    // is still on plate02: the plan may overwrite, so it is opened again.
+    TestInstall inst("SingleMode=colony");
+    ASSERT_TRUE(inst.enter());
+    const std::string images = inst.path() + "/images/";
+    const std::vector<std::string> names = {"plate01", "plate02", "plate03"};
+    make_plates(images, names);
+    std::vector<std::string> light;
+    std::vector<int> truth;
+    for (const std::string& n : names) {
+        invert_pixels(images + n + ".tvx");
+        light.push_back(read_file(images + n + ".tvx"));
+        truth.push_back(truth_count(images + n + ".json"));
+    }
+    fs::create_directories(inst.path() + "/reports");
+    colony_plan(images, 3, [](TESK_PLAN* p) {
+        p->Invert = 1;
+        p->bOverwrite = 1;
+        p->Report_type = 3;
+    });
+    ndcore_strlcpy(zo_get_info_ptr()->loc_repdir, (inst.path() + "/reports").c_str(),
+                   sizeof zo_get_info_ptr()->loc_repdir);
+    mh_set_suppress(1, 1);
+    TESK_REPORT_WRITER old = tesk_set_report_writer(KillingWriter);
+    s_kill_at = "plate02";
+    const pid_t child = fork();
+    if (child == 0) {
+        OutLogIni(inst.file("killed.txt").c_str());
+        tesk_dispatchNG();
+        _exit(0); // not reached: killed at plate02
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    s_kill_at.clear();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const std::string wrote = "Writing the colony report...\n";
+    EXPECT_EQ(read_file(inst.file("killed.txt")),
+              "Opening 'plate01'\n" + counted_log("plate01", truth[0]) + wrote +
+                  "Opening 'plate02'\n" + counted_log("plate02", truth[1]) + wrote);
+    expect_inverted_once(images + "plate01.tvx", light[0]);
+    expect_inverted_once(images + "plate02.tvx", light[1]);
+    EXPECT_TRUE(fs::exists(images + "plate02.lck"));
+    EXPECT_EQ(read_file(images + "plate03.tvx"), light[2]);
+
+    OutLogIni(inst.file("again.txt").c_str());
+    EXPECT_EQ(tesk_dispatchNG(), 0);
+    tesk_set_report_writer(old);
+    mh_set_suppress(0, 0);
+    EXPECT_EQ(read_file(inst.file("again.txt")),
+              again_log("plate01", truth[0], true) + wrote + again_log("plate02", truth[1], false) +
+                  wrote + "Opening 'plate03'\n" + counted_log("plate03", truth[2]) + wrote);
+    // (a lock the run did not make, the killed run's, is left as it is)
+    for (size_t k = 0; k < names.size(); k++) {
+        expect_inverted_once(images + names[k] + ".tvx", light[k]);
+        EXPECT_EQ(fs::exists(images + names[k] + ".lck"), names[k] == "plate02") << names[k];
+    }
+}
+
+TEST(TeskRunInterrupted, ACombinedImageIsNotCombinedAgain) {
+    // a plan that averages 2 x 2 pixels, run twice over plate01: the second
+    // run finds the image "2x2 Pixels Averaged", leaves its size, pixels and
+    // pixel size as the first left them, and counts what the first counted
+    TestInstall inst("SingleMode=colony");
+    ASSERT_TRUE(inst.enter());
+    const std::string images = inst.path() + "/images/";
+    make_plates(images, {"plate01"});
+    const std::string tvx = images + "plate01.tvx";
+    const IMG_INFO made = header(tvx);
+    // the combined plate is 130 pixels across: its automatic plate 100
+    colony_plan(images, 1, [](TESK_PLAN* p) {
+        p->Combine = 1;
+        p->iDefineSize = 100;
+    });
+    mh_set_suppress(1, 1);
+    std::string logs[2], pixels[2];
+    IMG_INFO heads[2];
+    for (int run = 0; run < 2; run++) {
+        const std::string log = inst.file("run" + std::to_string(run) + ".txt");
+        OutLogIni(log.c_str());
+        EXPECT_EQ(tesk_dispatchNG(), 0) << run;
+        logs[run] = read_file(log);
+        pixels[run] = read_file(tvx);
+        heads[run] = header(tvx);
+    }
+    mh_set_suppress(0, 0);
+    EXPECT_EQ(heads[0].width, made.width / 2);
+    EXPECT_EQ(heads[0].height, made.height / 2);
+    EXPECT_EQ(heads[0].x_resolution, made.x_resolution * 2);
+    EXPECT_TRUE(heads[0].flags & IMG_AVERAGED_2X2);
+    EXPECT_EQ(pixels[0].size(), 12u + (size_t)heads[0].width * heads[0].height);
+    EXPECT_EQ(pixels[1], pixels[0]);
+    EXPECT_EQ(std::memcmp(&heads[1], &heads[0], sizeof heads[0]), 0);
+    const std::string opening = "Opening 'plate01'\n";
+    ASSERT_EQ(logs[0].substr(0, 2 * opening.size()), opening + opening) << logs[0];
+    EXPECT_NE(logs[0].find(" colonies found.\n"), std::string::npos) << logs[0];
+    // the background saved by the first run comes with the image
+    std::string counted = logs[0].substr(2 * opening.size());
+    const std::string measuring = "Measuring the background of the image...\n";
+    ASSERT_NE(counted.find(measuring), std::string::npos) << logs[0];
+    counted.erase(counted.find(measuring), measuring.size());
+    EXPECT_EQ(logs[1], opening +
+                           "Combine not done on 'plate01': it is already \"2x2 Pixels "
+                           "Averaged\"\n" +
+                           counted);
 }
 
 TEST_F(TeskRun, TheCameraPhotographsEachPlateIntoTheImageFolder) {

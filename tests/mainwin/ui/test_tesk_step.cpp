@@ -13,16 +13,20 @@
 #include "core/sl_code.h"
 #include "core/ui_lang.h"
 #include "core/zo_argv.h"
+#include "imagefiles/io_rdinf.h"
 #include "lanes/ln_lane.h"
 #include "lanes/sp_make.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_main.h"
+#include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_mode.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndtest.h"
+#include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
+#include "tests/mainwin/ui/image_fixture.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
 #include <gtest/gtest.h>
@@ -735,6 +739,74 @@ TEST_F(TeskEngine, EachOpsCommandAndHelp) {
         }
         EXPECT_EQ(s_bTeskPause, r.op == TESK_OP_EDIT_FILT) << what << ": the filtered edit resumes";
         EXPECT_EQ(S_tesk_mode, TESK_MODE_2D) << what;
+        EXPECT_EQ(s_iTeskDispatchLevel, -1) << what;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A run with the window over an image whose header (its ".tvi") already
+// records the op's processing: Invert and Combine are not done again (a
+// series run again, or resumed, stays inverted or combined once); the
+// status line says why, and the run goes on with its next op at once. A
+// combination other than the recorded one is done.
+TEST_F(TeskEngine, AnInvertOrCombineTheImageRecordsIsNotDoneAgain) {
+    open(SM_COLONY);
+    load_image(40, 30, 1);
+    ZO_INFO* info = zo_get_info_ptr();
+    plan = S_tesk_ptr;
+    ASSERT_NE(plan, nullptr);
+    const std::string tvx = write_image_in(install->path(), "plate01", 4, 4);
+    std::strcpy(info->img_path, tvx.c_str());
+    std::strcpy(info->img_name, "plate01.tvx");
+    const char* kNotAgain = nullptr;
+    const struct {
+        int op, arg;
+        int32_t flags; // of the image's header
+        int id;        // the command sent first
+        const char* said;
+    } rows[] = {
+        {TESK_OP_INVERT, -1, IMG_INVERTED | IMG_ROTATED, 133,
+         "Invert not done on 'plate01.tvx': it is already \"Inverted\""},
+        {TESK_OP_INVERT, -1, IMG_ROTATED | IMG_AVERAGED_2X2, 124, kNotAgain},
+        {TESK_OP_COMBINE, 1, IMG_AVERAGED_2X2, 133,
+         "Combine not done on 'plate01.tvx': it is already \"2x2 Pixels Averaged\""},
+        {TESK_OP_COMBINE, 4, IMG_INVERTED | IMG_SUMMED_4X4, 133,
+         "Combine not done on 'plate01.tvx': it is already \"4x4 Pixels Summed\""},
+        {TESK_OP_COMBINE, 2, IMG_AVERAGED_2X2, 1130, kNotAgain},
+        {TESK_OP_COMBINE, 3, IMG_SUMMED_4X4 | IMG_AVERAGED_2X2, 1131, kNotAgain},
+    };
+    for (auto& r : rows) {
+        const std::string what = std::string(tesk_op_name(r.op)) + " " + std::to_string(r.arg) +
+                                 " on flags " + std::to_string(r.flags);
+        ANALYSIS_ITEM** items = nullptr;
+        const int n = io_read_inf(tvx.c_str(), &items);
+        ASSERT_EQ(n, 1);
+        ((IMG_INFO*)items[0]->analysis_ptr)->flags = r.flags;
+        ASSERT_EQ(io_write_inf(tvx.c_str(), items, n), 0);
+        io_free_item_list(items, n);
+        std::memset(plan, 0, sizeof *plan);
+        plan->iNumImages = 3;
+        plan->iCurrImage = 1;
+        plan->bDefineAuto = 1;
+        info->analysis_mode = ZO_COLONIES;
+        tesk_clear_ops();
+        S_ops[0] = r.op;
+        S_op_args[0] = r.arg;
+        S_ops[1] = TESK_OP_DEFINE;
+        S_max_op = 2;
+        tesk_control(0);
+        S_tesk_mode = TESK_MODE_COLONY;
+        s_sent.clear();
+        ndtkit_label_set_text(zo_get_status_line(), "");
+        tesk_dispatch("Start");
+        EXPECT_EQ(ids(), std::vector<int>{r.id}) << what;
+        char said[512] = "";
+        ndtkit_widget_text(zo_get_status_line(), said, sizeof said);
+        EXPECT_STREQ(said, r.said ? r.said : "") << what;
+        EXPECT_EQ(S_tesk_mode, TESK_MODE_COLONY) << what;
         EXPECT_EQ(s_iTeskDispatchLevel, -1) << what;
     }
 }
