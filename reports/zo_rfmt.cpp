@@ -52,6 +52,7 @@ void reset_state(REPORT_FORMAT* f) {
     f->s_pLane = nullptr;
     f->s_pLookup = nullptr;
     f->s_dLaneVol = 0.0;
+    f->s_bLaneVolKnown = 1;
     f->s_bNormalized = 0;
     f->s_dNormBandII = 0.0;
     f->s_iIntMethod = 0;

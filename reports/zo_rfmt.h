@@ -37,7 +37,8 @@ struct REPORT_FORMAT {
     // the band report's lane state
     const LANE* s_pLane;         // the lane being written
     const IMGINTINFO* s_pLookup; // the image's intensity lookup while a report runs
-    double s_dLaneVol;           // sum of ii over every band of the lane
+    double s_dLaneVol;           // sum of ii over every measured band of the lane
+    int s_bLaneVolKnown;         // 0 when every band of the lane failed its quantification
     int s_bNormalized;           // 1 when the band list is normalised
     double s_dNormBandII;        // ii that 100 % refers to when normalised
     int s_iIntMethod;            // band (or blot) standards' STD_METHOD, for the header

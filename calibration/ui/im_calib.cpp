@@ -190,9 +190,7 @@ void requantify_bands(ZO_INFO* info, ZO_BAND_FAILED* failed) {
             SPOT* band = in_lane[i];
             if (!done.insert(band).second) continue;
             if (!have_strip) {
-                band->flags |= SPOT_QT_FAILED;
-                band->qt_status = QT_WINDOW_NOT_LOADED;
-                zo_band_count_failed(band, failed);
+                zo_band_not_read(band, failed);
                 continue;
             }
             // the kept outline is the one measured: the result's bound

@@ -110,22 +110,25 @@ bool marked_outline(const SPOT* band) {
 // measured inside that outline whatever find says, and stays marked: its
 // bounds are the user's, never found again. A band quantified gets its
 // bound points and state 2 (11 when marked); one that fails keeps its
-// failure bits and is counted in *failed.
+// failure bits and is counted in *failed. When the strip cannot be read
+// every band of the lane fails so (zo_band_not_read).
 void quantify_bands(ZO_INFO* info, const Image& image, LANE* lane, SPOT** bands, int n, int find,
                     int requant, ZO_BAND_FAILED* failed) {
     if (n < 1) return;
     LN_STRIP strip{};
-    if (image.strip(info, lane, &strip) != 0) {
-        SLOG("zo_band_quantify", SLOG_WARNING, "lane <%s>: no strip", lane->lane_name);
-        ln_free_strip(&strip);
-        failed->count += n;
-        return;
-    }
+    const bool have_strip = image.strip(info, lane, &strip) == 0;
+    if (!have_strip)
+        SLOG("zo_band_quantify", SLOG_WARNING, "lane <%s>: no strip, %d bands failed",
+             lane->lane_name, n);
     for (int i = 0; i < n; i++) {
         SPOT* band = bands[i];
         if (requant) {
             band->back_dv = ln_baseline_at(band->y, lane);
             if ((uint32_t)band->sig_dv < (uint32_t)band->back_dv) band->sig_dv = band->back_dv;
+        }
+        if (!have_strip) {
+            zo_band_not_read(band, failed);
+            continue;
         }
         const bool marked = marked_outline(band);
         const int ok = vy_doquant(band, lane, &strip, info->img_int_info, marked ? 0 : find);
@@ -404,12 +407,13 @@ void zo_band_do_find(ZO_INFO* info, int band_thick, int band_dark, int dark_band
         forget_gone(info);
         SPOT** in_lane = nullptr;
         const int n = ln_fdinlane(info->bands, &in_lane, l, nullptr, nullptr);
+        // the finder's areas are in pixels: in mm^2 like every other band's,
+        // also for a band whose quantification fails and keeps its area
+        for (int i = 0; i < n; i++)
+            in_lane[i]->area = (double)in_lane[i]->width * in_lane[i]->height * pixel_area;
         if (quantify) {
             info->show_band_bounds = 1;
             quantify_bands(info, image, l, in_lane, n, 1, 0, &failed);
-        } else {
-            for (int i = 0; i < n; i++)
-                in_lane[i]->area = (double)in_lane[i]->width * in_lane[i]->height * pixel_area;
         }
         kx_free(in_lane);
         processed++;
@@ -471,12 +475,15 @@ int zo_band_quantify(ZO_INFO* info, int lanes) {
 void zo_band_quantify_lanes(ZO_INFO* info, LANE* head, SPOT* bands) {
     ZO_BAND_FAILED failed;
     quantify_lanes(info, head, nullptr, bands, 1, 0, &failed);
+    zo_inval_img("zo_band_quantify_lanes");
     zo_band_failed_alert(&failed);
 }
 
 void zo_band_requant_lanes(ZO_INFO* info, LANE* head, SPOT* bands) {
     ZO_BAND_FAILED failed;
     quantify_lanes(info, head, nullptr, bands, 0, 1, &failed);
+    // outlines and states changed: drawn as they are now
+    zo_inval_img("zo_band_requant_lanes");
     zo_band_failed_alert(&failed);
 }
 
@@ -484,6 +491,7 @@ void zo_band_requant_lane(ZO_INFO* info, LANE* lane, SPOT* bands) {
     if (!lane) return;
     ZO_BAND_FAILED failed;
     quantify_lanes(info, nullptr, lane, bands, 0, 1, &failed);
+    zo_inval_img("zo_band_requant_lane");
     zo_band_failed_alert(&failed);
 }
 
@@ -491,6 +499,13 @@ void zo_band_count_failed(const SPOT* band, ZO_BAND_FAILED* failed) {
     if (!band || !failed) return;
     failed->count++;
     if (band->qt_status == QT_NO_WINDOW_SIZE) failed->too_wide++;
+}
+
+void zo_band_not_read(SPOT* band, ZO_BAND_FAILED* failed) {
+    if (!band) return;
+    band->flags |= SPOT_QT_FAILED;
+    band->qt_status = QT_WINDOW_NOT_LOADED;
+    zo_band_count_failed(band, failed);
 }
 
 void zo_band_failed_alert(const ZO_BAND_FAILED* failed) {

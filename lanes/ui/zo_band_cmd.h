@@ -53,6 +53,12 @@ struct ZO_BAND_FAILED {
 };
 // zo_band_count_failed: counts a band whose quantification failed.
 void zo_band_count_failed(const SPOT* band, ZO_BAND_FAILED* failed);
+// zo_band_not_read: band could not be measured because its lane's pixels
+// could not be read: it is marked failed as any failed quantification is
+// (qt_status QT_WINDOW_NOT_LOADED), its volume, area, outline and state
+// kept, so that the old volume no longer passes for a measured one; counted
+// in *failed (null: not counted).
+void zo_band_not_read(SPOT* band, ZO_BAND_FAILED* failed);
 // zo_band_failed_alert: the one message that ends a command or click that
 // quantified bands, when some failed: how many, and for lanes too wide that
 // such lanes cannot be measured. Nothing when none failed. The commands

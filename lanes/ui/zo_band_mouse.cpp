@@ -923,6 +923,7 @@ int zo_band_quantify_one(ZO_INFO* info, SPOT* band, const LANE* lane, int count,
     if (ln_rd_img(lane, &strip, info->img_info, info->img_path, band->y) != 0) {
         SLOG("zo_band_quantify_one", SLOG_WARNING, "the strip at row %d cannot be read", band->y);
         ln_free_strip(&strip);
+        zo_band_not_read(band, nullptr);
         return 0;
     }
     const int ok = count > 0 ? vy_mb_doquant(band, lane, count, points, &strip, info->img_int_info)

@@ -67,6 +67,13 @@ double od_of(int32_t dv) {
     return ih_lookup_val(zo_rep_format()->s_pLookup, static_cast<uint32_t>(dv));
 }
 
+// failed: the band's last quantification failed; the volume it keeps is
+// from before (another lookup, background or outline), so no cell shows it
+// as measured.
+bool failed(const SPOT* band) {
+    return (band->flags & SPOT_QT_FAILED) != 0;
+}
+
 } // namespace
 
 void zo_band_columns(int export_format) {
@@ -92,11 +99,18 @@ void zo_band_columns(int export_format) {
 
 void zo_band_sum(SPOT* const* bands, int count, int only_selected) {
     double sum = 0.0;
+    int measured = 0, not_measured = 0;
     for (int i = 0; i < count && bands; i++) {
         if (only_selected == 1 && !(bands[i]->flags2 & SPOT2_SELECTED)) continue;
+        if (failed(bands[i])) {
+            not_measured++;
+            continue;
+        }
         sum += bands[i]->ii;
+        measured++;
     }
     zo_rep_format()->s_dLaneVol = sum;
+    zo_rep_format()->s_bLaneVolKnown = measured > 0 || not_measured == 0;
 }
 
 void zo_print_band_info(int i, int first, const SPOT* band, int export_format, int table_format) {
@@ -116,6 +130,11 @@ void zo_print_band_info(int i, int first, const SPOT* band, int export_format, i
         std::string& v = f->s_cVal;
         int type = kElements[slot].type;
         bool element = kElements[slot].tag != nullptr;
+        // a cell without a value: "*", a string in the XML
+        auto no_value = [&] {
+            v = text ? "*" : "\"*\"";
+            type = XML_STRING;
+        };
         switch (slot) {
         case COL_LANE: {
             const char* name = f->s_pLane ? f->s_pLane->lane_name : "";
@@ -123,7 +142,12 @@ void zo_print_band_info(int i, int first, const SPOT* band, int export_format, i
             break;
         }
         case COL_LANE_VOL:
-            v = text && !first ? "" : zo_number_cell(3, f->s_dLaneVol, table_format);
+            if (text && !first)
+                v = "";
+            else if (!f->s_bLaneVolKnown)
+                no_value();
+            else
+                v = zo_number_cell(3, f->s_dLaneVol, table_format);
             break;
         case COL_BAND: {
             char n[24];
@@ -145,14 +169,23 @@ void zo_print_band_info(int i, int first, const SPOT* band, int export_format, i
             v = zo_number_cell(2, band->area, table_format);
             break;
         case COL_VOL:
-            v = zo_number_cell(3, band->ii, table_format);
+            if (failed(band))
+                no_value();
+            else
+                v = zo_number_cell(3, band->ii, table_format);
             break;
         case COL_PCT:
-            v = zo_number_cell(2, f->s_dLaneVol > 0.0001 ? 100.0 * band->ii / f->s_dLaneVol : 0.0,
-                               table_format);
+            if (failed(band))
+                no_value();
+            else
+                v = zo_number_cell(2,
+                                   f->s_dLaneVol > 0.0001 ? 100.0 * band->ii / f->s_dLaneVol : 0.0,
+                                   table_format);
             break;
         case COL_NORM:
-            if (f->s_bNormalized) {
+            if (f->s_bNormalized && failed(band)) {
+                no_value();
+            } else if (f->s_bNormalized) {
                 double nv = f->s_dNormBandII > 0.00001 ? 100.0 * band->ii / f->s_dNormBandII : 0.0;
                 v = zo_number_cell(2, nv, table_format);
             } else {
@@ -162,8 +195,7 @@ void zo_print_band_info(int i, int first, const SPOT* band, int export_format, i
             break;
         case COL_SIZE:
             if (band->value < 0.00001) {
-                v = text ? "*" : "\"*\"";
-                type = XML_STRING;
+                no_value();
             } else {
                 v = zo_number_cell(f->s_iSizeDecimals, band->value, table_format);
             }

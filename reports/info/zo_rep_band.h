@@ -24,13 +24,17 @@ void zo_band_columns(int export_format);
 
 // zo_band_sum: sets the lane volume s_dLaneVol to the sum of ii over the
 // count bands of the array, or over its selected ones when only_selected
-// is 1.
+// is 1. A band whose quantification failed (SPOT_QT_FAILED) adds nothing:
+// the volume it keeps is not one of the image as it is; s_bLaneVolKnown is
+// 0 when every band summed over failed.
 void zo_band_sum(SPOT* const* bands, int count, int only_selected);
 
 // zo_print_band_info: writes the row of band (its place i in the lane's
 // sorted array; first_in_lane 1 for the first written band of the lane)
 // into the report file and, for a table or CSV, its dataRow into the XML
 // file. Reads the lane, lane volume, normalisation and lookup of the
-// format state.
+// format state. A band whose quantification failed shows "*" for its
+// volume and its shares of the lane and of the normalising band, as the
+// lane volume does when no band of the lane was measured.
 void zo_print_band_info(int i, int first_in_lane, const SPOT* band, int export_format,
                         int table_format);

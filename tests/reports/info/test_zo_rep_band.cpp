@@ -3,13 +3,15 @@
 // and the table report, each read back by band_check.py (Python's csv,
 // pandas as a spreadsheet reads it, xmllint and a recomputation of every
 // cell from the fixture's records); the same bytes under a decimal-comma
-// locale; no file left behind.
+// locale; bands whose quantification failed shown without a volume; no
+// file left behind.
 
 #include "reports/info/zo_rep_band.h"
 
 #include "band_fixture.h"
 #include "calibration/std_int.h"
 #include "calibration/std_list.h"
+#include "lanes/sp_make.h"
 #include "report_files.h"
 
 #include <gtest/gtest.h>
@@ -268,6 +270,67 @@ TEST_F(BandReport, TextCellsKeepEveryDigitAndLineUpByCharacters) {
         << f.text;
     for (const std::string& r : lane2)
         EXPECT_EQ(chars(r), chars(lane2[1])) << r;
+}
+
+// cells: the cells of each row of a CSV report written with "|" between
+// cells (no cell of the fixture holds one).
+std::vector<std::vector<std::string>> cells(const std::string& csv) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(csv);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> row;
+        std::istringstream in(line);
+        for (std::string c; std::getline(in, c, '|');)
+            row.push_back(c);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string fixed(int decimals, double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.*f", decimals, v);
+    return b;
+}
+
+TEST_F(BandReport, FailedBandsShowNoVolume) {
+    // the first lane's band at row 160 and every band of the second lane
+    // failed their last quantification: the volumes they keep are not
+    // reported, the first lane's volume and shares are those of its two
+    // measured bands, the second lane has no volume
+    BandFixture fx(true);
+    for (SPOT* b : {&fx.bands[0], &fx.bands[3], &fx.bands[4], &fx.bands[5]})
+        b->flags |= SPOT_QT_FAILED;
+    const double a = fx.bands[1].ii, b = fx.bands[2].ii, lane = a + b;
+    zo_set_report_format(1, 3, 0, 1);
+    Files f = report(fx, 1, 0, 0);
+    const std::string none = "\"*\"";
+    // lane volume, volume, % of lane volume, % normalised volume of each row
+    const std::vector<std::vector<std::string>> want = {
+        {fixed(3, lane), fixed(3, a), fixed(2, 100 * a / lane), "100.00"},
+        {fixed(3, lane), fixed(3, b), fixed(2, 100 * b / lane), fixed(2, 100 * b / a)},
+        {fixed(3, lane), none, none, none},
+        {none, none, none, none},
+        {none, none, none, none},
+        {none, none, none, none},
+    };
+    std::vector<std::vector<std::string>> got;
+    for (const auto& row : cells(f.text)) {
+        ASSERT_EQ(row.size(), 14u) << f.text;
+        got.push_back({row[1], row[6], row[7], row[8]});
+    }
+    EXPECT_EQ(got, want) << f.text;
+    EXPECT_NE(f.xml.find("<laneVol type=\"string\">*</laneVol>"), std::string::npos);
+    EXPECT_NE(f.xml.find("<bandVol type=\"string\">*</bandVol>"), std::string::npos);
+    EXPECT_NE(f.xml.find("<bandVolPct type=\"string\">*</bandVolPct>"), std::string::npos);
+    EXPECT_NE(f.xml.find("<bandNormVol type=\"string\">*</bandNormVol>"), std::string::npos);
+
+    // the text report likewise: the second lane's first row begins with
+    // its name and a lane volume of "*"
+    zo_set_report_format(0, 0, 0, 1);
+    Files t = report(fx, 0, 0, 0);
+    EXPECT_NE(t.text.find("\nL2 \"x\"         *      1 "), std::string::npos) << t.text;
+    EXPECT_NE(t.text.find(" " + fixed(3, lane) + "      1 "), std::string::npos) << t.text;
 }
 
 TEST_F(BandReport, UnopenableFilesFail) {
