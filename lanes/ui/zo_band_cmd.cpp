@@ -620,13 +620,31 @@ void zo_band_norm_band(ZO_INFO* info, int clear) {
         return;
     }
     if (info->selection_mode != ZO_SEL_OBJECTS) return;
-    info->band_hdr->norm_band_ii = 0.0;
+    // A band whose last quantification failed keeps the volume of the image
+    // as it was (another scan, lookup or outline): as the 100 % it would
+    // make every band's normalised volume a wrong number shown as current.
+    // It is passed over unless its name gives the reference (a quantity),
+    // and when it is all there is the normalisation stays as it was.
+    bool stale = false;
     for (SPOT* b = info->bands ? info->bands->next : nullptr; b; b = b->next) {
         if (!band_selected(b) || b->ii <= 0.00001) continue;
-        info->band_hdr->norm_band_ii = ln_norm_reference(b->name, b->ii);
+        const double reference = ln_norm_reference(b->name, -1.0);
+        if ((b->flags & SPOT_QT_FAILED) && reference < 0) {
+            stale = true;
+            continue;
+        }
+        info->band_hdr->norm_band_ii = reference < 0 ? b->ii : reference;
         info->img_edited = 1;
-        break;
+        SLOG("zo_band_norm_band", SLOG_EXIT, "%g", info->band_hdr->norm_band_ii);
+        return;
     }
+    if (stale) {
+        mh_alert(MH_ALERT_INFO, "%s", zo_msg(ZO_MSG_NORM_BAND_FAILED));
+        SLOG("zo_band_norm_band", SLOG_EXIT, "the band failed, %g kept",
+             info->band_hdr->norm_band_ii);
+        return;
+    }
+    info->band_hdr->norm_band_ii = 0.0;
     SLOG("zo_band_norm_band", SLOG_EXIT, "%g", info->band_hdr->norm_band_ii);
 }
 

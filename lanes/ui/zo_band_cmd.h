@@ -86,5 +86,7 @@ void zo_name_band(ND_WIDGET main_window, ND_WIDGET area, ZO_INFO* info);
 // zo_band_norm_band: clear 1 drops the band the values are normalised to;
 // clear 0 (objects selection mode) takes the first selected band with a
 // volume: the number its name begins with, or its volume when the name
-// begins with no number.
+// begins with no number. A band whose last quantification failed gives no
+// volume: with no other band to take, the user is told and the
+// normalisation is kept.
 void zo_band_norm_band(ZO_INFO* info, int clear);

@@ -6,7 +6,8 @@
 // band failed with its volume, area, outline and state kept, draw it so at
 // once and say how many failed; the band report shows no volume for them. A re-find that
 // quantifies there keeps its new bands' areas in mm^2, as drawn; a band
-// added by a click is marked failed too.
+// added by a click is marked failed too, and a band that failed is not
+// taken as the reference the others are normalised to.
 
 #include "core/info/zo_init.h"
 #include "core/kx_mem.h"
@@ -279,6 +280,85 @@ TEST_F(UnreadLane, ABandAddedByAClickIsMarkedFailedToo) {
     EXPECT_EQ(b->flags & SPOT_STATE_MASK, (uint32_t)SPOT_QT_FAILED);
     EXPECT_EQ(b->qt_status, QT_WINDOW_NOT_LOADED);
     EXPECT_EQ(alerts(), std::vector<std::string>{not_measured(1)});
+}
+
+// Normalising to a band whose last quantification failed would make the
+// volume it keeps from before every band's 100 %: refused with the reason,
+// the normalisation as it was. Named with the quantity it holds, the band
+// is taken: that quantity is the reference, not its volume.
+TEST_F(UnreadLane, ABandThatFailedIsNoReferenceUnlessNamedWithItsQuantity) {
+    // every band failed, then lane 1 measured again on the gel scanned
+    // anew, its bands half as dark: lane 2 keeps volumes of the old scan
+    SPOT* measured = bands_of(lanes[0])[0];
+    SPOT* failed = bands_of(lanes[1])[0];
+    const double old_volume = failed->ii;
+    cut();
+    ndtest_answer_alert(MH_OK);
+    info->selection_mode = ZO_SEL_LANES;
+    ndtest_menu(win, ZO_CMD_QUANTIFY);
+    std::string fainter = whole;
+    for (size_t i = 12; i < fainter.size(); i++) // after the 12-byte header
+        fainter[i] = (char)(30 + ((uint8_t)fainter[i] - 30) / 2);
+    write_file(path, fainter);
+    lanes[1]->f &= ~(uint32_t)LANE_SELECTED;
+    info->num_sel_lanes = 1;
+    ndtest_menu(win, ZO_CMD_QUANTIFY);
+    ASSERT_EQ(measured->flags & SPOT_QT_FAILED, 0u);
+    ASSERT_NE(failed->flags & SPOT_QT_FAILED, 0u);
+    ASSERT_EQ(failed->ii, old_volume);
+    ASSERT_LT(measured->ii, 0.8 * old_volume);
+    ndtest_clear_alerts();
+    info->selection_mode = ZO_SEL_OBJECTS;
+    auto normalise_to = [&](SPOT* band) {
+        for (SPOT* b = info->bands->next; b; b = b->next)
+            b->flags2 &= ~(uint32_t)SPOT2_SELECTED;
+        band->flags2 |= SPOT2_SELECTED;
+        info->num_sel_bands = 1;
+        ndtest_menu(win, ZO_CMD_NORM_SELECTION);
+    };
+    const std::string refused = zo_msg(ZO_MSG_NORM_BAND_FAILED);
+    ASSERT_NE(refused.find("Quantify"), std::string::npos) << refused;
+
+    const struct {
+        const char* what;
+        SPOT* before; // normalised to before, none: not normalised
+        const char* name;
+        double reference; // 0: refused, the one before kept
+    } cases[] = {
+        {"normalised before", measured, "", 0},
+        {"not normalised before", nullptr, "", 0},
+        {"named with its quantity", measured, "50 kDa", 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        info->band_hdr->norm_band_ii = 0;
+        if (c.before) normalise_to(c.before);
+        const double before = info->band_hdr->norm_band_ii;
+        ASSERT_EQ(before, c.before ? c.before->ii : 0.0);
+        std::snprintf(failed->name, sizeof failed->name, "%s", c.name);
+        info->img_edited = 0;
+        if (!c.reference) ndtest_answer_alert(MH_OK);
+        normalise_to(failed);
+        if (c.reference) {
+            EXPECT_TRUE(alerts().empty());
+            EXPECT_EQ(info->band_hdr->norm_band_ii, c.reference);
+            EXPECT_EQ(info->img_edited, 1);
+        } else {
+            EXPECT_EQ(alerts(), std::vector<std::string>{refused});
+            EXPECT_EQ(info->band_hdr->norm_band_ii, before);
+            EXPECT_EQ(info->img_edited, 0);
+        }
+        // lane 1's "% Norm. Vol." against the reference kept or taken
+        const double ref = c.reference ? c.reference : before;
+        const auto rows = csv_rows();
+        const auto in_lane_1 = bands_of(lanes[0]);
+        for (size_t i = 0; i < in_lane_1.size(); i++) {
+            char want[64] = "\"\"";
+            if (ref > 0) std::snprintf(want, sizeof want, "%.2f", 100 * in_lane_1[i]->ii / ref);
+            EXPECT_EQ(rows.at(i).at(8), want) << "band " << i + 1;
+        }
+        ndtest_clear_alerts();
+    }
 }
 
 } // namespace
