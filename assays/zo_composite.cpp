@@ -36,6 +36,8 @@ const char* zo_elisa_not_analysed_text(int why) {
         return "the strip grid could not be built";
     case ELISA_NOT_REPORTED:
         return "its report could not be written";
+    case ELISA_NO_LAYOUT:
+        return "the layout was not chosen";
     default:
         return "";
     }

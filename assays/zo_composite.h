@@ -28,6 +28,7 @@ enum ELISA_NOT_ANALYSED : int {
     ELISA_NO_CUTOFF = 3,    // a Mikrogen strip's cut-off band not found
     ELISA_NO_GRID = 4,      // the grid could not be built on the controls found
     ELISA_NOT_REPORTED = 5, // gridded, but its report could not be written
+    ELISA_NO_LAYOUT = 6,    // not in the layout database, and no layout chosen for it
 };
 
 // zo_elisa_not_analysed_text: what a strip without results is told by:

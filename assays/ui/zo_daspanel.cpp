@@ -4,11 +4,15 @@
 //
 // The grid definition reports its outcome to the batch engine by name
 // ("DAS Grid Defined", "DAS Grid failed #1" .. "#6"); a failed try in a
-// run still gives the strip its row in the composite, but only its band,
-// its labels and why it has no results: the grid of the try is discarded
-// first, so a strip never scored has no cells to be reported as negative.
-// Previous brings such a strip back as it is, without trying its automatic
-// grid again, and the run waits after it, so that Manual draws its grid.
+// run, or a strip whose layout the user did not choose, still gives the
+// strip its row in the composite, but only its band, its labels and why it
+// has no results: the composite image holds every strip imported, so each
+// row must take its band for the later rows to lie on their own strips.
+// The grid of the try is discarded first, so a strip never scored has no
+// cells to be reported as negative, and the run goes on with the next
+// strip. Previous brings a strip whose automatic grid failed back as it
+// is, without trying that grid again, and the run waits after it, so that
+// Manual draws its grid; a strip without a layout is asked for one again.
 //
 // While the manual grid is drawn in a run the engine stays paused; the
 // panel's Done or Cancel resumes it before restarting at the grid step, so
@@ -106,19 +110,22 @@ int not_analysed(int type) {
     }
 }
 
-// fail: a try that ends: the strip's alert; in a run the strip still gets
-// its row (its band and labels, and why it has no results) and the rest of
-// its steps are skipped.
+// skip: the run's current strip is not analysed: it still gets its row
+// (its band and labels, and why it has no results, ELISA_NOT_ANALYSED) and
+// the rest of its steps are skipped.
+void skip(ZO_INFO* info, int why, const char* reason) {
+    if (info->define_grid_done || info->blot_grid) discard(info);
+    zo_elisa_compositeadd(info, (int)curr_image());
+    zo_elisa_composite_not_analysed((int)curr_image(), why);
+    tesk_advance(reason);
+}
+
+// fail: a try that ends: the strip's alert; in a run the strip is skipped.
 int fail(ZO_INFO* info, int type, int in_tesk, const char* reason, const char* outcome) {
     SLOG("zo_elisa_define_grid_control", SLOG_EXIT, "%s: %s, 0", outcome, reason);
     zo_elisa_control_missing_msg(type, in_tesk);
     zo_inval_img(reason);
-    if (in_tesk) {
-        if (info->define_grid_done || info->blot_grid) discard(info);
-        zo_elisa_compositeadd(info, (int)curr_image());
-        zo_elisa_composite_not_analysed((int)curr_image(), not_analysed(type));
-        tesk_advance(reason);
-    }
+    if (in_tesk) skip(info, not_analysed(type), reason);
     tesk_dispatch(outcome);
     return 0;
 }
@@ -154,14 +161,23 @@ int found(ZO_INFO* info, int in_tesk, const char* outcome) {
 
 // held: 1 when the run's current strip is the one Previous brought back
 // and it still has no results for want of an automatic grid (and a strip
-// follows it); the mark is spent either way.
+// follows it); the mark is spent either way. A strip without a layout is
+// not held: Manual could draw no cells for it, and trying it again asks
+// for its layout.
 bool held() {
     const int strip = s_iHeldStrip;
     s_iHeldStrip = -1;
     const TESK_PLAN* p = S_tesk_ptr;
     if (!p || strip != (int)p->iCurrImage || p->iCurrImage + 1 >= p->iNumImages) return false;
-    const int why = zo_elisa_composite_why(strip);
-    return why != ELISA_ANALYSED && why != ELISA_NOT_REPORTED;
+    switch (zo_elisa_composite_why(strip)) {
+    case ELISA_NO_POSITIVE:
+    case ELISA_NO_IGG:
+    case ELISA_NO_CUTOFF:
+    case ELISA_NO_GRID:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // hold: the strip Previous brought back is shown as it is, its automatic
@@ -510,9 +526,12 @@ int zo_elisa_define_grid_control(ND_WIDGET window, int in_tesk, ZO_INFO* info) {
     ui_lang_string(LANG_NO_LAYOUT, "No entry in Layout DB for %s", format, sizeof format);
     mh_alert(MH_ALERT_INFO, format, zo_elisa_curr_assay_id());
     if (!zo_activate_chlayout(window, 1, zo_elisa_curr_assay_id(), &manual_choice)) {
+        SLOG("zo_elisa_define_grid_control", SLOG_EXIT, "layout selection canceled, 0");
         mh_alert(MH_ALERT_INFO, "%s", "User canceled Layout selection. Cannot analyze this sample");
         zo_inval_img("user canceled layout selection");
-        tesk_advance("user canceled layout selection");
+        // the run goes on without this strip, as after a failed try
+        skip(info, ELISA_NO_LAYOUT, "user canceled layout selection");
+        tesk_dispatch("DAS Layout canceled");
         return 0;
     }
     if (!found(info, 1, "DAS Grid failed #2")) return 0;

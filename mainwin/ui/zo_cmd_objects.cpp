@@ -476,8 +476,9 @@ void colony_command(ND_WIDGET widget, int id, ZO_INFO* info, int bOverwrite) {
 void define_strip_grid(ZO_INFO* info) {
     const int r = zo_elisa_define_grid_control(zo_get_main_window(), in_run(), info);
     if (r != 0 || !s_bDASTeskSpecialDone) return;
-    // the run ended on its last strip's failed grid: its composite is
-    // finished here, as after a last strip's report, so that it is reported
+    // the run ended on its last strip, not analysed (its grid failed or its
+    // layout was not chosen): its composite is finished here, as after a
+    // last strip's report, so that it is reported
     zo_elisa_composite_finish("DAS Special Done", info, COMPOSITE_END);
 }
 

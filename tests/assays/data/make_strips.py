@@ -23,8 +23,8 @@ OUT/truth.json                    the strips' size, their dots, the layouts
 The execution time of the job is the one given, or the local time now (the
 strip files are written now, so their dates fit it).
 
-    make_strips.py OUT --run [--blank-last] [--faint] [--execution "d/m/Y H:M"]
-                                                    a two-patient job
+    make_strips.py OUT --run [--blank-last] [--faint] [--unknown]
+                             [--execution "d/m/Y H:M"]  a two-patient job
 
 The same files for a job of two patients with non-ASCII names and five
 assays: strip1.jpg (ANA-12) and strip2.jpg (by its alias, the dots 8 rows
@@ -35,7 +35,9 @@ the second. --blank-last moves the blank strip to the end of the job (the
 second patient's last); --faint draws it as faint.jpg (kind "faint"): the
 dots of strip1 at four fifths of their darkness, every one of them, the
 positive control too, under the least volume of a positive control (the
-truth's "faint"), so that the automatic grid finds none. The database
+truth's "faint"), so that the automatic grid finds none; --unknown
+names strip2's assay "Nothing Known", which neither a layout nor an alias
+of the database is (kind "unknown", no layout). The database
 holds the Mikrogen layout too, and every strip file is dated at the
 Execution time. OUT/truth.json adds "assays": per job entry its patient,
 assay ID, layout, strip name and kind.
@@ -373,7 +375,7 @@ def mikrogen_strip(dark):
     return s, dots
 
 
-def write_run(out, execution, blank_last=False, faint=False):
+def write_run(out, execution, blank_last=False, faint=False, unknown=False):
     """The two-patient job of five assays (see the module's text)."""
     from PIL import Image
     img_dir = os.path.join(out, "Runs", "R1", "img")
@@ -390,6 +392,8 @@ def write_run(out, execution, blank_last=False, faint=False):
                missing,
                ("ANA-12", "strip3", "ANA-12", "alphadia", strip_dots(darkness=dark)),
                ("MKG-8", "mikrogen", "MKG-8", "mikrogen", None)]
+    if unknown:
+        entries[1] = ("Nothing Known", "strip2", None, "unknown", entries[1][4])
     if blank_last:
         entries.append(entries.pop(2))
     owners = [p for p, _, n in patients for _ in range(n)]
@@ -435,7 +439,8 @@ def main(argv):
     if "--execution" in rest:
         execution = rest[rest.index("--execution") + 1]
     if "--run" in rest:
-        write_run(out, execution, "--blank-last" in rest, "--faint" in rest)
+        write_run(out, execution, "--blank-last" in rest, "--faint" in rest,
+                  "--unknown" in rest)
     else:
         write_job(out, execution)
     return 0

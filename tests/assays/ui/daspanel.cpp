@@ -9,6 +9,7 @@
 #include "assays/info/zo_composite.h"
 #include "assays/ui/zo_blot_cmd.h"
 #include "assays/ui/zo_daspanel.h"
+#include "assays/zo_composite.h"
 #include "assays/zo_elisadb.h"
 #include "assays/zo_razerir.h"
 #include "core/ui_lang.h"
@@ -110,7 +111,9 @@ TEST_F(DasPanel, ButtonsShowTheirHelpAndSetTheReportFlag) {
     EXPECT_EQ(status(), "NSF composites written in /tmp/NSF/");
 }
 
-TEST_F(DasPanel, ALayoutChoiceCancelledInARunGivesNoRow) {
+// A layout choice cancelled in a run leaves the strip without results, but
+// its band of the composite taken, as the composite image holds it.
+TEST_F(DasPanel, ALayoutChoiceCancelledInARunKeepsTheStripsBand) {
     ASSERT_EQ(zo_elisa_compositeini(2), 1);
     // no current assay: the run's strip has no layout
     ndtest_answer_alert(1); // text 13
@@ -125,6 +128,8 @@ TEST_F(DasPanel, ALayoutChoiceCancelledInARunGivesNoRow) {
     EXPECT_EQ(ndtest_alerts()[1].text,
               "User canceled Layout selection. Cannot analyze this sample");
     EXPECT_EQ(zo_elisa_composite_row(0)->loaded, 0);
+    EXPECT_EQ(zo_elisa_composite_why(0), ELISA_NO_LAYOUT);
+    EXPECT_EQ(zo_elisa_composite_next_row(), 25 + info->img_info->original_height + 40);
     EXPECT_EQ(traced("DAS Grid failed"), 0);
 
     // interactively a cancelled choice just ends

@@ -5,14 +5,17 @@
 
 RUN.json (written by the run test): "strips" (the job folder), "xml" (the
 result document), "txt" (the text result), "codes" (the AlphaDia, IMMCO
-and Mikrogen cut-off codes of the run) and "cells" (the reopened
-composite's grid, row by row: each cell's eight corners, flags and
-volume).
+and Mikrogen cut-off codes of the run), "chosen" (by strip, the layout
+chosen in the run for an assay the database does not know) and "cells"
+(the reopened composite's grid, row by row: each cell's eight corners,
+flags and volume).
 
 The document is read with xml.etree: one Patient group per patient of the
 job and one Assay group per job entry, in the job's order and with its
-IDs; the blank strip's assay without Blot groups; every other assay one
-Blot group per blot of its layout (read from layoutDB.bdb by layoutdb.py),
+IDs; the blank strip's assay without Blot groups; an assay the database
+does not know and no layout was chosen for (kind "unknown") left out, its
+composite row and text row without cells; every other assay one Blot
+group per blot of its layout (read from layoutDB.bdb by layoutdb.py),
 numbered from 1, with Type and Name from the layout, Axis within two
 pixels of the drawn dot or band (make_strips.py's truth), Intensity and
 Score as blot_oracle.py and strip_score_oracle.py reckon them on the
@@ -98,6 +101,11 @@ def text_rows(path):
 def check(spec, faults):
     strips = spec["strips"]
     truth = json.load(open(os.path.join(strips, "truth.json"), encoding="utf-8"))
+    # a strip given a layout in the run is an AlphaDia strip of that layout
+    chosen = spec.get("chosen", {})
+    truth["assays"] = [dict(a, kind="alphadia", layout=chosen[a["strip"]])
+                       if a["kind"] == "unknown" and a["strip"] in chosen else a
+                       for a in truth["assays"]]
     tables = layoutdb.read(open(os.path.join(strips, "layoutDB.bdb"), "rb").read())
     layouts = {l["layout"]: l for l in tables["layouts"]}
     configs = {c["algorithm"]: c for c in tables["configs"]}
@@ -111,20 +119,27 @@ def check(spec, faults):
             want.append(a["patient"])
     if [p.get("ID") for p in patients] != want:
         faults.append("patients %s, job %s" % ([p.get("ID") for p in patients], want))
-    if [(p, a.get("ID")) for p, a in assays] != [(a["patient"], a["assay"])
-                                                 for a in truth["assays"]]:
+    reported = [a for a in truth["assays"] if a["kind"] != "unknown"]
+    if [(p, a.get("ID")) for p, a in assays] != [(a["patient"], a["assay"]) for a in reported]:
         faults.append("assays %s" % [(p, a.get("ID")) for p, a in assays])
         return
     text = text_rows(spec["txt"])
-    if len(text) != len(assays):
-        faults.append("%d rows in the text result" % len(text))
+    if len(text) != len(truth["assays"]) or len(spec["cells"]) != len(truth["assays"]):
+        faults.append("%d rows in the text result, %d in the composite"
+                      % (len(text), len(spec["cells"])))
         return
     codes = spec["codes"]
+    groups = iter(assays)
     with tempfile.TemporaryDirectory() as tmp:
-        for i, ((_, group), entry) in enumerate(zip(assays, truth["assays"])):
+        for i, entry in enumerate(truth["assays"]):
             where = "assay %d (%s)" % (i + 1, entry["strip"])
-            blots = [b for b in group[0][0] if b.get("TYPE") == "Blot"]
             cells = [c for c in spec["cells"][i] if not c["flags"] & ABSENT]
+            if entry["kind"] == "unknown":
+                if cells or text[i]:
+                    faults.append("%s: %d cells, %d text lines" % (where, len(cells),
+                                                                   len(text[i])))
+                continue
+            blots = [b for b in next(groups)[1][0][0] if b.get("TYPE") == "Blot"]
             if entry["kind"] == "blank":
                 if blots or cells or text[i]:
                     faults.append("%s: %d blots, %d cells, %d text lines"

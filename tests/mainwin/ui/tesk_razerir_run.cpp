@@ -268,8 +268,9 @@ class TeskRazeRirRun : public MainWindow {
     // check_results: the run's result XML (xmllint) and text result, and
     // the composite reopened with a row per strip, checked together by
     // razerir_run_check.py against the job, the layouts, the drawn strips
-    // and the oracles.
-    void check_results() {
+    // and the oracles; chosen (JSON) names the layout chosen in the run for
+    // a strip whose assay the database does not know.
+    void check_results(const std::string& chosen = "{}") {
         const std::string xml = out() + "/xml/zo0815.xml";
         EXPECT_EQ(shell("xmllint --noout '" + xml + "' 2>&1; echo $?"), "0\n");
         ZO_INFO* info = zo_get_info_ptr();
@@ -293,14 +294,23 @@ class TeskRazeRirRun : public MainWindow {
         }
         cells += "]]";
         const std::string spec = install->file("run.json");
-        write_file(spec, "{\"strips\": \"" + strips + "\", \"xml\": \"" + xml + "\", \"txt\": \"" +
-                             out() + "/txt/0815.txt\", \"codes\": [" +
-                             std::to_string(info->ADcutoff) + ", " +
-                             std::to_string(info->IMCcutoff) + ", " +
-                             std::to_string(info->MKGcutoff) + "], \"cells\": " + cells + "}");
+        write_file(
+            spec, "{\"strips\": \"" + strips + "\", \"xml\": \"" + xml + "\", \"txt\": \"" + out() +
+                      "/txt/0815.txt\", \"codes\": [" + std::to_string(info->ADcutoff) + ", " +
+                      std::to_string(info->IMCcutoff) + ", " + std::to_string(info->MKGcutoff) +
+                      "], \"chosen\": " + chosen + ", \"cells\": " + cells + "}");
         EXPECT_EQ(shell(kPython + TARVEX_SOURCE_DIR "/tests/mainwin/ui/razerir_run_check.py '" +
                         spec + "' 2>&1"),
                   "OK\n");
+    }
+    // waiting_before: waits until the run waits before strip (from 0).
+    static bool waiting_before(unsigned strip) {
+        return ndtest_wait_until(
+            [strip] {
+                return S_tesk_mode != TESK_MODE_NONE && S_curr_op == 0 && S_tesk_ptr &&
+                       S_tesk_ptr->iCurrImage == strip;
+            },
+            120000);
     }
     std::string strips, job;
 };
@@ -375,6 +385,110 @@ TEST_F(TeskRazeRirRun, AJobWhoseLastStripFailsIsReported) {
     ASSERT_NO_FATAL_FAILURE(five_strips("--run --blank-last", 5, "Jørgen Ødegård"));
 }
 
+// The same job with strip2's assay unknown to the layout database and the
+// layout choice cancelled: the strip is said and skipped, and the run goes
+// on by itself to its end. The strip keeps its band of the composite image
+// (its picture is there) with its labels and why it has no results, so
+// that the later strips' rows, cells and results lie on their own
+// pictures; its assay is left out of the result XML, having no layout to
+// name its blots by.
+TEST_F(TeskRazeRirRun, ACancelledLayoutChoiceKeepsTheLaterStripsInTheirRows) {
+    ASSERT_TRUE(make("--run --unknown", 3));
+    ndcore_strlcpy(g_cXMLRazerir, job.c_str(), sizeof g_cXMLRazerir);
+    // strip2: no entry in the database for its assay, the list's Cancel,
+    // the strip not analysed
+    ndtest_answer_alert(MH_OK);
+    ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 2); });
+    ndtest_answer_alert(MH_OK);
+    ndtest_answer_alert(MH_OK); // the blank strip: no positive dot
+    ndtest_answer_alert(MH_OK); // the run's end: the strips without results
+    mainNfySelMenuBar(win, 12);
+    ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 120000))
+        << "the run did not end: " << said();
+    EXPECT_EQ(ndtest_pending(), 0) << said();
+    ASSERT_EQ(ndtest_alerts().size(), 4u) << said();
+    EXPECT_EQ(ndtest_alerts()[1].text,
+              "User canceled Layout selection. Cannot analyze this sample");
+    const std::string unknown = "not analysed: the layout was not chosen";
+    EXPECT_EQ(ndtest_alerts()[3].text,
+              "The run is done; these strips have no results:\n"
+              "Strip 2 (Nothing Known, Patient: Müller & <Söhne>): " +
+                  unknown +
+                  "\nStrip 3 (ANA-12, Patient: Müller & <Söhne>): not analysed: the positive "
+                  "control was not found\n");
+
+    DasPanelReport(ndres_child(ndres_child(win, 11), 4), 150);
+    ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 60000));
+    EXPECT_EQ(ndtest_pending(), 0) << said();
+    ASSERT_NO_FATAL_FAILURE(check_results());
+    const std::string text = read_file(out() + "/txt/0815.txt");
+    EXPECT_NE(text.find("Assay:           Nothing Known\nPatient:         Müller & <Söhne>\n" +
+                        unknown + "\n"),
+              std::string::npos)
+        << text;
+    // the bands of the rows with results: 25 rows of pad, the strip's 80
+    // rows, 40 of pad each, the two strips without results in between
+    const ZO_INFO* info = zo_get_info_ptr();
+    for (int r : {0, 3, 4})
+        EXPECT_EQ(info->blot_grid[r * ELISA_COMPOSITE_COLS + ELISA_COMPOSITE_INFO_COL].lleft_x,
+                  145 * r + 105)
+            << "row " << r;
+}
+
+// The same job run as a lab runs it, waiting after each strip: strip2's
+// layout choice cancelled, the run goes on; Previous, twice, brings strip2
+// back, its layout asked for again rather than its grid left to be drawn
+// (no layout, no cells to draw), and the layout chosen now gives it its
+// results, its row and its blots in the result XML like any strip's.
+TEST_F(TeskRazeRirRun, AStripWithoutALayoutIsAskedForOneAgainByPrevious) {
+    ASSERT_TRUE(make("--run --unknown", 3));
+    ndcore_strlcpy(g_cXMLRazerir, job.c_str(), sizeof g_cXMLRazerir);
+    zo_get_info_ptr()->tesk_plans[2].ucDelay = 0;
+    ui_rep_set_elisa(1);
+    ndvgm_window_show(win);
+    ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
+    mainNfySelMenuBar(win, 12);
+    ASSERT_TRUE(waiting_before(1)) << said();
+    // strip2: no entry in the database, the list's Cancel, not analysed
+    ndtest_answer_alert(MH_OK);
+    ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 2); });
+    ndtest_answer_alert(MH_OK);
+    ndtest_answer_alert(MH_OK); // the blank strip: no positive dot
+    ndtest_press_child(das, 1); // Next: strip2 and the blank strip skipped, strip3
+    ASSERT_TRUE(waiting_before(4)) << said();
+    EXPECT_EQ(ndtest_pending(), 0) << said();
+    ndtest_press_child(das, 0); // Previous: the blank strip, as it is
+    ASSERT_TRUE(waiting_before(3)) << said();
+
+    ndtest_clear_alerts();
+    ndtest_answer_alert(MH_OK); // no entry for strip2, again
+    ndtest_answer_modal([](ND_WIDGET w) {
+        // the list's third: ANA-12 (12 antigens, after Short's 1 and MKG-8's 8)
+        ndtest_choose(ndres_child(w, 0), 2);
+        ndtest_press_child(w, 1);
+    });
+    ndtest_press_child(das, 0); // Previous: strip2
+    ASSERT_TRUE(waiting_before(2)) << said();
+    EXPECT_EQ(ndtest_pending(), 0) << "its layout was not asked for: " << said();
+    const ZO_INFO* info = zo_get_info_ptr();
+    EXPECT_EQ(std::string(info->img_name), "strip2.tvx");
+    ASSERT_NE(info->blot_hdr, nullptr);
+    EXPECT_EQ(info->blot_hdr->num_cols, 14);
+
+    ndtest_answer_alert(MH_OK); // the blank strip again
+    ndtest_press_child(das, 1); // Next: the blank strip, strip3
+    ASSERT_TRUE(waiting_before(4)) << said();
+    ndtest_answer_alert(MH_OK); // the run's end: the blank strip without results
+    ndtest_press_child(das, 1); // Next: the Mikrogen strip, the last
+    ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 120000));
+    ndtest_press_child(das, 4); // Report
+    ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 60000));
+    EXPECT_EQ(ndtest_pending(), 0) << said();
+    ASSERT_NO_FATAL_FAILURE(check_results("{\"strip2\": \"ANA-12\"}"));
+    const std::string text = read_file(out() + "/txt/0815.txt");
+    EXPECT_EQ(text.find("not chosen"), std::string::npos) << text;
+}
+
 // A strip whose automatic grid fails (every dot, its positive control too,
 // too faint), drawn by hand within its run through the DAS panel's own
 // buttons: after its alert the run goes on to the next strip; Previous
@@ -389,14 +503,6 @@ TEST_F(TeskRazeRirRun, AFailedStripIsDrawnByHandWithinItsRun) {
     ui_rep_set_elisa(1);
     ndvgm_window_show(win);
     ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
-    auto waiting_before = [](unsigned strip) {
-        return ndtest_wait_until(
-            [strip] {
-                return S_tesk_mode != TESK_MODE_NONE && S_curr_op == 0 && S_tesk_ptr &&
-                       S_tesk_ptr->iCurrImage == strip;
-            },
-            120000);
-    };
     ndtest_answer_alert(MH_OK); // the faint strip: no positive dot
     mainNfySelMenuBar(win, 12);
     ASSERT_TRUE(waiting_before(1)) << said();
