@@ -118,7 +118,11 @@ TEST_F(RazeRirJob, AStripRunOpensItsJobAndImportsItsStrips) {
     for (int strip = 2; strip <= 3; strip++) {
         S_tesk_ptr->iCurrImage = (uint32_t)(strip - 1);
         S_curr_op = 0;
-        if (!layouts[strip - 2]) answer_no_layout();
+        if (!layouts[strip - 2]) {
+            answer_no_layout();
+            ndtest_answer_alert(
+                MH_OK); // the last strip: the run is done, one strip without results
+        }
         tesk_dispatch("Start");
         EXPECT_EQ(std::string(info->img_path),
                   strips + "/Runs/R1/img/strip" + std::to_string(strip) + ".tvx");
@@ -133,6 +137,11 @@ TEST_F(RazeRirJob, AStripRunOpensItsJobAndImportsItsStrips) {
         }
     }
     EXPECT_EQ(rows(strips + "/results/img/0815.tvx"), 3 * (h + 65));
+    ASSERT_FALSE(ndtest_alerts().empty());
+    EXPECT_EQ(
+        ndtest_alerts().back().text,
+        "The run is done; these strips have no results:\n"
+        "Strip 3 (Nothing Known, Patient: P-0815): not analysed: the layout was not chosen\n");
     EXPECT_EQ(ndtest_pending(), 0);
 }
 

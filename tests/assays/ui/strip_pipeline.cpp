@@ -57,6 +57,7 @@ TEST_F(StripPipeline, EachStripOfTheJobIsGriddedOnItsDots) {
                 ndtest_answer_alert(1);
                 ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 2); });
                 ndtest_answer_alert(1);
+                ndtest_answer_alert(1); // the last strip: the run is done, without its results
             }
             tesk_dispatch("Start");
         }
