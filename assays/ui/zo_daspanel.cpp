@@ -291,6 +291,11 @@ void stop() {
 }
 
 void manual() {
+    // a reported run's plan holds the composite: no strip to draw
+    if (tesk_plan_is_dasreport()) {
+        SLOG("DasPanelManual", SLOG_WARNING, "the run was reported: no strip to draw");
+        return;
+    }
     s_bManual = 1;
     s_iHeldStrip = -1;
     int index = (int)curr_image();

@@ -31,6 +31,10 @@ int32_t S_op_args[TESK_MAX_OPS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
 int32_t S_max_op = 0;
 int32_t S_curr_op = 0;
 
+// the plan is the strip report's (the composite opened and reported), not
+// the strip run's: set by tesk_load_dasreport, cleared by every other load
+static bool s_bDasReportPlan = false;
+
 namespace {
 
 // add_op: appends op with its argument; refused (traced) when the list is
@@ -192,6 +196,7 @@ int tesk_load_ops(int uiWhich) {
     SLOG("tesk_load_ops", SLOG_ENTRY, "uiWhich %d", uiWhich);
     tesk_control(0);
     tesk_clear_ops();
+    s_bDasReportPlan = false;
     int colony = g_SingleMode == SM_COLONY;
     if (colony) LoadTeskStructs(uiWhich);
     TESK_PLAN* p = S_tesk_ptr;
@@ -235,6 +240,7 @@ int tesk_load_dasreport(const char* path) {
     }
     add_op(TESK_OP_OPEN, -1);
     add_op(TESK_OP_REPORT, 1);
+    s_bDasReportPlan = true;
     ndcore_strlcpy(g_cAutoImage, path, sizeof g_cAutoImage);
     ndcore_strlcpy(p->curr_name, path, sizeof p->curr_name);
     p->iCurrImage = 0;
@@ -247,6 +253,10 @@ int tesk_load_dasreport(const char* path) {
     S_curr_op = 0;
     SLOG("tesk_load_dasreport", SLOG_EXIT, "2");
     return 2;
+}
+
+bool tesk_plan_is_dasreport() {
+    return s_bDasReportPlan;
 }
 
 int tesk_restart(const char* caller, int index) {

@@ -75,6 +75,11 @@ int tesk_load_ops(int uiWhich);
 // from index 0. Returns 2, the number of ops; 0 when path does not fit.
 int tesk_load_dasreport(const char* path);
 
+// tesk_plan_is_dasreport: the plan is the one tesk_load_dasreport
+// prepared (until the next tesk_load_ops): it holds the composite, not the
+// strips, so there is no strip to step to or to draw by hand.
+bool tesk_plan_is_dasreport();
+
 // tesk_restart: the strip panel's Manual and Previous buttons: rebuilds
 // the blot plan's op list, sets S_tesk_mode to 1 and the plan's image
 // index to index. Returns 1.

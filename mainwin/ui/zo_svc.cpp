@@ -83,6 +83,10 @@ int zo_DasPanelVisible(const char* caller, int next, int stop, int manual, int r
     // a strip or NSF run shows its panel however it was started (its menu
     // item, its key): the panel is the run's only way on and its only Stop
     if (S_tesk_mode != TESK_MODE_NONE) ndvgm_show(S_daspanel_ptr);
+    // once reported, the plan holds the composite alone, not the strips:
+    // there is no strip to stop at or to draw by hand (a grid drawn over the
+    // composite would overwrite the first strip's picture and results)
+    if (tesk_plan_is_dasreport()) stop = manual = 0;
     uint32_t index = S_tesk_ptr->iCurrImage;
     if (index == 0) g_bMustSaveCompositeReport = 1;
     ND_WIDGET b = das_button(1, UI_LANG_NEXT, "Next");

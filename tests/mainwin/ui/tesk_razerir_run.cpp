@@ -13,6 +13,7 @@
 #include "assays/info/zo_blot.h"
 #include "assays/info/zo_composite.h"
 #include "assays/zo_composite.h"
+#include "assays/ui/zo_dasgrid.h"
 #include "assays/ui/zo_daspanel.h"
 #include "assays/zo_dotline.h"
 #include "assays/zo_elisadb.h"
@@ -240,6 +241,26 @@ class TeskRazeRirRun : public MainWindow {
         DasPanelReport(ndres_child(ndres_child(win, 11), 4), 150);
         ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 60000));
         EXPECT_EQ(ndtest_pending(), 0);
+
+        // reported, the run holds its composite alone: the panel offers
+        // Report again, but no strip to stop at or to draw by hand, also
+        // after another command; Manual pressed all the same opens no grid
+        // over the composite, and the first strip's picture and the results
+        // stay as they are
+        const std::string strip1 = read_file(out() + "/img/strip1.bmp");
+        const std::string results = read_file(out() + "/xml/zo0815.xml");
+        EXPECT_EQ(panel(), (std::vector<int>{4, 5}));
+        mainNfySelMenuBar(win, ZO_CMD_ZOOM_OUT);
+        EXPECT_EQ(panel(), std::vector<int>{});
+        ndtest_press_child(ndres_child(win, ZO_MAIN_DAS_PANEL), 3);
+        EXPECT_EQ(zo_dasgrid_window(), nullptr);
+        if (ND_WIDGET grid = zo_dasgrid_window()) {
+            ndtest_press_child(grid, 1); // its Cancel, as a user would
+            ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 60000);
+        }
+        EXPECT_TRUE(read_file(out() + "/img/strip1.bmp") == strip1) << "strip1.bmp rewritten";
+        EXPECT_TRUE(read_file(out() + "/xml/zo0815.xml") == results) << "the results rewritten";
+
         ASSERT_NO_FATAL_FAILURE(check_results());
         const std::string text = read_file(out() + "/txt/0815.txt");
         EXPECT_NE(text.find(std::string("Assay:           ANA-12\nPatient:         ") + patient +
