@@ -45,6 +45,8 @@
 #include "core/sl_code.h"
 #include "core/ui_lang.h"
 #include "core/ui_msg.h"
+#include "display/ih_image.h"
+#include "display/ui_illus.h"
 #include "imagefiles/info/zo_store.h"
 #include "imagefiles/io_jpeg.h"
 #include "imagefiles/io_zost.h"
@@ -455,6 +457,41 @@ const ZO_PANEL_CHILD kCutoffChildren[] = {{kOk, PButOkNfy},
                                           {kImcSlider, S_DP_IMCSliderNfy},
                                           {kMkgSlider, S_DP_MKGSliderNfy}};
 
+// StripAnnotationsAside: the composite's labels are made on the image open
+// when it is finished (a strip's) to be written with the composite; that
+// strip's own annotations (its caption) are set aside meanwhile and come
+// back afterwards, so that the strip shown, and pictured again when its
+// grid is drawn by hand, does not carry the labels of other strips.
+class StripAnnotationsAside {
+  public:
+    explicit StripAnnotationsAside(IH_IMAGE* img) : img_(img) {
+        if (!img_) return;
+        head_ = img_->cm_obj_list_head;
+        tail_ = img_->cm_obj_list_tail;
+        current_ = img_->cm_curr_object;
+        changed_ = img_->cm_changed;
+        img_->cm_obj_list_head = img_->cm_obj_list_tail = img_->cm_curr_object = nullptr;
+    }
+    ~StripAnnotationsAside() {
+        if (!img_) return;
+        ui_illus_list_free(img_->cm_obj_list_head);
+        img_->cm_obj_list_head = head_;
+        img_->cm_obj_list_tail = tail_;
+        img_->cm_curr_object = current_;
+        img_->cm_changed = changed_;
+        img_->redisplay = 1;
+    }
+    StripAnnotationsAside(const StripAnnotationsAside&) = delete;
+    StripAnnotationsAside& operator=(const StripAnnotationsAside&) = delete;
+
+  private:
+    IH_IMAGE* img_;
+    CM_OBJ* head_ = nullptr;
+    CM_OBJ* tail_ = nullptr;
+    CM_OBJ* current_ = nullptr;
+    int32_t changed_ = 0;
+};
+
 } // namespace
 
 void zo_elisa_composite_finish(const char* tag, ZO_INFO* info, int how) {
@@ -462,6 +499,7 @@ void zo_elisa_composite_finish(const char* tag, ZO_INFO* info, int how) {
     ZO_INFO* composite = zo_elisa_composite_info();
     ZO_IMG_STATE* state = zo_elisa_composite_state();
     const bool first = zo_elisa_composite_cells() != nullptr;
+    StripAnnotationsAside aside(info ? info->img_ptr : nullptr);
     zo_elisa_compositefini(tag, info, composite, state);
     if (!info || !composite || !state || !composite->blot_hdr) {
         SLOG("zo_elisa_composite_finish", SLOG_EXIT, "no composite");

@@ -215,8 +215,10 @@ class TeskRazeRirRun : public MainWindow {
     }
     // five_strips: the job of make_strips.py with options, its blank strip
     // the job's strip blank (from 1) of patient, run without a click and
-    // reported (see the tests).
-    void five_strips(const char* options, int blank, const char* patient) {
+    // reported (see the tests); manual_last: before Report, the last strip's
+    // grid is drawn by hand and cancelled, as the panel offers.
+    void five_strips(const char* options, int blank, const char* patient,
+                     bool manual_last = false) {
         ASSERT_TRUE(make(options, 3));
         std::string arg0 = "tarvex", arg1 = "-xrazerir";
         char* argv[] = {arg0.data(), arg1.data(), job.data(), nullptr};
@@ -237,6 +239,24 @@ class TeskRazeRirRun : public MainWindow {
                   "The run is done; these strips have no results:\nStrip " + std::to_string(blank) +
                       " (ANA-12, Patient: " + patient + "): " + why + "\n");
         ASSERT_TRUE(fs::exists(out() + "/img/0815.tvx"));
+
+        if (manual_last) {
+            // the composite's labels of every strip are written with it, not
+            // left on the last strip: pictured again after Manual's Cancel,
+            // it keeps its own caption and picture
+            const std::string picture = read_file(out() + "/img/mikrogen.bmp");
+            ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
+            EXPECT_EQ(panel(), (std::vector<int>{0, 3, 4, 5})); // Previous, Manual, Report both
+            ndtest_press_child(das, 3);
+            ASSERT_NE(zo_dasgrid_window(), nullptr);
+            ndtest_answer_alert(MH_OK);                 // the run's end again
+            ndtest_press_child(zo_dasgrid_window(), 1); // Cancel
+            ASSERT_TRUE(ndtest_wait_until(
+                [] { return S_tesk_mode == TESK_MODE_NONE && ndtest_pending() == 0; }, 120000))
+                << said();
+            EXPECT_TRUE(read_file(out() + "/img/mikrogen.bmp") == picture)
+                << "the last strip pictured again with other labels";
+        }
 
         DasPanelReport(ndres_child(ndres_child(win, 11), 4), 150);
         ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 60000));
@@ -395,9 +415,10 @@ TEST_F(TeskRazeRirRun, AJobRunsThroughEveryStripAndReportsItsResults) {
 // XML and the text result, which razerir_run_check.py checks against the
 // job, the layouts, the drawn strips and the oracles on the imported
 // strips. The blank strip's row names its assay and patient and says why
-// it has no results.
+// it has no results. Before Report, Manual on the last strip, cancelled,
+// leaves its picture as it was; once reported, Manual and Stop are gone.
 TEST_F(TeskRazeRirRun, TwoPatientsFiveStripsReachTheHostInTheJobsOrder) {
-    ASSERT_NO_FATAL_FAILURE(five_strips("--run", 3, "Müller & <Söhne>"));
+    ASSERT_NO_FATAL_FAILURE(five_strips("--run", 3, "Müller & <Söhne>", true));
 }
 
 // The same job with the blank strip last: the run ends on its failed grid,
