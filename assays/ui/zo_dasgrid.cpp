@@ -149,6 +149,10 @@ ND_POINT drag_first(ND_PIXMAP displayed, ND_WIDGET area, ND_WIDGET readout, ZO_I
 // step, resumed first when the workflow paused it for the drawing.
 void restart(const char* outcome) {
     zo_set_state(SELECTING);
+    // painted at once in the selecting state, before the run goes on: its
+    // report step pictures the strip, which must show the grid as built,
+    // not the boxes and labels of the drawing still on the screen
+    zo_inval_img("restart");
     tesk_control(0);
     tesk_dasgrid_restart();
     tesk_dispatch(outcome);

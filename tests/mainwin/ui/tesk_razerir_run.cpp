@@ -14,6 +14,7 @@
 #include "assays/info/zo_composite.h"
 #include "assays/zo_composite.h"
 #include "assays/ui/zo_dasgrid.h"
+#include "assays/ui/zo_elisa_bmp.h"
 #include "assays/ui/zo_daspanel.h"
 #include "assays/zo_dotline.h"
 #include "assays/zo_elisadb.h"
@@ -591,6 +592,13 @@ TEST_F(TeskRazeRirRun, AFailedStripIsDrawnByHandWithinItsRun) {
     ASSERT_NE(info->blot_grid, nullptr);
     EXPECT_EQ(info->blot_hdr->num_cols, 14);
     EXPECT_EQ((info->blot_grid[13].uleft_x + info->blot_grid[13].uright_x) / 2, last.x);
+    // the strip's picture shows its grid as the window paints it, not the
+    // boxes and labels of the drawing: the same as a picture taken now
+    zo_inval_img("the test's second picture");
+    ASSERT_EQ(zo_elisa_writeBMP(win, "again.tvx"), 1);
+    EXPECT_TRUE(read_file(out() + "/img/faint.bmp") == read_file(out() + "/img/again.bmp"))
+        << "the strip was pictured as it was drawn, before its grid was painted";
+    fs::remove(out() + "/img/again.bmp");
 
     ndtest_press_child(das, 1); // Next: strip3 again
     ASSERT_TRUE(waiting_before(4)) << said();
