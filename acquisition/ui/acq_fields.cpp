@@ -3,6 +3,9 @@
 
 #include "acquisition/ui/acq_fields.h"
 
+#include "acquisition/twain_list.h"
+#include "core/mh_alert.h"
+#include "core/sl_code.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtkit.h"
 
@@ -42,4 +45,29 @@ std::string acq_field_text(ND_WIDGET field) {
     std::vector<char> big((size_t)n + 1);
     ndtkit_text_get(field, big.data(), (long)big.size());
     return big.data();
+}
+
+int acq_source_ready(const char* device, const char* short_name, const char* data_source,
+                     const char* caller) {
+    const int installed = twain_source_installed(data_source);
+    if (installed == TWAIN_NO_SOURCES) {
+        // the scanner library works and sees nothing: nothing is attached
+        mh_alert(MH_ALERT_ERROR,
+                 "No %s is installed: SANE finds no device at all.\nConnect %s, switch it on and "
+                 "try again.",
+                 device, short_name);
+        SLOG(caller, SLOG_EXIT, "no source at all, 0");
+        return 0;
+    }
+    if (installed < 0) {
+        mh_alert(MH_ALERT_ERROR, "Failed to get TWAIN DS list");
+        SLOG(caller, SLOG_EXIT, "no source list, 0");
+        return 0;
+    }
+    if (!installed) {
+        mh_alert(MH_ALERT_ERROR, "%s is not installed", short_name);
+        SLOG(caller, SLOG_EXIT, "<%s> not installed, 0", data_source);
+        return 0;
+    }
+    return 1;
 }

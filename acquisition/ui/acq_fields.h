@@ -1,6 +1,6 @@
 // acq_fields.h - what the scanner and camera dialogs share in reading
-// their controls: the new image's name and the radio groups. GUI thread
-// only.
+// their controls (the new image's name and the radio groups) and in
+// checking that their device is there. GUI thread only.
 #pragma once
 
 #include "platform/toolkit/ndtypes.h"
@@ -27,3 +27,11 @@ int acq_radio_get(ND_WIDGET group, int count);
 void acq_radio_set(ND_WIDGET group, int index);
 // acq_field_text: the whole text of a field.
 std::string acq_field_text(ND_WIDGET field);
+
+// acq_source_ready: 1 when data_source, the TWAIN source of the dialog's
+// device, is installed; else 0 after an alert saying why: no device at all
+// (device, "camera" or "scanner", names the kind; short_name the one to
+// connect), the sources cannot be listed, or this one is not installed.
+// caller names the dialog in the trace.
+int acq_source_ready(const char* device, const char* short_name, const char* data_source,
+                     const char* caller);

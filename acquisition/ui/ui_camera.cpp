@@ -565,26 +565,8 @@ int ChooseNewCameraERecord(ND_WIDGET window, const char* root, char* suggested, 
         SLOG("ChooseNewCameraERecord", SLOG_EXIT, "no TWAIN or no source, 0");
         return 0;
     }
-    const int installed = twain_source_installed(rec->data_source);
-    if (installed == TWAIN_NO_SOURCES) {
-        // the scanner library works and sees nothing: nothing is attached
-        mh_alert(MH_ALERT_ERROR,
-                 "No camera is installed: SANE finds no device at all.\nConnect %s, switch it on "
-                 "and try again.",
-                 rec->short_name);
-        SLOG("ChooseNewCameraERecord", SLOG_EXIT, "no source at all, 0");
+    if (!acq_source_ready("camera", rec->short_name, rec->data_source, "ChooseNewCameraERecord"))
         return 0;
-    }
-    if (installed < 0) {
-        mh_alert(MH_ALERT_ERROR, "Failed to get TWAIN DS list");
-        SLOG("ChooseNewCameraERecord", SLOG_EXIT, "no source list, 0");
-        return 0;
-    }
-    if (!installed) {
-        mh_alert(MH_ALERT_ERROR, "%s is not installed", rec->short_name);
-        SLOG("ChooseNewCameraERecord", SLOG_EXIT, "<%s> not installed, 0", rec->data_source);
-        return 0;
-    }
     int written = 0;
     const char* name = zo_camera_activate(window, folder, root, interp_mode, default_res, accepted,
                                           exposure, colour, equalise, calibrate, &written);

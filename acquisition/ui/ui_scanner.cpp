@@ -583,26 +583,8 @@ int ChooseNewScannerERecord(ND_WIDGET window, const char* root, char* suggested,
         SLOG("ChooseNewScannerERecord", SLOG_EXIT, "no TWAIN or no source, 0");
         return 0;
     }
-    const int installed = twain_source_installed(rec->data_source);
-    if (installed == TWAIN_NO_SOURCES) {
-        // the scanner library works and sees nothing: nothing is attached
-        mh_alert(MH_ALERT_ERROR,
-                 "No scanner is installed: SANE finds no device at all.\nConnect %s, switch it on "
-                 "and try again.",
-                 rec->short_name);
-        SLOG("ChooseNewScannerERecord", SLOG_EXIT, "no source at all, 0");
+    if (!acq_source_ready("scanner", rec->short_name, rec->data_source, "ChooseNewScannerERecord"))
         return 0;
-    }
-    if (installed < 0) {
-        mh_alert(MH_ALERT_ERROR, "Failed to get TWAIN DS list");
-        SLOG("ChooseNewScannerERecord", SLOG_EXIT, "no source list, 0");
-        return 0;
-    }
-    if (!installed) {
-        mh_alert(MH_ALERT_ERROR, "%s is not installed", rec->short_name);
-        SLOG("ChooseNewScannerERecord", SLOG_EXIT, "<%s> not installed, 0", rec->data_source);
-        return 0;
-    }
     int written = 0;
     const char* name = zo_scanner_activate(
         window, calibrate, auto_calibrated, root, interp_mode, brightness, dpi_index, transmissive,

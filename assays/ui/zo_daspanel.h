@@ -39,7 +39,8 @@ enum { COMPOSITE_END = 0, COMPOSITE_STOPPED = 1, COMPOSITE_AGAIN = 2 };
 // zo_prepare_and_write said); in a run that file is also kept for the
 // list said when the run is done. A finish at the end (COMPOSITE_END)
 // that was written names in an alert the strips without results and why.
-// Nothing without a composite.
+// The rows' labels are written with the composite only: info's image keeps
+// its own annotations. Nothing without a composite.
 void zo_elisa_composite_finish(const char* tag, ZO_INFO* info, int how);
 
 // zo_das_positive_activate: the modal positive cut-off panel owned by

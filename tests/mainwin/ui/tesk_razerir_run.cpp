@@ -345,6 +345,22 @@ class TeskRazeRirRun : public MainWindow {
                         spec + "' 2>&1"),
                   "OK\n");
     }
+    // waiting_job: the job of make_strips.py with options, run from the
+    // menu as a lab runs it, the run waiting after each strip.
+    void waiting_job(const char* options) {
+        ASSERT_TRUE(make(options, 3));
+        ndcore_strlcpy(g_cXMLRazerir, job.c_str(), sizeof g_cXMLRazerir);
+        zo_get_info_ptr()->tesk_plans[2].ucDelay = 0;
+        ui_rep_set_elisa(1);
+        ndvgm_window_show(win);
+    }
+    // answer_layout_cancelled: the alerts of an assay the layout database
+    // does not know, and the layout list's Cancel.
+    static void answer_layout_cancelled() {
+        ndtest_answer_alert(MH_OK);
+        ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 2); });
+        ndtest_answer_alert(MH_OK);
+    }
     // waiting_before: waits until the run waits before strip (from 0).
     static bool waiting_before(unsigned strip) {
         return ndtest_wait_until(
@@ -440,9 +456,7 @@ TEST_F(TeskRazeRirRun, ACancelledLayoutChoiceKeepsTheLaterStripsInTheirRows) {
     ndcore_strlcpy(g_cXMLRazerir, job.c_str(), sizeof g_cXMLRazerir);
     // strip2: no entry in the database for its assay, the list's Cancel,
     // the strip not analysed
-    ndtest_answer_alert(MH_OK);
-    ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 2); });
-    ndtest_answer_alert(MH_OK);
+    answer_layout_cancelled();
     ndtest_answer_alert(MH_OK); // the blank strip: no positive dot
     ndtest_answer_alert(MH_OK); // the run's end: the strips without results
     mainNfySelMenuBar(win, 12);
@@ -484,18 +498,12 @@ TEST_F(TeskRazeRirRun, ACancelledLayoutChoiceKeepsTheLaterStripsInTheirRows) {
 // (no layout, no cells to draw), and the layout chosen now gives it its
 // results, its row and its blots in the result XML like any strip's.
 TEST_F(TeskRazeRirRun, AStripWithoutALayoutIsAskedForOneAgainByPrevious) {
-    ASSERT_TRUE(make("--run --unknown", 3));
-    ndcore_strlcpy(g_cXMLRazerir, job.c_str(), sizeof g_cXMLRazerir);
-    zo_get_info_ptr()->tesk_plans[2].ucDelay = 0;
-    ui_rep_set_elisa(1);
-    ndvgm_window_show(win);
+    ASSERT_NO_FATAL_FAILURE(waiting_job("--run --unknown"));
     ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
     mainNfySelMenuBar(win, 12);
     ASSERT_TRUE(waiting_before(1)) << said();
     // strip2: no entry in the database, the list's Cancel, not analysed
-    ndtest_answer_alert(MH_OK);
-    ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 2); });
-    ndtest_answer_alert(MH_OK);
+    answer_layout_cancelled();
     ndtest_answer_alert(MH_OK); // the blank strip: no positive dot
     ndtest_press_child(das, 1); // Next: strip2 and the blank strip skipped, strip3
     ASSERT_TRUE(waiting_before(4)) << said();
@@ -540,11 +548,7 @@ TEST_F(TeskRazeRirRun, AStripWithoutALayoutIsAskedForOneAgainByPrevious) {
 // row, results and cells reach the host and the text result as the
 // oracles reckon them on its picture.
 TEST_F(TeskRazeRirRun, AFailedStripIsDrawnByHandWithinItsRun) {
-    ASSERT_TRUE(make("--run --faint", 3));
-    ndcore_strlcpy(g_cXMLRazerir, job.c_str(), sizeof g_cXMLRazerir);
-    zo_get_info_ptr()->tesk_plans[2].ucDelay = 0;
-    ui_rep_set_elisa(1);
-    ndvgm_window_show(win);
+    ASSERT_NO_FATAL_FAILURE(waiting_job("--run --faint"));
     ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
     ndtest_answer_alert(MH_OK); // the faint strip: no positive dot
     mainNfySelMenuBar(win, 12);
