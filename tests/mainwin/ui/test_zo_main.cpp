@@ -9,6 +9,7 @@
 #include "core/info/zo_init.h"
 #include "core/info/zo_prefs.h"
 #include "core/kx_ini.h"
+#include "core/mh_alert.h"
 #include "core/zo_argv.h"
 #include "core/zo_msg.h"
 #include "imagefiles/io_cont.h"
@@ -104,6 +105,27 @@ TEST(Process, AnUnattendedRunThatEndsEarlyEndsWithStatusTwo) {
     std::string trace = inst.trace();
     EXPECT_NE(trace.find("done with tesk auto run"), std::string::npos);
     EXPECT_EQ(read_file(log).find("require manual intervention"), std::string::npos);
+}
+
+// An image or job path longer than a path may be, named for an unattended
+// run: nothing is run, standard error and the out-log say which option was
+// refused and the limit, and the run ends as one that did not do what it
+// was asked (2), not as a plan that needs a user (1).
+TEST(Process, AnUnattendedRunRefusesAnImageOrJobPathTooLong) {
+    for (const char* option : {"-image", "-xrazerir"}) {
+        SCOPED_TRACE(option);
+        TestInstall inst("SingleMode=colony");
+        const std::string path = "/" + std::string(299, 'p');
+        const std::string log = inst.file("out.txt");
+        EXPECT_EQ(run(inst, "-tesk -log '" + log + "' " + option + " " + path), ZO_EXIT_RUN_FAILED);
+        const std::string said = read_file(inst.file("output.txt"));
+        EXPECT_NE(said.find(std::string("tarvex: the ") + option + " path " + path +
+                            " is refused: a path may hold at most 259 characters\n"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(read_file(log), std::string("The ") + option + " path " + path +
+                                      " is refused: a path may hold at most 259 characters.\n");
+    }
 }
 
 // A strip installation whose layout database cannot be read cannot start;
@@ -293,6 +315,35 @@ TEST(StartUpInProcess, IniEntriesReachTheirSettings) {
     ND_PRINT_SETTINGS page;
     ndvgm_print_get_defaults(&page);
     EXPECT_EQ(page.paper_type, 15); // not a US locale: A4
+}
+
+// The window says which path of its command line it did not take, before
+// anything else: no image opens, and the job named is not the job a strip
+// run then offers.
+TEST(StartUpInProcess, AnImageOrJobPathTooLongIsSaidInTheWindow) {
+    TestInstall inst;
+    inst.enter(false);
+    const std::string image = "/" + std::string(299, 'i'), job = "/" + std::string(270, 'j');
+    ndtest_answer_alert(MH_OK);
+    ndtest_answer_alert(MH_OK);
+    std::string opened = "?";
+    ndtest_at_main_loop([&] {
+        opened = zo_get_info_ptr()->img_path;
+        ndtest_close(zo_get_main_window());
+    });
+    std::string a0 = "tarvex", a1 = "-image", a3 = "-xrazerir";
+    char* argv[] = {a0.data(), a1.data(),          (char*)image.c_str(),
+                    a3.data(), (char*)job.c_str(), nullptr};
+    ASSERT_EQ(zo_main(5, argv), ZO_EXIT_OK);
+    EXPECT_EQ(opened, "");
+    ASSERT_EQ(ndtest_alerts().size(), 2u);
+    const std::string paths[] = {image, job};
+    for (int i = 0; i < 2; i++) {
+        char text[1024];
+        std::snprintf(text, sizeof text, zo_msg(ZO_MSG_NAME_TOO_LONG), paths[i].c_str(), 259);
+        EXPECT_EQ(ndtest_alerts()[i].kind, NDGW_ALERT_ERROR);
+        EXPECT_EQ(ndtest_alerts()[i].text, text);
+    }
 }
 
 // pixel_size: the pixel size of the header of the image at path, as
