@@ -22,9 +22,11 @@
 struct IMG_INFO;
 struct IMGINTINFO;
 
-// tik_set_default: the default resolution and scale that the importers and
-// acquisitions give new images; start-up passes the ini entries
-// DefaultResolution and DefaultScaling. Before any call they are 85 and -3.
+// tik_set_default: the default pixel size (resolution x 10^scale mm) that
+// the importers and acquisitions give new images without one; start-up
+// passes the ini entries DefaultResolution and DefaultScaling, and the
+// Resolution command a default the user changed. Before any call they are
+// 85 and -3 (0.085 mm).
 void tik_set_default(int resolution, int scale);
 int tik_get_default_res();
 int tik_get_default_scale();

@@ -12,6 +12,7 @@
 #include "core/mh_alert.h"
 #include "core/sl_code.h"
 #include "core/ui_msg.h"
+#include "core/zo_msg.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndgw.h"
 #include "platform/win/win_file.h"
@@ -128,8 +129,13 @@ int io_win32_singlefile(char* out, size_t size, const char* caption, const char*
     io_pathname_root(root.data(), root.size(), path.c_str());
     if (path == root.data() && default_ext) path += default_ext;
     if (!out || path.size() >= size) {
+        // refused whole, never cut (a cut path names another file), and said:
+        // the user typed it and pressed Open
+        if (out && size) {
+            out[0] = 0;
+            mh_alert(MH_ALERT_ERROR, zo_msg(ZO_MSG_NAME_TOO_LONG), path.c_str(), (int)size - 1);
+        }
         SLOG("io_win32_singlefile", SLOG_EXIT, "path too long (%d), 0", (int)path.size());
-        if (out && size) out[0] = 0;
         return 0;
     }
     ndcore_strlcpy(out, path.c_str(), size);

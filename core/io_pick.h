@@ -24,7 +24,8 @@ int io_win32_filelist(char*** list, const char* caption, const char* folder, con
 // io_win32_singlefile: lets the user pick one file; its path in out (size
 // bytes), with default_ext appended when the name has no extension. With
 // must_exist 0 a new name is taken (see io_win32_filelist). 1, or 0 when
-// cancelled, when filter is null, or when the path does not fit.
+// cancelled, when filter is null, or when the path does not fit (an error
+// alert names it and the limit, size - 1 characters).
 int io_win32_singlefile(char* out, size_t size, const char* caption, const char* folder,
                         const char* file, const char* filter, const char* default_ext,
                         int hide_readonly, int must_exist);

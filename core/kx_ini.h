@@ -24,8 +24,8 @@ enum INI_CODE {
     INI_COMPANY = 3,
     INI_DBLOCATION = 4,
     INI_DEFAULTDATASOURCE = 5,
-    INI_DEFAULTRESOLUTION = 6,
-    INI_DEFAULTSCALING = 7,
+    INI_DEFAULTRESOLUTION = 6, // default pixel size of images without one: a mantissa of
+    INI_DEFAULTSCALING = 7,    // 10^DefaultScaling mm (85 and -3: 0.085 mm); never dpi
     INI_EQUALIZATIONMAXIMUM = 8,
     INI_EXCELHELPERDIR = 9,
     INI_HELPDIR = 10,

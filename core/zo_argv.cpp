@@ -10,7 +10,9 @@
 #include "core/sl_code.h"
 #include "platform/toolkit/ndcore.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 int g_SingleMode = SM_ALL;
@@ -28,6 +30,14 @@ char g_cXMLRazerir[ZO_ARG_PATH_SIZE];
 
 // the "-xdatabase" path: accepted and kept, used by nothing
 static char s_cXDatabase[ZO_ARG_PATH_SIZE];
+
+// The "-image" and "-xrazerir" paths the last parse refused for their
+// length: option word and path, in command-line order.
+struct REFUSED_PATH {
+    const char* option;
+    std::string path;
+};
+static std::vector<REFUSED_PATH> s_refused;
 
 const CMDLINE_OPTION g_zo_options[ZO_OPT_COUNT] = {
     {"-max", 0},   {"-picking", 0},   {"-tesk", 0},     {"-colonyimager", 0},
@@ -84,6 +94,7 @@ int zo_parse_argv(int argc, char** argv) {
     g_cLogFile[0] = 0;
     g_cXMLRazerir[0] = 0;
     s_cXDatabase[0] = 0;
+    s_refused.clear();
 
     int last_mode = -1; // the last recognised "-mode", -1 none
     bool flavour[4] = {};
@@ -101,6 +112,16 @@ int zo_parse_argv(int argc, char** argv) {
             SLOG("zo_parse_argv", SLOG_WARNING, "argument of %s longer than %d characters ignored",
                  word, ZO_ARG_PATH_SIZE - 1);
             if (option == ZO_OPT_LOG) OutLogIni(arg);
+            // an image or job named and not taken is said, so that what
+            // follows (an empty window, a job picker, a run) is not taken
+            // for what was asked
+            if (option == ZO_OPT_IMAGE || option == ZO_OPT_XRAZERIR) {
+                s_refused.push_back({g_zo_options[option].word, arg});
+                std::fprintf(stderr,
+                             "tarvex: the %s path %s is refused: a path may hold at most %d "
+                             "characters\n",
+                             g_zo_options[option].word, arg, ZO_ARG_PATH_SIZE - 1);
+            }
             continue;
         }
         switch (option) {
@@ -165,6 +186,13 @@ int zo_parse_argv(int argc, char** argv) {
     SLOG("zo_parse_argv", SLOG_EXIT,
          "g_iTeskOffset %d, g_SingleMode %d, g_bZebra %d, g_bElisa %d, g_bNSF %d", g_iTeskOffset,
          g_SingleMode, g_bZebra, g_bElisa, g_bNSF);
+    return 1;
+}
+
+int zo_argv_refused(int n, const char** option, const char** path) {
+    if (n < 0 || (size_t)n >= s_refused.size()) return 0;
+    if (option) *option = s_refused[(size_t)n].option;
+    if (path) *path = s_refused[(size_t)n].path.c_str();
     return 1;
 }
 

@@ -72,12 +72,20 @@ extern char g_cXMLRazerir[ZO_ARG_PATH_SIZE]; // "-xrazerir" job file, empty = no
 // globals first. Option and mode words compare without case; an option
 // without its argument as the last word is ignored; an argument longer than
 // 259 characters is consumed and ignored with a trace (a "-log" name that
-// long is refused by OutLogIni, as any over-long out-log is). "-mode" sets
+// long is refused by OutLogIni, as any over-long out-log is; an "-image" or
+// "-xrazerir" path that long is refused with a line on standard error naming
+// the option and the limit, and kept for zo_argv_refused). "-mode" sets
 // g_SingleMode at once; after the walk a last mode other than colony clears
 // g_bZebra, then a "zebra", "elisa" or "nsf" mode word anywhere on the line
 // wins over plain mode words (nsf over elisa over zebra). "-log" names the
 // out-log (OutLogIni). Unknown words are traced and skipped. Returns 1.
 int zo_parse_argv(int argc, char** argv);
+
+// zo_argv_refused: the n-th (from 0) "-image" or "-xrazerir" path the last
+// zo_parse_argv refused for its length: 1 with *option its option word and
+// *path the path (valid until the next parse), 0 when there is no such one.
+// Start-up tells the user, or fails the unattended run, by it.
+int zo_argv_refused(int n, const char** option, const char** path);
 
 // ZO_ARGV_MAX_WORDS: words zo_cmdline_to_argv keeps (argc stays below 128).
 enum { ZO_ARGV_MAX_WORDS = 126 };

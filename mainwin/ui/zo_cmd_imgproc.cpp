@@ -18,6 +18,7 @@
 
 #include "mainwin/ui/zo_cmd.h"
 
+#include "acquisition/tik_kit.h"
 #include "calibration/cal_scan.h"
 #include "calibration/ui/im_calib.h"
 #include "calibration/zo_equal.h"
@@ -50,6 +51,8 @@
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -263,17 +266,65 @@ double dpi(int32_t value, int32_t exponent) {
     return mm > 0 ? std::floor(25.4 / mm + 0.5) : 0.0;
 }
 
+// ini_value: the integer of ini entry code (its default when not set).
+int ini_value(int code) {
+    int is_int = 0, value = 0;
+    char text[KX_INI_TEXT_SIZE];
+    kx_get_inientry(code, &is_int, &value, text);
+    return value;
+}
+
+// inch: 25.4 mm in units of 10^exponent mm; a whole number, exact, for the
+// exponents pixel sizes use, so that a dpi that divides it is not cut one
+// unit below its pixel size.
+double inch(int32_t exponent) {
+    if (exponent > -1 || exponent < -12) return 25.4 / std::pow(10.0, exponent);
+    long long units = 254;
+    for (int32_t e = exponent; e < -1; e++)
+        units *= 10;
+    return (double)units;
+}
+
+// default_mantissa: the pixel size of d dots per inch as a mantissa of
+// 10^exponent mm, truncated as the default pixel size is kept; 0 when a
+// pixel that small has no mantissa at that exponent.
+int32_t default_mantissa(int d, int32_t exponent) {
+    if (d < 1) return 0;
+    return (int32_t)std::min(std::floor(inch(exponent) / d), (double)INT32_MAX);
+}
+
+// set_default_resolution: the default resolution without an image. The
+// installation keeps it as the default pixel size (ini DefaultResolution, a
+// mantissa of 10^DefaultScaling mm, which start-up gives the acquisition
+// kit); the dialog shows and takes it in dots per inch. A number confirmed
+// as it was shown changes nothing, so that OK never moves the default by
+// the rounding of its own display.
+void set_default_resolution(ND_WIDGET window) {
+    const int32_t mantissa = ini_value(INI_DEFAULTRESOLUTION);
+    const int32_t exponent = ini_value(INI_DEFAULTSCALING);
+    const double shown = dpi(mantissa, exponent);
+    int d = (int)shown;
+    double x = shown, y = 0.0;
+    if (!ui_res_activate(window, &x, &y, 0, 100, 100, 0, &d) || d == (int)shown) return;
+    const int32_t m = default_mantissa(d, exponent);
+    if (m < 1) {
+        mh_alert(MH_ALERT_ERROR, "The default resolution can be at most %d dpi. It stays %d dpi.",
+                 (int)std::min(std::floor(inch(exponent)), (double)INT_MAX), (int)shown);
+        return;
+    }
+    kx_put_inientry(INI_DEFAULTRESOLUTION, m, "");
+    // images without a resolution get it from now on, not from the next start
+    tik_set_default(m, exponent);
+    SLOG("zo_cmd_imgproc", SLOG_DETAIL4, "default resolution %d dpi: %d x 10^%d mm", d, m,
+         exponent);
+}
+
 // resolution: Resolution (128): the default resolution without an image,
 // else the image's pixel size (changed only when the dialog was confirmed).
 void resolution(ND_WIDGET window) {
     ZO_INFO* info = zo_get_info_ptr();
     if (!image_open() || !info->img_info) {
-        int is_int = 0, d = 0;
-        char text[KX_INI_TEXT_SIZE];
-        kx_get_inientry(INI_DEFAULTRESOLUTION, &is_int, &d, text);
-        double x = d, y = 0.0;
-        ui_res_activate(window, &x, &y, 0, 100, 100, 0, &d);
-        kx_put_inientry(INI_DEFAULTRESOLUTION, d, "");
+        set_default_resolution(window);
         return;
     }
     if (!zo_resolution_ok_to_continue(info)) return;

@@ -16,7 +16,8 @@
 // 1 when the installation cannot start (no usable ini files, an unreadable
 // layout database in strip mode, colony settings that need a user in an
 // unattended run; the trace or the out-log says why); 2 when an unattended
-// run ended early.
+// run ended early, or was not started because an image or job path on the
+// command line was refused.
 
 #include "mainwin/ui/zo_main.h"
 
@@ -34,6 +35,7 @@
 #include "core/sl_code.h"
 #include "core/ui_lang.h"
 #include "core/zo_argv.h"
+#include "core/zo_msg.h"
 #include "display/ui/ui_print.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/zo_cmd.h"
@@ -169,8 +171,17 @@ static void end_scanner_library() {
     SLOG("zo_main", SLOG_DETAIL4, "scanner library ended %d", eztw_shutdown());
 }
 
-// The unattended road: the colony plan runs without any window.
+// The unattended road: the colony plan runs without any window. An image
+// or job named on the command line and refused runs nothing: the run would
+// otherwise take images the operator did not name.
 static int unattended_run(ZO_INFO* info) {
+    const char *option, *path;
+    if (zo_argv_refused(0, &option, &path)) {
+        OutLogLog("zo_main", "The %s path %s is refused: a path may hold at most %d characters.",
+                  option, path, ZO_ARG_PATH_SIZE - 1);
+        SLOG("zo_main", SLOG_EXIT, "%s path refused, nothing run", option);
+        return ZO_EXIT_RUN_FAILED;
+    }
     S_tesk_ptr = &info->tesk_plans[3];
     SLOG("zo_main", SLOG_DETAIL4, "Tesk Auto Run");
     if (tesk_auto_ops(13) != 0) {
@@ -216,6 +227,10 @@ static int window_road(ZO_INFO* info, int want_autocal) {
     ReleaseTwainDevList(list, count);
     SLOG("zo_main", SLOG_DETAIL4, "#Twain Devs %d", count);
 
+    // an image or job named and refused is said before the window is used
+    const char *option, *path;
+    for (int n = 0; zo_argv_refused(n, &option, &path); n++)
+        mh_alert(MH_ALERT_ERROR, zo_msg(ZO_MSG_NAME_TOO_LONG), path, ZO_ARG_PATH_SIZE - 1);
     if (g_cAutoImage[0]) mainNfySelMenuBar(win, ZO_CMD_OPEN);
     ndvgm_main_loop();
     end_scanner_library();

@@ -12,7 +12,8 @@ enum ZO_EXIT_STATUS {
                             // unreadable layout database in strip mode, or colony Tesk
                             // settings that need a user in an unattended run
     ZO_EXIT_RUN_FAILED = 2, // an unattended run ended early, an image failed to open, an
-                            // operation of an image failed, or the out-log lost lines
+                            // operation of an image failed, the out-log lost lines, or
+                            // an image or job path of the command line was refused
 };
 
 // Start-up globals (besides the mode globals of the command line).

@@ -1,4 +1,4 @@
-// zo_nsf.cpp - the NSF mode's work on the information record: the fixed
+// zo_nsf.cpp - the NSF mode's work on the information record: the default
 // resolution of NSF images, the whole-image spot region "z-level", and
 // the hand-over of a finished composite's record (declared in zo_spot.h).
 //
@@ -19,8 +19,7 @@
 
 namespace {
 
-constexpr int kResolutionWhenAbsent = 2500; // dpi
-constexpr int kRegionBorder = 2;            // pixels left round the "z-level" region
+constexpr int kRegionBorder = 2; // pixels left round the "z-level" region
 
 // unshare: clears mine when it is the same block as theirs.
 template <class T> void unshare(T*& mine, T* theirs) {
@@ -35,23 +34,22 @@ void zo_nsf_setresolution(ZO_INFO* info) {
         SLOG("zo_nsf_setresolution", SLOG_EXIT, "no image header");
         return;
     }
-    int is_int = 0, dpi = 0;
+    // the installation's default pixel size, as start-up gives it to every
+    // image without a resolution (a mantissa of 10^DefaultScaling mm, 0.085
+    // mm when not set), so that an NSF image and its composites agree
+    int is_int = 0, size = 0, scale = 0;
     char text[KX_INI_TEXT_SIZE];
-    if (kx_get_inientry(INI_DEFAULTRESOLUTION, &is_int, &dpi, text) != 1)
-        dpi = kResolutionWhenAbsent;
-    if (dpi <= 0) {
-        SLOG("zo_nsf_setresolution", SLOG_EXIT, "resolution %d, nothing changed", dpi);
+    kx_get_inientry(INI_DEFAULTRESOLUTION, &is_int, &size, text);
+    kx_get_inientry(INI_DEFAULTSCALING, &is_int, &scale, text);
+    if (size <= 0) {
+        SLOG("zo_nsf_setresolution", SLOG_EXIT, "pixel size %d, nothing changed", size);
         return;
     }
-    // the pixel in units of 10^-6 mm, 25.4 / dpi x 10^6 truncated; in
-    // integers, so that 2500 dpi gives 10160, not the 10159 of a double
-    // quotient a hair below it
-    const int32_t size = (int32_t)(25400000LL / dpi);
     IMG_INFO* h = info->img_info;
     h->x_resolution = h->y_resolution = size;
-    h->x_scale = h->y_scale = -6;
+    h->x_scale = h->y_scale = scale;
     info->img_edited = 1;
-    SLOG("zo_nsf_setresolution", SLOG_EXIT, "%d dpi: %d x 10^-6 mm", dpi, size);
+    SLOG("zo_nsf_setresolution", SLOG_EXIT, "%d x 10^%d mm", size, scale);
 }
 
 void zo_nsf_defineregion(ZO_INFO* info) {

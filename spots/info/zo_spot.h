@@ -45,11 +45,11 @@ void zo_spot_std_values(SPOT* spot, ZO_INFO* info);
 // the copy template), before the spots are freed.
 void zo_spot_forget(ZO_INFO* info);
 
-// zo_nsf_setresolution: gives the image of info the resolution of the
-// installation's default (an NSF composite carries none of its own):
-// DefaultResolution dpi (2500 when the entry is absent) as a pixel of
-// trunc(25.4 / dpi x 10^6) x 10^-6 mm, and marks the image changed. A
-// resolution of 0 or less changes nothing.
+// zo_nsf_setresolution: gives the image of info the installation's default
+// pixel size (an NSF image carries none of its own): DefaultResolution x
+// 10^DefaultScaling mm (0.085 mm when not set), as start-up gives it to
+// every image without a resolution and so to the NSF composites. Marks the
+// image changed. A pixel size of 0 or less changes nothing.
 void zo_nsf_setresolution(ZO_INFO* info);
 
 // zo_nsf_compositefini: hands over the record of a finished NSF composite

@@ -3,6 +3,7 @@
 
 #include "core/io_pick.h"
 #include "core/kx_mem.h"
+#include "core/zo_msg.h"
 #include "platform/toolkit/ndgw.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -124,8 +126,9 @@ TEST(Pickers, SingleFileDefaultExtension) {
     EXPECT_EQ(io_win32_singlefile(path, sizeof path, "File...", "/d", nullptr, "Text Files (*.txt)",
                                   ".txt", 1, 0),
               0);
-    // a path longer than the caller's buffer is refused, not cut
+    // a path longer than the caller's buffer is refused, not cut (and said)
     ndtest_answer_files({"/d/a-rather-long-file-name.txt"});
+    ndtest_answer_alert(NDGW_OK);
     char small[16];
     EXPECT_EQ(io_win32_singlefile(small, sizeof small, "File...", "/d", nullptr,
                                   "Text Files (*.txt)", ".txt", 1, 0),
@@ -158,6 +161,43 @@ TEST(Pickers, NativeImages) {
     EXPECT_STREQ(path, "writeable/images/gel1.tvx");
     EXPECT_EQ(io_win32_singletvxNG(path, sizeof path, "", "writeable/images/gel1.tvx"), 1);
     EXPECT_EQ(io_win32_singletvxNG(path, sizeof path, "", "gel2"), 0);
+}
+
+// A path typed in a picker that is longer than a path may be: every
+// picker refuses it whole and says so with the path and the limit, as the
+// report export does, rather than doing nothing.
+TEST(Pickers, APathTooLongIsRefusedWithItsMessage) {
+    ASSERT_TRUE(ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat"));
+    Installation inst;
+    ASSERT_EQ(inst.setup(), 1);
+    const std::string folder = inst.file(std::string(150, 'f'));
+    const std::string path = folder + "/" + std::string(150, 'n') + ".tvx";
+    fs::create_directories(folder);
+    write_file(path, "x"); // it exists: the picker that opens a file takes it
+    const struct {
+        const char* what;
+        bool tvx;
+        int must_exist;
+    } cases[] = {{"open", true, 1}, {"destination", true, 0}, {"any file", false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ndtest_clear_alerts();
+        ndtest_answer_files({path});
+        ndtest_answer_alert(NDGW_OK);
+        char out[257], start[257] = "";
+        const int r = c.tvx ? io_win32_singletvx(out, sizeof out, "Image...", start, sizeof start,
+                                                 nullptr, c.must_exist)
+                            : io_win32_singlefile(out, sizeof out, "File...", "/d", nullptr,
+                                                  "All Files (*.*)", ".txt", 1, c.must_exist);
+        EXPECT_EQ(r, 0);
+        EXPECT_STREQ(out, "");
+        char text[1024];
+        std::snprintf(text, sizeof text, zo_msg(ZO_MSG_NAME_TOO_LONG), path.c_str(), 256);
+        ASSERT_EQ(ndtest_alerts().size(), 1u);
+        EXPECT_EQ(ndtest_alerts()[0].kind, NDGW_ALERT_ERROR);
+        EXPECT_EQ(ndtest_alerts()[0].text, text);
+        EXPECT_EQ(ndtest_pending(), 0);
+    }
 }
 
 TEST(Pickers, DirectoryChooser) {

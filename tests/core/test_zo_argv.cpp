@@ -195,6 +195,43 @@ TEST(ParseArgv, FlagsAndPathOptions) {
     EXPECT_EQ(OutLogFailed(), 1);
 }
 
+// An image or job path longer than its global is refused whole and said
+// on standard error with the option and the limit; start-up reads the
+// refusals back. Each parse starts without any.
+TEST(ParseArgv, AnImageOrJobPathTooLongIsRefusedAloud) {
+    TempDir dir;
+    quiet_trace(dir);
+    const std::string fits(259, 'f'), image(260, 'i'), job(300, 'j');
+    const struct {
+        std::vector<std::string> words;
+        std::vector<std::string> refused; // option and path, in order
+        const char* image;
+    } cases[] = {
+        {{"-image", fits}, {}, fits.c_str()},
+        {{"-image", image, "-xrazerir", job, "-max"}, {"-image", image, "-xrazerir", job}, ""},
+        {{"-XRAZERIR", job}, {"-xrazerir", job}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words[1].size());
+        testing::internal::CaptureStderr();
+        Parse p(c.words);
+        const std::string said = testing::internal::GetCapturedStderr();
+        std::vector<std::string> refused;
+        std::string want_said;
+        const char *option, *path;
+        for (int n = 0; zo_argv_refused(n, &option, &path); n++) {
+            refused.push_back(option);
+            refused.push_back(path);
+            want_said += std::string("tarvex: the ") + option + " path " + path +
+                         " is refused: a path may hold at most 259 characters\n";
+        }
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(said, want_said);
+        EXPECT_STREQ(g_cAutoImage, c.image);
+        EXPECT_STREQ(g_cXMLRazerir, "");
+    }
+}
+
 TEST(ParseArgv, TracesUnknownWordsRefusalsAndTheResult) {
     TempDir dir;
     write_file(dir.file("slgmtch.txt"), "0-7 zo_parse_argv\n");

@@ -6,6 +6,7 @@
 // Calibrate; each batch step handed on as the command ended. An operation
 // refused or failing on a full disk keeps the pixels and their analysis.
 
+#include "acquisition/tik_kit.h"
 #include "core/info/zo_init.h"
 #include "core/io_name.h"
 #include "core/kx_ini.h"
@@ -451,17 +452,43 @@ TEST_F(ImageCommands, ResolutionSetsThePixelSizeOnlyWhenConfirmed) {
         EXPECT_EQ(info->img_info->x_scale, c.scale);
         EXPECT_EQ(info->img_edited, c.typed ? 1 : 0);
     }
-    // without an image only the default resolution changes
+    // without an image only the default resolution changes: shown and typed
+    // in dpi, kept as the default pixel size in whole micrometres (150 dpi is
+    // 169.3 um), given at once to images without a resolution; a dpi finer
+    // than a micrometre is refused and the default stays
     zo_unload_image();
-    ndtest_answer_modal([](ND_WIDGET w) {
-        ndtest_type(ndres_child(w, 0), "150");
-        ndtest_press_child(w, 2);
-    });
-    ndtest_menu(win, ZO_CMD_RESOLUTION);
-    int is_int = 0, d = 0;
-    char text[KX_INI_TEXT_SIZE];
-    kx_get_inientry(INI_DEFAULTRESOLUTION, &is_int, &d, text);
-    EXPECT_EQ(d, 150);
+    const struct {
+        const char* typed;
+        const char* shown;
+        int kept;
+        const char* alert; // the refusal said, or null
+    } defaults[] = {
+        {"150", "299", 169, nullptr},
+        {"30000", "150", 169, "The default resolution can be at most 25400 dpi. It stays 150 dpi."},
+        {"25400", "150", 1, nullptr},
+    };
+    for (const auto& d : defaults) {
+        SCOPED_TRACE(d.typed);
+        std::string shown;
+        ndtest_clear_alerts();
+        if (d.alert) ndtest_answer_alert(MH_OK);
+        ndtest_answer_modal([&](ND_WIDGET w) {
+            shown = field(ndres_child(w, 0));
+            ndtest_type(ndres_child(w, 0), d.typed);
+            ndtest_press_child(w, 2);
+        });
+        ndtest_menu(win, ZO_CMD_RESOLUTION);
+        EXPECT_EQ(shown, d.shown);
+        int is_int = 0, value = 0;
+        char text[KX_INI_TEXT_SIZE];
+        kx_get_inientry(INI_DEFAULTRESOLUTION, &is_int, &value, text);
+        EXPECT_EQ(value, d.kept);
+        EXPECT_EQ(tik_get_default_res(), d.kept);
+        EXPECT_EQ(tik_get_default_scale(), -3);
+        ASSERT_EQ(ndtest_alerts().size(), d.alert ? 1u : 0u);
+        if (d.alert) EXPECT_EQ(ndtest_alerts()[0].text, d.alert);
+        EXPECT_EQ(ndtest_pending(), 0);
+    }
 }
 
 TEST_F(ImageCommands, CalibrateOpensTheRegionsPanelAndHandsTheStepOn) {

@@ -8,9 +8,16 @@
 #include "acquisition/tik_kit.h"
 #include "core/info/zo_init.h"
 #include "core/info/zo_prefs.h"
+#include "core/kx_ini.h"
+#include "core/mh_alert.h"
 #include "core/zo_argv.h"
 #include "core/zo_msg.h"
+#include "imagefiles/io_cont.h"
+#include "imagefiles/io_head.h"
+#include "imagefiles/io_jpeg.h"
+#include "imagefiles/io_rdinf.h"
 #include "mainwin/tesk_plan.h"
+#include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_mode.h"
 #include "platform/toolkit/ndprint.h"
@@ -18,6 +25,7 @@
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
+#include "spots/info/zo_spot.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +105,27 @@ TEST(Process, AnUnattendedRunThatEndsEarlyEndsWithStatusTwo) {
     std::string trace = inst.trace();
     EXPECT_NE(trace.find("done with tesk auto run"), std::string::npos);
     EXPECT_EQ(read_file(log).find("require manual intervention"), std::string::npos);
+}
+
+// An image or job path longer than a path may be, named for an unattended
+// run: nothing is run, standard error and the out-log say which option was
+// refused and the limit, and the run ends as one that did not do what it
+// was asked (2), not as a plan that needs a user (1).
+TEST(Process, AnUnattendedRunRefusesAnImageOrJobPathTooLong) {
+    for (const char* option : {"-image", "-xrazerir"}) {
+        SCOPED_TRACE(option);
+        TestInstall inst("SingleMode=colony");
+        const std::string path = "/" + std::string(299, 'p');
+        const std::string log = inst.file("out.txt");
+        EXPECT_EQ(run(inst, "-tesk -log '" + log + "' " + option + " " + path), ZO_EXIT_RUN_FAILED);
+        const std::string said = read_file(inst.file("output.txt"));
+        EXPECT_NE(said.find(std::string("tarvex: the ") + option + " path " + path +
+                            " is refused: a path may hold at most 259 characters\n"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(read_file(log), std::string("The ") + option + " path " + path +
+                                      " is refused: a path may hold at most 259 characters.\n");
+    }
 }
 
 // A strip installation whose layout database cannot be read cannot start;
@@ -286,6 +315,136 @@ TEST(StartUpInProcess, IniEntriesReachTheirSettings) {
     ND_PRINT_SETTINGS page;
     ndvgm_print_get_defaults(&page);
     EXPECT_EQ(page.paper_type, 15); // not a US locale: A4
+}
+
+// The window says which path of its command line it did not take, before
+// anything else: no image opens, and the job named is not the job a strip
+// run then offers.
+TEST(StartUpInProcess, AnImageOrJobPathTooLongIsSaidInTheWindow) {
+    TestInstall inst;
+    inst.enter(false);
+    const std::string image = "/" + std::string(299, 'i'), job = "/" + std::string(270, 'j');
+    ndtest_answer_alert(MH_OK);
+    ndtest_answer_alert(MH_OK);
+    std::string opened = "?";
+    ndtest_at_main_loop([&] {
+        opened = zo_get_info_ptr()->img_path;
+        ndtest_close(zo_get_main_window());
+    });
+    std::string a0 = "tarvex", a1 = "-image", a3 = "-xrazerir";
+    char* argv[] = {a0.data(), a1.data(),          (char*)image.c_str(),
+                    a3.data(), (char*)job.c_str(), nullptr};
+    ASSERT_EQ(zo_main(5, argv), ZO_EXIT_OK);
+    EXPECT_EQ(opened, "");
+    ASSERT_EQ(ndtest_alerts().size(), 2u);
+    const std::string paths[] = {image, job};
+    for (int i = 0; i < 2; i++) {
+        char text[1024];
+        std::snprintf(text, sizeof text, zo_msg(ZO_MSG_NAME_TOO_LONG), paths[i].c_str(), 259);
+        EXPECT_EQ(ndtest_alerts()[i].kind, NDGW_ALERT_ERROR);
+        EXPECT_EQ(ndtest_alerts()[i].text, text);
+    }
+}
+
+// pixel_size: the pixel size of the header of the image at path, as
+// "mantissa exponent".
+std::string pixel_size(const std::string& path) {
+    IMG_INFO got{};
+    ANALYSIS_ITEM** list = nullptr;
+    const int n = io_read_inf(path.c_str(), &list);
+    for (int i = 0; i < n; i++)
+        if (list[i] && list[i]->analysis_type == AT_IMG_INFO && list[i]->analysis_ptr)
+            got = *(IMG_INFO*)list[i]->analysis_ptr;
+    if (n > 0) io_free_item_list(list, n);
+    return std::to_string(got.x_resolution) + " " + std::to_string(got.x_scale) + ", " +
+           std::to_string(got.y_resolution) + " " + std::to_string(got.y_scale);
+}
+
+// The default resolution is asked and shown in dots per inch with no image
+// open, kept as the default pixel size, and what the next start gives every
+// image without a resolution of its own: a JPEG without a density, an NSF
+// image and the NSF composites. Untouched, it is 0.085 mm.
+TEST(StartUpInProcess, TheDefaultResolutionTypedIsWhatImagesWithoutOneGet) {
+    const struct {
+        const char* typed; // null: the dialog confirmed as shown
+        const char* shown_after;
+        const char* pixel; // "mantissa exponent", x then y
+    } cases[] = {
+        {nullptr, "299", "85 -3, 85 -3"},
+        {"600", "605", "42 -3, 42 -3"}, // 0.042 mm: 600 dpi cut to whole micrometres
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "as shown");
+        TestInstall inst;
+        inst.enter(false);
+        const std::string jpeg = inst.file("nodensity.jpg");
+        ASSERT_EQ(run_command("/usr/bin/python3 -c \"from PIL import Image; "
+                              "Image.new('L', (40, 30), 90).save('" +
+                                  jpeg + "')\"",
+                              nullptr),
+                  0);
+        char arg0[] = "tarvex";
+        char* argv[] = {arg0, nullptr};
+        // the first start: the dialog with no image open
+        std::string shown;
+        ndtest_at_main_loop([&] {
+            ND_WIDGET win = zo_get_main_window();
+            ndtest_answer_modal([&](ND_WIDGET w) {
+                char t[64];
+                ndtkit_widget_text(ndres_child(w, 0), t, sizeof t);
+                shown = t;
+                if (c.typed) ndtest_type(ndres_child(w, 0), c.typed);
+                ndtest_press_child(w, 2);
+            });
+            ndtest_menu(win, ZO_CMD_RESOLUTION);
+            ndtest_close(win);
+        });
+        ASSERT_EQ(zo_main(1, argv), ZO_EXIT_OK);
+        EXPECT_EQ(shown, "299"); // 0.085 mm
+        // the next start reads the ini afresh
+        tik_set_default(1, 0);
+        std::string shown_after, imported, nsf_image;
+        ndtest_at_main_loop([&] {
+            ND_WIDGET win = zo_get_main_window();
+            ZO_INFO* info = zo_get_info_ptr();
+            ndtest_answer_modal([&](ND_WIDGET w) {
+                char t[64];
+                ndtkit_widget_text(ndres_child(w, 0), t, sizeof t);
+                shown_after = t;
+                ndtest_press_child(w, 3); // Cancel
+            });
+            ndtest_menu(win, ZO_CMD_RESOLUTION);
+            ndtest_answer_files({jpeg});
+            ndtest_answer_files({inst.file("imported.tvx")});
+            ndtest_menu(win, ZO_CMD_IMPORT_JPEG);
+            imported = info->img_path;
+            // an NSF image is given the default as its resolution
+            if (info->img_info) {
+                IMG_INFO kept = *info->img_info;
+                zo_nsf_setresolution(info);
+                nsf_image = std::to_string(info->img_info->x_resolution) + " " +
+                            std::to_string(info->img_info->x_scale) + ", " +
+                            std::to_string(info->img_info->y_resolution) + " " +
+                            std::to_string(info->img_info->y_scale);
+                *info->img_info = kept;
+                info->img_edited = 0;
+            }
+            ndtest_close(win);
+        });
+        ASSERT_EQ(zo_main(1, argv), ZO_EXIT_OK);
+        EXPECT_EQ(shown_after, c.shown_after);
+        ASSERT_EQ(imported, inst.file("imported.tvx"));
+        EXPECT_EQ(pixel_size(imported), c.pixel);
+        EXPECT_EQ(nsf_image, c.pixel);
+        // the NSF composites of a series of such JPEGs
+        ASSERT_EQ(io_jpeg_nsfinit(40, 30, "series", inst.path().c_str()), 1);
+        ASSERT_EQ(
+            io_jpeg_convert(jpeg.c_str(), inst.file("nsf1.tvx").c_str(), 0, 4, 1, 1, JPG_NSF_RUN),
+            JPEG_OK);
+        ASSERT_EQ(io_jpeg_nsffini(1), 1);
+        EXPECT_EQ(pixel_size(inst.file("seriesAvg.tvx")), c.pixel);
+        EXPECT_EQ(ndtest_pending(), 0);
+    }
 }
 
 TEST(StartUpInProcess, TheCommandLineModeWinsOverTheIni) {

@@ -50,16 +50,19 @@ class Ini {
     int ok = 0;
 };
 
-// The default resolution as a pixel of 10^-6 mm: 85 dpi, none (2500 dpi),
-// and 0, which changes nothing.
+// The installation's default pixel size, read as start-up reads it for
+// every other image: DefaultResolution x 10^DefaultScaling mm, 0.085 mm
+// when not set; a pixel size of 0 changes nothing.
 TEST(ZoNsfInfo, TheResolutionComesFromTheDefaultResolution) {
     test_app();
     const struct {
         const char* ini;
         int32_t resolution, scale, edited;
     } cases[] = {
-        {"DefaultResolution=85", 298823, -6, 1},
-        {"", 10160, -6, 1},
+        {"DefaultResolution=85", 85, -3, 1},
+        {"DefaultResolution=42", 42, -3, 1}, // what 600 dpi typed as the default keeps
+        {"DefaultResolution=4233\nDefaultScaling=-5", 4233, -5, 1},
+        {"", 85, -3, 1},
         {"DefaultResolution=0", 7, -3, 0},
     };
     for (const auto& c : cases) {
