@@ -4,11 +4,14 @@
 // is checked against its block (header, palette and every padded row must
 // lie inside it, sides 1 to 32,767, at most 256 colours), heights counted
 // as absolute values. The native image goes through the native image
-// writer (imagefiles/io_tvxw.h), which puts it in place only when whole;
-// a pair whose .tvi then fails loses its new .tvx again, so the commands
-// never find half a pair. Where the time goes: one pass inverting the
-// pixels (noting their range), one pass writing them; a top-down bitmap
-// with unpadded rows is written in one call. GUI thread only.
+// writer (imagefiles/io_tvxw.h), which puts it in place only when whole.
+// A pair is written whole under a temporary name beside its image and
+// then put in place as one replace (io_tvx_replace_pair): a pair that
+// cannot be written or put in place leaves the pair it was to replace as
+// it was and nothing of its own, so no reader ever finds new pixels under
+// an old header, or half a pair. Where the time goes: one pass inverting
+// the pixels (noting their range), one pass writing them; a top-down
+// bitmap with unpadded rows is written in one call. GUI thread only.
 
 #include "acquisition/tik_kit.h"
 
@@ -16,6 +19,8 @@
 
 #include "calibration/cal_scan.h"
 #include "calibration/ih_luval.h"
+#include "core/io_name.h"
+#include "core/io_temp.h"
 #include "core/kx_ini.h"
 #include "core/kx_mem.h"
 #include "core/mh_alert.h"
@@ -26,6 +31,7 @@
 #include "imagefiles/io_head.h"
 #include "imagefiles/io_tvxw.h"
 #include "imagefiles/io_wrinf.h"
+#include "mainwin/zo_replace.h"
 #include "platform/toolkit/nd_modal.h"
 #include "platform/toolkit/ndvgm.h"
 #include "platform/twain/eztw.h"
@@ -43,6 +49,8 @@ namespace {
 constexpr int32_t MAX_SIDE = 32767;
 constexpr int MAX_COLORS = 256;
 constexpr int DEFAULT_DEVICE = 21;
+// Room for the temporary names made beside an image.
+constexpr size_t NAME_BYTES = 4096;
 // The pixel size computed from pixels per metre is in micrometres.
 constexpr int MICROMETRE_SCALE = -3;
 
@@ -231,6 +239,45 @@ std::string with(const char* root, const char* extension) {
     return std::string(root ? root : "") + extension;
 }
 
+// root_of: path without its extension.
+std::string root_of(const char* path) {
+    char root[NAME_BYTES];
+    return io_pathname_root(root, sizeof root, path) ? root : "";
+}
+
+// write_pair: the pair root + ".tvx" and ".tvi" as one replace. write_tvx
+// writes the new image at the path it is given (a temporary file beside
+// root + ".tvx"), write_tvi its header beside it (that path's root +
+// ".tvi"); each tells its own failure. Then both are put in place together;
+// when that fails the user is told which of root's files was not written.
+// Whatever fails, root's earlier pair is left as it was and nothing of the
+// new one remains. A failure to write the header is said by root's name,
+// never the temporary one. 1 OK, 0 failure.
+template <class WRITE_TVX, class WRITE_TVI>
+int write_pair(const char* root, WRITE_TVX write_tvx, WRITE_TVI write_tvi) {
+    const std::string path = with(root, ".tvx");
+    char tmp[NAME_BYTES];
+    if (!io_temp_name_beside(tmp, sizeof tmp, path.c_str())) {
+        mh_alert(MH_ALERT_ERROR, "%s", "error creating image file");
+        SLOG("tik_write_pair", SLOG_ERROR, "no temporary file beside <%s>", path.c_str());
+        return 0;
+    }
+    bool ok = false;
+    {
+        IO_ALERT_AS as(tmp, path.c_str());
+        ok = write_tvx(tmp) && write_tvi(tmp);
+    }
+    std::string not_written;
+    if (ok && !io_tvx_replace_pair(tmp, path.c_str(), &not_written)) {
+        mh_alert_not_written(not_written.c_str());
+        ok = false;
+    }
+    if (!ok) zo_replace_discard(tmp);
+    SLOG("tik_write_pair", SLOG_DETAIL4, "<%s>: %s", path.c_str(),
+         ok ? "in place" : "not written, the earlier pair kept");
+    return ok ? 1 : 0;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -372,15 +419,17 @@ const char* TwainMakeFileName(const char* source, const char* root, const char* 
 // ---------------------------------------------------------------------------
 // Writers
 
-int tik_write_tvx(const char* root, WIN_HGLOBAL dib) {
-    SLOG("tik_write_tvx", SLOG_ENTRY, "<%s>", root ? root : "");
+namespace {
+
+// write_tvx_file: tik_write_tvx into the file path itself.
+int write_tvx_file(const std::string& path, WIN_HGLOBAL dib) {
+    SLOG("tik_write_tvx", SLOG_ENTRY, "<%s>", path.c_str());
     TIK_DIB d;
     const CHECK c = check_dib(dib, true, true, "tik_write_tvx", &d);
     if (c != CHECK_OK) {
         SLOG("tik_write_tvx", SLOG_EXIT, "%s, 0", c == CHECK_NONE ? "no header" : "refused");
         return 0;
     }
-    const std::string path = with(root, ".tvx");
     IO_TVX_OUT out;
     int r = io_tvx_out_open(&out, path.c_str(), {d.h.biWidth, d.height}, d.bytes);
     if (r != IO_TVX_OK) {
@@ -422,6 +471,12 @@ int tik_write_tvx(const char* root, WIN_HGLOBAL dib) {
     SLOG("tik_write_tvx", SLOG_EXIT, "%d x %d x %d, range %d..%d, 1", d.h.biWidth, d.height,
          d.bytes, s_last_min, s_last_max);
     return 1;
+}
+
+} // namespace
+
+int tik_write_tvx(const char* root, WIN_HGLOBAL dib) {
+    return write_tvx_file(with(root, ".tvx"), dib);
 }
 
 int tik_write_tvi(const char* root, WIN_HGLOBAL dib, int minimum, int maximum, int interp_mode) {
@@ -475,23 +530,24 @@ int tik_write_DIB_to_file(const char* root, WIN_HGLOBAL dib, int interp_mode, in
     SLOG("tik_write_DIB_to_file", SLOG_ENTRY, "<%s> tvi %d tvx %d cal %d", root ? root : "", tvi,
          tvx, set_cal_data);
     s_set_cal_data = 0;
-    if (tvx && !tik_write_tvx(root, dib)) {
-        SLOG("tik_write_DIB_to_file", SLOG_EXIT, "tvx failed, 0");
-        return 0;
-    }
-    if (tvi) {
+    // the header, with the range of the image written just before it
+    auto header = [&](const char* at_root) {
         s_set_cal_data = set_cal_data;
-        const int ok = tik_write_tvi(root, dib, s_last_min, s_last_max, interp_mode);
+        const int ok = tik_write_tvi(at_root, dib, s_last_min, s_last_max, interp_mode);
         s_set_cal_data = 0;
-        if (!ok) {
-            // half a pair is none
-            if (tvx) std::remove(with(root, ".tvx").c_str());
-            SLOG("tik_write_DIB_to_file", SLOG_EXIT, "tvi failed, new tvx removed, 0");
-            return 0;
-        }
-    }
-    SLOG("tik_write_DIB_to_file", SLOG_EXIT, "1");
-    return 1;
+        return ok;
+    };
+    int r = 1;
+    if (tvx && tvi)
+        r = write_pair(
+            root, [&](const char* tmp) { return write_tvx_file(tmp, dib); },
+            [&](const char* tmp) { return header(root_of(tmp).c_str()); });
+    else if (tvx)
+        r = tik_write_tvx(root, dib);
+    else if (tvi)
+        r = header(root);
+    SLOG("tik_write_DIB_to_file", SLOG_EXIT, "%d", r);
+    return r;
 }
 
 // ---------------------------------------------------------------------------
@@ -555,33 +611,31 @@ int tik_write_inmemory(const char* root, IMG_INFO* header, IMGINTINFO* lookup) {
              header->width, header->height, header->bytes);
         return 0;
     }
-    const std::string path = with(root, ".tvx");
-    IO_TVX_OUT out;
-    int r = io_tvx_out_open(&out, path.c_str(), {s_mem_width, s_mem_height}, s_mem_bytes);
-    if (r == IO_TVX_OK)
-        r = io_tvx_out_write(&out, s_mem, (size_t)s_mem_width * s_mem_bytes * s_mem_height);
-    if (r == IO_TVX_OK) r = io_tvx_out_close(&out);
-    if (r == IO_TVX_OK) r = io_tvx_out_commit(&out);
-    io_tvx_out_end(&out);
-    if (r != IO_TVX_OK) {
+    auto image = [](const char* path) {
+        IO_TVX_OUT out;
+        int r = io_tvx_out_open(&out, path, {s_mem_width, s_mem_height}, s_mem_bytes);
+        if (r == IO_TVX_OK)
+            r = io_tvx_out_write(&out, s_mem, (size_t)s_mem_width * s_mem_bytes * s_mem_height);
+        if (r == IO_TVX_OK) r = io_tvx_out_close(&out);
+        if (r == IO_TVX_OK) r = io_tvx_out_commit(&out);
+        io_tvx_out_end(&out);
+        if (r == IO_TVX_OK) return 1;
         mh_alert(MH_ALERT_ERROR, "%s",
                  r == IO_TVX_OPEN_FAILED ? "error creating image file"
                                          : "error writing image data");
-        SLOG("tik_write_inmemory", SLOG_EXIT, "tvx <%s> not written (%d), 0", path.c_str(), r);
+        SLOG("tik_write_inmemory", SLOG_ERROR, "tvx not written (%d)", r);
         return 0;
-    }
-    ANALYSIS_ITEM head{AT_IMG_INFO, header, nullptr};
-    ANALYSIS_ITEM table{AT_IMG_LOOKUP, lookup, nullptr};
-    ANALYSIS_ITEM* list[2] = {&head, &table};
-    if (io_write_inf(path.c_str(), list, 2) != 0) {
-        // half a pair is none
-        std::remove(path.c_str());
-        SLOG("tik_write_inmemory", SLOG_EXIT, "tvi not written, new tvx removed, 0");
-        return 0;
-    }
-    SLOG("tik_write_inmemory", SLOG_EXIT, "%d x %d x %d, 1", s_mem_width, s_mem_height,
-         s_mem_bytes);
-    return 1;
+    };
+    auto info = [&](const char* path) {
+        ANALYSIS_ITEM head{AT_IMG_INFO, header, nullptr};
+        ANALYSIS_ITEM table{AT_IMG_LOOKUP, lookup, nullptr};
+        ANALYSIS_ITEM* list[2] = {&head, &table};
+        return io_write_inf(path, list, 2) == 0;
+    };
+    const int r = write_pair(root, image, info);
+    SLOG("tik_write_inmemory", SLOG_EXIT, "%d x %d x %d, %d", s_mem_width, s_mem_height,
+         s_mem_bytes, r);
+    return r;
 }
 
 int tik_inmemory_bytes() {

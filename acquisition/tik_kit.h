@@ -95,8 +95,11 @@ int tik_write_tvx(const char* root, WIN_HGLOBAL dib);
 int tik_write_tvi(const char* root, WIN_HGLOBAL dib, int minimum, int maximum, int interp_mode);
 // tik_write_DIB_to_file: the .tvx (when tvx) and the .tvi (when tvi, with
 // the range of the last .tvx written; set_cal_data makes its lookup the
-// calibration set's). When the .tvi fails after a new .tvx was written, the
-// new .tvx is removed: no half-written pair is left. 1 OK, 0 failure.
+// calibration set's). Both are written whole under temporary names beside
+// root + ".tvx" and put in place together: when either cannot be written
+// or put in place, an earlier pair at root is kept as it was and nothing
+// of the new one is left; a failure to put it in place is told naming
+// root's file not written. 1 OK, 0 failure.
 int tik_write_DIB_to_file(const char* root, WIN_HGLOBAL dib, int interp_mode, int tvi, int tvx,
                           int set_cal_data);
 // tik_inmemory: keeps dib (8 or 16 bits) as the in-memory image, inverted,
@@ -113,12 +116,13 @@ int tik_inmemory_bytes();
 unsigned char* tik_inmemory_image();
 
 // tik_write_inmemory: writes the in-memory image as the pair root +
-// ".tvx" (through the native image writer: replaced only when whole) and
-// root + ".tvi" with header and lookup (the records tik_inmemory filled)
-// as its two blocks. header must describe the in-memory image (its size
-// and bytes per pixel). When the .tvi fails the new .tvx is removed. 1 OK;
-// 0 when there is no in-memory image or no record, the header does not
-// match it, or a file cannot be written (the writer's alert).
+// ".tvx" and root + ".tvi" with header and lookup (the records
+// tik_inmemory filled) as its two blocks, put in place together as
+// tik_write_DIB_to_file puts its pair: an earlier pair at root is kept
+// whole when the new one cannot be. header must describe the in-memory
+// image (its size and bytes per pixel). 1 OK; 0 when there is no in-memory
+// image or no record, the header does not match it, or the pair cannot be
+// written or put in place (with its alert).
 int tik_write_inmemory(const char* root, IMG_INFO* header, IMGINTINFO* lookup);
 
 // tik_device_acquire: acquires from the TWAIN source into root + ".tvx"

@@ -1,10 +1,8 @@
 // io_file.cpp - whole-file operations.
 //
-// Moves are renames, which replace the destination atomically. When the
-// two paths lie on different file systems (an acquired image going to a
-// USB or network folder) a rename cannot work: the file is then copied to
-// a temporary file beside the destination, which is renamed over it, and
-// only then is the source deleted.
+// A copy goes to a temporary file beside its destination, which is renamed
+// over it only once the whole file is there: the destination is either as
+// it was or the whole new file, whatever file systems the two lie on.
 
 #include "core/io_file.h"
 
@@ -32,18 +30,6 @@ int copy_over(const char* from, const char* to) {
     return 0;
 }
 
-// move_over: renames from over to, across file systems by copy_over and
-// deleting from. 0 or -1; on failure to is untouched.
-int move_over(const char* from, const char* to) {
-    int err = win_move_file(from, to);
-    if (err == 0) return 0;
-    if (err != WIN_ERR_CROSS_DEV || !io_file_exists(from)) return -1;
-    if (copy_over(from, to) != 0) return -1;
-    if (win_delete_file(from) != 0)
-        SLOG("io_move_image", SLOG_WARNING, "copied <%s> but cannot delete it", from);
-    return 0;
-}
-
 } // namespace
 
 int io_file_exists(const char* path) {
@@ -66,23 +52,6 @@ int io_fmgr_move_file(const char* source, const char* destination) {
     if (r == 0 && win_delete_file(source) != 0)
         SLOG("io_fmgr_move_file", SLOG_WARNING, "cannot delete <%s>", source);
     SLOG("io_fmgr_move_file", SLOG_EXIT, "%d", r);
-    return r;
-}
-
-int io_move_image(const char* source_root, const char* destination_root) {
-    SLOG("io_move_image", SLOG_ENTRY, "<%s> to <%s>", source_root ? source_root : "",
-         destination_root ? destination_root : "");
-    std::string from = std::string(source_root ? source_root : "") + ".tvx";
-    std::string to = std::string(destination_root ? destination_root : "") + ".tvx";
-    if (!source_root || !destination_root || move_over(from.c_str(), to.c_str()) != 0) {
-        SLOG("io_move_image", SLOG_EXIT, "TryMoveFile <%s> to <%s> failed, FAILED", from.c_str(),
-             to.c_str());
-        return 0;
-    }
-    from = std::string(source_root) + ".tvi";
-    to = std::string(destination_root) + ".tvi";
-    int r = move_over(from.c_str(), to.c_str()) == 0;
-    SLOG("io_move_image", SLOG_EXIT, "info file %s, %d", r ? "moved" : "not moved", r);
     return r;
 }
 

@@ -16,14 +16,6 @@ int io_fmgr_copy_file(const char* source, const char* destination);
 // copy succeeded. Returns the copy's result; a failed copy keeps the source.
 int io_fmgr_move_file(const char* source, const char* destination);
 
-// io_move_image: moves the image source root + ".tvx" to destination root
-// + ".tvx", replacing it, then the ".tvi" file the same way. Across file
-// systems the file is copied to a temporary file beside the destination,
-// renamed over it, and the source deleted. Returns 1 when both moved; 0
-// when the image could not be moved (the destination is then untouched)
-// or its ".tvi" could not.
-int io_move_image(const char* source_root, const char* destination_root);
-
 // io_is_folder: 1 when path names a folder (whatever its other attributes:
 // read-only, hidden), else 0.
 int io_is_folder(const char* path);

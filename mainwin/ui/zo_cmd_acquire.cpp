@@ -7,14 +7,16 @@
 // destination, move the files into place, turn scanner images, apply the
 // scanner's automatic calibration and open the result.
 //
-// The open image stays open until a destination has been chosen. A move
-// that fails is reported and leaves the temporary files where they are
-// (the trace names them), with no image open; a turn that fails is
-// reported and the image is opened as it was acquired. The batch run gets
-// its step back from 1012-1014 (tesk_dispatch) and ends when there was
-// nothing to open (tesk_cancel), except after a cancelled scanner dialog.
-// The device calls go through one table, replaced by tests. GUI thread
-// only.
+// The open image stays open until a destination has been chosen. The new
+// pair goes into place as one replace (zo_acquired_place): one that fails
+// keeps the earlier image of that name as it was, is reported naming the
+// file not written, and leaves no image open; a turn that fails is
+// reported and the image is opened as it was acquired. The temporary files
+// never outlive the command: placed, failed or with the destination
+// cancelled, they are gone. The batch run gets its step back from
+// 1012-1014 (tesk_dispatch) and ends when there was nothing to open
+// (tesk_cancel), except after a cancelled scanner dialog. The device calls
+// go through one table, replaced by tests. GUI thread only.
 
 #include "mainwin/ui/zo_cmd_acquire.h"
 
@@ -22,7 +24,6 @@
 #include "acquisition/ui/ui_acquire.h"
 #include "calibration/cal_scan.h"
 #include "calibration/ih_luval.h"
-#include "core/io_file.h"
 #include "core/io_name.h"
 #include "core/kx_ini.h"
 #include "core/kx_mem.h"
@@ -33,6 +34,7 @@
 #include "imagefiles/io_ip.h"
 #include "imagefiles/ui/ui_tifsv.h"
 #include "mainwin/tesk_plan.h"
+#include "mainwin/zo_acquired.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_cmd.h"
@@ -89,17 +91,17 @@ void copy(char* to, size_t size, const char* from) {
 }
 
 // unload_and_move: the old image goes, the images folder follows the
-// destination, and the temporary files move into place. false when they
-// could not: the user is told, and the files stay (named in the trace).
+// destination, and the temporary files go into place. false when they
+// could not: the user is told which file of the destination was not
+// written, whose earlier image is kept.
 bool unload_and_move(ZO_INFO* info) {
     if (image_open()) zo_unload_image();
     io_path_dir(S_load_img_path, info->loc_images, sizeof info->loc_images);
-    char root[ZO_PATH_SIZE];
-    zo_strip_suffix(S_load_img_path, ".tvx", root, sizeof root);
-    if (io_move_image(S_temp_path, root)) return true;
-    SLOG("zo_cmd_acquire", SLOG_ERROR, "not moved to <%s>: the image stays in <%s.tvx>, <%s.tvi>",
-         root, S_temp_path, S_temp_path);
-    mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+    std::string not_written;
+    if (zo_acquired_place(S_temp_path, S_load_img_path, &not_written)) return true;
+    SLOG("zo_cmd_acquire", SLOG_ERROR, "not put in place as <%s>: <%s> not written",
+         S_load_img_path, not_written.c_str());
+    mh_alert_not_written(not_written.c_str());
     return false;
 }
 
@@ -139,6 +141,7 @@ void source_and_acquire(ND_WIDGET window, int bOverwrite) {
                                            tesk_color(), 1);
     if (r != 1 ||
         !zo_get_dest_image_name(S_load_img_path, sizeof S_load_img_path, "", bOverwrite, 0)) {
+        zo_acquired_discard(S_temp_path);
         tesk_cancel();
         S_load_img_path[0] = 0;
         return;
@@ -240,6 +243,7 @@ void acquire(ND_WIDGET window, int id, int bOverwrite) {
     // 5. the destination, the move and the image
     if (r != 1 || !zo_get_dest_image_name(S_load_img_path, sizeof S_load_img_path, suggested,
                                           bOverwrite, bNoPrompt)) {
+        zo_acquired_discard(S_temp_path);
         tesk_cancel();
         tesk_dispatch(tag);
         return;

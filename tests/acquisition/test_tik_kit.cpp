@@ -1,24 +1,28 @@
 // The acquisition kit: bitmaps built byte by byte become image pairs that
 // an independent reader (kit_readback.py: numpy and struct, with
 // container_check.py for the .tvi) reads back as the layouts say; refused
-// bitmaps write nothing; writes that fail half way leave no pair; the
-// in-memory image reuses or replaces its buffer; and the plain TWAIN
-// acquisition, over a transfer that hands it made-up bitmaps, refuses
-// what it must and says why.
+// bitmaps write nothing; writes that fail half way leave no pair, and
+// over an earlier pair keep it byte for byte; the in-memory image reuses or replaces its buffer;
+// and the plain TWAIN acquisition, over a transfer that hands it made-up bitmaps, refuses what it
+// must and says why.
 
 #include "acquisition/tik_kit.h"
 #include "calibration/ih_luval.h"
 #include "core/kx_mem.h"
+#include "core/ui_msg.h"
 #include "imagefiles/io_head.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndtest.h"
 #include "platform/win/win_profile.h"
 #include "tests/acquisition/acq_util.h"
+#include "tests/support/write_faults.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -245,6 +249,90 @@ TEST_F(Kit, AWriteThatFailsHalfWayLeavesNoPair) {
     EXPECT_FALSE(pair_exists());
     win_global_free(big);
     win_global_free(small);
+}
+
+// The kit's pair written over an earlier one (the unattended camera
+// photographs each plate under its own name), by both of its writers:
+// whatever of the new pair cannot be written or put in place, the earlier
+// pair stays byte for byte, the alert names the user's file, never a
+// temporary one, and nothing of the new pair is left.
+TEST_F(Kit, APairThatCannotBeWrittenKeepsTheEarlierOne) {
+    auto text = [](int msg, const std::string& file) {
+        char t[4096];
+        std::snprintf(t, sizeof t, ui_msg(msg), file.c_str());
+        return std::string(t);
+    };
+    auto named = [](const std::string& file) {
+        return file + ":\n" + ui_msg(UI_MSG_IMAGE_WRITE_FAILED);
+    };
+    // the new image: a 12-byte header and 5 x 2 pixels
+    const long long image_bytes = 12 + 5 * 2;
+    struct {
+        const char* name;
+        Disk disk;
+        long long room;      // bytes the folder still takes (-1: it is not full)
+        const char* refused; // the file of the pair a rename onto is refused
+        std::function<std::string(const std::string& root)> alert; // the first one
+        int kit_alerts; // the DIB writer's own alerts after it
+    } rows[] = {
+        {"the header finds the disk full", Disk::SEAM, image_bytes, "",
+         [&](const std::string& root) { return text(UI_MSG_WRITE_FAILED, root + ".tvi"); }, 1},
+        {"the header's rename refused", Disk::SEAM, -1, ".tvi",
+         [&](const std::string& root) { return named(root + ".tvi"); }, 0},
+        {"the image's rename refused", Disk::SEAM, -1, ".tvx",
+         [&](const std::string& root) { return named(root + ".tvx"); }, 0},
+        {"the image finds the disk full", Disk::MOUNTED, 0, "",
+         [](const std::string&) { return std::string("error writing image data"); }, 0},
+    };
+    auto value = [](int x, int y, int) { return (uint32_t)(7 * x + y); };
+    for (const bool in_memory : {false, true}) {
+        for (const auto& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + (in_memory ? ", in memory" : ", bitmap"));
+            FullDisk disk(r.disk, r.room);
+            if (!disk.ok()) {
+                std::printf("skipped <%s>: %s\n", r.name, disk.why().c_str());
+                continue;
+            }
+            const std::string plate = disk.file("plate01");
+            WIN_HGLOBAL earlier = make_dib({8, 3, 3}, value);
+            ASSERT_EQ(tik_write_DIB_to_file(plate.c_str(), earlier, 0, 1, 1, 0), 1);
+            win_global_free(earlier);
+            const std::string tvx = read_file(plate + ".tvx"), tvi = read_file(plate + ".tvi");
+            WIN_HGLOBAL dib = make_dib({8, 5, 2}, value);
+            IMG_INFO head{};
+            auto* lookup = (IMGINTINFO*)kx_alloc_msg((long)sizeof(IMGINTINFO));
+            if (in_memory) {
+                ASSERT_EQ(tik_inmemory(&head, lookup, dib, 26), 1);
+            }
+            if (r.room >= 0) disk.fill();
+            std::optional<RefusedRenames> refuse;
+            if (*r.refused)
+                refuse.emplace([&](const std::string&, const std::string& to) {
+                    return to == plate + r.refused;
+                });
+            ndtest_clear_alerts();
+            const int alerts_due = 1 + (in_memory ? 0 : r.kit_alerts);
+            for (int i = 0; i < alerts_due; i++)
+                ndtest_answer_alert(1);
+            const int written = in_memory ? tik_write_inmemory(plate.c_str(), &head, lookup)
+                                          : tik_write_DIB_to_file(plate.c_str(), dib, 0, 1, 1, 0);
+            refuse.reset();
+            win_global_free(dib);
+            lookup_free(lookup);
+            EXPECT_EQ(written, 0);
+            EXPECT_EQ(read_file(plate + ".tvx"), tvx);
+            EXPECT_EQ(read_file(plate + ".tvi"), tvi);
+            ASSERT_EQ(ndtest_alerts().size(), (size_t)alerts_due);
+            EXPECT_EQ(ndtest_alerts()[0].text, r.alert(plate));
+            std::vector<std::string> left;
+            for (const auto& e : fs::directory_iterator(disk.path()))
+                left.push_back(e.path().filename().string());
+            std::sort(left.begin(), left.end());
+            std::vector<std::string> want = {"plate01.tvi", "plate01.tvx"};
+            if (r.disk == Disk::MOUNTED) want.insert(want.begin(), FullDisk::filler());
+            EXPECT_EQ(left, want) << "nothing of the new pair";
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

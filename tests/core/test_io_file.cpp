@@ -10,12 +10,10 @@
 #include "core/io_temp.h"
 #include "core/kx_mem.h"
 #include "platform/toolkit/ndcore.h"
-#include "platform/win/win_file.h"
 #include "tests/support/test_util.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -38,20 +36,6 @@ std::vector<std::string> names_in(const std::string& folder) {
         n.push_back(e.path().filename().string());
     std::sort(n.begin(), n.end());
     return n;
-}
-
-// A rename that fails across folders as it would across file systems.
-int rename_cross_device(const char* from, const char* to) {
-    if (fs::path(from).parent_path() != fs::path(to).parent_path()) {
-        errno = EXDEV;
-        return -1;
-    }
-    return std::rename(from, to);
-}
-
-int rename_failing(const char*, const char*) {
-    errno = EIO;
-    return -1;
 }
 
 } // namespace
@@ -272,57 +256,6 @@ TEST(Files, CopyAndMove) {
     EXPECT_EQ(io_fmgr_move_file(dir.file("src").c_str(), dir.file("moved").c_str()), 0);
     EXPECT_FALSE(exists(dir.file("src")));
     EXPECT_EQ(read_file(dir.file("moved")), "new content");
-}
-
-TEST(Files, MoveImage) {
-    TempDir dir;
-    const std::string a = dir.file("a"), b = dir.file("b");
-    write_file(a + ".tvx", "A pixels");
-    write_file(a + ".tvi", "A info");
-    write_file(b + ".tvx", "B pixels");
-    write_file(b + ".tvi", "B info");
-    EXPECT_EQ(io_move_image(a.c_str(), b.c_str()), 1);
-    EXPECT_EQ(read_file(b + ".tvx"), "A pixels");
-    EXPECT_EQ(read_file(b + ".tvi"), "A info");
-    EXPECT_FALSE(exists(a + ".tvx"));
-
-    // a failed move leaves the destination as it was
-    EXPECT_EQ(io_move_image(dir.file("missing").c_str(), b.c_str()), 0);
-    EXPECT_EQ(read_file(b + ".tvx"), "A pixels");
-    write_file(a + ".tvx", "C pixels");
-    WIN_RENAME old = win_set_rename(rename_failing);
-    EXPECT_EQ(io_move_image(a.c_str(), b.c_str()), 0);
-    win_set_rename(old);
-    EXPECT_EQ(read_file(b + ".tvx"), "A pixels");
-    EXPECT_EQ(read_file(a + ".tvx"), "C pixels");
-}
-
-TEST(Files, MoveImageAcrossFileSystems) {
-    TempDir src, dst;
-    const std::string a = src.file("a"), b = dst.file("b");
-    write_file(a + ".tvx", "A pixels");
-    write_file(a + ".tvi", "A info");
-    write_file(b + ".tvx", "B pixels");
-    WIN_RENAME old = win_set_rename(rename_cross_device);
-    EXPECT_EQ(io_move_image(a.c_str(), b.c_str()), 1);
-    win_set_rename(old);
-    EXPECT_EQ(read_file(b + ".tvx"), "A pixels");
-    EXPECT_EQ(read_file(b + ".tvi"), "A info");
-    EXPECT_TRUE(names_in(src.path()).empty());
-    EXPECT_EQ(names_in(dst.path()), (std::vector<std::string>{"b.tvi", "b.tvx"}));
-
-    // and between real file systems where the machine has a second one
-    if (fs::is_directory("/dev/shm")) {
-        char tmpl[] = "/dev/shm/tarvex-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        const std::string c = std::string(tmpl) + "/c";
-        write_file(c + ".tvx", "C pixels");
-        write_file(c + ".tvi", "C info");
-        EXPECT_EQ(io_move_image(c.c_str(), b.c_str()), 1);
-        EXPECT_EQ(read_file(b + ".tvx"), "C pixels");
-        EXPECT_FALSE(exists(c + ".tvx"));
-        fs::remove_all(tmpl);
-    }
 }
 
 TEST(Files, Locks) {

@@ -4,15 +4,18 @@
 // in a colony, ELISA blot or NSF batch run the plan's source is used; the
 // scanner's settings come back into the record, and a calibrated scan
 // marks the image; a cancelled scanner dialog leaves the batch run alone;
-// a failed move is reported and keeps the acquired files; an automatic
-// camera image that cannot be written ends the run; and with the
-// acquisition layer itself, a cancelled or refused device step changes no
-// open image.
+// an acquisition over an existing image that cannot be put in place (a
+// refused rename, a full disk, another file system) keeps the earlier pair
+// byte for byte and names the file, and neither it nor a cancelled
+// destination leaves the acquired work files behind; an automatic camera
+// image that cannot be written ends the run; and with the acquisition
+// layer itself, a cancelled or refused device step changes no open image.
 
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
 #include "calibration/cal_scan.h"
 #include "core/info/zo_init.h"
+#include "core/mh_alert.h"
 #include "core/sl_code.h"
 #include "core/zo_argv.h"
 #include "core/ui_msg.h"
@@ -26,12 +29,14 @@
 #include "mainwin/ui/zo_mode.h"
 #include "platform/toolkit/ndtest.h"
 #include "tests/mainwin/ui/image_fixture.h"
+#include "tests/support/write_faults.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,11 +76,18 @@ struct FAKE {
     int32_t camera_exposure_to = 0;   // exposure the camera dialog leaves (0: as given)
     IMG_INFO* auto_records = nullptr; // the header the camera without a dialog filled
     bool write_fails = false;         // the in-memory image cannot be written
+    bool plain = false;               // the image written here: its values do not matter
 };
 FAKE s_fake;
 
-// leave_image: a 12 x 8 image of numpy values at root, with its header.
+// leave_image: a 12 x 8 image of numpy values at root (write_image_in's
+// when plain), with its header.
 bool leave_image(const std::string& root) {
+    if (s_fake.plain) {
+        const fs::path p(root);
+        write_image_in(p.parent_path().string(), p.filename().string(), 12, 8);
+        return true;
+    }
     if (python("make '" + root + "' 12 8") != "ok\n") return false;
     IMG_INFO ii{};
     ii.width = ii.original_width = 12;
@@ -189,7 +201,7 @@ class Acquire : public MainWindow {
         ASSERT_TRUE(open_now());
     }
     bool temp_files_exist() const {
-        return fs::exists(s_fake.root + ".tvx") && fs::exists(s_fake.root + ".tvi");
+        return fs::exists(s_fake.root + ".tvx") || fs::exists(s_fake.root + ".tvi");
     }
 
     TempDir dir, tmp;
@@ -344,7 +356,108 @@ TEST_F(Acquire, ACancelledScannerDialogLeavesTheRunAndTheImage) {
     EXPECT_EQ(std::string(info->img_name), "old.tvx");
 }
 
-TEST_F(Acquire, AFailedMoveIsReportedAndKeepsTheAcquiredFiles) {
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> n;
+    for (const auto& e : fs::directory_iterator(folder))
+        n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+}
+
+std::string not_written(const std::string& file) {
+    return file + ":\n" + ui_msg(UI_MSG_IMAGE_WRITE_FAILED);
+}
+
+// The camera's image over plate01, an image of its own in the images
+// folder, whose files cannot all be written: the earlier pair stays byte
+// for byte, the alert names the file of plate01 not written, and neither
+// the acquired work files nor a temporary file are left.
+TEST_F(Acquire, AnImageThatCannotBePutInPlaceKeepsTheEarlierOne) {
+    // the work image the fake leaves: a 12-byte header and 12 x 8 pixels
+    const long long image_bytes = 12 + 12 * 8;
+    struct {
+        const char* name;
+        Disk disk;
+        long long room;      // bytes the folder still takes (-1: it is not full)
+        const char* refused; // the file of plate01 a rename onto is refused
+        const char* named;   // the file the alert names ("": none fails)
+    } rows[] = {
+        {"nothing in the way", Disk::SEAM, -1, "", ""},
+        {"the header's rename refused", Disk::SEAM, -1, ".tvi", ".tvi"},
+        {"the image's rename refused", Disk::SEAM, -1, ".tvx", ".tvx"},
+        {"a full disk", Disk::SEAM, 0, "", ".tvx"},
+        {"room for the image only", Disk::SEAM, image_bytes, "", ".tvi"},
+        {"a full disk on another file system", Disk::MOUNTED, 0, "", ".tvx"},
+    };
+    s_fake.plain = true;
+    TempDir ref;
+    write_image(ref, "new", 12, 8);
+    const std::string acquired = read_file(ref.file("new.tvx"));
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        FullDisk disk(r.disk, r.room);
+        if (!disk.ok()) {
+            std::printf("skipped <%s>: %s\n", r.name, disk.why().c_str());
+            continue;
+        }
+        const std::string root = disk.file("plate01");
+        std::string folder = disk.path();
+        folder.pop_back();
+        write_image_in(folder, "plate01", 20, 10);
+        const std::string tvx = read_file(root + ".tvx"), tvi = read_file(root + ".tvi");
+        if (r.room >= 0) disk.fill();
+        std::optional<RefusedRenames> refuse;
+        if (*r.refused)
+            refuse.emplace(
+                [&](const std::string&, const std::string& to) { return to == root + r.refused; });
+        std::snprintf(info->loc_images, sizeof info->loc_images, "%s", disk.path().c_str());
+        s_fake.suggested = "plate01";
+        ndtest_clear_alerts();
+        ndtest_answer_alert(MH_YES); // replace plate01
+        if (*r.named) ndtest_answer_alert(1);
+        mainNfySelMenuBar(win, ZO_CMD_ACQUIRE_CAMERA);
+        refuse.reset();
+        EXPECT_FALSE(temp_files_exist()) << "the work files are gone";
+        if (!*r.named) {
+            ASSERT_TRUE(open_now());
+            EXPECT_EQ(read_file(root + ".tvx"), acquired);
+            EXPECT_EQ(info->img_info->width, 12);
+            zo_unload_image();
+        } else {
+            EXPECT_FALSE(open_now());
+            EXPECT_EQ(read_file(root + ".tvx"), tvx);
+            EXPECT_EQ(read_file(root + ".tvi"), tvi);
+            ASSERT_EQ(ndtest_alerts().size(), 2u);
+            EXPECT_EQ(ndtest_alerts()[1].text, not_written(root + r.named));
+        }
+        std::vector<std::string> left = {"plate01.tvi", "plate01.tvx"};
+        if (r.disk == Disk::MOUNTED) left.insert(left.begin(), FullDisk::filler());
+        EXPECT_EQ(names_in(disk.path()), left) << "no temporary file";
+    }
+}
+
+// A destination that is not chosen (its picker cancelled, or an existing
+// name not to be replaced) leaves the open image and no work files.
+TEST_F(Acquire, ACancelledDestinationLeavesNoWorkFiles) {
+    write_image(dir, "plate01", 20, 10);
+    show_old();
+    s_fake.plain = true;
+    for (int id : {ZO_CMD_TWAIN_SOURCE, ZO_CMD_ACQUIRE_TWAIN, ZO_CMD_ACQUIRE_SCANNER,
+                   ZO_CMD_ACQUIRE_CAMERA}) {
+        SCOPED_TRACE(id);
+        s_fake.suggested = "plate01";
+        if (id == ZO_CMD_ACQUIRE_CAMERA)
+            ndtest_answer_alert(MH_NO); // plate01 is not to be replaced
+        else
+            ndtest_answer_files({});
+        mainNfySelMenuBar(win, id);
+        EXPECT_FALSE(temp_files_exist());
+        ASSERT_TRUE(open_now());
+        EXPECT_EQ(std::string(info->img_name), "old.tvx");
+    }
+}
+
+TEST_F(Acquire, AFailedMoveIsReportedByTheFileAndLeavesNoWorkFiles) {
     show_old();
     S_tesk_mode = TESK_MODE_1D;
     S_tesk_ptr = &info->tesk_plans[0];
@@ -360,14 +473,11 @@ TEST_F(Acquire, AFailedMoveIsReportedAndKeepsTheAcquiredFiles) {
         ndtest_answer_alert(1);
         mainNfySelMenuBar(win, ZO_CMD_ACQUIRE_CAMERA);
         ASSERT_EQ(ndtest_alerts().size(), 1u);
-        EXPECT_EQ(ndtest_alerts()[0].text, ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+        EXPECT_EQ(ndtest_alerts()[0].text, not_written("no/such/folder/cam.tvx"));
         EXPECT_FALSE(open_now());
-        EXPECT_TRUE(temp_files_exist());
-        EXPECT_GT(traced(s_fake.root + ".tvx"), 0);
+        EXPECT_FALSE(temp_files_exist());
         EXPECT_EQ(traced("tesk_cancel"), 0);
         EXPECT_EQ(traced("<Acquire Camera>"), 1);
-        fs::remove(s_fake.root + ".tvx");
-        fs::remove(s_fake.root + ".tvi");
     }
 }
 
