@@ -1,11 +1,11 @@
 // zo_acquired.cpp - putting an acquired image in its place (see
 // zo_acquired.h). A rename cannot cross file systems, and a move that
 // copies one file after the other can be stopped between them (a full
-// disk, a share that drops): so the work pair is first copied whole into
+// disk, a share that drops): so the work pair is first brought whole into
 // the destination's folder under temporary names, where nothing of the
 // earlier image is touched, and only then renamed over it as one replace.
-// The copy costs one pass over the image's bytes, small beside the
-// acquisition itself.
+// Each work file is renamed there when it can be (the same file system:
+// no second copy of the image needs room), else copied.
 
 #include "mainwin/zo_acquired.h"
 
@@ -16,6 +16,7 @@
 #include "core/sl_code.h"
 #include "imagefiles/io_copy.h"
 #include "mainwin/zo_replace.h"
+#include "platform/win/win_file.h"
 
 #include <string>
 
@@ -29,6 +30,14 @@ std::string info_of(const char* path) {
     if (!io_pathname_root(root, sizeof root, path) || !io_info_name(out, sizeof out, root))
         return "";
     return out;
+}
+
+// bring: work file from under the temporary name to, beside the
+// destination: renamed when it can be, else copied whole. 0 when it is
+// there.
+int bring(const char* from, const char* to) {
+    if (win_move_file(from, to) == 0) return 0;
+    return io_fmgr_copy_file(from, to);
 }
 
 } // namespace
@@ -51,9 +60,9 @@ int zo_acquired_place(const char* work_root, const char* destination, std::strin
         char tmp[PATH];
         if (!dest_tvi.empty() && io_temp_name_beside(tmp, sizeof tmp, destination)) {
             const std::string tmp_tvi = info_of(tmp);
-            if (io_fmgr_copy_file(work_tvx.c_str(), tmp) != 0)
+            if (bring(work_tvx.c_str(), tmp) != 0)
                 missing = destination;
-            else if (tmp_tvi.empty() || io_fmgr_copy_file(work_tvi.c_str(), tmp_tvi.c_str()) != 0)
+            else if (tmp_tvi.empty() || bring(work_tvi.c_str(), tmp_tvi.c_str()) != 0)
                 missing = dest_tvi;
             else
                 placed = zo_replace_image(tmp, destination, &missing);

@@ -15,10 +15,11 @@
 
 // zo_acquired_place: makes the work pair work_root + ".tvx" and ".tvi" the
 // image destination (a ".tvx" path) and its ".tvi". Both work files are
-// first copied whole to temporary names beside destination (wherever the
-// work files lie), then put in place with zo_replace_image, which also
-// removes what described the earlier image (its analysis and comment
-// files). The work files are deleted whatever happens. 1 when the new
+// first brought whole to temporary names beside destination (renamed when
+// they lie on its file system, else copied), then put in place with
+// zo_replace_image, which also removes what described the earlier image
+// (its analysis and comment files). The work files are gone whatever
+// happens. 1 when the new
 // image is in place; 0 when it is not: destination and its ".tvi" are then
 // as they were, nothing of the new image is left beside them, and
 // *not_written (when given) names the destination's file that could not be

@@ -380,14 +380,19 @@ TEST_F(Acquire, AnImageThatCannotBePutInPlaceKeepsTheEarlierOne) {
         Disk disk;
         long long room;      // bytes the folder still takes (-1: it is not full)
         const char* refused; // the file of plate01 a rename onto is refused
+        bool across;         // the work files cannot be renamed out of the writeable
+                             // folder, as from another file system: they are copied
         const char* named;   // the file the alert names ("": none fails)
     } rows[] = {
-        {"nothing in the way", Disk::SEAM, -1, "", ""},
-        {"the header's rename refused", Disk::SEAM, -1, ".tvi", ".tvi"},
-        {"the image's rename refused", Disk::SEAM, -1, ".tvx", ".tvx"},
-        {"a full disk", Disk::SEAM, 0, "", ".tvx"},
-        {"room for the image only", Disk::SEAM, image_bytes, "", ".tvi"},
-        {"a full disk on another file system", Disk::MOUNTED, 0, "", ".tvx"},
+        {"nothing in the way", Disk::SEAM, -1, "", false, ""},
+        {"nothing in the way, copied", Disk::SEAM, -1, "", true, ""},
+        {"the header's rename refused", Disk::SEAM, -1, ".tvi", false, ".tvi"},
+        {"the image's rename refused", Disk::SEAM, -1, ".tvx", false, ".tvx"},
+        {"a full disk", Disk::SEAM, 0, "", true, ".tvx"},
+        {"room for the image only", Disk::SEAM, image_bytes, "", true, ".tvi"},
+        // renamed, the image needs no room of its own
+        {"room for the image only, renamed", Disk::SEAM, image_bytes, "", false, ""},
+        {"a full disk on another file system", Disk::MOUNTED, 0, "", false, ".tvx"},
     };
     s_fake.plain = true;
     TempDir ref;
@@ -407,9 +412,11 @@ TEST_F(Acquire, AnImageThatCannotBePutInPlaceKeepsTheEarlierOne) {
         const std::string tvx = read_file(root + ".tvx"), tvi = read_file(root + ".tvi");
         if (r.room >= 0) disk.fill();
         std::optional<RefusedRenames> refuse;
-        if (*r.refused)
-            refuse.emplace(
-                [&](const std::string&, const std::string& to) { return to == root + r.refused; });
+        if (*r.refused || r.across)
+            refuse.emplace([&](const std::string& from, const std::string& to) {
+                return (*r.refused && to == root + r.refused) ||
+                       (r.across && from.rfind(s_fake.root, 0) == 0);
+            });
         std::snprintf(info->loc_images, sizeof info->loc_images, "%s", disk.path().c_str());
         s_fake.suggested = "plate01";
         ndtest_clear_alerts();
