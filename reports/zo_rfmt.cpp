@@ -59,6 +59,7 @@ void reset_state(REPORT_FORMAT* f) {
     f->s_iExtrapMethod = 0;
     f->s_iSizeDecimals = 3;
     f->s_dColonyAreaSum = 0.0;
+    f->s_dColonyPassedSum = 0.0;
 }
 
 // The state starts as at program start before any caller can see it.

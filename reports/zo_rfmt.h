@@ -45,6 +45,7 @@ struct REPORT_FORMAT {
     int s_iExtrapMethod;         // their STD_EXTRAP
     int s_iSizeDecimals;         // decimals of the Size column; 3 at start
     double s_dColonyAreaSum;     // the colony report's sum of colony areas, mm^2
+    double s_dColonyPassedSum;   // the same over the colonies that passed the filters
 };
 
 // zo_rep_format: the one module state (never null).

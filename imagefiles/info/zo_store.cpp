@@ -8,7 +8,10 @@
 // few carriers made here (standards list sets, the spot-region list head,
 // the image state), which are freed again. A load reads the files back and
 // installs each block in place of what the record held, item by item;
-// whatever an item still holds afterwards is freed with the list.
+// whatever an item still holds afterwards is freed with the list. An
+// embryo list saved before embryo sizes were kept in mm^2 holds pixel
+// areas in the same layout; its header's mark tells the two apart, and the
+// load converts the older one by the pixel size of the ".tvi" read first.
 //
 // An analysis file that fails to read is refused whole: nothing of it is
 // installed, so the next save would replace it with an analysis that lacks
@@ -56,6 +59,7 @@
 #include "platform/win/win_file.h"
 #include "spots/info/zo_colony.h"
 #include "spots/info/zo_spot.h"
+#include "spots/info/zo_spot_meas.h"
 #include "spots/sp_bin.h"
 #include "spots/sp_filt.h"
 
@@ -704,9 +708,16 @@ void zo_read_and_prepare_app(const char* image_name, IH_IMAGE* img, ZO_INFO* inf
     } else {
         s_unreadable.erase(zo);
     }
+    bool colonies = false;
     for (int i = 0; i < n; i++)
-        if (list[i]) install(info, img, list[i]);
+        if (list[i]) {
+            colonies = colonies || list[i]->analysis_type == AT_COLONIES;
+            install(info, img, list[i]);
+        }
     if (n > 0) io_free_item_list(list, n);
+    // embryos saved before their sizes were kept in mm^2 are given them now,
+    // with their plates' limits (the plates come after them in the file)
+    if (colonies) zo_embryo_areas_loaded(info);
     zo_unbusy();
     SLOG("zo_read_and_prepare_app", SLOG_EXIT, "%d items", n);
 }

@@ -30,5 +30,8 @@ int zo_prepare_and_write(const char* label, const char* image_name, IH_IMAGE* im
 int zo_read_and_prepare_inf(const char* image_name, IH_IMAGE* img, ZO_INFO* info);
 // zo_read_and_prepare_app: reads the analysis file back and installs each
 // block. A file that holds something but is refused installs nothing and is
-// remembered for the rest of the run, so that the next save keeps it.
+// remembered for the rest of the run, so that the next save keeps it. An
+// embryo list saved with its sizes in pixels is given them in mm^2, with
+// its plates' limits, by the image's pixel size (zo_embryo_areas_loaded;
+// read the ".tvi" first); the record is not marked changed by it.
 void zo_read_and_prepare_app(const char* image_name, IH_IMAGE* img, ZO_INFO* info);

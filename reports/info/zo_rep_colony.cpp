@@ -181,6 +181,10 @@ int zo_report_colonies(const char* folder, char** text_name, char** xml_name, ZO
 
     SPOT** list = nullptr;
     const int n = zo_process_colony_bin(info, &list, &f->s_dColonyAreaSum);
+    // the header's average is over these colonies alone
+    f->s_dColonyPassedSum = 0.0;
+    for (int i = 0; i < n; i++)
+        f->s_dColonyPassedSum += list[i]->area;
     long reported = n;
     if (limit != -1 && limit < reported) reported = std::max(limit, 0);
     if (total < reported) reported = std::max(total, 0L);

@@ -87,7 +87,10 @@ const COLONY_WORDS kEmbryoWords{"Number of embryos", "# of Embryos after Filters
 void colony_lines(ND_FILE* file, const ZO_INFO* info, long reported, long after_filters) {
     const SPOT_REGION* region = zo_colony_region(info);
     const COLONY_WORDS& w = g_bZebra ? kEmbryoWords : kColonyWords;
-    double sum = zo_rep_format()->s_dColonyAreaSum;
+    // "% Area" counts every colony of the plate, filtered out or not; the
+    // average only those that passed the filters
+    const double sum = zo_rep_format()->s_dColonyAreaSum;
+    const double passed = zo_rep_format()->s_dColonyPassedSum;
     // the plate in the unit of its colonies' areas
     double area = zo_plate_area(info, region);
     zo_rep_printf(file, "%s: %-ld\n", w.number, region ? (long)region->num_spots : 0L);
@@ -99,7 +102,7 @@ void colony_lines(ND_FILE* file, const ZO_INFO* info, long reported, long after_
     if (after_filters < 1)
         zo_rep_printf(file, "%s: 0.00\n", w.average);
     else
-        zo_rep_printf(file, "%s: %-7.2lf\n", w.average, sum / after_filters);
+        zo_rep_printf(file, "%s: %-7.2lf\n", w.average, passed / after_filters);
 }
 
 // report_title: the title text of a report; a colony report of zebrafish

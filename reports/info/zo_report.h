@@ -17,7 +17,9 @@ enum { ZO_REP_IMAGE_INFO = 4 };
 // colonies, 3 blots; 4 and any other mode none), and an empty line.
 // reported and after_filters are counts; -1 leaves their line out. The
 // band lines read the method codes the band report keeps in the format
-// state (s_iIntMethod, s_iExtrapMethod).
+// state (s_iIntMethod, s_iExtrapMethod); the colony lines its two area
+// sums: "% Area" is s_dColonyAreaSum over the plate's area, the average
+// size s_dColonyPassedSum over after_filters.
 void zo_display_header(ND_FILE* file, int title_id, int mode, const ZO_INFO* info, long reported,
                        long after_filters);
 

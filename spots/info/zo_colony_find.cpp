@@ -13,7 +13,8 @@
 // keeps them (zo_fish_find_reset forgets them). Its candidates are found
 // and judged in pixels, the unit of the embryo finder's own limits; once
 // judged, every one is given its area in mm^2 at the image's pixel size
-// and its area to pi R^2 ratio, as a colony has them from its find.
+// and its area to pi R^2 ratio, as a colony has them from its find, and
+// the list is marked as measured so when it is saved.
 
 #include "spots/info/zo_colony_find.h"
 
@@ -134,20 +135,6 @@ void fill_ratios(SPB_BIN* bin, double mmpp_x, double mmpp_y) {
             zo_colony_fill_ratio(s, mmpp_x, mmpp_y);
 }
 
-// embryos_in_mm: every candidate of the index, measured in pixels, given
-// its area in mm^2 at the image's pixel size (zo_object_scale, the scale
-// the statistics and the report take) and its ratio in the same unit.
-void embryos_in_mm(const ZO_INFO* info) {
-    double mmpp_x, mmpp_y;
-    zo_object_scale(info->img_info, &mmpp_x, &mmpp_y);
-    SPOT* head = nullptr;
-    void* cursor = nullptr;
-    while (spb_next_bin(info->colonies, &head, &cursor) == SPB_DONE)
-        for (SPOT* s = head; s; s = s->next)
-            s->area *= mmpp_x * mmpp_y;
-    fill_ratios(info->colonies, mmpp_x, mmpp_y);
-}
-
 } // namespace
 
 int zo_colony_name_number(const char* name) {
@@ -251,7 +238,7 @@ int zo_fish_find(ZO_INFO* info, int min_size, int min_intensity, int filter_widt
         if (!fish_initfish(info->img_info, info->img_cache, plate->x_loc, plate->y_loc,
                            plate->radius, s_fish.min_len, s_fish.max_len, background,
                            zo_colony_name_number(plate->name), too_close)) {
-            embryos_in_mm(info);
+            zo_embryo_areas_in_mm(info);
             zo_status_clear();
             zo_unbusy();
             SLOG("zo_fish_find", SLOG_EXIT, "cannot init fish quant routines, -1");
@@ -259,7 +246,7 @@ int zo_fish_find(ZO_INFO* info, int min_size, int min_intensity, int filter_widt
         }
         embryos = fish_filter_fish(n, info->colonies, plate);
     }
-    embryos_in_mm(info);
+    zo_embryo_areas_in_mm(info);
     set_count(info, plate, embryos);
     if (embryos < 1) {
         mh_alert(MH_ALERT_ERROR, "%s", zo_msg(ZO_MSG_NO_EMBRYOS));

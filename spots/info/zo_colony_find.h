@@ -48,7 +48,8 @@ int zo_colony_find(ZO_INFO* info, SPOT_REGION* plate, int min_size, int min_inte
 // unless the writeable ini has ColonyThresh), those outside the circle
 // dropped, then the embryo finder (fish_initfish, fish_filter_fish), all
 // in pixels; then every candidate's area in mm^2 at the image's pixel size
-// (zo_object_scale) and its area to pi R^2 ratio in ii; the plate marked
+// (zo_object_scale) and its area to pi R^2 ratio in ii, the colonies'
+// header marked so (zo_embryo_areas_in_mm); the plate marked
 // find-done with num_spots and next_spot_num the embryos, as the colonies'
 // nrec. No embryo: alert (zo_msg 183); else the backgrounds
 // and status text zo_msg 184 with the count. 0; COL_FIND_FAILED as

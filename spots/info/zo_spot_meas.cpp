@@ -1,10 +1,11 @@
-// zo_spot_meas.cpp - backgrounds and measure ranges of the record's spots
-// and colonies.
+// zo_spot_meas.cpp - backgrounds, measure ranges and the size unit of the
+// record's spots, colonies and embryos.
 
 #include "spots/info/zo_spot_meas.h"
 
 #include "calibration/ih_luval.h"
 #include "core/info/zo_init.h"
+#include "core/kx_mem.h"
 #include "core/sl_code.h"
 #include "core/zo_msg.h"
 #include "lanes/sp_make.h"
@@ -87,6 +88,54 @@ double zo_plate_area(const ZO_INFO* info, const SPOT_REGION* plate) {
     zo_object_scale(info ? info->img_info : nullptr, &mmpp_x, &mmpp_y);
     const double r = plate->radius;
     return std::numbers::pi * r * r * mmpp_x * mmpp_y;
+}
+
+void zo_embryo_areas_in_mm(ZO_INFO* info) {
+    if (!info || !info->colonies) return;
+    double mmpp_x, mmpp_y;
+    zo_object_scale(info->img_info, &mmpp_x, &mmpp_y);
+    SPOT* head = nullptr;
+    void* cursor = nullptr;
+    while (spb_next_bin(info->colonies, &head, &cursor) == SPB_DONE)
+        for (SPOT* s = head; s; s = s->next) {
+            // an object added by hand was measured in mm^2 as it was added
+            if (s->flags & FILT_ADDED) continue;
+            s->area *= mmpp_x * mmpp_y;
+            zo_colony_fill_ratio(s, mmpp_x, mmpp_y);
+        }
+    if (!info->colony_hdr) info->colony_hdr = (SPOT_HDR*)kx_alloc_msg(sizeof(SPOT_HDR));
+    if (info->colony_hdr) info->colony_hdr->res_a = ZO_EMBRYO_AREAS_MM2;
+}
+
+int zo_embryo_areas_loaded(ZO_INFO* info) {
+    if (!info || !info->colonies) return 0;
+    if (info->colony_hdr && info->colony_hdr->res_a == ZO_EMBRYO_AREAS_MM2) return 0;
+    // embryos, measured by the finder in whole pixels: a list that a build
+    // saved in mm^2 without the mark keeps its sizes
+    bool embryos = false, whole = true;
+    SPOT* head = nullptr;
+    void* cursor = nullptr;
+    while (spb_next_bin(info->colonies, &head, &cursor) == SPB_DONE)
+        for (const SPOT* s = head; s; s = s->next) {
+            embryos = embryos || (s->flags & FILT_EMBRYO_HEAD);
+            if (!(s->flags & FILT_ADDED)) whole = whole && s->area == std::floor(s->area);
+        }
+    if (!embryos) return 0;
+    if (!whole) {
+        SLOG("zo_embryo_areas_loaded", SLOG_DETAIL1, "unmarked, but not in whole pixels: kept");
+        return 0;
+    }
+    zo_embryo_areas_in_mm(info);
+    // the limits were set against the sizes as they were shown: pixels,
+    // and ratios over pixel areas
+    double mmpp_x, mmpp_y;
+    zo_object_scale(info->img_info, &mmpp_x, &mmpp_y);
+    for (SPOT_REGION* r = info->regions ? info->regions->next : nullptr; r; r = r->next)
+        for (double* limit : {&r->min_area, &r->max_area, &r->min_ii, &r->max_ii})
+            if (*limit > 0) *limit *= mmpp_x * mmpp_y;
+    SLOG("zo_embryo_areas_loaded", SLOG_DETAIL1, "pixel areas made mm^2 at %g x %g mm", mmpp_x,
+         mmpp_y);
+    return 1;
 }
 
 void zo_colony_fill_ratio(SPOT* colony, double mmpp_x, double mmpp_y) {

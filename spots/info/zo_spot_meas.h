@@ -1,7 +1,9 @@
 // zo_spot_meas.h - the measures of the record's 2-D spots and colonies
 // taken as a whole: their backgrounds from the image's cell table (made
-// once per image and kept in the record's img_background) and the ranges
-// of their measures that the filters start from.
+// once per image and kept in the record's img_background), the ranges
+// of their measures that the filters start from, and the unit of their
+// sizes: mm^2 at the image's pixel size, embryo lists saved in pixels by
+// earlier builds converted as they are loaded.
 //
 // Status texts go through zo_status_text and the busy pointer through
 // zo_busy, so these run with or without a window. GUI thread only.
@@ -36,6 +38,34 @@ void zo_colony_cell_background(ZO_INFO* info, SPOT* object);
 // not finite, no header), so that measures stay in pixels rather than
 // vanish.
 void zo_object_scale(const IMG_INFO* img, double* mmpp_x, double* mmpp_y);
+
+// ZO_EMBRYO_AREAS_MM2: the mark of a colony list whose embryos' areas and
+// ratios are in mm^2 at the image's pixel size (zo_object_scale), kept in
+// the list header's res_a, a word the block carries and nothing else
+// reads (on disk the bytes "amm2"). Embryo lists saved without it hold
+// their areas in pixels and their ratios over those pixel areas; colony
+// lists never carry it, their areas were always in mm^2.
+constexpr int ZO_EMBRYO_AREAS_MM2 = 0x326D6D61;
+
+// zo_embryo_areas_in_mm: every object of the record's colony index that
+// the finder measured in pixels (all but those added by hand, FILT_ADDED,
+// which are measured in mm^2 when added) given its area in mm^2 at the
+// image's pixel size (zo_object_scale) and its area to pi R^2 ratio in
+// that unit (zo_colony_fill_ratio); the colonies' header, made when
+// missing, is marked ZO_EMBRYO_AREAS_MM2. Null record or index: nothing.
+void zo_embryo_areas_in_mm(ZO_INFO* info);
+
+// zo_embryo_areas_loaded: the sizes of an embryo analysis just loaded, in
+// mm^2 whatever build saved it. A list of embryos (an object carries the
+// embryo finder's head bit, FILT_EMBRYO_HEAD) whose header lacks
+// ZO_EMBRYO_AREAS_MM2 and whose areas are whole pixel counts (those added
+// by hand aside) was saved in pixels: its objects are converted by
+// zo_embryo_areas_in_mm, and the area and ratio filter limits of every
+// plate (those above 0; -1 is no limit) are multiplied by the pixel's
+// area as the sizes they limit were. 1 when converted; 0 when there was
+// nothing to convert (no record or index, a marked list, a list in mm^2
+// saved without the mark, colonies).
+int zo_embryo_areas_loaded(ZO_INFO* info);
 
 // zo_plate_area: the area of a colony plate in the unit of its colonies'
 // areas: pi x radius^2 x the pixel's area by zo_object_scale, whatever the

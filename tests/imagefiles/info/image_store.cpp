@@ -29,6 +29,8 @@
 #include "platform/win/win_file.h"
 #include "spots/info/zo_colony.h"
 #include "spots/info/zo_spot.h"
+#include "spots/info/zo_spot_meas.h"
+#include "spots/sp_filt.h"
 #include "tests/imagefiles/block_samples.h"
 #include "tests/imagefiles/container_util.h"
 #include "tests/support/test_util.h"
@@ -36,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -416,6 +419,96 @@ TEST_F(ImageStore, SpotsNeedTheImageSize) {
     EXPECT_EQ(info->num_spots, 0);
     EXPECT_EQ(info->colonies, nullptr);
     EXPECT_EQ(info->find_bands_done, 1); // the rest is there
+}
+
+// An embryo list saved before embryo sizes were kept in mm^2 (areas in
+// whole pixels, ratios over them, the plate's area and ratio limits set
+// against them, no mark) comes back in mm^2 by the pixel size of the
+// ".tvi", its limits with it, and saved again stays so. A list saved in
+// mm^2, marked or by a build that left no mark (its areas not whole
+// pixels), and a colony list (no embryo head, unmarked as colony lists
+// always are) come back as saved; so does an embryo added by hand, which
+// every build measured in mm^2.
+TEST_F(ImageStore, EmbryoSizesSavedInPixelsComeBackInSquareMillimetres) {
+    const double mm_x = 0.042, mm_y = 0.085, pixel = mm_x * mm_y;
+    const struct Case {
+        const char* what;
+        uint32_t head; // the embryo finder's head bit, or none
+        int32_t mark;  // the colony header's res_a as saved
+        double unit;   // of the areas saved, in mm^2
+        bool converted;
+    } cases[] = {
+        {"embryos saved in pixels", FILT_EMBRYO_HEAD, 0, 1.0, true},
+        {"embryos saved in mm^2", FILT_EMBRYO_HEAD, ZO_EMBRYO_AREAS_MM2, pixel, false},
+        {"embryos saved in mm^2 without a mark", FILT_EMBRYO_HEAD, 0, pixel, false},
+        {"colonies", 0, 0, pixel, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        info->img_info->width = 1000;
+        info->img_info->height = 800;
+        info->img_info->x_resolution = 42;
+        info->img_info->x_scale = -3;
+        info->img_info->y_resolution = 85;
+        info->img_info->y_scale = -3;
+        SPOT_REGION* plate = zo_colony_add_region(info);
+        ASSERT_NE(plate, nullptr);
+        plate->f |= COL_PLATE_FIND_DONE;
+        plate->min_area = 40 * c.unit;
+        plate->max_area = -1; // no limit
+        plate->min_ii = 100 * c.unit;
+        plate->max_ii = 0;
+        ASSERT_EQ(spb_bin_create(&info->colonies, 1000, 800), 1);
+        // a head and a candidate beside it, of 48 and 2 pixels, and an
+        // embryo added by hand
+        const struct Object {
+            uint32_t flags;
+            double area;
+            int32_t width, height;
+        } objects[] = {
+            {c.head, 48 * c.unit, 10, 6}, {0, 2 * c.unit, 2, 2}, {FILT_ADDED, 0.5, 8, 8}};
+        for (int i = 0; i < 3; i++) {
+            SPOT* s = colony(i + 1, 100 + 50 * i, 100);
+            s->flags = objects[i].flags;
+            s->area = objects[i].area;
+            s->width = objects[i].width;
+            s->height = objects[i].height;
+            s->ii = s->area / (M_PI * s->width / 2 * mm_x * s->height / 2 * mm_y);
+            spb_add_spot(info->colonies, s);
+        }
+        ASSERT_NE(info->colony_hdr, nullptr);
+        info->colony_hdr->res_a = c.mark;
+        ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+        for (int cycle = 0; cycle < 2; cycle++) {
+            SCOPED_TRACE(cycle);
+            unload();
+            std::snprintf(info->img_path, sizeof info->img_path, "%s", path.c_str());
+            zo_read_and_prepare_inf(path.c_str(), info->img_ptr, info);
+            zo_read_and_prepare_app(path.c_str(), info->img_ptr, info);
+            EXPECT_EQ(info->img_edited, 0);
+            std::map<int, SPOT*> got = binned(info->colonies);
+            ASSERT_EQ(got.size(), 3u);
+            const double k = c.converted ? pixel : 1.0;
+            for (int i = 0; i < 3; i++) {
+                const Object& o = objects[i];
+                const double area = o.area * (o.flags & FILT_ADDED ? 1.0 : k);
+                EXPECT_DOUBLE_EQ(got[i + 1]->area, area) << i;
+                EXPECT_DOUBLE_EQ(got[i + 1]->ii,
+                                 area / (M_PI * o.width / 2 * mm_x * o.height / 2 * mm_y))
+                    << i;
+            }
+            const SPOT_REGION* p = info->regions->next;
+            ASSERT_NE(p, nullptr);
+            EXPECT_DOUBLE_EQ(p->min_area, 40 * c.unit * k);
+            EXPECT_EQ(p->max_area, -1.0);
+            EXPECT_DOUBLE_EQ(p->min_ii, 100 * c.unit * k);
+            EXPECT_EQ(p->max_ii, 0.0);
+            EXPECT_EQ(info->colony_hdr->res_a, c.converted ? ZO_EMBRYO_AREAS_MM2 : c.mark);
+            // saved as it came back, the next opening finds it so
+            ASSERT_EQ(zo_prepare_and_write("Save", path.c_str(), info->img_ptr, info, nullptr), 0);
+        }
+        unload();
+    }
 }
 
 // Unreadable: an image whose saved analysis has one damaged block.

@@ -195,9 +195,10 @@ TEST_F(ColonyReport, AreaShareOverEveryColonyAverageOverThePassing) {
     ObjectFixture fx(kColonySpecs, true);
     zo_set_report_format(0, 0, 0, 0);
     Files f = report(fx, 0, 0, 0, 1);
-    // 28.25 mm^2 of colonies on a plate of 6361.7; 5 pass
-    EXPECT_NE(f.text.find("5.65"), std::string::npos) << f.text; // 28.25 / 5
-    EXPECT_NE(f.text.find("0.44"), std::string::npos) << f.text; // 100 * 28.25 / 6361.7
+    // 28.25 mm^2 of colonies on a plate of 6361.7; the 5 that pass hold
+    // 15.25 of it
+    EXPECT_NE(f.text.find("Avg. Colony Size: 3.05"), std::string::npos) << f.text; // 15.25 / 5
+    EXPECT_NE(f.text.find("% Area: 0.44"), std::string::npos) << f.text; // 100 * 28.25 / 6361.7
 }
 
 TEST_F(ColonyReport, SummaryOnlyAndNoColoniesInReport) {

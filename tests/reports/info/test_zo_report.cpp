@@ -158,8 +158,10 @@ TEST_F(Header, ModeLinesAndGuardedDivisions) {
         EXPECT_EQ(h.find("Interp:   Linear\n") != std::string::npos, points == 2) << h;
     }
     info->blot_cstdp = nullptr;
-    // the colony average divides by the colonies after filtering
-    zo_rep_format()->s_dColonyAreaSum = 12.0;
+    // the colony average is the area of the colonies that passed over
+    // their number, whatever the others' area
+    zo_rep_format()->s_dColonyAreaSum = 20.0;
+    zo_rep_format()->s_dColonyPassedSum = 12.0;
     EXPECT_NE(header(12, 2, 3, 4).find("Avg. Colony Size: 3.00   \n"), std::string::npos);
     EXPECT_NE(header(12, 2, 3, 0).find("Avg. Colony Size: 0.00\n"), std::string::npos);
     // strip reports have the short blot header

@@ -4,8 +4,9 @@
 // by Python's csv and put on the next image, the colonies found and
 // compared with the independent reference (colony_reference.py) plate by
 // plate, one added, one deleted, two named, the colonies filtered through
-// the Filter panel against the reference's brute-force filter, and the
-// analysis saved and reopened. Then the same Filter panel over the spots
+// the Filter panel against the reference's brute-force filter, the
+// report's average size over those that passed, and the analysis saved
+// and reopened. Then the same Filter panel over the spots
 // of a 2-D gel.
 
 #include "core/zo_msg.h"
@@ -367,6 +368,20 @@ TEST_P(ColonyRoad, ARackCountedByHand) {
     for (const SPOT* s : bin_spots(info->colonies))
         if (!(s->flags2 & FILT_FILTERED)) kept.insert(s->number);
     EXPECT_EQ(kept, passing);
+    // the report's average size: the mean area of the colonies listed,
+    // those that passed, the others' area left out
+    ndtest_menu(win, ZO_CMD_TEXT_REPORT);
+    ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win");
+    ASSERT_NE(rep, nullptr);
+    const std::string report = ndtest_text_area(ndres_child(rep, 1));
+    ndtest_press_child(rep, 2);
+    double listed = 0;
+    for (const SPOT* s : bin_spots(info->colonies))
+        if (kept.count(s->number)) listed += s->area;
+    const size_t average = report.find("\nAvg. Colony Size: ");
+    ASSERT_NE(average, std::string::npos) << report;
+    EXPECT_NEAR(std::atof(report.c_str() + average + 19), listed / (double)kept.size(), 0.005)
+        << report;
 
     // saved, closed and reopened: everything comes back
     const std::vector<std::string> before = snapshot();

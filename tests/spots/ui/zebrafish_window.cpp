@@ -4,8 +4,9 @@
 // points, tails, the one pick, the painted tails); the analysis saved,
 // closed and opened again; embryos of known size measured in mm^2, their
 // ratios and the report's "% Area" in the same unit, before and after the
-// Filter panel; then the nine wells of the picking plate found and the
-// wells' own road taken by Find.
+// Filter panel; the average size over the embryos that passed the filter;
+// an analysis saved with the sizes in pixels opened in mm^2; then the nine
+// wells of the picking plate found and the wells' own road taken by Find.
 
 #include "core/info/zo_init.h"
 #include "core/mh_alert.h"
@@ -391,91 +392,140 @@ double header_value(const std::string& text, const std::string& name) {
     return at == std::string::npos ? NAN : std::atof(text.c_str() + at + name.size() + 3);
 }
 
-// The dish of four embryos with heads of radius 4.5 to 6 pixels (eyes of
-// the head's level), tails along the diagonals, drawn at 0.042 x 0.085 mm
-// a pixel and found with a filter width a little above the heads' radius,
-// so that the finder's candidate is the head and eyes as drawn: every
-// embryo's area in mm^2 is its drawn area, its area to pi R^2 ratio is
-// taken in the same unit from its extents, and the report's plate area
-// and "% Area" are in that unit too; the ratio is there from the find on,
-// and opening the Filter panel changes none of it.
-TEST_F(ZebrafishWindow, EmbryoSizesAreInSquareMillimetres) {
-    fish_reset_darkest();
-    open_image("sizes");
-    const SizesTruth truth = sizes_truth(s_images->file("sizes.json"));
-    ASSERT_EQ(truth.heads.size(), 4u);
-    ndtest_answer_modal([](ND_WIDGET w) {
-        ndtest_press(ndres_child(ndres_child(w, 3), 0));
-        ndtest_press_child(w, 1);
-    });
-    ndtest_menu(win, ZO_CMD_DEFINE);
-    ndtest_drag(area,
-                {{truth.plate_x - truth.plate_r, truth.plate_y},
-                 {truth.plate_x + truth.plate_r, truth.plate_y}},
-                1, 0);
-    ndtest_press_child(ndtest_find_window("col_block", "col_block_win"), 5);
-    ASSERT_EQ(plates().size(), 1u);
-    SPOT_REGION* dish = plates()[0];
-    ASSERT_EQ(dish->radius, truth.plate_r);
-    info->selection_mode = ZO_SEL_PLATES;
-    ndtest_click(area, {truth.plate_x, truth.plate_y}, 1, 0);
-    info->selection_mode = ZO_SEL_OBJECTS;
-    find(7);
-    ASSERT_EQ(dish->num_spots, 4);
+// Row: one row of a colony text report.
+struct Row {
+    int number;
+    double area, ratio;
+};
 
-    const double pixel_area = truth.mm_x * truth.mm_y;
-    double drawn_sum = 0, found_sum = 0;
-    std::map<int, double> areas, ratios; // by embryo number
-    for (const SPOT* s : colonies()) {
-        if (is_deleted(s)) continue;
-        const SizesTruth::Head* h = nullptr;
-        for (const SizesTruth::Head& d : truth.heads)
-            if (std::hypot(s->x - d.x, s->y - d.y) <= 6.0) h = &d;
-        ASSERT_NE(h, nullptr) << "embryo at " << s->x << "," << s->y << " on no drawn head";
-        SCOPED_TRACE(h->area);
-        EXPECT_NEAR(s->area, h->area * pixel_area, 0.03 * h->area * pixel_area);
-        const double ellipse =
-            M_PI * (s->width / 2.0 * truth.mm_x) * (s->height / 2.0 * truth.mm_y);
-        EXPECT_NEAR(s->ii, s->area / ellipse, 1e-9);
-        EXPECT_GT(s->ii, 0.0);
-        EXPECT_LT(s->ii, 1.3);
-        drawn_sum += h->area * pixel_area;
-        found_sum += s->area;
-        areas[s->number] = s->area;
-        ratios[s->number] = s->ii;
+// report_rows: the rows under the title rule of a colony text report.
+std::vector<Row> report_rows(const std::string& text) {
+    std::vector<Row> v;
+    const size_t rule = text.find("=====");
+    if (rule == std::string::npos) return v;
+    std::istringstream rows(text.substr(rule));
+    for (std::string row; std::getline(rows, row);) {
+        std::istringstream cells(row);
+        Row r{};
+        double x, y, intensity, bkgd;
+        if (cells >> r.number >> x >> y >> intensity >> bkgd >> r.area >> r.ratio) v.push_back(r);
     }
-    ASSERT_EQ(ratios.size(), 4u);
-    const double plate_area = M_PI * truth.plate_r * truth.plate_r * pixel_area;
+    return v;
+}
 
-    // report: the plate's area and the embryos' share of it in mm^2, each
-    // row's area and ratio the embryo's; the part after the comments, to
-    // compare
-    auto report = [&]() {
+// after_comments: a report's text from its first count on, without the
+// date and time, to compare.
+std::string after_comments(const std::string& text) {
+    const size_t at = text.find("Number of embryos");
+    return at == std::string::npos ? text : text.substr(at);
+}
+
+// EmbryoSizes: the dish of four embryos with heads of radius 4.5 to 6
+// pixels (eyes of the head's level), tails along the diagonals, drawn at
+// 0.042 x 0.085 mm a pixel, drawn as one plate and found with a filter
+// width a little above the heads' radius, so that the finder's candidate
+// is the head and eyes as drawn.
+class EmbryoSizes : public ZebrafishWindow {
+  protected:
+    // find_sizes: the dish opened under name (a copy of "sizes" for any
+    // other name, so that an analysis saved there meets no other test),
+    // drawn, selected and found.
+    void find_sizes(const std::string& name = "sizes") {
+        fish_reset_darkest();
+        if (name != "sizes")
+            for (const std::string ext : {".tvx", ".tvi"})
+                std::filesystem::copy_file(s_images->file("sizes" + ext),
+                                           s_images->file(name + ext),
+                                           std::filesystem::copy_options::overwrite_existing);
+        open_image(name);
+        truth = sizes_truth(s_images->file("sizes.json"));
+        ASSERT_EQ(truth.heads.size(), 4u);
+        ndtest_answer_modal([](ND_WIDGET w) {
+            ndtest_press(ndres_child(ndres_child(w, 3), 0));
+            ndtest_press_child(w, 1);
+        });
+        ndtest_menu(win, ZO_CMD_DEFINE);
+        ndtest_drag(area,
+                    {{truth.plate_x - truth.plate_r, truth.plate_y},
+                     {truth.plate_x + truth.plate_r, truth.plate_y}},
+                    1, 0);
+        ndtest_press_child(ndtest_find_window("col_block", "col_block_win"), 5);
+        ASSERT_EQ(plates().size(), 1u);
+        dish = plates()[0];
+        ASSERT_EQ(dish->radius, truth.plate_r);
+        info->selection_mode = ZO_SEL_PLATES;
+        ndtest_click(area, {truth.plate_x, truth.plate_y}, 1, 0);
+        info->selection_mode = ZO_SEL_OBJECTS;
+        find(7);
+        ASSERT_EQ(dish->num_spots, 4);
+    }
+    // head_of: the drawn head an embryo lies on, null for none.
+    const SizesTruth::Head* head_of(const SPOT* s) const {
+        for (const SizesTruth::Head& d : truth.heads)
+            if (std::hypot(s->x - d.x, s->y - d.y) <= 6.0) return &d;
+        return nullptr;
+    }
+    // text_report: the text of Report > Text; its window closed.
+    std::string text_report() {
         ndtest_menu(win, ZO_CMD_TEXT_REPORT);
         ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win");
         EXPECT_NE(rep, nullptr);
         if (!rep) return std::string();
         const std::string text = ndtest_text_area(ndres_child(rep, 1));
         ndtest_press_child(rep, 2);
-        EXPECT_NEAR(header_value(text, "Area"), plate_area, 0.005);
+        return text;
+    }
+    double pixel_area() const { return truth.mm_x * truth.mm_y; }
+    double plate_area() const { return M_PI * truth.plate_r * truth.plate_r * pixel_area(); }
+
+    SizesTruth truth;
+    SPOT_REGION* dish = nullptr;
+};
+
+// Every embryo's area in mm^2 is its drawn area, its area to pi R^2 ratio
+// is taken in the same unit from its extents, and the report's plate area
+// and "% Area" are in that unit too; the ratio is there from the find on,
+// and opening the Filter panel changes none of it.
+TEST_F(EmbryoSizes, EmbryoSizesAreInSquareMillimetres) {
+    ASSERT_NO_FATAL_FAILURE(find_sizes());
+    double drawn_sum = 0, found_sum = 0;
+    std::map<int, double> areas, ratios; // by embryo number
+    for (const SPOT* s : colonies()) {
+        if (is_deleted(s)) continue;
+        const SizesTruth::Head* h = head_of(s);
+        ASSERT_NE(h, nullptr) << "embryo at " << s->x << "," << s->y << " on no drawn head";
+        SCOPED_TRACE(h->area);
+        EXPECT_NEAR(s->area, h->area * pixel_area(), 0.03 * h->area * pixel_area());
+        const double ellipse =
+            M_PI * (s->width / 2.0 * truth.mm_x) * (s->height / 2.0 * truth.mm_y);
+        EXPECT_NEAR(s->ii, s->area / ellipse, 1e-9);
+        EXPECT_GT(s->ii, 0.0);
+        EXPECT_LT(s->ii, 1.3);
+        drawn_sum += h->area * pixel_area();
+        found_sum += s->area;
+        areas[s->number] = s->area;
+        ratios[s->number] = s->ii;
+    }
+    ASSERT_EQ(ratios.size(), 4u);
+
+    // report: the plate's area and the embryos' share of it in mm^2, each
+    // row's area and ratio the embryo's; the part after the comments, to
+    // compare
+    auto report = [&]() {
+        const std::string text = text_report();
+        EXPECT_NEAR(header_value(text, "Area"), plate_area(), 0.005);
         const double share = header_value(text, "% Area");
-        EXPECT_NEAR(share, 100 * found_sum / plate_area, 0.005);
-        EXPECT_NEAR(share, 100 * drawn_sum / plate_area,
-                    0.03 * 100 * drawn_sum / plate_area + 0.005);
+        EXPECT_NEAR(share, 100 * found_sum / plate_area(), 0.005);
+        EXPECT_NEAR(share, 100 * drawn_sum / plate_area(),
+                    0.03 * 100 * drawn_sum / plate_area() + 0.005);
         EXPECT_NEAR(header_value(text, "Avg. Embryo Size"), found_sum / 4, 0.005);
-        std::istringstream rows(text.substr(text.find("=====")));
-        int seen = 0;
-        for (std::string row; std::getline(rows, row);) {
-            std::istringstream cells(row);
-            int number;
-            double x, y, intensity, bkgd, area_mm2, ratio;
-            if (!(cells >> number >> x >> y >> intensity >> bkgd >> area_mm2 >> ratio)) continue;
-            EXPECT_NEAR(area_mm2, areas[number], 0.005) << row;
-            EXPECT_NEAR(ratio, ratios[number], 0.0005) << row;
-            seen++;
+        const std::vector<Row> rows = report_rows(text);
+        for (const Row& r : rows) {
+            EXPECT_NEAR(r.area, areas[r.number], 0.005) << r.number;
+            EXPECT_NEAR(r.ratio, ratios[r.number], 0.0005) << r.number;
         }
-        EXPECT_EQ(seen, 4);
-        return text.substr(text.find("Number of embryos"));
+        EXPECT_EQ(rows.size(), 4u);
+        return after_comments(text);
     };
     const std::string before = report();
 
@@ -487,6 +537,100 @@ TEST_F(ZebrafishWindow, EmbryoSizesAreInSquareMillimetres) {
         EXPECT_EQ(s->ii, ratios[s->number]) << s->number;
     }
     EXPECT_EQ(report(), before);
+}
+
+// Two of the four embryos filtered out by an area minimum: "Avg. Embryo
+// Size" is the mean area of the two reported, as the rows show them and as
+// drawn, while "% Area" still counts all four.
+TEST_F(EmbryoSizes, TheAverageSizeIsOverTheEmbryosThatPassed) {
+    ASSERT_NO_FATAL_FAILURE(find_sizes());
+    std::vector<double> found;
+    double found_sum = 0;
+    for (const SPOT* s : colonies())
+        if (!is_deleted(s)) {
+            found.push_back(s->area);
+            found_sum += s->area;
+        }
+    ASSERT_EQ(found.size(), 4u);
+    std::sort(found.begin(), found.end());
+    char min_text[64];
+    std::snprintf(min_text, sizeof min_text, "%.9f", (found[1] + found[2]) / 2);
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        ndtest_press_child(w, 5); // area on
+        ndtest_type(ndres_child(ndres_child(w, 6), 4), min_text);
+        ndtest_press_child(w, 2); // Apply
+        ndtest_press_child(w, 0); // OK
+    });
+    ndtest_menu(win, ZO_CMD_FILTER);
+    double passed_sum = 0, drawn_sum = 0;
+    int passed = 0;
+    for (const SPOT* s : colonies())
+        if (!is_deleted(s) && !(s->flags2 & FILT_FILTERED)) {
+            const SizesTruth::Head* h = head_of(s);
+            ASSERT_NE(h, nullptr);
+            passed_sum += s->area;
+            drawn_sum += h->area * pixel_area();
+            passed++;
+        }
+    ASSERT_EQ(passed, 2);
+
+    const std::string text = text_report();
+    EXPECT_EQ(header_value(text, "# of Embryos after Filters"), 2.0) << text;
+    const std::vector<Row> rows = report_rows(text);
+    ASSERT_EQ(rows.size(), 2u) << text;
+    const double average = header_value(text, "Avg. Embryo Size");
+    EXPECT_NEAR(average, (rows[0].area + rows[1].area) / 2, 0.01) << text;
+    EXPECT_NEAR(average, passed_sum / 2, 0.005) << text;
+    EXPECT_NEAR(average, drawn_sum / 2, 0.03 * drawn_sum / 2 + 0.005) << text;
+    EXPECT_NEAR(header_value(text, "% Area"), 100 * found_sum / plate_area(), 0.005) << text;
+}
+
+// An embryo analysis as a build before embryo sizes were kept in mm^2 saved
+// it (the same layout: areas in pixels, each ratio over its pixel area as
+// the statistics took it, the plate's area and ratio limits set against
+// them), opened: the report is the one of the dish found anew, every size
+// and limit the same in mm^2; saved and opened again, still.
+TEST_F(EmbryoSizes, AnOlderAnalysisInPixelsOpensInSquareMillimetres) {
+    ASSERT_NO_FATAL_FAILURE(find_sizes("older"));
+    dish->min_area = 0.25;
+    dish->max_area = 0.75;
+    dish->min_ii = 0.5;
+    dish->max_ii = -1; // no limit
+    const std::string fresh = text_report();
+    std::map<std::pair<int, int>, std::pair<double, double>> sizes; // by centre
+    for (const SPOT* s : colonies())
+        sizes[{s->x, s->y}] = {s->area, s->ii};
+
+    const double pixel = pixel_area();
+    for (SPOT* s : colonies()) {
+        s->area = std::round(s->area / pixel);
+        s->ii = s->area / (M_PI * s->width / 2.0 * truth.mm_x * s->height / 2.0 * truth.mm_y);
+    }
+    dish->min_area /= pixel;
+    dish->max_area /= pixel;
+    dish->min_ii /= pixel;
+    info->colony_hdr->res_a = 0; // a word the older build left 0
+    ndtest_menu(win, ZO_CMD_SAVE);
+    for (int opening = 0; opening < 2; opening++) {
+        SCOPED_TRACE(opening);
+        close_image();
+        open_image("older");
+        ASSERT_EQ(plates().size(), 1u);
+        dish = plates()[0];
+        EXPECT_EQ(after_comments(text_report()), after_comments(fresh));
+        ASSERT_EQ(colonies().size(), sizes.size());
+        for (const SPOT* s : colonies()) {
+            SCOPED_TRACE(testing::Message() << s->x << "," << s->y);
+            const std::pair<double, double> found = sizes[{s->x, s->y}];
+            EXPECT_DOUBLE_EQ(s->area, found.first);
+            EXPECT_DOUBLE_EQ(s->ii, found.second);
+        }
+        EXPECT_DOUBLE_EQ(dish->min_area, 0.25);
+        EXPECT_DOUBLE_EQ(dish->max_area, 0.75);
+        EXPECT_DOUBLE_EQ(dish->min_ii, 0.5);
+        EXPECT_EQ(dish->max_ii, -1.0);
+        ndtest_menu(win, ZO_CMD_SAVE);
+    }
 }
 
 // The nine wells of the picking plate, shifted by (10, -5): named 1001 to
