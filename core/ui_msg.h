@@ -51,6 +51,7 @@ enum UI_MSG_ID : int {
     UI_MSG_PRINT_NO_GHOSTSCRIPT = 330, // a print to a file found no Ghostscript; %s the file
     UI_MSG_PRINT_CONVERT_FAILED = 331, // Ghostscript could not write the print file; %s the file
     UI_MSG_PRINT_FAILED = 332,         // a page could not be printed
+    UI_MSG_PRINT_WORK_FAILED = 333,    // the work folder cannot take a print; %s the folder
 
     // reports
     UI_MSG_EXPORT_WRITTEN = 340, // status line after an export; %s the file written
