@@ -152,7 +152,7 @@ int zo_equalize(const char* image_path, const char* equal_path, int bElisa) {
     IO_TVX_OUT out;
     if (io_tvx_out_open(&out, image_path, size, bytes) != IO_TVX_OK) {
         io_tvx_out_end(&out);
-        mh_alert(MH_ALERT_INFO, "%s", ui_msg(UI_MSG_TEMP_NOT_WRITTEN));
+        mh_alert(MH_ALERT_INFO, ui_msg(UI_MSG_NOT_CHANGED), image_path);
         SLOG("zo_equalize", SLOG_EXIT, "no temporary file, 0");
         return 0;
     }
@@ -182,7 +182,7 @@ int zo_equalize(const char* image_path, const char* equal_path, int bElisa) {
     kx_huge_free_msg(factors);
     if (io_tvx_out_write(&out, pixels, rows * cols * (size_t)bytes) != IO_TVX_OK ||
         io_tvx_out_close(&out) != IO_TVX_OK) {
-        mh_alert(MH_ALERT_INFO, "%s", ui_msg(UI_MSG_TEMP_NOT_WRITTEN));
+        mh_alert(MH_ALERT_INFO, ui_msg(UI_MSG_NOT_CHANGED), image_path);
         return fail("short write");
     }
     int have_info = 0;

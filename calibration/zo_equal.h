@@ -20,7 +20,7 @@
 // was equalised; 0 when not, the image and its ".tvi" untouched: either
 // header cannot be read; the equalising image differs in width, height or
 // depth (zo_msg 112 shown); the temporary file cannot be made or written
-// (ui_msg 130 shown); an image cannot be read, memory runs out or the
+// (ui_msg 131 shown, naming the image); an image cannot be read, memory runs out or the
 // ".tvi" cannot be read or written; the pair cannot be renamed into place
 // (ui_msg 243 shown).
 int zo_equalize(const char* image_path, const char* equal_path, int bElisa);

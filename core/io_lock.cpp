@@ -37,8 +37,9 @@ int io_lock_files(const char* path) {
 
 int io_unlock_files(const char* path) {
     std::vector<char> lock;
-    if (lock_path(path, lock)) io_delete(lock.data());
-    return 0;
+    if (!lock_path(path, lock)) return 0;
+    io_delete(lock.data());
+    return ndcore_path_exists(lock.data()) ? -1 : 0;
 }
 
 int io_is_locked(const char* path) {

@@ -6,7 +6,9 @@
 // io_lock_files: creates the empty lock file of the image at path (root =
 // path without its extension). 0, or -1 when it cannot be created.
 int io_lock_files(const char* path);
-// io_unlock_files: deletes the lock file of the image at path. Returns 0.
+// io_unlock_files: deletes the lock file of the image at path. 0 when the
+// image has no lock file afterwards; -1 when its lock file is still there
+// (its folder cannot be changed).
 int io_unlock_files(const char* path);
 // io_is_locked: 1 when the image at path has a lock file, else 0; always 0
 // once io_ignore_locks(1) was called.

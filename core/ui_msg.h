@@ -12,6 +12,8 @@ enum UI_MSG_ID : int {
     UI_MSG_TIFF_IMPORTING = 94,     // status while a TIFF converts; %s the current image's name
     UI_MSG_SAVE_AS_ITSELF = 119,    // Save As was given the name of the loaded image
     UI_MSG_TEMP_NOT_WRITTEN = 130,  // a temporary file beside an image cannot be written
+    UI_MSG_NOT_CHANGED = 131,       // an image changed in place not written; %s the image
+    UI_MSG_TOO_SMALL = 132,         // %s the image, smaller than a %d by %d block to combine
     UI_MSG_CROPPING = 162,          // status while an image is cropped or processed
     UI_MSG_SAVE_CHANGES = 182,      // save the changed analysis first? (Yes/No/Cancel)
     UI_MSG_SAVING = 184,            // status line while an image is saved; %s the image
@@ -49,6 +51,7 @@ enum UI_MSG_ID : int {
     UI_MSG_PRINT_NO_GHOSTSCRIPT = 330, // a print to a file found no Ghostscript; %s the file
     UI_MSG_PRINT_CONVERT_FAILED = 331, // Ghostscript could not write the print file; %s the file
     UI_MSG_PRINT_FAILED = 332,         // a page could not be printed
+    UI_MSG_PRINT_WORK_FAILED = 333,    // the work folder cannot take a print; %s the folder
 
     // reports
     UI_MSG_EXPORT_WRITTEN = 340, // status line after an export; %s the file written

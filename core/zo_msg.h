@@ -128,6 +128,7 @@ enum ZO_MSG_ID : int {
     ZO_MSG_BANDS_TOO_WIDE = 235,     // the same, %d of them in lanes too wide for a window
     ZO_MSG_SAVE_NOT_WRITTEN = 236,   // a save not done; %s the files not written, one a line
     ZO_MSG_NORM_BAND_FAILED = 237,   // the band to normalise to failed its last quantification
+    ZO_MSG_LOCK_LEFT = 238,          // a lock this run made could not be deleted; %s the lock file
 };
 
 // zo_msg: text n. The text belongs to the toolkit and is valid until the

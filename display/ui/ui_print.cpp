@@ -119,6 +119,13 @@ void say_failed(int code, const char* path) {
     case ND_PRINT_WRITE_FAILED:
         mh_alert(MH_ALERT_ERROR, ui_msg(UI_MSG_WRITE_FAILED), path ? path : "");
         break;
+    case ND_PRINT_WORK_FAILED: {
+        // the destination's disk is not at fault: the work folder is named
+        char work[1024];
+        ndvgm_print_work_folder(work, sizeof work);
+        mh_alert(MH_ALERT_ERROR, ui_msg(UI_MSG_PRINT_WORK_FAILED), work);
+        break;
+    }
     default:
         mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_PRINT_FAILED));
         break;

@@ -35,11 +35,11 @@
 #include "core/io_lock.h"
 #include "core/io_name.h"
 #include "core/io_pick.h"
+#include "core/kx_ini.h"
 #include "core/kx_mem.h"
 #include "core/mh_alert.h"
 #include "core/mh_stat.h"
 #include "core/sl_code.h"
-#include "core/ui_msg.h"
 #include "core/zo_argv.h"
 #include "core/zo_msg.h"
 #include "display/ih_image.h"
@@ -161,9 +161,18 @@ void define_plate(ZO_INFO* info, TESK_PLAN* plan, ImageRun* r) {
     r->stop = r->failed = true;
 }
 
+// report_folder: where the run's reports go: the export folder, else the
+// report folder, else the writeable folder. Never the folder the program
+// was started from, which an installed program may not write in.
+const char* report_folder(const ZO_INFO* info) {
+    if (g_cTeskExportDir[0]) return g_cTeskExportDir;
+    if (info->loc_repdir[0]) return info->loc_repdir;
+    return kx_writeable_path();
+}
+
 // report: the colony report of the image, copied as curr_name + ".csv"
-// (argument 3) or ".xml" (4) into the export folder (else the report
-// folder), replacing a file of that name.
+// (argument 3) or ".xml" (4) into the report_folder, replacing a file of
+// that name; a report not written is said once, naming that file.
 void report(ZO_INFO* info, TESK_PLAN* plan, int arg, ImageRun* r) {
     if (arg != 3 && arg != 4) return;
     zo_set_report_format(info->bCSVNoCol, info->iCSVColDelim, info->iCSVDecPt, info->bTextBandName);
@@ -172,11 +181,11 @@ void report(ZO_INFO* info, TESK_PLAN* plan, int arg, ImageRun* r) {
     const int written = s_report_writer(info->loc_repdir, &text, &xml, info, 1, 0, 0,
                                         plan->report_switch == 0 ? 1 : 0);
     const char* source = arg == 4 ? xml : text;
-    const std::string dest = join(g_cTeskExportDir[0] ? g_cTeskExportDir : info->loc_repdir,
-                                  std::string(plan->curr_name) + (arg == 4 ? ".xml" : ".csv"));
+    const std::string dest =
+        join(report_folder(info), std::string(plan->curr_name) + (arg == 4 ? ".xml" : ".csv"));
     // the copy replaces an older report whole, or leaves it as it was
     if (written != 0 || !source || !*source || io_fmgr_copy_file(source, dest.c_str()) != 0) {
-        mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+        mh_alert_not_written(dest.c_str());
         SLOG("tesk_dispatchNG", SLOG_WARNING, "report <%s> not copied (%d)", dest.c_str(), written);
         r->failed = true;
     }

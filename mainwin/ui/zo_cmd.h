@@ -156,8 +156,9 @@ void zo_cmd_imgproc(ND_WIDGET widget, int id, int bOverwrite);
 // window or, with a null window, as the unattended run opens it
 // (zo_load_imageNG). The reopened image keeps the pixel size the user
 // had, turned or combined as the pixels were. With a window the status
-// line shows text 162 meanwhile and a failure is told (text 243); without
-// one nothing is said: the caller reports. 0 when the operation was done;
+// line shows text 162 meanwhile and a failure is told, naming the image's
+// file and saying it was not changed; without one nothing is said: the
+// caller reports. 0 when the operation was done;
 // any other value when it failed (the file and its analysis as they were).
 // *reopened (when given) is 1 when the image is open again.
 int zo_imgproc_in_place(ND_WIDGET window, int id, int* reopened);

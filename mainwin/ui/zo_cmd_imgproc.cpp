@@ -129,6 +129,22 @@ int run_operation(int id, const char* path, bool* swap, int* factor) {
     }
 }
 
+// The result of an operation whose working buffer could not be allocated:
+// the allocator has told the user already.
+constexpr int kNoMemory = 5;
+
+// say_not_changed: the alert of an operation on the image at path that
+// failed with r, the image and its analysis kept as they were: the image
+// too small for a combination's block of factor pixels (kept its header
+// before), or a new image that could not be written in its folder.
+void say_not_changed(int r, const char* path, int factor, const IMG_INFO* kept) {
+    if (r == kNoMemory) return;
+    if (factor > 1 && kept && (kept->width < factor || kept->height < factor))
+        mh_alert(MH_ALERT_ERROR, ui_msg(UI_MSG_TOO_SMALL), path, factor, factor);
+    else
+        mh_alert(MH_ALERT_ERROR, ui_msg(UI_MSG_NOT_CHANGED), path);
+}
+
 // in_run: a batch run goes on.
 bool in_run() {
     return S_tesk_mode != TESK_MODE_NONE;
@@ -145,10 +161,10 @@ void step_not_done(const char* why) {
 
 // pixel_command: invert, median, rotations, flips, threshold and the four
 // combinations. Outside a run, No after the warning changes nothing and a
-// failure is told (243) with the image opened again as it is. In a batch
-// run the step goes on only when the operation was done: one that fails,
-// or is not carried out (no image, no file, No to the question), ends the
-// run.
+// failure is told, naming the image, which is opened again as it was. In a
+// batch run the step goes on only when the operation was done: one that
+// fails, or is not carried out (no image, no file, No to the question),
+// ends the run.
 void pixel_command(ND_WIDGET window, int id, int bOverwrite) {
     ZO_INFO* info = zo_get_info_ptr();
     if (!image_open()) {
@@ -181,8 +197,8 @@ void pixel_command(ND_WIDGET window, int id, int bOverwrite) {
         tesk_dispatch("Img Proc");
 }
 
-// add_border: Add border (140): always asks; a failed border leaves no
-// image open (the file and its analysis are as they were).
+// add_border: Add border (140): always asks; a failed border is said and
+// the image opened again as it was, with its analysis.
 void add_border(ND_WIDGET window) {
     ZO_INFO* info = zo_get_info_ptr();
     if (!image_open()) return;
@@ -203,13 +219,10 @@ void add_border(ND_WIDGET window) {
     int r = io_imgproc_border(path, width, left, top, right, bottom);
     SLOG("zo_cmd_imgproc", SLOG_DETAIL4, "border %d (%d %d %d %d) on <%s>: %d", width, left, top,
          right, bottom, path, r);
-    if (r != 0) {
-        mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
-        mh_status_clear(status, 1);
-        zo_unbusy();
-        return;
-    }
-    io_delete_analysis_files(root);
+    if (r != 0)
+        say_not_changed(r, path, 1, nullptr);
+    else
+        io_delete_analysis_files(root);
     zo_unbusy();
     mh_status_clear(status, 1);
     reopen(window, path);
@@ -372,7 +385,7 @@ int zo_imgproc_in_place(ND_WIDGET window, int id, int* reopened) {
     SLOG("zo_imgproc_in_place", SLOG_DETAIL4, "id %d on <%s>: %d", id, path, r);
     // the analysis goes only with pixels that really changed
     if (r == 0) io_delete_analysis_files(root);
-    if (window && r != 0) mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+    if (window && r != 0) say_not_changed(r, path, factor, have_kept ? &kept : nullptr);
     if (window) mh_status_clear(status, 1);
     int opened = 1;
     if (window) {

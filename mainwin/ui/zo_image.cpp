@@ -7,7 +7,11 @@
 // One image at a time is current; it is loaded while the display record's
 // pixmap (icon) is set. This module remembers whether this run made the
 // image's lock file: only such a lock is ever removed, so opening an image
-// another run holds never takes that run's lock away. The "changed" flags
+// another run holds never takes that run's lock away. A lock of this run
+// that could not be deleted (its folder can no longer be changed) is kept
+// in mind as this run's own: opening its image again asks nothing, and the
+// lock is deleted at the next unload that can, or at the end of the run,
+// which says so when it still cannot. The "changed" flags
 // (img_edited, cm_changed) are cleared only by a save that succeeded. GUI
 // thread only.
 
@@ -66,6 +70,7 @@
 #include <cctype>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 int32_t s_bOpenInTesk = 0;
 
@@ -83,12 +88,57 @@ void status_clear(ND_WIDGET status) {
     mh_status_clear(status, 1);
 }
 
-// release_lock: removes the current image's lock when this run made it.
+// LEFT_LOCK: a lock file this run made that could not be deleted, and the
+// time it was last written, by which it is known for the same file.
+struct LEFT_LOCK {
+    std::string file;
+    std::filesystem::file_time_type written;
+};
+std::vector<LEFT_LOCK> s_left_locks;
+
+// lock_file_of: the lock file of the image at path, made absolute, or ""
+// when it cannot be named.
+std::string lock_file_of(const char* path) {
+    char root[ZO_PATH_SIZE], lock[ZO_PATH_SIZE];
+    if (!path || !*path || !io_pathname_root(root, sizeof root, path) ||
+        !io_lock_name(lock, sizeof lock, root))
+        return "";
+    std::error_code e;
+    return std::filesystem::absolute(lock, e).lexically_normal().string();
+}
+
+// release_lock: removes the current image's lock when this run made it;
+// one that cannot be deleted is kept in mind as this run's own.
 void release_lock() {
     if (s_own_lock.empty()) return;
-    io_unlock_files(s_own_lock.c_str());
-    SLOG("zo_image", SLOG_DETAIL4, "lock of <%s> removed", s_own_lock.c_str());
+    if (io_unlock_files(s_own_lock.c_str()) == 0) {
+        SLOG("zo_image", SLOG_DETAIL4, "lock of <%s> removed", s_own_lock.c_str());
+    } else {
+        std::error_code e;
+        LEFT_LOCK left{lock_file_of(s_own_lock.c_str()), {}};
+        left.written = std::filesystem::last_write_time(left.file, e);
+        if (!left.file.empty() && !e) s_left_locks.push_back(left);
+        SLOG("zo_image", SLOG_WARNING, "lock <%s> could not be deleted: kept as this run's",
+             left.file.c_str());
+    }
     s_own_lock.clear();
+}
+
+// take_left_lock: 1 when the lock of the image at path is one this run
+// made and could not delete, still the same file: it is this run's lock
+// again (forgotten as left). 0 otherwise.
+int take_left_lock(const char* path) {
+    const std::string lock = lock_file_of(path);
+    for (size_t i = 0; i < s_left_locks.size(); i++) {
+        if (s_left_locks[i].file != lock) continue;
+        std::error_code e;
+        const bool same =
+            std::filesystem::last_write_time(lock, e) == s_left_locks[i].written && !e;
+        s_left_locks.erase(s_left_locks.begin() + (long)i);
+        if (same) SLOG("zo_image", SLOG_DETAIL4, "<%s> is this run's own lock", lock.c_str());
+        return same ? 1 : 0;
+    }
+    return 0;
 }
 
 // release_image: an image's pixel buffer, then the image.
@@ -254,9 +304,12 @@ void zo_load_image(ND_WIDGET main_window) {
         SLOG("zo_load_image", SLOG_EXIT, "no display record");
         return;
     }
-    // 2. the lock: another run's is asked about and left alone
+    // 2. the lock: another run's is asked about and left alone; the one
+    // this run could not delete before is its own
     s_own_lock.clear();
-    if (io_is_locked(info->img_path)) {
+    if (take_left_lock(info->img_path)) {
+        s_own_lock = info->img_path;
+    } else if (io_is_locked(info->img_path)) {
         if (mh_alert(MH_ALERT_YES_NO, "%s", zo_msg(ZO_MSG_LOCKED)) == MH_NO) {
             status_clear(status);
             zo_unbusy();
@@ -349,7 +402,9 @@ int zo_load_imageNG(int bHaveIcon) {
     // overwrite, and then that lock is left as it is
     s_own_lock.clear();
     const int bOverwrite = S_tesk_ptr ? S_tesk_ptr->bOverwrite : 0;
-    if (io_is_locked(info->img_path)) {
+    if (take_left_lock(info->img_path)) {
+        s_own_lock = info->img_path;
+    } else if (io_is_locked(info->img_path)) {
         if (!bOverwrite) {
             OutLogLog("zo_load_imageNG", "Image '%s' is locked", name);
             SLOG("zo_load_imageNG", SLOG_EXIT, "locked, 1");
@@ -401,6 +456,24 @@ int zo_load_imageNG(int bHaveIcon) {
     SLOG("zo_load_imageNG", SLOG_EXIT, "%dx%d%s, 0", img->width, img->height,
          s_own_lock.empty() ? " (not locked by this run)" : "");
     return 0;
+}
+
+int zo_release_left_locks() {
+    std::vector<LEFT_LOCK> left;
+    left.swap(s_left_locks);
+    int kept = 0;
+    for (const LEFT_LOCK& l : left) {
+        std::error_code e;
+        // a lock written since is not the one this run made
+        if (!std::filesystem::exists(l.file, e) ||
+            std::filesystem::last_write_time(l.file, e) != l.written || e)
+            continue;
+        if (io_delete(l.file.c_str()) == 0) continue;
+        kept++;
+        mh_alert(MH_ALERT_ERROR, zo_msg(ZO_MSG_LOCK_LEFT), l.file.c_str());
+    }
+    SLOG("zo_release_left_locks", SLOG_EXIT, "%d of %d left", kept, (int)left.size());
+    return kept;
 }
 
 void zo_unload_image() {

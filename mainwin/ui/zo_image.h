@@ -69,8 +69,16 @@ int zo_load_imageNG(int bHaveIcon);
 // image is in use here, not by another user or program); else 0.
 int zo_image_locked_here(const char* path);
 // zo_unload_image: unloads the current image and resets the record,
-// removing the lock file only when this run made it.
+// removing the lock file only when this run made it. A lock of this run
+// that cannot be deleted stays this run's own: opening the image again
+// takes it back without a question.
 void zo_unload_image();
+// zo_release_left_locks: deletes the locks this run made and could not
+// delete when their images were unloaded (a lock file written since is
+// another run's and stays); each that still cannot be deleted is said
+// (zo_msg 238, naming it), since the next run will take it for another
+// user's. Called as the run ends; returns how many are left.
+int zo_release_left_locks();
 // zo_save_ok_to_continue: asks to save a changed image before reason (a
 // short text such as "Exit"); 1 go on, 0 the user cancelled or the save
 // failed (the image is kept, marked changed).

@@ -195,6 +195,7 @@ static int unattended_run(ZO_INFO* info) {
     zo_set_run_state_hook(zo_run_state_hook);
     tesk_load_ops(13);
     int failed = tesk_dispatchNG();
+    zo_release_left_locks();
     // a run whose out-log lost lines has not told its operator everything
     const int log_lost = OutLogFailed();
     SLOG("zo_main", SLOG_EXIT, "done with tesk auto run, %d, out-log lost lines %d", failed,

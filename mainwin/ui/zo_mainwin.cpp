@@ -472,6 +472,7 @@ int mainNfyWindow(ND_WIDGET window, int message) {
             }
             zo_unload_image();
         }
+        zo_release_left_locks();
         SLOG("mainNfyWindow", SLOG_EXIT, "closing");
         return ndvgm_window_default(window, message);
     }
@@ -487,6 +488,7 @@ int zo_exit_hook() {
     SLOG("zo_exit_hook", SLOG_ENTRY, "start");
     ZO_INFO* info = zo_get_info_ptr();
     if (!image_loaded(info)) {
+        zo_release_left_locks();
         SLOG("zo_exit_hook", SLOG_EXIT, "no image, 1");
         return 1;
     }
@@ -515,6 +517,7 @@ int zo_exit_hook() {
     }
     zo_unload_image();
     zo_close_all_panels();
+    zo_release_left_locks();
     SLOG("zo_exit_hook", SLOG_EXIT, "1");
     return 1;
 }

@@ -55,10 +55,13 @@ ND_WIDGET zo_main_activate(int single_mode);
 // mainNfyWindow: the main window's callback. 0 installs the exit query; 171
 // (close request) writes the preferences, closes the layout database in
 // ELISA mode, asks to save a changed image (Cancel, or a failed save, keeps
-// the window open) and unloads it; 194 sends the chosen menu command.
+// the window open) and unloads it, then deletes the locks this run could
+// not delete before (zo_release_left_locks); 194 sends the chosen menu
+// command.
 int mainNfyWindow(ND_WIDGET window, int message);
 // zo_exit_hook: the exit query: asks to save a changed image before the
-// application ends by other means. 0 refuses the end (Cancel, or the save
+// application ends by other means, and as it ends deletes the locks this
+// run could not delete before. 0 refuses the end (Cancel, or the save
 // failed), 1 allows it.
 int zo_exit_hook();
 // mainNfyImageArea: the image area's own callback, behind the display

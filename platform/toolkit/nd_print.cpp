@@ -20,7 +20,9 @@
 // replaces the destination only on success. Qt's PDF writer does not say
 // when its file could not be written (a full disk leaves it cut short or
 // empty), so every PDF is rendered into a work folder first, checked to
-// be whole, and only then copied beside the destination.
+// be whole, and only then copied beside the destination; a work folder
+// that cannot take it is a failure of its own (ND_PRINT_WORK_FAILED), not
+// of the destination's disk.
 //
 // Documents and jobs are the program's to free. A document keeps its
 // widget's handle and a job its document's, each looked up when the job
@@ -34,6 +36,7 @@
 #include "platform/toolkit/ndtkit.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -410,13 +413,14 @@ static bool pdf_whole(const QString& path) {
 }
 
 // write_pdf: the PDF that render writes into the file it is given, made in
-// a work folder, checked whole and copied into part; ND_PRINT_OK, or
-// ND_PRINT_WRITE_FAILED when any of it could not be written.
+// a work folder, checked whole and copied into part; ND_PRINT_OK,
+// ND_PRINT_WORK_FAILED when it could not be made whole in the work folder,
+// or ND_PRINT_WRITE_FAILED when it could not be copied into part.
 static int write_pdf(const QString& part, const std::function<bool(const QString&)>& render) {
     QTemporaryDir work;
-    if (!work.isValid()) return ND_PRINT_WRITE_FAILED;
+    if (!work.isValid()) return ND_PRINT_WORK_FAILED;
     const QString pdf = work.path() + "/page.pdf";
-    if (!render(pdf) || !pdf_whole(pdf)) return ND_PRINT_WRITE_FAILED;
+    if (!render(pdf) || !pdf_whole(pdf)) return ND_PRINT_WORK_FAILED;
     return ndcore_file_copy(QFile::encodeName(pdf).constData(),
                             QFile::encodeName(part).constData()) == 0
                ? ND_PRINT_OK
@@ -452,11 +456,11 @@ static int print_to_file(const NdPrintJob* job, const NdPrintDoc* doc, QPrinter&
             });
         });
     QTemporaryDir work;
-    if (!work.isValid()) return ND_PRINT_WRITE_FAILED;
+    if (!work.isValid()) return ND_PRINT_WORK_FAILED;
     const QString pdf = work.path() + "/page.pdf";
     pdf_printer(printer, pdf);
     if (!print_pages(printer, image, doc->page, job->copies) || !pdf_whole(pdf))
-        return ND_PRINT_FAILED;
+        return ND_PRINT_WORK_FAILED;
     return replace_file(job->dest.path, [&](const QString& part) {
         int r = run_ghostscript(pdf, part);
         if (r == ND_PRINT_OK && QFileInfo(part).size() <= 0) r = ND_PRINT_GHOSTSCRIPT_FAILED;
@@ -707,6 +711,12 @@ static int print_text(const NdPrintJob* job, const NdPrintDoc* doc,
     return print_text_pages(printer, lines, doc->page, job->orient, repeats, headings)
                ? ND_PRINT_OK
                : ND_PRINT_FAILED;
+}
+
+void ndvgm_print_work_folder(char* out, size_t size) {
+    if (!out || size == 0) return;
+    const QByteArray folder = QFile::encodeName(QDir::tempPath());
+    ndcore_strlcpy(out, folder.constData(), size);
 }
 
 int ndvgm_print_job_run(ND_PRINT_JOB handle) {

@@ -14,6 +14,8 @@
 
 #include "platform/toolkit/ndtypes.h"
 
+#include <cstddef>
+
 // ND_PRINT_SETTINGS: the page settings record.
 struct ND_PRINT_SETTINGS {
     int32_t paper_type; // 1 US letter, 15 A4, 0 a page of page_w x page_h
@@ -35,6 +37,9 @@ enum {
     ND_PRINT_NO_GHOSTSCRIPT = -2,     // a print to a file found no Ghostscript to run
     ND_PRINT_GHOSTSCRIPT_FAILED = -3, // Ghostscript could not make the PostScript file
     ND_PRINT_WRITE_FAILED = -4,       // the file could not be written in its folder
+    ND_PRINT_WORK_FAILED = -5,        // the picture could not be made in the work folder
+                                      // (ndvgm_print_work_folder), where a print to a file is
+                                      // rendered first
 };
 
 // ND_PRINT_DEST: where a job goes.
@@ -87,6 +92,10 @@ void ndvgm_print_job_set_dest(ND_PRINT_JOB job, const ND_PRINT_DEST* dest);
 // (also raised on the error-trap chain), after which nothing was printed
 // and an existing destination file is untouched.
 int ndvgm_print_job_run(ND_PRINT_JOB job);
+// ndvgm_print_work_folder: the work folder (the temporary folder) in which
+// a print to a file is rendered before it goes beside its destination,
+// into out (size bytes).
+void ndvgm_print_work_folder(char* out, size_t size);
 // ndvgm_is_printing: 1 while a job renders its widgets.
 int ndvgm_is_printing();
 // ndvgm_page_setup_dialog: lets the user change the default page; 1 changed.

@@ -71,6 +71,9 @@ class ReadOnlyFolder {
     // seal: from now on nothing in the folder can be made, changed or
     // deleted; false when that could not be done.
     bool seal();
+    // unseal: the folder may be written again; false when that could not
+    // be done.
+    bool unseal();
 
   private:
     std::string dir_;

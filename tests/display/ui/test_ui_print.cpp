@@ -234,29 +234,42 @@ class TempFolder {
 };
 
 // A print to a ".pdf" file that cannot be written whole: the file's own
-// folder full, or (on a real full disk) the folder the picture is first
-// rendered in, where the PDF writer itself says nothing of its failure.
-// The older file of that name stays byte for byte, nothing else is left
-// beside it, and the failure is said by the file's name.
+// folder full, or the work folder the picture is first rendered in full
+// (on a real full disk: the PDF writer itself says nothing of its failure)
+// or not writeable. The older file of that name stays byte for byte,
+// nothing else is left beside it, and the failure is said where it lies:
+// by the file's name, or by the work folder's, the file's disk having room.
 class PdfOntoAFullDisk : public Printing, public ::testing::WithParamInterface<Disk> {};
 
 TEST_P(PdfOntoAFullDisk, KeepsTheOlderFileAndSaysSo) {
-    for (bool work_folder : {false, true}) {
-        SCOPED_TRACE(work_folder ? "the work folder full" : "the file's folder full");
+    enum { FILE_FOLDER_FULL, WORK_FOLDER_FULL, WORK_FOLDER_READ_ONLY };
+    for (int where : {FILE_FOLDER_FULL, WORK_FOLDER_FULL, WORK_FOLDER_READ_ONLY}) {
+        SCOPED_TRACE(where);
         // the seam stands for a full disk under the program's own file
-        // layer only, which the PDF writer does not write through
-        if (work_folder && GetParam() == Disk::SEAM) continue;
+        // layer only, which the PDF writer does not write through; a
+        // work folder that cannot be written needs no full disk
+        if (where == WORK_FOLDER_FULL && GetParam() == Disk::SEAM) continue;
+        if (where == WORK_FOLDER_READ_ONLY && GetParam() == Disk::MOUNTED) continue;
         FullDisk disk(GetParam());
         if (!disk.ok()) GTEST_SKIP() << disk.why();
+        std::unique_ptr<ReadOnlyFolder> sealed;
+        std::string work;
+        if (where == WORK_FOLDER_FULL) work = disk.path();
+        if (where == WORK_FOLDER_READ_ONLY) {
+            sealed = std::make_unique<ReadOnlyFolder>();
+            if (!sealed->ok()) GTEST_SKIP() << sealed->why();
+            ASSERT_TRUE(sealed->seal());
+            work = sealed->path() + "/";
+        }
         TempDir beside;
-        const std::string pdf = work_folder ? beside.file("gel.pdf") : disk.file("gel.pdf");
+        const std::string pdf = work.empty() ? disk.file("gel.pdf") : beside.file("gel.pdf");
         const std::string older = "%PDF-1.4\nthe print made before\n%%EOF\n";
         write_file(pdf, older);
         disk.fill();
         std::set<std::string> before = files_in(fs::path(pdf).parent_path().string());
         {
             std::unique_ptr<TempFolder> tmp;
-            if (work_folder) tmp = std::make_unique<TempFolder>(disk.path());
+            if (!work.empty()) tmp = std::make_unique<TempFolder>(work);
             ndtest_clear_alerts();
             ndtest_answer_print_file(pdf.c_str());
             ndtest_answer_alert(1);
@@ -264,14 +277,19 @@ TEST_P(PdfOntoAFullDisk, KeepsTheOlderFileAndSaysSo) {
             ui_print(ndres_child(win, 2), nullptr, &part, nullptr);
         }
         char want[1024];
-        std::snprintf(want, sizeof want, ui_msg(UI_MSG_WRITE_FAILED), pdf.c_str());
+        if (work.empty())
+            std::snprintf(want, sizeof want, ui_msg(UI_MSG_WRITE_FAILED), pdf.c_str());
+        else
+            std::snprintf(want, sizeof want, ui_msg(UI_MSG_PRINT_WORK_FAILED),
+                          work.substr(0, work.size() - 1).c_str());
         ASSERT_EQ(ndtest_alerts().size(), 1u);
         EXPECT_EQ(ndtest_alerts()[0].kind, 1);
         EXPECT_EQ(ndtest_alerts()[0].text, want);
         EXPECT_EQ(read_file(pdf), older);
         EXPECT_EQ(files_in(fs::path(pdf).parent_path().string()), before);
-        if (work_folder)
+        if (where == WORK_FOLDER_FULL) {
             EXPECT_EQ(files_in(disk.path()), std::set<std::string>{FullDisk::filler()});
+        }
     }
 }
 

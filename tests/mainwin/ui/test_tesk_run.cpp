@@ -38,7 +38,9 @@
 #include "platform/toolkit/ndcore.h"
 #include "platform/win/win_file.h"
 #include "core/sl_code.h"
+#include "core/ui_msg.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
+#include "tests/support/write_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -331,6 +333,59 @@ TEST_F(TeskRun, EveryPlateIsOpenedSavedAndUnlocked) {
              sort_args[k] + " > '" + exports + n + ".xcheck' 2>&1")
                 .c_str());
         EXPECT_EQ(read_file(exports + n + ".xcheck"), csv_verdicts[k]) << n;
+    }
+}
+
+// Where a plate's CSV report goes without an export folder or a report
+// folder: the writeable folder, not the folder the program starts from,
+// which an installed program may not write in. A report that cannot be
+// written is said once, by the file's name, and fails the run.
+TEST_F(TeskRun, AReportGoesToTheWriteableFolderOrIsSaidByItsName) {
+    ASSERT_TRUE(ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat"));
+    const std::string wrote = "Writing the colony report...\n";
+    for (bool export_folder : {true, false}) {
+        SCOPED_TRACE(export_folder ? "the export folder read-only"
+                                   : "no folder, a read-only start");
+        ReadOnlyFolder sealed;
+        if (!sealed.ok()) GTEST_SKIP() << sealed.why();
+        write_file(inst->file("writeable/tarvexw.ini"),
+                   "[ZO34]\nSingleMode=colony\n" +
+                       (export_folder ? "TeskExportDir=" + sealed.path() + "/\n" : std::string()));
+        write_plan([](TESK_PLAN* p) {
+            p->iNumImages = 1;
+            p->Report_type = 3;
+            p->bUsingRoot = 1;
+        });
+        ASSERT_EQ(zo_get_info_ptr()->loc_repdir[0], 0);
+        make_plates(images(), {"plate01"});
+        // the program starts from a copy of the installation's folder that
+        // cannot be changed
+        for (const char* f : {"tarvex7.ini", "zo.dat"})
+            fs::copy_file(inst->file(f), sealed.file(f));
+        ASSERT_TRUE(sealed.seal());
+        const std::string cmd = "cd '" + sealed.path() +
+                                "' && ASAN_OPTIONS=\"${ASAN_OPTIONS}:exitcode=86\" env -u DISPLAY "
+                                "-u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb HOME='" +
+                                inst->path() +
+                                "' timeout 120 '" TARVEX_BINARY_DIR "/app/tarvex' -tesk -log '" +
+                                inst->file("out.txt") + "' > '" + inst->file("output.txt") +
+                                "' 2>&1; echo $? > '" + inst->file("status.txt") + "'";
+        std::system(cmd.c_str());
+        const int status = std::atoi(read_file(inst->file("status.txt")).c_str());
+        if (export_folder) {
+            const std::string csv = sealed.file("plate01.csv");
+            EXPECT_EQ(status, ZO_EXIT_RUN_FAILED) << report();
+            EXPECT_EQ(out_log(), counted("plate01") + wrote + csv + ":\n" +
+                                     ui_msg(UI_MSG_IMAGE_WRITE_FAILED) + "\n")
+                << report();
+        } else {
+            EXPECT_EQ(status, 0) << report();
+            EXPECT_EQ(out_log(), counted("plate01") + wrote) << report();
+            EXPECT_NE(read_file(inst->writeable() + "plate01.csv"), "");
+        }
+        expect_saved("plate01");
+        for (const std::string f : {inst->file("out.txt"), images() + "plate01.zo"})
+            fs::remove(f);
     }
 }
 

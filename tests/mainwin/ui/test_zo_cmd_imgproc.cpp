@@ -4,7 +4,9 @@
 // afterwards, the image reopened with the pixel size the user had turned
 // or combined as the pixels were; Add border, Equalize, Resolution and
 // Calibrate; each batch step handed on as the command ended. An operation
-// refused or failing on a full disk keeps the pixels and their analysis.
+// refused or failing on a full disk or in a folder that cannot be changed
+// keeps the image and its analysis, open again under this run's lock, and
+// says so naming the image.
 
 #include "acquisition/tik_kit.h"
 #include "core/info/zo_init.h"
@@ -255,7 +257,10 @@ TEST_F(ImageCommands, TheReopenedImageKeepsThePixelSizeTurnedOrCombinedAsThePixe
         std::vector<NdShownAlert> shown = ndtest_alerts();
         ASSERT_EQ(shown.size(), c.flag ? 1u : 2u);
         if (!c.flag) {
-            EXPECT_EQ(shown[1].text, ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+            char refused[1024];
+            std::snprintf(refused, sizeof refused, ui_msg(UI_MSG_TOO_SMALL),
+                          path.c_str(), 4, 4);
+            EXPECT_EQ(shown[1].text, refused);
         }
         ASSERT_TRUE(open_now());
         Tvx t(path);
@@ -336,53 +341,130 @@ TEST_F(ImageCommands, EqualizeRewritesTheImageWithThePickedLightBox) {
     EXPECT_EQ(dispatched(), std::vector<std::string>{"Equalize"});
 }
 
-// A refused operation, or one whose result cannot be written, leaves the
-// pixels as they were: their analysis is kept with them and comes back
-// with the reopened image.
-class ImageOnAFullDisk : public ImageCommands, public ::testing::WithParamInterface<Disk> {};
+// Every command that changes the image file in place.
+const int kInPlace[] = {ZO_CMD_INVERT,        ZO_CMD_MEDIAN,        ZO_CMD_ROTATE_CW,
+                        ZO_CMD_ROTATE_CCW,    ZO_CMD_FLIP_TOP,      ZO_CMD_FLIP_SIDE,
+                        ZO_CMD_THRESHOLD,     ZO_CMD_COMBINE_2_AVG, ZO_CMD_COMBINE_4_AVG,
+                        ZO_CMD_COMBINE_2_SUM, ZO_CMD_COMBINE_4_SUM, ZO_CMD_ADD_BORDER};
 
-TEST_P(ImageOnAFullDisk, AFailedOrRefusedOperationKeepsTheAnalysis) {
-    const struct {
-        const char* what;
-        int id;
-        bool full; // the image's disk is full
-        std::vector<std::string> said;
-    } rows[] = {
-        {"Invert on a full disk",
-         ZO_CMD_INVERT,
-         true,
-         {format(UI_MSG_PROCESS_IMAGE, "gel.tvx"), ui_msg(UI_MSG_IMAGE_WRITE_FAILED)}},
-        {"Rotate on a full disk",
-         ZO_CMD_ROTATE_CW,
-         true,
-         {format(UI_MSG_PROCESS_IMAGE, "gel.tvx"), ui_msg(UI_MSG_IMAGE_WRITE_FAILED)}},
-        {"Equalize with a light box of another size",
-         ZO_CMD_EQUALIZE,
-         false,
-         {zo_msg(ZO_MSG_EQUALIZE_ASK), zo_msg(ZO_MSG_EQ_MISMATCH)}},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.what);
-        FullDisk disk(GetParam());
-        if (!disk.ok()) GTEST_SKIP() << disk.why();
-        show(7, 5, 85, 120, disk.path());
-        const std::string light = write_image(dir, "light", 8, 5);
-        const std::string pixels = read_file(path), analysis = read_file(disk.file("gel.zo"));
+// A command whose new image cannot be written in the image's folder (a
+// full disk, a folder that can no longer be changed) leaves the image and
+// its analysis as they were, byte for byte, and opens it again at once
+// (Add Border too), under the lock this run made, with no question about
+// it; the one alert after the question names the image's file and says so.
+class ImageInAFolderThatFails : public ImageCommands {
+  protected:
+    // expect_kept: command id on gel.tvx shown in folder, after spoil() made
+    // the folder fail.
+    void expect_kept(int id, const std::string& folder, const std::function<bool()>& spoil) {
+        SCOPED_TRACE(id);
+        show(40, 30, 85, 120, folder);
+        const std::string tvi = folder + "/gel.tvi", zo = folder + "/gel.zo";
+        const std::string pixels = read_file(path), header = read_file(tvi),
+                          analysis = read_file(zo);
         ASSERT_FALSE(analysis.empty());
-        if (r.full) disk.fill();
+        ASSERT_TRUE(spoil());
         ndtest_answer_alert(MH_YES);
+        if (id == ZO_CMD_ADD_BORDER)
+            ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 1); });
         ndtest_answer_alert(MH_OK);
-        if (r.id == ZO_CMD_EQUALIZE) ndtest_answer_files({light});
-        ndtest_menu(win, r.id);
+        ndtest_menu(win, id);
         std::vector<std::string> said;
         for (const NdShownAlert& a : ndtest_alerts())
             said.push_back(a.text);
-        EXPECT_EQ(said, r.said);
+        EXPECT_EQ(said, (std::vector<std::string>{format(UI_MSG_PROCESS_IMAGE, "gel.tvx"),
+                                                  format(UI_MSG_NOT_CHANGED, path.c_str())}));
+        ASSERT_TRUE(open_now());
+        EXPECT_EQ(zo_image_locked_here(path.c_str()), 1);
+        EXPECT_EQ(read_file(path), pixels);
+        EXPECT_EQ(read_file(tvi), header);
+        EXPECT_EQ(read_file(zo), analysis);
+        zo_unload_image();
+    }
+};
+
+class ImageOnAFullDisk : public ImageInAFolderThatFails,
+                         public ::testing::WithParamInterface<Disk> {};
+
+TEST_P(ImageOnAFullDisk, TheImageIsKeptOpenAndTheAlertNamesIt) {
+    for (int id : kInPlace) {
+        FullDisk disk(GetParam());
+        if (!disk.ok()) GTEST_SKIP() << disk.why();
+        expect_kept(id, disk.path().substr(0, disk.path().size() - 1), [&] {
+            disk.fill();
+            return true;
+        });
+    }
+}
+
+// Equalize, refused or failing, keeps the pixels and their analysis too.
+TEST_P(ImageOnAFullDisk, AFailedOrRefusedEqualizeKeepsTheAnalysis) {
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "on a full disk" : "with a light box of another size");
+        FullDisk disk(GetParam());
+        if (!disk.ok()) GTEST_SKIP() << disk.why();
+        show(7, 5, 85, 120, disk.path());
+        const std::string light = write_image(dir, "light", full ? 7 : 8, 5);
+        const std::string pixels = read_file(path), analysis = read_file(disk.file("gel.zo"));
+        ASSERT_FALSE(analysis.empty());
+        if (full) disk.fill();
+        ndtest_answer_alert(MH_YES);
+        ndtest_answer_alert(MH_OK);
+        ndtest_answer_files({light});
+        ndtest_menu(win, ZO_CMD_EQUALIZE);
+        std::vector<std::string> said;
+        for (const NdShownAlert& a : ndtest_alerts())
+            said.push_back(a.text);
+        EXPECT_EQ(said,
+                  (std::vector<std::string>{zo_msg(ZO_MSG_EQUALIZE_ASK),
+                                            full ? format(UI_MSG_NOT_CHANGED, path.c_str())
+                                                 : std::string(zo_msg(ZO_MSG_EQ_MISMATCH))}));
         ASSERT_TRUE(open_now());
         EXPECT_EQ(read_file(path), pixels);
         EXPECT_EQ(read_file(disk.file("gel.zo")), analysis);
         zo_unload_image();
     }
+}
+
+TEST_F(ImageInAFolderThatFails, InAFolderThatCannotBeChangedTheImageIsKeptUnderItsOwnLock) {
+    for (int id : kInPlace) {
+        ReadOnlyFolder folder;
+        if (!folder.ok()) GTEST_SKIP() << folder.why();
+        expect_kept(id, folder.path(), [&] { return folder.seal(); });
+    }
+}
+
+// The lock this run could not delete stays its own: the image opens again
+// without a question, and the lock goes as the window closes once its
+// folder may be written again; one that still cannot be deleted is said
+// then, by its name, since the next run would take it for another user's.
+TEST_F(ImageCommands, ALockThisRunCouldNotDeleteIsDeletedAtTheEndOrSaid) {
+    ReadOnlyFolder again, still;
+    if (!again.ok()) GTEST_SKIP() << again.why();
+    show(7, 5, 85, 120, again.path());
+    const std::string first = path;
+    ASSERT_TRUE(again.seal());
+    zo_unload_image();
+    ASSERT_TRUE(std::filesystem::exists(again.file("gel.lck")));
+    std::snprintf(info->img_path, sizeof info->img_path, "%s", first.c_str());
+    std::snprintf(info->img_name, sizeof info->img_name, "gel.tvx");
+    zo_load_image(win);
+    EXPECT_TRUE(ndtest_alerts().empty());
+    ASSERT_TRUE(open_now());
+    EXPECT_EQ(zo_image_locked_here(first.c_str()), 1);
+    // another image whose folder stays read-only is open as the window closes
+    show(7, 5, 85, 120, still.path());
+    ASSERT_TRUE(still.seal());
+    ASSERT_TRUE(again.unseal());
+    ndtest_answer_alert(MH_OK);
+    ndtest_close(win);
+    EXPECT_FALSE(ndvgm_window_is_alive(win));
+    char left[2048];
+    std::snprintf(left, sizeof left, zo_msg(ZO_MSG_LOCK_LEFT), still.file("gel.lck").c_str());
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, left);
+    EXPECT_FALSE(std::filesystem::exists(again.file("gel.lck")));
+    EXPECT_TRUE(std::filesystem::exists(still.file("gel.lck")));
 }
 
 TEST_F(ImageCommands, InARunAnOperationThatFailsEndsTheRunInsteadOfHandingItOn) {
@@ -405,7 +487,8 @@ TEST_F(ImageCommands, InARunAnOperationThatFailsEndsTheRunInsteadOfHandingItOn) 
     std::vector<std::string> said;
     for (const NdShownAlert& a : ndtest_alerts())
         said.push_back(a.text);
-    EXPECT_EQ(said, (std::vector<std::string>{ui_msg(UI_MSG_IMAGE_WRITE_FAILED), cancelled}));
+    EXPECT_EQ(said, (std::vector<std::string>{format(UI_MSG_NOT_CHANGED, path.c_str()),
+                                              cancelled}));
     EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
     EXPECT_TRUE(dispatched().empty());
     ASSERT_TRUE(open_now());
