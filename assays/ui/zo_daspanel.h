@@ -43,6 +43,13 @@ enum { COMPOSITE_END = 0, COMPOSITE_STOPPED = 1, COMPOSITE_AGAIN = 2 };
 // its own annotations. Nothing without a composite.
 void zo_elisa_composite_finish(const char* tag, ZO_INFO* info, int how);
 
+// zo_elisa_report_unwritten: the run's result document or text result,
+// file, could not be written by the report of the run's composite: one
+// error alert names it and says that Report tries again, and the report
+// run ends with the DAS panel still offering Report, so that the run is
+// reported once the cause is gone rather than run again.
+void zo_elisa_report_unwritten(const char* file);
+
 // zo_das_positive_activate: the modal positive cut-off panel owned by
 // window; bInTesk is 1 while a batch run goes on. Non-zero when confirmed.
 int zo_das_positive_activate(ND_WIDGET window, ZO_INFO* info, int bInTesk);

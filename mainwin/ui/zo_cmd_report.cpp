@@ -152,10 +152,14 @@ bool strip_report(ZO_INFO* info, REPORT_PAIR* pair) {
     if (written != 0) {
         SLOG("zo_cmd_report", SLOG_WARNING, "the strip report failed");
         // a file not written is said by its name; the run's result cannot
-        // be reported without it
+        // be reported without it, but is once the file can be written
         const char* file = zo_dasreport_not_written();
-        if (file[0]) mh_alert_not_written(file);
-        if (composite && in_run) tesk_cancel();
+        if (file[0] && composite && in_run)
+            zo_elisa_report_unwritten(file);
+        else if (file[0])
+            mh_alert_not_written(file);
+        else if (composite && in_run)
+            tesk_cancel();
     }
     add_strip(info, written == 0);
     if (written != 0) return false;
@@ -245,14 +249,14 @@ void show_report(ND_WIDGET widget, ZO_INFO* info, int table, REPORT_PAIR* pair) 
     else
         ui_rep_activate(widget, pair->report, info->img_path, nullptr, teskhelp_get_win());
     // a run's composite report is also the run's text result; one that
-    // cannot be written (the old one kept) is said, and ends the run
+    // cannot be written (the old one kept) is said, and ends the report
+    // run, to be reported again
     if (!table && g_bElisa && is_composite(info) && S_tesk_mode != TESK_MODE_NONE) {
         char path[RAZERIR_PATH_SIZE];
         zo_razerir_txtpath(path, sizeof path);
         if (path[0] && io_fmgr_copy_file(pair->report, path) != 0) {
             SLOG("zo_cmd_report", SLOG_ERROR, "the text result <%s> was not written", path);
-            mh_alert_not_written(path);
-            tesk_cancel();
+            zo_elisa_report_unwritten(path);
         }
     }
     teskhelp_forget();

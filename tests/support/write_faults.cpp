@@ -78,6 +78,11 @@ bool ReadOnlyFolder::seal() {
     return ::chmod(dir_.c_str(), 0555) == 0;
 }
 
+bool ReadOnlyFolder::unseal() {
+    if (mounted_) return ::mount("tarvex-ro", dir_.c_str(), "tmpfs", MS_REMOUNT, nullptr) == 0;
+    return ::chmod(dir_.c_str(), 0755) == 0;
+}
+
 ReadOnlyFolder::~ReadOnlyFolder() {
     if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
     ::chmod(dir_.c_str(), 0755);

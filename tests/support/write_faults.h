@@ -71,6 +71,8 @@ class ReadOnlyFolder {
     // seal: from now on nothing in the folder can be made, changed or
     // deleted; false when that could not be done.
     bool seal();
+    // unseal: the folder can be written again, as before seal().
+    bool unseal();
 
   private:
     std::string dir_;
