@@ -5,8 +5,9 @@
 //
 // A report writer hands back two temporary files, the report (text or CSV)
 // and its XML twin. This module owns their names and deletes the files
-// unless a window took the report over (the windows delete their file when
-// they close), so no report is ever left in the temporary folder. An export
+// unless a window took the report over (the windows delete their files when
+// they close, the developer's strip result document with its report), so
+// no report is ever left in the temporary folder. An export
 // copies the chosen file over the destination (io_fmgr_copy_file replaces
 // it through a temporary file), so a failed copy keeps the old export.
 //
@@ -70,6 +71,7 @@ enum { COLONY_PLAN = 3 };     // the colony slot of the record's plans
 struct REPORT_PAIR {
     char* report = nullptr;
     char* xml = nullptr;
+    bool xml_shown = false; // the XML goes with the report to its window
     REPORT_PAIR() = default;
     REPORT_PAIR(const REPORT_PAIR&) = delete;
     REPORT_PAIR& operator=(const REPORT_PAIR&) = delete;
@@ -82,10 +84,15 @@ struct REPORT_PAIR {
         kx_free(name);
         name = nullptr;
     }
-    // hand_over: the report now belongs to a window; only its name goes
+    // hand_over: the report (and the XML shown with it) now belongs to a
+    // window; only the names go
     void hand_over() {
         kx_free(report);
         report = nullptr;
+        if (xml_shown) {
+            kx_free(xml);
+            xml = nullptr;
+        }
     }
 };
 
@@ -163,10 +170,13 @@ bool strip_report(ZO_INFO* info, REPORT_PAIR* pair) {
     }
     add_strip(info, written == 0);
     if (written != 0) return false;
-    // the result XML is the host's (or the developer's) to keep
-    if (composite || (g_bDeveloper && !in_run)) {
+    // a run's result XML is the host's to keep; the developer's (a
+    // temporary file) is there while its report window is
+    if (composite && in_run) {
         kx_free(pair->xml);
         pair->xml = nullptr;
+    } else if (pair->xml) {
+        pair->xml_shown = true;
     }
     if (composite && in_run && S_bDASReportBoth) {
         // a failed save (said there) leaves the composite marked changed
@@ -244,10 +254,11 @@ void show_report(ND_WIDGET widget, ZO_INFO* info, int table, REPORT_PAIR* pair) 
     if (!has_name(pair->report)) return;
     zo_busy();
     // the report window takes the help window of a batch run with it
+    const char* also = pair->xml_shown ? pair->xml : nullptr;
     if (table)
-        ui_ssht_activate(widget, pair->report, info->img_path, nullptr, teskhelp_get_win());
+        ui_ssht_activate(widget, pair->report, info->img_path, nullptr, teskhelp_get_win(), also);
     else
-        ui_rep_activate(widget, pair->report, info->img_path, nullptr, teskhelp_get_win());
+        ui_rep_activate(widget, pair->report, info->img_path, nullptr, teskhelp_get_win(), also);
     // a run's composite report is also the run's text result; one that
     // cannot be written (the old one kept) is said, and ends the report
     // run, to be reported again

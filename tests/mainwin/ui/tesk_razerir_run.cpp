@@ -29,6 +29,7 @@
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_image.h"
+#include "mainwin/ui/zo_main.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_menu.h"
 #include "mainwin/ui/zo_mode.h"
@@ -875,6 +876,27 @@ TEST_F(TeskRazeRirRun, TheReadmeExampleGoesOnThroughThePanelsButtons) {
     ASSERT_NE(second, std::string::npos) << text;
     EXPECT_NE(text.substr(0, second).find("  **\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("**", second), std::string::npos) << text;
+
+    // The reports' temporary copies: each one while its window shows it,
+    // the developer's result document with its report, none after Exit.
+    auto temporaries = [this] {
+        std::vector<std::string> v;
+        for (const std::string& n : names(install->writeable()))
+            if (n.rfind("tvx", 0) == 0) v.push_back(n.substr(n.size() - 4));
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(temporaries(), std::vector<std::string>{".tmp"}); // the composite's report
+    g_bDeveloper = 1;
+    mainNfySelMenuBar(win, 1111);
+    g_bDeveloper = 0;
+    ASSERT_EQ(ndtest_count_windows("ui_rep", "ui_rep_win"), 2);
+    EXPECT_EQ(temporaries(), (std::vector<std::string>{".tmp", ".tmp", ".xml"}));
+    ndtest_press_child(ndtest_find_window("ui_rep", "ui_rep_win"), 2); // Close
+    EXPECT_EQ(temporaries(), std::vector<std::string>{".tmp"});
+    ndtest_menu(win, ZO_CMD_EXIT);
+    EXPECT_FALSE(ndvgm_window_is_alive(win));
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
 }
 
 // The manual grid of the first strip cancelled: the strip is gridded
