@@ -38,7 +38,8 @@ enum { COMPOSITE_END = 0, COMPOSITE_STOPPED = 1, COMPOSITE_AGAIN = 2 };
 // was not written, which its writer said; else its analysis, which
 // zo_prepare_and_write said); in a run that file is also kept for the
 // list said when the run is done. A finish at the end (COMPOSITE_END)
-// that was written names in an alert the strips without results and why.
+// names in an alert the strips without results and why, whether or not
+// the composite could be written.
 // The rows' labels are written with the composite only: info's image keeps
 // its own annotations. Nothing without a composite.
 void zo_elisa_composite_finish(const char* tag, ZO_INFO* info, int how);
