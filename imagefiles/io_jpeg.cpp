@@ -80,6 +80,10 @@ int s_iDasNumImages = 0, s_iDasCurrImage = 0, iCurrRow = 0;
 IMG_INFO s_das_info;
 IO_NEW_LOOKUP s_das_lookup;
 int s_das_written = 0; // the strip composite finished last was written whole
+// the strip composite finished last, held while it is not written (its
+// pixels at s_das_info's size), so that the run can write it once the
+// cause is gone rather than import every strip again
+uint8_t* s_das_unwritten = nullptr;
 
 uint8_t* s_avg = nullptr; // NSF average
 uint8_t* s_max = nullptr; // NSF maximum
@@ -398,6 +402,11 @@ void free_strip() {
     s_iDasRowBytes = s_iDasRowsCap = 0;
 }
 
+void free_unwritten() {
+    kx_huge_free_msg(s_das_unwritten);
+    s_das_unwritten = nullptr;
+}
+
 void free_nsf() {
     kx_huge_free_msg(s_avg);
     kx_huge_free_msg(s_max);
@@ -583,6 +592,7 @@ int io_jpeg_dasinit(int n, const char* root) {
     SLOG("io_jpeg_dasinit", SLOG_ENTRY, "%d <%s>", n, root ? root : "");
     s_iSpecialComposite = 0;
     free_strip();
+    free_unwritten();
     if (n < 1 || !root || std::strlen(root) >= sizeof s_cComposite) {
         SLOG("io_jpeg_dasinit", SLOG_EXIT, "bad numimages, FALSE");
         return 0;
@@ -613,33 +623,41 @@ int io_jpeg_dasinit(int n, const char* root) {
 
 int io_jpeg_dasfini() {
     SLOG("io_jpeg_dasfini", SLOG_ENTRY, "composite <%s>", s_cComposite);
-    if (s_iSpecialComposite != 1 || !s_das) {
+    if (s_iSpecialComposite == 1 && s_das) {
+        // the used rows at the composite's width
+        if (iCurrRow > 0 && s_das_info.width > 0) {
+            const int w = s_das_info.width;
+            s_das_unwritten = (uint8_t*)kx_huge_alloc_msg((long long)w * iCurrRow);
+            if (s_das_unwritten) {
+                for (int y = 0; y < iCurrRow; y++)
+                    std::memcpy(s_das_unwritten + (size_t)y * w, s_das + (size_t)y * s_iDasRowBytes,
+                                (size_t)w);
+                s_das_info.height = iCurrRow;
+                s_das_info.original_height = s_das_info.height;
+                s_das_info.original_width = s_das_info.width;
+            } else {
+                SLOG("io_jpeg_dasfini", SLOG_DETAIL1, "can't create right_sized_image");
+                mh_alert_not_written((std::string(s_cComposite) + ".tvx").c_str());
+            }
+        }
+        s_das_written = 0;
+        free_strip();
+        s_iSpecialComposite = 0;
+    } else if (!s_das_unwritten) {
         SLOG("io_jpeg_dasfini", SLOG_EXIT, "not building composite, FALSE");
         return 0;
     }
-    int ok = 0;
-    if (iCurrRow > 0 && s_das_info.width > 0) {
-        // the used rows at the composite's width
-        const int w = s_das_info.width;
-        auto* image = (uint8_t*)kx_huge_alloc_msg((long long)w * iCurrRow);
-        if (image) {
-            for (int y = 0; y < iCurrRow; y++)
-                std::memcpy(image + (size_t)y * w, s_das + (size_t)y * s_iDasRowBytes, (size_t)w);
-            s_das_info.height = iCurrRow;
-            s_das_info.original_height = s_das_info.height;
-            s_das_info.original_width = s_das_info.width;
-            ok = write_composite(s_cComposite, image, &s_das_info, &s_das_lookup);
-            kx_huge_free_msg(image);
-        } else {
-            SLOG("io_jpeg_dasfini", SLOG_DETAIL1, "can't create right_sized_image");
-            mh_alert_not_written((std::string(s_cComposite) + ".tvx").c_str());
-        }
-    }
+    // a composite that could not be written is held for another call
+    const int ok = s_das_unwritten &&
+                   write_composite(s_cComposite, s_das_unwritten, &s_das_info, &s_das_lookup);
     s_das_written = ok;
-    free_strip();
-    s_iSpecialComposite = 0;
+    if (ok) free_unwritten();
     SLOG("io_jpeg_dasfini", SLOG_EXIT, "%s", ok ? "TRUE" : "FALSE");
     return ok;
+}
+
+int io_jpeg_das_unwritten() {
+    return s_das_unwritten != nullptr;
 }
 
 int io_jpeg_nsfinit(int width, int height, const char* name, const char* folder) {

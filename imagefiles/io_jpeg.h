@@ -84,9 +84,15 @@ int io_jpeg_save(const char* tvx, const char* jpeg, const IMG_INFO* info, int qu
 // without extension). 1, or 0 when n < 1 or memory runs out.
 int io_jpeg_dasinit(int n, const char* root);
 // io_jpeg_dasfini: writes the strip composite (root + ".tvx" and ".tvi")
-// and ends it. 1, or 0 when no strip composite is being built (also after
-// it was finished) or it holds no strip, or the write failed (alert).
+// and ends it. A composite whose write failed is held (in memory, until
+// the next io_jpeg_dasinit) and written by the next call, so that a run
+// can write it once the disk is freed. 1, or 0 when no strip composite is
+// being built or held (also after it was written) or it holds no strip,
+// or the write failed (alert).
 int io_jpeg_dasfini();
+// io_jpeg_das_unwritten: 1 while a finished strip composite that could not
+// be written is held for io_jpeg_dasfini to write.
+int io_jpeg_das_unwritten();
 // io_jpeg_daspath: the image path (in path, of size bytes) of the strip
 // composite that io_jpeg_dasfini wrote since the last io_jpeg_dasinit. 1,
 // or 0 when it was not written (not yet, or the write failed) or the path

@@ -80,6 +80,10 @@ enum { MSG_ENTER = 102, MSG_LEAVE = 103, MSG_PRESS = 150 };
 enum { LANG_NO_LAYOUT = 13, LANG_PREVIOUS = 5 };
 enum { FAIL_POSITIVE = 1, FAIL_IGG = 2, FAIL_CUTOFF = 3, FAIL_GRID = 4 };
 
+// what a run whose results could not be written is told
+constexpr const char* kReportAgain =
+    "The run was not reported: once the file can be written, Report tries again.";
+
 // s_iHeldStrip: the strip Previous brings back without its automatic grid
 // (one whose automatic grid failed in the run); -1 none.
 int s_iHeldStrip = -1;
@@ -278,12 +282,14 @@ void stop() {
     s_bManual = 0;
     s_iHeldStrip = -1;
     ZO_INFO* info = zo_get_info_ptr();
-    // the composite image, when it is still being built (a failed write is
-    // said there); a composite not finished yet is finished on what the
-    // image holds
+    // the composite image, when it is still being built or could not be
+    // written before (a failed write is said there); a composite not
+    // finished yet is finished on what the image holds, and one whose
+    // files were not written is written again
     io_jpeg_dasfini();
     char image[RAZERIR_PATH_SIZE];
-    if (zo_elisa_composite_cells() && io_jpeg_daspath(image, sizeof image))
+    if ((zo_elisa_composite_cells() || zo_elisa_composite_written() == 0) &&
+        io_jpeg_daspath(image, sizeof image))
         zo_elisa_composite_finish("DAS Stop", info, COMPOSITE_STOPPED);
     stop_nsf(info);
     tesk_cancel();
@@ -328,12 +334,36 @@ void next() {
     tesk_dispatch("Start");
 }
 
+// write_again: the run's composite, finished but not written whole (its
+// image or its analysis), is written again, as its first finish would
+// have written it; 1 when it is now written. A write that fails again is
+// said by its writer; nothing held to write is said here.
+int write_again() {
+    const bool held = io_jpeg_das_unwritten() != 0;
+    io_jpeg_dasfini();
+    char image[RAZERIR_PATH_SIZE];
+    if (io_jpeg_daspath(image, sizeof image))
+        zo_elisa_composite_finish("DAS Report", zo_get_info_ptr(), COMPOSITE_AGAIN);
+    else if (!held)
+        return 0; // no image to write, nothing said
+    if (zo_elisa_composite_written() == 1) return 1;
+    zo_status_text("%s", kReportAgain);
+    return -1;
+}
+
 void report(int both) {
     char path[RAZERIR_PATH_SIZE];
     zo_razerir_tvxpath(path, sizeof path);
     // only a composite this run wrote whole is its result: an earlier one of
-    // the job, kept when this one could not be written, is not reported
-    const int written = zo_elisa_composite_written();
+    // the job, kept when this one could not be written, is not reported; a
+    // composite not written (a full disk, a folder that could not be
+    // written) is written again first
+    int written = zo_elisa_composite_written();
+    if (written == 0) {
+        const int again = write_again();
+        if (again == -1) return; // said
+        written = again;
+    }
     if (written != 1) {
         SLOG("DasPanelReport", SLOG_ERROR, "the run's composite <%s> was not written (%d)", path,
              written);
@@ -494,6 +524,13 @@ class StripAnnotationsAside {
 
 } // namespace
 
+void zo_elisa_report_unwritten(const char* file) {
+    SLOG("zo_elisa_report_unwritten", SLOG_ERROR, "<%s> not written", file ? file : "");
+    mh_alert(MH_ALERT_ERROR, "%s:\n%s\n%s", file ? file : "", ui_msg(UI_MSG_IMAGE_WRITE_FAILED),
+             kReportAgain);
+    tesk_report_unwritten("zo_elisa_report_unwritten");
+}
+
 void zo_elisa_composite_finish(const char* tag, ZO_INFO* info, int how) {
     SLOG("zo_elisa_composite_finish", SLOG_ENTRY, "%s, how %d", tag ? tag : "", how);
     ZO_INFO* composite = zo_elisa_composite_info();
@@ -507,6 +544,9 @@ void zo_elisa_composite_finish(const char* tag, ZO_INFO* info, int how) {
     }
     BLOT_HDR* h = composite->blot_hdr;
     if (how == COMPOSITE_STOPPED && first && h->num_rows > 1) h->num_rows--;
+    // the strips without results are said at the run's end whatever
+    // becomes of the composite's files, which are said on their own
+    if (how == COMPOSITE_END) say_not_analysed();
     char path[RAZERIR_PATH_SIZE], image[RAZERIR_PATH_SIZE];
     zo_razerir_tvxpath(path, sizeof path);
     // the analysis goes only beside the image it describes: a composite
@@ -530,7 +570,6 @@ void zo_elisa_composite_finish(const char* tag, ZO_INFO* info, int how) {
         return;
     }
     zo_elisa_composite_set_written(1, nullptr);
-    if (how == COMPOSITE_END) say_not_analysed();
     SLOG("zo_elisa_composite_finish", SLOG_EXIT, "written");
 }
 

@@ -38,10 +38,18 @@ enum { COMPOSITE_END = 0, COMPOSITE_STOPPED = 1, COMPOSITE_AGAIN = 2 };
 // was not written, which its writer said; else its analysis, which
 // zo_prepare_and_write said); in a run that file is also kept for the
 // list said when the run is done. A finish at the end (COMPOSITE_END)
-// that was written names in an alert the strips without results and why.
+// names in an alert the strips without results and why, whether or not
+// the composite could be written.
 // The rows' labels are written with the composite only: info's image keeps
 // its own annotations. Nothing without a composite.
 void zo_elisa_composite_finish(const char* tag, ZO_INFO* info, int how);
+
+// zo_elisa_report_unwritten: the run's result document or text result,
+// file, could not be written by the report of the run's composite: one
+// error alert names it and says that Report tries again, and the report
+// run ends with the DAS panel still offering Report, so that the run is
+// reported once the cause is gone rather than run again.
+void zo_elisa_report_unwritten(const char* file);
 
 // zo_das_positive_activate: the modal positive cut-off panel owned by
 // window; bInTesk is 1 while a batch run goes on. Non-zero when confirmed.

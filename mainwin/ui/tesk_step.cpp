@@ -549,6 +549,15 @@ void tesk_cancel() {
     teskhelp_deactivate();
 }
 
+void tesk_report_unwritten(const char* caller) {
+    SLOG("tesk_step", SLOG_DETAIL4, "<%s>: the run's results not written, mode %d",
+         caller ? caller : "", S_tesk_mode);
+    if (S_tesk_mode == TESK_MODE_NONE) return;
+    teskhelp_deactivate();
+    done_with_images(caller);
+    end_run();
+}
+
 void tesk_cancel_text(char* text, size_t size) {
     const TESK_PLAN* p = S_tesk_ptr;
     static const char* const kByMode[] = {"TeskResult 1-D canceled", "TeskResult 2-D canceled",

@@ -5,8 +5,9 @@
 //
 // A report writer hands back two temporary files, the report (text or CSV)
 // and its XML twin. This module owns their names and deletes the files
-// unless a window took the report over (the windows delete their file when
-// they close), so no report is ever left in the temporary folder. An export
+// unless a window took the report over (the windows delete their files when
+// they close, the developer's strip result document with its report), so
+// no report is ever left in the temporary folder. An export
 // copies the chosen file over the destination (io_fmgr_copy_file replaces
 // it through a temporary file), so a failed copy keeps the old export.
 //
@@ -70,6 +71,7 @@ enum { COLONY_PLAN = 3 };     // the colony slot of the record's plans
 struct REPORT_PAIR {
     char* report = nullptr;
     char* xml = nullptr;
+    bool xml_shown = false; // the XML goes with the report to its window
     REPORT_PAIR() = default;
     REPORT_PAIR(const REPORT_PAIR&) = delete;
     REPORT_PAIR& operator=(const REPORT_PAIR&) = delete;
@@ -82,10 +84,15 @@ struct REPORT_PAIR {
         kx_free(name);
         name = nullptr;
     }
-    // hand_over: the report now belongs to a window; only its name goes
+    // hand_over: the report (and the XML shown with it) now belongs to a
+    // window; only the names go
     void hand_over() {
         kx_free(report);
         report = nullptr;
+        if (xml_shown) {
+            kx_free(xml);
+            xml = nullptr;
+        }
     }
 };
 
@@ -152,17 +159,24 @@ bool strip_report(ZO_INFO* info, REPORT_PAIR* pair) {
     if (written != 0) {
         SLOG("zo_cmd_report", SLOG_WARNING, "the strip report failed");
         // a file not written is said by its name; the run's result cannot
-        // be reported without it
+        // be reported without it, but is once the file can be written
         const char* file = zo_dasreport_not_written();
-        if (file[0]) mh_alert_not_written(file);
-        if (composite && in_run) tesk_cancel();
+        if (file[0] && composite && in_run)
+            zo_elisa_report_unwritten(file);
+        else if (file[0])
+            mh_alert_not_written(file);
+        else if (composite && in_run)
+            tesk_cancel();
     }
     add_strip(info, written == 0);
     if (written != 0) return false;
-    // the result XML is the host's (or the developer's) to keep
-    if (composite || (g_bDeveloper && !in_run)) {
+    // a run's result XML is the host's to keep; the developer's (a
+    // temporary file) is there while its report window is
+    if (composite && in_run) {
         kx_free(pair->xml);
         pair->xml = nullptr;
+    } else if (pair->xml) {
+        pair->xml_shown = true;
     }
     if (composite && in_run && S_bDASReportBoth) {
         // a failed save (said there) leaves the composite marked changed
@@ -240,19 +254,20 @@ void show_report(ND_WIDGET widget, ZO_INFO* info, int table, REPORT_PAIR* pair) 
     if (!has_name(pair->report)) return;
     zo_busy();
     // the report window takes the help window of a batch run with it
+    const char* also = pair->xml_shown ? pair->xml : nullptr;
     if (table)
-        ui_ssht_activate(widget, pair->report, info->img_path, nullptr, teskhelp_get_win());
+        ui_ssht_activate(widget, pair->report, info->img_path, nullptr, teskhelp_get_win(), also);
     else
-        ui_rep_activate(widget, pair->report, info->img_path, nullptr, teskhelp_get_win());
+        ui_rep_activate(widget, pair->report, info->img_path, nullptr, teskhelp_get_win(), also);
     // a run's composite report is also the run's text result; one that
-    // cannot be written (the old one kept) is said, and ends the run
+    // cannot be written (the old one kept) is said, and ends the report
+    // run, to be reported again
     if (!table && g_bElisa && is_composite(info) && S_tesk_mode != TESK_MODE_NONE) {
         char path[RAZERIR_PATH_SIZE];
         zo_razerir_txtpath(path, sizeof path);
         if (path[0] && io_fmgr_copy_file(pair->report, path) != 0) {
             SLOG("zo_cmd_report", SLOG_ERROR, "the text result <%s> was not written", path);
-            mh_alert_not_written(path);
-            tesk_cancel();
+            zo_elisa_report_unwritten(path);
         }
     }
     teskhelp_forget();

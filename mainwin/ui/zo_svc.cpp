@@ -1,10 +1,12 @@
 // zo_svc.cpp - the main window's small shared services. The short names
 // name the ini files and the help documents; the report classes steer the
 // report commands; the DAS panel's buttons follow the batch plan's image
-// index. GUI thread only.
+// index, and Report stays while a strip run's composite is finished.
+// GUI thread only.
 
 #include "mainwin/ui/zo_svc.h"
 
+#include "assays/info/zo_composite.h"
 #include "assays/info/zo_dasreport.h"
 #include "assays/ui/zo_daspanel.h"
 #include "core/info/zo_init.h"
@@ -87,6 +89,10 @@ int zo_DasPanelVisible(const char* caller, int next, int stop, int manual, int r
     // there is no strip to stop at or to draw by hand (a grid drawn over the
     // composite would overwrite the first strip's picture and results)
     if (tesk_plan_is_dasreport()) stop = manual = 0;
+    // a strip run done with its strips (its composite finished) stays
+    // reportable whatever command comes between: Report is its only road
+    // to the host, and it tries again what could not be written
+    if (g_bElisa && S_tesk_mode == TESK_MODE_NONE && zo_elisa_composite_written() != -1) report = 1;
     uint32_t index = S_tesk_ptr->iCurrImage;
     if (index == 0) g_bMustSaveCompositeReport = 1;
     ND_WIDGET b = das_button(1, UI_LANG_NEXT, "Next");

@@ -27,7 +27,8 @@ int ReportIsSelectedOnly(int id);
 // current batch plan (none without a plan or for a plan without images):
 // Next unless on the last image, Stop when stop is
 // set, Manual when manual is set (never in NSF mode), and in ELISA mode
-// Report, Report with Image (both only when report is set) and Previous
+// Report, Report with Image (both only when report is set, or when no run
+// goes on and the strip run's composite was finished) and Previous
 // (not on the first image); while a run goes on the panel itself is
 // shown. caller and next are only traced. Sets
 // g_bMustSaveCompositeReport on the first image of a run, clears it

@@ -1,7 +1,9 @@
 // ui_rep.cpp - the report window ("ui_rep_win") and the spreadsheet window
-// ("ui_ssht_win"). Each window carries a files record (the report file and
-// the image path) as its user word and deletes the report file when it
-// closes, whatever closed it. In strip mode the report windows are kept in
+// ("ui_ssht_win"). Each window carries a files record (the report file, a
+// second file of the report if any, and the image path) as its user word
+// and deletes the report's files when it closes, whatever closed it: its
+// buttons, its close box, or its owner going at Exit, which destroys it
+// without a close. In strip mode the report windows are kept in
 // REP_STRIP_SLOTS slots so that the strip workflow can close them together.
 // The help window handed over by the last caller lives until the last
 // window that may need it closes. GUI thread only.
@@ -36,6 +38,7 @@ enum { COPY_LIMIT = 32767 }; // bytes a copy puts on the clipboard at most
 struct REP_FILES {
     std::string report; // the report file, deleted on close
     std::string image;  // the image the report is about
+    std::string also;   // a second file of the report, deleted with it ("": none)
 };
 
 // SSHT_TABLE: a spreadsheet's cells, row-major, attached to its sheet.
@@ -78,9 +81,11 @@ bool read_lines(const char* path, std::vector<std::string>* lines) {
     return true;
 }
 
-// drop_report: a report file no window took is deleted.
-void drop_report(const char* path) {
-    if (path && io_file_exists(path)) io_delete(path);
+// drop_report: a report file no window took is deleted, and its second
+// file with it.
+void drop_report(const char* path, const char* also) {
+    for (const char* p : {path, also})
+        if (p && *p && io_file_exists(p)) io_delete(p);
 }
 
 // file_name: the last part of a path.
@@ -107,12 +112,12 @@ bool other_slot_held(ND_WIDGET win) {
     return false;
 }
 
-// free_files: a closing window's report file goes, then its record.
+// free_files: a closing window's report files go, then its record.
 void free_files(ND_WIDGET win) {
     auto* rec = static_cast<REP_FILES*>(ndvgm_get_user(win));
     if (!rec) return;
     ndvgm_set_user(win, nullptr);
-    if (io_file_exists(rec->report.c_str())) io_delete(rec->report.c_str());
+    drop_report(rec->report.c_str(), rec->also.c_str());
     delete rec;
 }
 
@@ -170,18 +175,19 @@ bool is_copy_key() {
 // Report window
 
 int ui_rep_activate(ND_WIDGET parent, const char* report_file, const char* image_path,
-                    const char* folder, ND_WIDGET help) {
+                    const char* folder, ND_WIDGET help, const char* also) {
     SLOG("ui_rep_activate", SLOG_ENTRY, "rep_file <%s>", report_file ? report_file : "(null)");
     s_rep_dir = folder ? folder : "";
     if (help) s_rep_help = help;
     if (!report_file) {
         SLOG("ui_rep_activate", SLOG_EXIT, "rep_file NULL, FALSE");
+        drop_report(nullptr, also);
         return 0;
     }
     std::vector<std::string> lines;
     if (!read_lines(report_file, &lines)) {
         SLOG("ui_rep_activate", SLOG_EXIT, "cannot read <%s>, FALSE", report_file);
-        drop_report(report_file);
+        drop_report(report_file, also);
         return 0;
     }
     int slot = -1;
@@ -190,13 +196,13 @@ int ui_rep_activate(ND_WIDGET parent, const char* report_file, const char* image
             if (!s_slots[i] || !ndvgm_window_is_alive(s_slots[i])) slot = i;
         if (slot < 0) {
             SLOG("ui_rep_activate", SLOG_EXIT, "can't find empty window slot, FALSE");
-            drop_report(report_file);
+            drop_report(report_file, also);
             return 0;
         }
     }
     ND_WIDGET win = ndvgm_load_window("ui_rep", "ui_rep_win");
     if (!win) {
-        drop_report(report_file);
+        drop_report(report_file, also);
         return 0;
     }
     if (slot >= 0) s_slots[slot] = win;
@@ -220,7 +226,7 @@ int ui_rep_activate(ND_WIDGET parent, const char* report_file, const char* image
     s_bPrintReport = 0;
     set_title(win, image_path, true);
 
-    auto* rec = new REP_FILES{report_file, image_path ? image_path : ""};
+    auto* rec = new REP_FILES{report_file, image_path ? image_path : "", also ? also : ""};
     ndvgm_set_user(win, rec);
     ND_WIDGET text = ndres_child(win, CHILD_TEXT);
     ndtkit_text_clear(text);
@@ -305,6 +311,11 @@ int S_rep_winNfy(ND_WIDGET w, int message) {
         if (!(s_bElisaReports && other_slot_held(w))) destroy_window(s_rep_help);
         if (slot >= 0) s_slots[slot] = nullptr;
     }
+    if (message == NDMSG_DESTROY) {
+        // destroyed without a close (its owner went): its files go all the same
+        free_files(w);
+        if (int slot = slot_of(w); slot >= 0) s_slots[slot] = nullptr;
+    }
     return ndvgm_window_default(w, message);
 }
 
@@ -312,19 +323,19 @@ int S_rep_winNfy(ND_WIDGET w, int message) {
 // Spreadsheet window
 
 int ui_ssht_activate(ND_WIDGET parent, const char* report_file, const char* image_path,
-                     const char* folder, ND_WIDGET help) {
+                     const char* folder, ND_WIDGET help, const char* also) {
     SLOG("ui_ssht_activate", SLOG_ENTRY, "rep_file <%s>", report_file ? report_file : "(null)");
     s_ssht_dir = folder ? folder : "";
     if (help) s_ssht_help = help;
     if (!report_file || !image_path) {
         SLOG("ui_ssht_activate", SLOG_EXIT, "rep_file or image_path NULL");
-        drop_report(report_file);
+        drop_report(report_file, also);
         return 0;
     }
     std::vector<std::string> lines;
     if (!read_lines(report_file, &lines)) {
         SLOG("ui_ssht_activate", SLOG_EXIT, "cannot read <%s>", report_file);
-        drop_report(report_file);
+        drop_report(report_file, also);
         return 0;
     }
     // the columns are those of the last line
@@ -344,7 +355,7 @@ int ui_ssht_activate(ND_WIDGET parent, const char* report_file, const char* imag
     ND_WIDGET win = ndvgm_load_window("ui_ssht", "ui_ssht_win");
     if (!win) {
         delete table;
-        drop_report(report_file);
+        drop_report(report_file, also);
         return 0;
     }
     ndres_set_callback(win, S_ssht_winNfy);
@@ -357,7 +368,7 @@ int ui_ssht_activate(ND_WIDGET parent, const char* report_file, const char* imag
     WIN_Init(win);
     zo_panel_place(win, 100, 100, 0);
     set_title(win, image_path, false);
-    ndvgm_set_user(win, new REP_FILES{report_file, image_path});
+    ndvgm_set_user(win, new REP_FILES{report_file, image_path, also ? also : ""});
     ND_WIDGET sheet = ndres_child(win, CHILD_TEXT);
     ndvgm_set_user(sheet, table);
     ndtkit_sheet_set_size(sheet, table->cols, table->rows);
@@ -464,5 +475,6 @@ int S_ssht_winNfy(ND_WIDGET w, int message) {
         free_files(w);
         destroy_window(s_ssht_help);
     }
+    if (message == NDMSG_DESTROY) free_files(w); // its owner went
     return ndvgm_window_default(w, message);
 }

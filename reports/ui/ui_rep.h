@@ -1,9 +1,10 @@
 // ui_rep.h - the report window and the spreadsheet window: a report file
 // written by a report writer, shown as text (Print, Save As, Close) or as a
 // table of cells (Print, Save, Close; selections copied as tab-separated
-// text). Each window owns its report file and deletes it when it closes,
-// so Save As (Save) is the only way to keep a report. A window may take
-// over a help window, which then goes with it.
+// text). Each window owns its report file (and a second file of the
+// report, when given) and deletes it when it closes, also when it goes
+// with its owner at Exit, so Save As (Save) is the only way to keep a
+// report. A window may take over a help window, which then goes with it.
 #pragma once
 
 #include "platform/toolkit/ndtypes.h"
@@ -13,11 +14,13 @@ enum { REP_STRIP_SLOTS = 100 }; // report windows strip mode keeps open side by 
 // ui_rep_activate: opens a report window under parent showing report_file
 // (text lines) with the image's file name in its title. folder is where
 // printing and Save As start (null: none); help, when not null, is taken
-// over. Returns 0 (nothing is printed while the window opens). When no
-// window opens (no free slot in strip mode, a file that cannot be read,
-// no window resource) the report file is deleted.
+// over. also, when not null, is a second file of the report (its XML
+// twin) that the window keeps while it shows the report. Returns 0
+// (nothing is printed while the window opens). When no window opens (no
+// free slot in strip mode, a file that cannot be read, no window
+// resource) the report file and also are deleted.
 int ui_rep_activate(ND_WIDGET parent, const char* report_file, const char* image_path,
-                    const char* folder, ND_WIDGET help);
+                    const char* folder, ND_WIDGET help, const char* also = nullptr);
 // ui_rep_set_elisa: strip mode on (flag non-zero) or off: in strip mode up
 // to REP_STRIP_SLOTS report windows stay open and go together with
 // ui_rep_close_wins. The slots are emptied (their windows stay open).
@@ -36,11 +39,11 @@ int ui_rep_window_count();
 // ui_ssht_activate: opens a spreadsheet window under parent showing the
 // comma-separated report_file as cells (see zo_ssht_split.h; a cell keeps
 // at most 20 bytes; the columns are those of the file's last line).
-// Without a report file or an image path, or when the file cannot be read,
-// nothing opens and the report file (if any) is deleted. 1 when a window
-// opened, else 0.
+// also as for ui_rep_activate. Without a report file or an image path, or
+// when the file cannot be read, nothing opens and the report file and
+// also (if any) are deleted. 1 when a window opened, else 0.
 int ui_ssht_activate(ND_WIDGET parent, const char* report_file, const char* image_path,
-                     const char* folder, ND_WIDGET help);
+                     const char* folder, ND_WIDGET help, const char* also = nullptr);
 // ui_ssht_copy: puts the selected cells of a spreadsheet window (window or
 // any of its controls) on the clipboard: per selected row, every cell's
 // text followed by a tab, then "\n" (at most 32,767 bytes, never cutting

@@ -275,6 +275,21 @@ TEST_F(JpegImport, AnEarlierCompositeStaysUntilItsReplacementIsWhole) {
                     files++;
                 }
                 EXPECT_EQ(files, 4u) << "no file of the failed composite is left";
+                if (strip) {
+                    // held: once the cause is gone it is written, as it
+                    // would have been at first
+                    ndcore_fail_write_after(nullptr, -1);
+                    EXPECT_EQ(io_jpeg_das_unwritten(), 1);
+                    ASSERT_EQ(io_jpeg_dasfini(), 1);
+                    EXPECT_EQ(io_jpeg_das_unwritten(), 0);
+                    ASSERT_EQ(io_jpeg_daspath(path, sizeof path), 1);
+                    TVX c = read_tvx(root + ".tvx");
+                    EXPECT_TRUE(c.ok);
+                    EXPECT_EQ(c.height, 165);
+                    EXPECT_EQ(c.width, 150);
+                    EXPECT_FALSE(std::filesystem::exists(root + ".zo"));
+                    EXPECT_EQ(io_jpeg_dasfini(), 0); // written once
+                }
             } else {
                 EXPECT_EQ(named, 1);
                 EXPECT_EQ(std::string(path), root + ".tvx");

@@ -29,6 +29,7 @@
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_image.h"
+#include "mainwin/ui/zo_main.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_menu.h"
 #include "mainwin/ui/zo_mode.h"
@@ -50,6 +51,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -272,7 +274,7 @@ class TeskRazeRirRun : public MainWindow {
         const std::string results = read_file(out() + "/xml/zo0815.xml");
         EXPECT_EQ(panel(), (std::vector<int>{4, 5}));
         mainNfySelMenuBar(win, ZO_CMD_ZOOM_OUT);
-        EXPECT_EQ(panel(), std::vector<int>{});
+        EXPECT_EQ(panel(), (std::vector<int>{4, 5}));
         ndtest_press_child(ndres_child(win, ZO_MAIN_DAS_PANEL), 3);
         EXPECT_EQ(zo_dasgrid_window(), nullptr);
         if (ND_WIDGET grid = zo_dasgrid_window()) {
@@ -546,8 +548,16 @@ TEST_F(TeskRazeRirRun, AStripWithoutALayoutIsAskedForOneAgainByPrevious) {
 // brings the failed one back without trying its grid again, Manual draws
 // it over its dots, and from then on it is a strip like any other: its
 // row, results and cells reach the host and the text result as the
-// oracles reckon them on its picture.
+// oracles reckon them on its picture. The result XML's folder is
+// read-only at the first Report: the run stays reportable, and Report,
+// once the folder can be written, writes the run's results with the strip
+// drawn by hand.
 TEST_F(TeskRazeRirRun, AFailedStripIsDrawnByHandWithinItsRun) {
+    ReadOnlyFolder xml_folder;
+    if (xml_folder.ok()) {
+        fs::create_directories(out());
+        fs::create_directory_symlink(xml_folder.path(), out() + "/xml");
+    }
     ASSERT_NO_FATAL_FAILURE(waiting_job("--run --faint"));
     ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
     ndtest_answer_alert(MH_OK); // the faint strip: no positive dot
@@ -608,59 +618,103 @@ TEST_F(TeskRazeRirRun, AFailedStripIsDrawnByHandWithinItsRun) {
     ASSERT_TRUE(waiting_before(4)) << said();
     ndtest_press_child(das, 1); // Next: the Mikrogen strip, the last
     ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 120000));
+    if (xml_folder.ok()) {
+        ASSERT_TRUE(xml_folder.seal());
+        ndtest_answer_alert(MH_OK); // the result XML not written
+        ndtest_press_child(das, 4); // Report
+        ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 60000));
+        ASSERT_EQ(ndtest_alerts().size(), 2u) << said();
+        EXPECT_EQ(ndtest_alerts()[1].text.rfind(out() + "/xml/zo0815.xml:\n", 0), 0u) << said();
+        EXPECT_EQ(panel(), (std::vector<int>{4, 5})); // Report, Report with Image
+        EXPECT_TRUE(names(out() + "/xml").empty());
+        ASSERT_TRUE(xml_folder.unseal());
+    } else {
+        std::printf("no read-only XML folder: %s\n", xml_folder.why().c_str());
+    }
     ndtest_press_child(das, 4); // Report
     ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 60000));
     EXPECT_EQ(ndtest_pending(), 0);
-    EXPECT_EQ(ndtest_alerts().size(), 1u) << said();
+    EXPECT_EQ(ndtest_alerts().size(), xml_folder.ok() ? 2u : 1u) << said();
     ASSERT_NO_FATAL_FAILURE(check_results());
     const std::string text = read_file(out() + "/txt/0815.txt");
     EXPECT_EQ(text.find("not analysed"), std::string::npos) << text;
 }
 
-// A run whose composite image cannot be written (its rename fails): the
-// user is told by its name when the last strip finishes it, and again
-// with the run's files not written at its end; the earlier composite of
-// the job stays byte for byte, no file of the failed one is left, and
-// Report refuses to report the earlier composite as this run's result,
-// leaving the earlier results as they were.
-TEST_F(TeskRazeRirRun, ACompositeThatCannotBeWrittenKeepsTheEarlierOneUnreported) {
+// A run whose composite image cannot be written (its rename fails), its
+// last strip without results (its layout not chosen): the user is told by
+// its name when the last strip finishes it, then which strips have no
+// results, then the run's files not written; the earlier composite of the
+// job stays byte for byte and no file of the failed one is left. Report
+// will not report the earlier composite as this run's result: while the
+// image still cannot be written, it says so and leaves the earlier
+// results; once it can, Report writes the run's composite as the run
+// would have, and reports it.
+TEST_F(TeskRazeRirRun, ACompositeThatCannotBeWrittenIsWrittenByReportOnceItCan) {
     const std::vector<std::string> earlier = {"/img/0815.tvx", "/img/0815.tvi",   "/img/0815.zo",
                                               "/img/0815.cmt", "/xml/zo0815.xml", "/txt/0815.txt"};
     write_earlier(earlier);
-    s_fail_rename = out() + "/img/0815.tvx";
-    win_set_rename(failing_rename);
-    ASSERT_TRUE(run_job(2)) << said();
-    win_set_rename(nullptr);
+    ASSERT_TRUE(make("", 2));
+    ndcore_strlcpy(g_cXMLRazerir, job.c_str(), sizeof g_cXMLRazerir);
     const std::string tvx = out() + "/img/0815.tvx";
-    ASSERT_EQ(ndtest_alerts().size(), 3u) << said();
+    std::optional<RefusedRenames> renames;
+    renames.emplace([&](const std::string&, const std::string& to) { return to == tvx; });
+    ndtest_answer_alert(MH_OK); // the composite not written
+    answer_layout_cancelled();  // the last strip's layout not chosen
+    ndtest_answer_alert(MH_OK); // the strips without results
+    mainNfySelMenuBar(win, 12);
+    ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 120000)) << said();
+    EXPECT_EQ(ndtest_pending(), 0) << said();
+    ASSERT_EQ(ndtest_alerts().size(), 4u) << said();
     EXPECT_EQ(ndtest_alerts()[0].text.rfind(tvx + ":\n", 0), 0u) << said();
-    const std::string& end = ndtest_alerts()[2].text;
-    // one file, said in the singular
-    EXPECT_EQ(end, "The run is done, but not all of its files were written:\n" + tvx + "\n\n" +
-                       ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+    EXPECT_EQ(ndtest_alerts()[3].text,
+              "The run is done; these strips have no results:\nStrip 3 (Nothing Known, Patient: "
+              "P-0815): not analysed: the layout was not chosen\n");
     expect_kept(earlier);
 
+    // Report while the image still cannot be written
     ndtest_clear_alerts();
     ndtest_answer_alert(MH_OK);
     DasPanelReport(ndres_child(ndres_child(win, 11), 4), 150);
     EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
-    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    ASSERT_EQ(ndtest_alerts().size(), 1u) << said();
     EXPECT_EQ(ndtest_alerts()[0].text.rfind(tvx + ":\n", 0), 0u) << said();
     expect_kept(earlier);
-    const std::vector<std::string> img = names(out() + "/img");
-    for (const std::string& n : img)
+    for (const std::string& n : names(out() + "/img"))
         EXPECT_EQ(n.find("tmp"), std::string::npos) << n;
+
+    // and once it can
+    renames.reset();
+    ndtest_clear_alerts();
+    DasPanelReport(ndres_child(ndres_child(win, 11), 4), 150);
+    ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 60000));
+    EXPECT_EQ(ndtest_pending(), 0) << said();
+    EXPECT_TRUE(ndtest_alerts().empty()) << said();
+    EXPECT_NE(read_file(tvx), "earlier /img/0815.tvx");
+    const std::string xml = out() + "/xml/zo0815.xml";
+    EXPECT_EQ(shell("xmllint --noout '" + xml + "' 2>&1; echo $?"), "0\n");
+    const std::string back = shell(kPython + kReader + " '" + xml + "'");
+    EXPECT_EQ(back.rfind("P P-0815\nA ANA-12 14\n", 0), 0u) << back;
+    EXPECT_NE(back.find("\nA Ana Twelve 14\n"), std::string::npos) << back;
+    const std::string text = read_file(out() + "/txt/0815.txt");
+    EXPECT_NE(text.find("Assay:           Nothing Known\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("not analysed: the layout was not chosen\n"), std::string::npos) << text;
+    // the composite reopened holds every strip
+    ndtest_answer_files({tvx});
+    ASSERT_EQ(zo_open_image(win), ZO_OPEN_DONE);
+    ASSERT_NE(zo_get_info_ptr()->blot_hdr, nullptr);
+    EXPECT_EQ(zo_get_info_ptr()->blot_hdr->num_rows, 3);
 }
 
 // A run whose composite analysis cannot be written (its rename fails):
 // Report refuses the composite, naming the analysis that is missing rather
-// than the image, which was written.
-TEST_F(TeskRazeRirRun, ACompositeAnalysisThatCannotBeWrittenIsNamedByReport) {
+// than the image, which was written. Once it can be written, Stop, pressed
+// as the run waits after a strip taken again, finishes the composite with
+// every strip and writes its analysis.
+TEST_F(TeskRazeRirRun, ACompositeAnalysisThatCannotBeWrittenIsWrittenByStopOnceItCan) {
     const std::string zo = out() + "/img/0815.zo";
     s_fail_rename = zo;
     win_set_rename(failing_rename);
     ASSERT_TRUE(run_job(2)) << said();
-    win_set_rename(nullptr);
     EXPECT_NE(said().find(zo), std::string::npos) << said();
     EXPECT_TRUE(fs::exists(out() + "/img/0815.tvx"));
     EXPECT_FALSE(fs::exists(zo));
@@ -670,14 +724,37 @@ TEST_F(TeskRazeRirRun, ACompositeAnalysisThatCannotBeWrittenIsNamedByReport) {
     DasPanelReport(ndres_child(ndres_child(win, 11), 4), 150);
     EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
     ASSERT_EQ(ndtest_alerts().size(), 1u) << said();
-    EXPECT_EQ(ndtest_alerts()[0].text.rfind(zo + ":\n", 0), 0u) << said();
+    EXPECT_NE(ndtest_alerts()[0].text.find(zo), std::string::npos) << said();
     EXPECT_FALSE(fs::exists(out() + "/xml/zo0815.xml"));
+    EXPECT_FALSE(fs::exists(zo));
+    win_set_rename(nullptr);
+
+    // Previous: the run takes the second strip again and waits after it
+    zo_get_info_ptr()->tesk_plans[2].ucDelay = 0;
+    ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
+    ndtest_clear_alerts();
+    ndtest_press_child(das, 0);
+    ASSERT_TRUE(waiting_before(2)) << said();
+    EXPECT_EQ(panel(), (std::vector<int>{0, 1, 2, 3})); // Previous, Next, Stop, Manual
+    ndtest_answer_alert(MH_OK);                         // the run stopped
+    ndtest_press_child(das, 2);                         // Stop
+    EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
+    EXPECT_EQ(ndtest_pending(), 0) << said();
+    ASSERT_EQ(ndtest_alerts().size(), 1u) << said();
+    EXPECT_EQ(ndtest_alerts()[0].text, "TeskResult Blot canceled while processing 2 of 3 images");
+    ASSERT_TRUE(fs::exists(zo));
+    ndtest_answer_files({out() + "/img/0815.tvx"});
+    ASSERT_EQ(zo_open_image(win), ZO_OPEN_DONE);
+    ASSERT_NE(zo_get_info_ptr()->blot_hdr, nullptr);
+    EXPECT_EQ(zo_get_info_ptr()->blot_hdr->num_rows, 3);
 }
 
 // A run whose strip pictures cannot be written goes on and says them all
-// at its end; a result XML, then a text result, that cannot be written is
-// said by its name and cancels the report run; each earlier file stays
-// byte for byte and nothing half-written is left under a real name.
+// at its end; a result XML, then a text result, that cannot be written
+// (its folder full) is said by its name and ends the report run, the run
+// still offering Report; each earlier file stays byte for byte and
+// nothing half-written is left under a real name. Once there is room,
+// Report writes both as a first Report would have.
 TEST_F(TeskRazeRirRun, PicturesAndResultsThatCannotBeWrittenAreSaid) {
     const std::vector<std::string> earlier = {"/img/strip1.bmp", "/xml/zo0815.xml",
                                               "/txt/0815.txt"};
@@ -707,22 +784,36 @@ TEST_F(TeskRazeRirRun, PicturesAndResultsThatCannotBeWrittenAreSaid) {
     } full[] = {{"/xml/", "/xml/zo0815.xml"}, {"/txt/", "/txt/0815.txt"}};
     for (const auto& f : full) {
         SCOPED_TRACE(f.file);
-        ndcore_fail_write_after((out() + f.folder).c_str(), 0);
+        ndcore_fail_write_after((out() + f.folder).c_str(), 0); // the folder's disk is full
         ndtest_clear_alerts();
         ndtest_answer_alert(MH_OK); // the file not written
-        ndtest_answer_alert(MH_OK); // the run cancelled
         DasPanelReport(report, 150);
         ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 60000));
         ndcore_fail_write_after(nullptr, -1);
         EXPECT_EQ(ndtest_pending(), 0) << said();
-        ASSERT_EQ(ndtest_alerts().size(), 2u) << said();
+        ASSERT_EQ(ndtest_alerts().size(), 1u) << said();
         EXPECT_EQ(ndtest_alerts()[0].text.rfind(out() + f.file + ":\n", 0), 0u) << said();
-        EXPECT_EQ(ndtest_alerts()[1].text, "TeskResult Blot canceled");
+        EXPECT_NE(ndtest_alerts()[0].text.find("Report tries again"), std::string::npos) << said();
         expect_kept({f.file});
         EXPECT_EQ(names(out() + f.folder).size(), 1u) << "nothing else in " << f.folder;
+        EXPECT_EQ(panel(), (std::vector<int>{4, 5})); // Report, Report with Image
     }
     // the text result failed after the XML was written whole
     EXPECT_EQ(shell("xmllint --noout '" + out() + "/xml/zo0815.xml' 2>&1; echo $?"), "0\n");
+
+    // another command between does not take Report away
+    mainNfySelMenuBar(win, ZO_CMD_ZOOM_OUT);
+    EXPECT_EQ(panel(), (std::vector<int>{4, 5}));
+    ndtest_clear_alerts();
+    ndtest_press_child(ndres_child(win, ZO_MAIN_DAS_PANEL), 4); // Report, the disk freed
+    ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 60000));
+    EXPECT_EQ(ndtest_pending(), 0) << said();
+    EXPECT_TRUE(ndtest_alerts().empty()) << said();
+    const std::string back = shell(kPython + kReader + " '" + out() + "/xml/zo0815.xml'");
+    EXPECT_EQ(back.rfind("P P-0815\nA ANA-12 14\n", 0), 0u) << back;
+    EXPECT_NE(back.find("\nA Nothing Known 3\n"), std::string::npos) << back;
+    const std::string text = shell(kPython + kTextReader + " '" + out() + "/txt/0815.txt'");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
 }
 
 // A strip whose ".tvi" cannot be written (its rename refused) ends the run
@@ -785,6 +876,27 @@ TEST_F(TeskRazeRirRun, TheReadmeExampleGoesOnThroughThePanelsButtons) {
     ASSERT_NE(second, std::string::npos) << text;
     EXPECT_NE(text.substr(0, second).find("  **\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("**", second), std::string::npos) << text;
+
+    // The reports' temporary copies: each one while its window shows it,
+    // the developer's result document with its report, none after Exit.
+    auto temporaries = [this] {
+        std::vector<std::string> v;
+        for (const std::string& n : names(install->writeable()))
+            if (n.rfind("tvx", 0) == 0) v.push_back(n.substr(n.size() - 4));
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(temporaries(), std::vector<std::string>{".tmp"}); // the composite's report
+    g_bDeveloper = 1;
+    mainNfySelMenuBar(win, 1111);
+    g_bDeveloper = 0;
+    ASSERT_EQ(ndtest_count_windows("ui_rep", "ui_rep_win"), 2);
+    EXPECT_EQ(temporaries(), (std::vector<std::string>{".tmp", ".tmp", ".xml"}));
+    ndtest_press_child(ndtest_find_window("ui_rep", "ui_rep_win"), 2); // Close
+    EXPECT_EQ(temporaries(), std::vector<std::string>{".tmp"});
+    ndtest_menu(win, ZO_CMD_EXIT);
+    EXPECT_FALSE(ndvgm_window_is_alive(win));
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
 }
 
 // The manual grid of the first strip cancelled: the strip is gridded

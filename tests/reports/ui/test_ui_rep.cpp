@@ -204,6 +204,31 @@ TEST_F(ReportWindows, EveryWayOfClosingDeletesTheReportAndTheHelpWindow) {
     }
 }
 
+// A window destroyed with its owner (the main window at Exit) gets no
+// close, but its files go all the same: its report, and the second file
+// of the report it was given; a window that does not open takes both.
+TEST_F(ReportWindows, AWindowThatGoesWithItsOwnerTakesItsFiles) {
+    for (bool sheet : {false, true}) {
+        SCOPED_TRACE(sheet ? "sheet" : "report");
+        const std::string path = report("a,b\n"), also = report("<x/>", "rep.xml");
+        ND_WIDGET owner = ndvgm_load_window("ui_rep", "ui_rep_win");
+        WIN_Init(owner);
+        if (sheet)
+            ASSERT_TRUE(ui_ssht_activate(owner, path.c_str(), "/g.tvx", "", nullptr, also.c_str()));
+        else
+            ui_rep_activate(owner, path.c_str(), "/g.tvx", "", nullptr, also.c_str());
+        EXPECT_TRUE(io_file_exists(path.c_str()));
+        EXPECT_TRUE(io_file_exists(also.c_str()));
+        ndvgm_window_destroy(owner);
+        EXPECT_EQ(files_in(dir.path()), std::set<std::string>{});
+    }
+    const std::string also = report("<x/>", "rep.xml");
+    EXPECT_EQ(ui_rep_activate(nullptr, dir.file("missing.tmp").c_str(), "/g.tvx", "", nullptr,
+                              also.c_str()),
+              0);
+    EXPECT_EQ(files_in(dir.path()), std::set<std::string>{});
+}
+
 TEST_F(ReportWindows, CompositeHasNoSaveAs) {
     ui_rep_set_composite(1);
     ND_WIDGET win = open_rep(report("x\n"));
