@@ -16,6 +16,7 @@
 #include "core/zo_msg.h"
 #include "imagefiles/io_cont.h"
 #include "imagefiles/io_head.h"
+#include "imagefiles/io_pair.h"
 #include "imagefiles/io_rdinf.h"
 #include "imagefiles/io_tvxw.h"
 #include "imagefiles/io_wrinf.h"
@@ -80,7 +81,7 @@ int equalized_info(const char* image_path, const char* tmp) {
             have_header = true;
         }
     }
-    int ok = have_header && io_write_inf(tmp, list, count) == 0;
+    int ok = have_header && io_write_inf_new(tmp, list, count) == 0;
     if (count > 0) io_free_item_list(list, count);
     return ok;
 }
@@ -156,8 +157,12 @@ int zo_equalize(const char* image_path, const char* equal_path, int bElisa) {
         SLOG("zo_equalize", SLOG_EXIT, "no temporary file, 0");
         return 0;
     }
+    // a kill while the new image is written leaves nothing for good
+    IO_PAIR_MARK mark;
+    io_pair_mark_writing(&mark, out.file.temp, image_path);
     auto fail = [&](const char* why) {
         io_tvx_out_end(&out);
+        io_pair_mark_end(&mark);
         SLOG("zo_equalize", SLOG_EXIT, "%s, 0", why);
         return 0;
     };
@@ -203,6 +208,7 @@ int zo_equalize(const char* image_path, const char* equal_path, int bElisa) {
     }
     out.file.committed = 1; // renamed into place: nothing left to delete
     io_tvx_out_end(&out);
+    io_pair_mark_end(&mark);
     SLOG("zo_equalize", SLOG_EXIT, "1");
     return 1;
 }

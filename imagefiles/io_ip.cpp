@@ -23,6 +23,7 @@
 #include "core/sl_code.h"
 #include "imagefiles/io_cont.h"
 #include "imagefiles/io_head.h"
+#include "imagefiles/io_pair.h"
 #include "imagefiles/io_rdinf.h"
 #include "imagefiles/io_tvxw.h"
 #include "imagefiles/io_wrinf.h"
@@ -73,12 +74,15 @@ bool io_imgproc_read_info_files(const char* path, INFO_FILES* f) {
 }
 
 // io_imgproc_write_info_files: the header and (when there is one) the
-// lookup as the ".tvi" of path. 0, or 22.
-int io_imgproc_write_info_files(const char* path, IMG_INFO* info, IMGINTINFO* lookup) {
+// lookup as the ".tvi" of path; with fresh, path is a new image's temporary
+// name (io_write_inf_new). 0, or 22.
+int io_imgproc_write_info_files(const char* path, IMG_INFO* info, IMGINTINFO* lookup,
+                                bool fresh = false) {
     ANALYSIS_ITEM head{AT_IMG_INFO, info, nullptr};
     ANALYSIS_ITEM table{AT_IMG_LOOKUP, lookup, nullptr};
     ANALYSIS_ITEM* list[2] = {&head, &table};
-    if (io_write_inf(path, list, lookup ? 2 : 1) != IO_OK) {
+    const int count = lookup ? 2 : 1;
+    if ((fresh ? io_write_inf_new(path, list, count) : io_write_inf(path, list, count)) != IO_OK) {
         SLOG("io_imgproc_write_info_files", SLOG_ERROR, "bad return from io_write_inf");
         return IP_NOT_REPLACED;
     }
@@ -214,9 +218,11 @@ struct IP_JOB {
     IMG_INFO info{}; // the new header, from the old one
     IO_TVX_OUT out{};
     bool opened = false;
+    IO_PAIR_MARK mark; // the new image marked while it is written
     IP_JOB(const char* n, const char* p) : name(n), path(p) {}
     ~IP_JOB() {
         if (opened) io_tvx_out_end(&out);
+        io_pair_mark_end(&mark);
     }
     IP_JOB(const IP_JOB&) = delete;
     IP_JOB& operator=(const IP_JOB&) = delete;
@@ -245,7 +251,12 @@ int ip_begin(IP_JOB& job) {
 int ip_open(IP_JOB& job, IO_SIZE size, int bytes) {
     job.opened = true;
     int r = io_tvx_out_open(&job.out, job.path, size, bytes);
-    if (r == IO_TVX_OK) return IP_OK;
+    if (r == IO_TVX_OK) {
+        // a kill while the pixels are written leaves nothing for good: the
+        // next opening of the image deletes what the mark names
+        io_pair_mark_writing(&job.mark, job.out.file.temp, job.path);
+        return IP_OK;
+    }
     if (!job.out.file.file) SLOG(job.name, SLOG_ERROR, "tmp_fd");
     return r == IO_TVX_OPEN_FAILED ? IP_NO_TEMP : IP_FAILED;
 }
@@ -271,7 +282,7 @@ int ip_end(IP_JOB& job, int r) {
     if (r == IP_OK) {
         // a failure is said of the image's own ".tvi"
         IO_ALERT_AS as(job.out.file.temp, job.path);
-        r = io_imgproc_write_info_files(job.out.file.temp, &job.info, job.inf.lookup);
+        r = io_imgproc_write_info_files(job.out.file.temp, &job.info, job.inf.lookup, true);
     }
     if (r == IP_OK) {
         if (io_tvx_replace_pair(job.out.file.temp, job.path))
@@ -282,6 +293,7 @@ int ip_end(IP_JOB& job, int r) {
     if (!job.out.file.committed && tvi[0] && io_file_exists(tvi)) io_delete(tvi);
     if (job.opened) io_tvx_out_end(&job.out);
     job.opened = false;
+    io_pair_mark_end(&job.mark);
     SLOG(job.name, SLOG_EXIT, "%d", r);
     return r;
 }

@@ -30,6 +30,7 @@
 #include "core/mh_alert.h"
 #include "core/sl_code.h"
 #include "imagefiles/io_impinf.h"
+#include "imagefiles/io_pair.h"
 #include "imagefiles/io_tvx.h"
 #include "imagefiles/io_tvxw.h"
 #include "platform/toolkit/ndvgm.h"
@@ -360,7 +361,10 @@ bool write_composite(const char* root, const uint8_t* pixels, IMG_INFO* info,
         return false;
     }
     IO_TVX_OUT out;
+    IO_PAIR_MARK mark;
     int r = io_tvx_out_open(&out, path, {info->width, info->height}, 1);
+    // a kill while the new image is written leaves nothing for good
+    if (r == IO_TVX_OK) io_pair_mark_writing(&mark, out.file.temp, path);
     if (r == IO_TVX_OK) r = io_tvx_out_write(&out, pixels, (size_t)info->width * info->height);
     if (r == IO_TVX_OK) r = io_tvx_out_close(&out);
     // the new ".tvi" beside the new image's temporary name; the file not
@@ -383,6 +387,7 @@ bool write_composite(const char* root, const uint8_t* pixels, IMG_INFO* info,
     }
     if (!out.file.committed && tvi[0] && io_file_exists(tvi)) io_delete(tvi);
     io_tvx_out_end(&out);
+    io_pair_mark_end(&mark);
     if (r != IO_TVX_OK) {
         SLOG("write_composite", SLOG_ERROR, "<%s> not written (%d), the earlier one kept",
              not_written.c_str(), r);

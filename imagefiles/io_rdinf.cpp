@@ -8,6 +8,7 @@
 #include "core/ui_msg.h"
 #include "imagefiles/io_blocks.h"
 #include "imagefiles/io_cont.h"
+#include "imagefiles/io_pair.h"
 #include "platform/toolkit/ndcore.h"
 
 #include <climits>
@@ -23,6 +24,9 @@ int io_read_inf(const char* path, ANALYSIS_ITEM*** list) {
         return -1;
     }
     *list = nullptr;
+    // a replace of the pair that a kill interrupted is finished or undone
+    // first, so the header read belongs to the image beside it
+    io_pair_recover(path);
     std::string name = io_container_name(path, ".tvi");
     ND_FILE* file =
         !name.empty() && io_file_exists(name.c_str()) ? FILE_New(name.c_str()) : nullptr;

@@ -21,6 +21,7 @@
 #include "core/sl_code.h"
 #include "display/ih_cmap.h"
 #include "display/ih_image.h"
+#include "imagefiles/io_pair.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndvgm.h"
 
@@ -321,6 +322,9 @@ int io_load_image(IH_IMAGE* image, int image_device, const char* path) {
          path ? path : "(null)");
     int bits = 0;
     IO_SIZE size{};
+    // the image of a replace that a kill interrupted is settled before it
+    // is read, as its ".tvi" is (io_read_inf)
+    if (image) io_pair_recover(path);
     if (!image || !io_query_image(path, &bits, &size)) {
         SLOG("io_load_image", SLOG_EXIT, "header refused, -1");
         return -1;

@@ -78,5 +78,7 @@ ND_IMAGE io_create_image(IO_SIZE size, int bits);
 // -1 when the header is refused (the record is then untouched), or when the
 // image cannot be made or read or the 8-bit buffer cannot be allocated (the
 // record is then left without a working image: memory_image null).
-// file_width and file_height are the caller's to set.
+// file_width and file_height are the caller's to set. A replace of the
+// image and its ".tvi" that a kill interrupted is settled first
+// (io_pair_recover).
 int io_load_image(IH_IMAGE* image, int image_device, const char* path);

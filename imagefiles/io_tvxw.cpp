@@ -10,6 +10,7 @@
 #include "core/io_temp.h"
 #include "core/sl_code.h"
 #include "imagefiles/io_ip.h"
+#include "imagefiles/io_pair.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/win/win_file.h"
 
@@ -81,7 +82,10 @@ int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_
     SLOG("io_tvx_replace_pair", SLOG_ENTRY, "<%s> -> <%s>", new_tvx ? new_tvx : "",
          path ? path : "");
     char new_tvi[PATH_MAX_BYTES], old_tvi[PATH_MAX_BYTES], kept[PATH_MAX_BYTES] = "";
+    IO_PAIR_MARK mark;
     auto failed = [&](const char* file, const char* why) {
+        if (kept[0]) win_delete_file(kept);
+        io_pair_mark_end(&mark);
         if (not_written) *not_written = file ? file : "";
         SLOG("io_tvx_replace_pair", SLOG_EXIT, "%s, 0", why);
         return 0;
@@ -89,35 +93,57 @@ int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_
     if (!new_tvx || !path || !io_file_exists(new_tvx) ||
         !info_name(new_tvi, sizeof new_tvi, new_tvx) || !info_name(old_tvi, sizeof old_tvi, path))
         return failed(path, "no new image or names too long");
+    // an earlier replace of this image that was interrupted is settled
+    // first; one still running elsewhere is not run over
+    if (io_pair_recover(path, new_tvx) == IO_PAIR_BUSY)
+        return failed(path, "another replace of the image is running");
     const bool have_new_tvi = io_file_exists(new_tvi);
+    if (!have_new_tvi) {
+        // one rename: whole or not done by itself
+        if (win_move_file(new_tvx, path) != 0) return failed(path, "new image not renamed");
+        SLOG("io_tvx_replace_pair", SLOG_EXIT, "1");
+        return 1;
+    }
+    // both new files on the disk before anything is renamed, so that the
+    // window between the renames is no longer than the renames
+    if (ndcore_file_sync(new_tvi) != 0) return failed(old_tvi, "new .tvi not synced");
+    if (ndcore_file_sync(new_tvx) != 0) return failed(path, "new image not synced");
     // a copy of the old header aside, to be put back should the image not
     // follow its new header: the old one itself never leaves its name
-    if (have_new_tvi && io_file_exists(old_tvi)) {
-        if (!io_temp_name_beside(kept, sizeof kept, path) || ndcore_file_copy(old_tvi, kept) != 0) {
-            if (kept[0]) win_delete_file(kept);
+    if (io_file_exists(old_tvi)) {
+        if (!io_temp_name_beside(kept, sizeof kept, path) || ndcore_file_copy(old_tvi, kept) != 0 ||
+            ndcore_file_sync(kept) != 0)
             return failed(old_tvi, "old .tvi cannot be copied aside");
-        }
     }
-    if (have_new_tvi && win_move_file(new_tvi, old_tvi) != 0) {
-        if (kept[0]) win_delete_file(kept);
-        return failed(old_tvi, "new .tvi not renamed");
-    }
+    // the mark that lets the next opening finish or undo what a kill
+    // leaves between the renames (a caller whose new files lie elsewhere
+    // replaces unmarked, as before)
+    if (io_pair_mark_renaming(&mark, new_tvx, new_tvi, kept, path) == IO_PAIR_NOT_MARKED)
+        return failed(old_tvi, "replace not marked");
+    if (win_move_file(new_tvi, old_tvi) != 0) return failed(old_tvi, "new .tvi not renamed");
     if (win_move_file(new_tvx, path) != 0) {
-        if (have_new_tvi) {
-            // the new header back under its own name, the old one in place
-            const bool moved_back = win_move_file(old_tvi, new_tvi) == 0;
-            if (!kept[0]) {
-                if (!moved_back) win_delete_file(old_tvi);
-            } else if (win_move_file(kept, old_tvi) == 0 || ndcore_file_copy(kept, old_tvi) == 0) {
-                // (a rename refused here too: the copy's bytes under the name)
-                win_delete_file(kept);
-            } else {
-                SLOG("io_tvx_replace_pair", SLOG_ERROR, "old .tvi left as <%s>", kept);
-            }
+        // the new header back under its own name, the old one in place
+        const bool moved_back = win_move_file(old_tvi, new_tvi) == 0;
+        bool restored = true;
+        if (!kept[0]) {
+            if (!moved_back) restored = win_delete_file(old_tvi) == 0;
+        } else if (win_move_file(kept, old_tvi) == 0) {
+            kept[0] = 0;
+        } else {
+            // a rename refused here too: the copy's bytes under the name
+            restored = ndcore_file_copy(kept, old_tvi) == 0;
+        }
+        if (!restored) {
+            // the mark stays, with the copy it names, for the next opening
+            SLOG("io_tvx_replace_pair", SLOG_ERROR, "old .tvi left as <%s>", kept);
+            kept[0] = 0;
+            io_pair_mark_leave(&mark);
         }
         return failed(path, "new image not renamed");
     }
-    if (kept[0]) win_delete_file(kept);
+    win_delete_file(kept);
+    kept[0] = 0;
+    io_pair_mark_end(&mark);
     SLOG("io_tvx_replace_pair", SLOG_EXIT, "1");
     return 1;
 }

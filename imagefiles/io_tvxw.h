@@ -45,14 +45,19 @@ void io_tvx_out_end(IO_TVX_OUT* out);
 
 // io_tvx_replace_pair: makes new_tvx and the ".tvi" beside it (its root +
 // ".tvi") the image path and its ".tvi", both files lying in path's folder:
-// a copy of the old ".tvi" is kept aside, the new ".tvi" is renamed over
-// the old one and the new image over path; when the image cannot be
-// renamed, the old ".tvi" is put back from its copy. The old files never
-// leave their names, so an unfinished replace leaves path and its ".tvi"
-// as they were (readable under their own names), the new image under its
-// temporary name and its ".tvi" under its own where it can be moved back
-// (the caller discards both). Without a new ".tvi" only the image is
-// renamed. No other file beside path is deleted. 1 when both are in place;
-// else 0, with *not_written (when given) the file of the pair that was not
-// put in place: path's ".tvi" or path.
+// an interrupted replace of path is settled first (io_pair_recover; one
+// still running in another process fails this one), both new files are
+// synced, a copy of the old ".tvi" is kept aside and synced, the replace's
+// mark is written beside path (io_pair.h), the new ".tvi" is renamed over
+// the old one and the new image over path (the folder synced after each),
+// and the copy and the mark go; when the image cannot be renamed, the old
+// ".tvi" is put back from its copy. The old files never leave their names,
+// so an unfinished replace leaves path and its ".tvi" as they were
+// (readable under their own names), the new image under its temporary name
+// and its ".tvi" under its own where it can be moved back (the caller
+// discards both); a kill between the renames is finished or undone by the
+// next opening of path. Without a new ".tvi" only the image is renamed.
+// No other file beside path is deleted. 1 when both are in place; else 0,
+// with *not_written (when given) the file of the pair that was not put in
+// place: path's ".tvi" or path.
 int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_written = nullptr);

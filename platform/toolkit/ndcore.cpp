@@ -293,6 +293,20 @@ ND_SYNC ndcore_set_sync(ND_SYNC sync_fn) {
     return old;
 }
 
+// written_out: 0 when the sync of path wrote its data out, or could not
+// be tried; else the error that says the data are not on the disk.
+static int written_out(const char* path) {
+    errno = 0;
+    if (s_sync(path) == 0) return 0;
+    const int err = errno ? errno : EIO;
+    return err == EIO || err == ENOSPC || err == EDQUOT ? err : 0;
+}
+
+int ndcore_file_sync(const char* path) {
+    if (!path || !*path) return EINVAL;
+    return written_out(path);
+}
+
 // folder_of: the folder path lies in ("." for a bare name).
 static std::string folder_of(const char* path) {
     const std::string p = path;
@@ -306,11 +320,7 @@ int ndcore_file_replace(const char* from, const char* to,
     if (!from || !to || !*from || !*to) return EINVAL;
     // the data first: a rename that reaches the disk before them leaves
     // the name on an empty or cut file after a power cut
-    errno = 0;
-    if (s_sync(from) != 0) {
-        const int err = errno ? errno : EIO;
-        if (err == EIO || err == ENOSPC || err == EDQUOT) return err;
-    }
+    if (const int err = written_out(from)) return err;
     errno = 0;
     if ((rename_fn ? rename_fn(from, to) : std::rename(from, to)) != 0) return errno ? errno : EIO;
     // then the entries: the folder of the new name, and the one the file

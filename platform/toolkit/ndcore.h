@@ -111,6 +111,11 @@ int ndcore_file_replace(const char* from, const char* to,
 // previous one.
 using ND_SYNC = int (*)(const char* path);
 ND_SYNC ndcore_set_sync(ND_SYNC sync_fn);
+// ndcore_file_sync: writes out path (a file's data, or a folder's entries)
+// through the same sync step, judged as ndcore_file_replace judges it: 0,
+// or the error number when the data could not be written out (EIO, ENOSPC,
+// EDQUOT); a file that cannot be opened to be synced counts as written.
+int ndcore_file_sync(const char* path);
 
 // ---------------------------------------------------------------------------
 // File objects

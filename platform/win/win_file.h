@@ -21,6 +21,7 @@ enum {
 extern const int WIN_ERR_EXISTS;    // the name is taken (EEXIST)
 extern const int WIN_ERR_CROSS_DEV; // rename across file systems (EXDEV)
 extern const int WIN_ERR_NOT_FOUND; // no such file or folder (ENOENT)
+extern const int WIN_ERR_HELD;      // another open holds the file (EWOULDBLOCK)
 
 // win_path_kind: what path names (one of WIN_PATH_*).
 int win_path_kind(const char* path);
@@ -47,6 +48,36 @@ int win_create_new(const char* path);
 
 // win_delete_file: removes a file (not a folder). 0, or the error number.
 int win_delete_file(const char* path);
+
+// win_file_id: the identity of the file path names into *id: its device
+// and file numbers, and its birth time where the file system keeps one
+// ("device:number" or "device:number:seconds.nanoseconds"). A file keeps it
+// under every name a rename gives it, and no other file has it, not even
+// one that gets the number of a file deleted before. 0, or the error
+// number (*id then empty).
+int win_file_id(const char* path, std::string* id);
+
+// A hold: the file open and locked for this open alone (an advisory lock,
+// which the system drops when the process ends, however it ends), so that a
+// file a live process still works with can be told from one that a killed
+// process left. A second hold of the same file fails, in this process too.
+// win_hold_file: opens path (creating it when create is non-zero and it is
+// not there) and holds it. The hold (>= 0), or -1 with errno set:
+// WIN_ERR_HELD when another open holds the file, else why it could not be
+// opened.
+int win_hold_file(const char* path, int create);
+// win_hold_is: 1 when path names the held file (it was neither renamed away
+// nor deleted), else 0.
+int win_hold_is(int hold, const char* path);
+// win_hold_write: makes bytes the held file's whole content (not synced).
+// 0, or the error number.
+int win_hold_write(int hold, const std::string& bytes);
+// win_hold_read: the held file's content, at most limit bytes, into *bytes.
+// 0, or the error number.
+int win_hold_read(int hold, std::string* bytes, size_t limit);
+// win_hold_release: lets the file go and closes it. A hold below 0 is
+// ignored.
+void win_hold_release(int hold);
 
 // win_list_dir: the names in folder (without "." and ".."), in directory
 // order, read in one pass. 0, or the error number (names then empty).

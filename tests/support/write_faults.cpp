@@ -4,6 +4,7 @@
 #include "platform/win/win_file.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -133,4 +135,60 @@ int RefusedSyncs::sync(const char* path) {
         return -1;
     }
     return s_syncs && s_syncs->before_ ? s_syncs->before_(path) : 0;
+}
+
+namespace {
+// the child of killed_at: its steps so far, the one it dies at, and the
+// folder of the rename onto the last file once it was made
+int s_step = 0, s_kill_step = 0;
+std::string s_last, s_last_folder;
+
+void step() {
+    if (++s_step == s_kill_step) raise(SIGKILL);
+}
+
+bool ends_with(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+int rename_step(const char* from, const char* to) {
+    const std::string t = to;
+    if (s_kill_step == 0 && s_last_folder.empty() && ends_with(t, s_last)) raise(SIGKILL);
+    step();
+    const int r = std::rename(from, to);
+    if (r == 0 && s_last_folder.empty() && ends_with(t, s_last))
+        s_last_folder = t.substr(0, t.find_last_of('/'));
+    return r;
+}
+
+int sync_step(const char* path) {
+    if (!s_last_folder.empty() && s_last_folder == path) {
+        if (s_kill_step == -1) raise(SIGKILL);
+        step();
+        _exit(86);
+    }
+    return 0;
+}
+} // namespace
+
+Killed killed_at(int n, const std::string& last, const std::function<void()>& work) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        s_step = 0;
+        s_kill_step = n;
+        s_last = last;
+        s_last_folder.clear();
+        win_set_rename(rename_step);
+        ndcore_set_sync(sync_step);
+        work();
+        _exit(0);
+    }
+    if (child < 0) throw std::runtime_error("fork failed");
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) throw std::runtime_error("waitpid failed");
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return Killed::AT_STEP;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 86) return Killed::PAST;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return Killed::DONE;
+    throw std::runtime_error("the child ended otherwise: " + std::to_string(status));
 }

@@ -116,3 +116,23 @@ class RefusedSyncs {
     std::string folder_;
     int (*before_)(const char*) = nullptr;
 };
+
+// KILLED: how the child of killed_at ended.
+enum class Killed {
+    AT_STEP, // killed at its n-th step, as a kill -9 or a power cut stops it
+    PAST,    // it reached the rename onto last and the sync after it first
+    DONE,    // work returned before either
+};
+inline void PrintTo(Killed k, std::ostream* os) {
+    *os << (k == Killed::AT_STEP ? "killed at its step" : k == Killed::PAST ? "past" : "done");
+}
+
+// killed_at: runs work in a child process (fork) that kills itself with
+// SIGKILL at its n-th step (n from 1): a step is a rename of the file layer,
+// taken before the rename is made, and the sync of the folder that follows
+// the first rename onto a path ending with last (both renames of a pair
+// then made, nothing cleaned up yet). A child that gets through that sync
+// without reaching n ends there (PAST). Two steps are named: n 0 is the
+// first rename onto last (before it is made), n -1 the sync after it.
+// Files are not synced in the child; what was written stays on the disk.
+Killed killed_at(int n, const std::string& last, const std::function<void()>& work);

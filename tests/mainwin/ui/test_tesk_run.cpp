@@ -1023,6 +1023,93 @@ TEST(TeskRunInterrupted, ACombinedImageIsNotCombinedAgain) {
                            counted);
 }
 
+// count_line: the out-log's line of the colonies found.
+std::string count_line(const std::string& log) {
+    const size_t end = log.find(" colonies found.\n");
+    if (end == std::string::npos) return "no count in: " + log;
+    return log.substr(log.rfind('\n', end) + 1, end - log.rfind('\n', end) - 1);
+}
+
+TEST(TeskRunInterrupted, ARunKilledInTheMidstOfItsImagesReplaceCountsAsOneRunWhenStartedAgain) {
+    // the plan's Invert, then its Combine, on plate01: the run (a process of
+    // its own) is killed while the image and its .tvi are replaced: before
+    // the first rename, between the two and after both; run again, it
+    // counts what one whole run counts, and leaves the pixels and the
+    // header one whole run leaves, and nothing of the killed replace
+    const struct {
+        const char* op;
+        std::function<void(TESK_PLAN*)> plan;
+    } cases[] = {
+        {"Invert", [](TESK_PLAN* p) { p->Invert = 1; }},
+        {"Combine",
+         [](TESK_PLAN* p) {
+             p->Combine = 1;
+             p->iDefineSize = 100;
+         }},
+    };
+    const struct {
+        const char* when;
+        int step;
+        const char* file;
+    } kills[] = {{"before the renames", 0, "/plate01.tvi"},
+                 {"between the renames", 0, "/plate01.tvx"},
+                 {"after the renames", -1, "/plate01.tvx"}};
+    TestInstall inst("SingleMode=colony");
+    ASSERT_TRUE(inst.enter());
+    const std::string images = inst.path() + "/images/";
+    make_plates(images, {"plate01"});
+    const std::string plate_tvx = read_file(images + "plate01.tvx");
+    const std::string made_tvi = read_file(images + "plate01.tvi");
+    // (what reaches the disk is not looked at: no time goes to syncs)
+    const ND_SYNC old_sync = ndcore_set_sync([](const char*) { return 0; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.op);
+        write_file(images + "plate01.tvx", plate_tvx);
+        write_file(images + "plate01.tvi", made_tvi);
+        // light colonies on a dark plate for the plan that inverts it
+        if (c.op == std::string("Invert")) invert_pixels(images + "plate01.tvx");
+        const std::string made_tvx = read_file(images + "plate01.tvx");
+        colony_plan(images, 1, [&](TESK_PLAN* p) {
+            c.plan(p);
+            p->bOverwrite = 1;
+        });
+        mh_set_suppress(1, 1);
+        OutLogIni(inst.file("whole.txt").c_str());
+        EXPECT_EQ(tesk_dispatchNG(), 0);
+        const std::string whole_count = count_line(read_file(inst.file("whole.txt")));
+        const std::string whole_pixels = read_file(images + "plate01.tvx");
+        const IMG_INFO whole_head = header(images + "plate01.tvx");
+        for (const auto& k : kills) {
+            SCOPED_TRACE(k.when);
+            for (const auto& e : fs::directory_iterator(images))
+                if (e.path().extension() != ".json") fs::remove(e.path());
+            write_file(images + "plate01.tvx", made_tvx);
+            write_file(images + "plate01.tvi", made_tvi);
+            ASSERT_EQ(killed_at(k.step, k.file,
+                                [&] {
+                                    OutLogIni(inst.file("killed.txt").c_str());
+                                    tesk_dispatchNG();
+                                }),
+                      Killed::AT_STEP);
+            fs::remove(inst.file("again.txt"));
+            OutLogIni(inst.file("again.txt").c_str());
+            EXPECT_EQ(tesk_dispatchNG(), 0);
+            EXPECT_EQ(count_line(read_file(inst.file("again.txt"))), whole_count);
+            EXPECT_EQ(read_file(images + "plate01.tvx"), whole_pixels);
+            const IMG_INFO head = header(images + "plate01.tvx");
+            EXPECT_EQ(std::memcmp(&head, &whole_head, sizeof head), 0)
+                << head.width << " x " << head.height << ", flags 0x" << std::hex << head.flags;
+            for (const auto& e : fs::directory_iterator(images)) {
+                const std::string f = e.path().filename().string();
+                EXPECT_TRUE(f.rfind("plate01.", 0) == 0 && f.find(".tvr") == std::string::npos)
+                    << f << " left";
+            }
+        }
+        mh_set_suppress(0, 0);
+    }
+    ndcore_set_sync(old_sync);
+}
+
 TEST_F(TeskRun, TheCameraPhotographsEachPlateIntoTheImageFolder) {
     // the devices.ini camera is the scanner library's test device
     write_file(inst->writeable() + "devices.ini",
