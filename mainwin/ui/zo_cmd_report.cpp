@@ -260,12 +260,6 @@ void show_report(ND_WIDGET widget, ZO_INFO* info, int table, REPORT_PAIR* pair) 
     zo_unbusy();
 }
 
-// export_folder: the batch export folder when the installation names one,
-// else the last export's folder.
-std::string export_folder(const ZO_INFO* info) {
-    return g_cTeskExportDir[0] ? g_cTeskExportDir : info->loc_repdir;
-}
-
 // pick_destination: the file the user picks (empty when cancelled) and
 // the filter chosen in the picker.
 std::string pick_destination(const std::string& folder, const std::string& suggested,
@@ -284,7 +278,9 @@ void export_report(ND_WIDGET, ZO_INFO* info, int bOverwrite, REPORT_PAIR* pair) 
     zo_busy();
     const TESK_PLAN* plan = S_tesk_ptr;
     const bool xml_plan = plan && plan->Report_type == REPORT_TYPE_XML;
-    const std::string folder = export_folder(info);
+    // where the picker starts and a batch run's named export goes: the
+    // folder the unattended run writes its reports to
+    const std::string folder = tesk_report_folder(info);
     char root[ZO_PATH_SIZE];
     io_pathname_root(root, sizeof root, info->img_name);
     const std::string suggested = folder + root + (xml_plan ? ".xml" : ".csv");
