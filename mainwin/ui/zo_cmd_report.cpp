@@ -98,10 +98,14 @@ bool has_name(const char* name) {
 }
 
 // report_failed: a report that was not written whole, or not copied to its
-// destination: the user is told, and a batch run cannot go on with it.
-void report_failed(const char* why) {
+// destination file (named when given): the user is told, and a batch run
+// cannot go on with it.
+void report_failed(const char* why, const char* file = nullptr) {
     SLOG("zo_cmd_report", SLOG_ERROR, "%s", why);
-    mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+    if (file)
+        mh_alert_not_written(file);
+    else
+        mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
     if (S_tesk_mode != TESK_MODE_NONE) tesk_cancel();
 }
 
@@ -336,7 +340,7 @@ void export_report(ND_WIDGET, ZO_INFO* info, int bOverwrite, REPORT_PAIR* pair) 
         // the copy replaces the old export only once it is complete
         if (io_fmgr_copy_file(source, dest.c_str()) != 0) {
             zo_unbusy();
-            report_failed("the copy to the export failed");
+            report_failed("the copy to the export failed", dest.c_str());
             return;
         }
     }

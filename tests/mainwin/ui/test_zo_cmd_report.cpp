@@ -206,7 +206,7 @@ TEST_F(ReportCommands, BatchAsksOverAFileOnlyWhenThePlanSaysSo) {
 
 TEST_F(ReportCommands, FailedCopySaysSoAndKeepsTheOldExport) {
     // the batch's export name is taken by a folder, which a file cannot
-    // replace: the run stops at the step that failed
+    // replace: the alert names it and the run stops at the step that failed
     S_tesk_mode = TESK_MODE_1D;
     plan.bUsingRoot = 1;
     plan.Report_type = 3;
@@ -218,7 +218,8 @@ TEST_F(ReportCommands, FailedCopySaysSoAndKeepsTheOldExport) {
     ndtest_answer_alert(MH_OK);
     zo_cmd_report(nullptr, 151, 1);
     ASSERT_EQ(ndtest_alerts().size(), 2u);
-    EXPECT_EQ(ndtest_alerts()[0].text, ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+    EXPECT_EQ(ndtest_alerts()[0].text,
+              out.file("gel.csv") + ":\n" + ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
     EXPECT_EQ(ndtest_alerts()[1].text, "TeskResult 1-D canceled");
     EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
     EXPECT_EQ(read_file(out.file("gel.csv/inside")), "old");
