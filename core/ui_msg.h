@@ -14,6 +14,10 @@ enum UI_MSG_ID : int {
     UI_MSG_TEMP_NOT_WRITTEN = 130,  // a temporary file beside an image cannot be written
     UI_MSG_NOT_CHANGED = 131,       // an image changed in place not written; %s the image
     UI_MSG_TOO_SMALL = 132,         // %s the image, smaller than a %d by %d block to combine
+    UI_MSG_BORDER_EMPTY = 133,      // %s the image: the border chosen is under a pixel wide
+    UI_MSG_BORDER_TOO_LARGE = 134,  // %s the image, %d by %d with its border, %d the largest side
+    UI_MSG_TURN_UNDONE = 135,       // %s a scan that could not be turned, kept as scanned
+    UI_MSG_TURN_HALF = 136,         // %s a scan left turned a quarter of a half turn
     UI_MSG_CROPPING = 162,          // status while an image is cropped or processed
     UI_MSG_SAVE_CHANGES = 182,      // save the changed analysis first? (Yes/No/Cancel)
     UI_MSG_SAVING = 184,            // status line while an image is saved; %s the image

@@ -24,7 +24,7 @@ int g_bAutoTesk;
 int g_bMaximize;
 int g_bPicking;
 int g_iTeskOffset;
-char g_cAutoImage[ZO_ARG_PATH_SIZE];
+char g_cAutoImage[ZO_IMAGE_ARG_SIZE];
 char g_cLogFile[ZO_ARG_PATH_SIZE];
 char g_cXMLRazerir[ZO_ARG_PATH_SIZE];
 
@@ -36,6 +36,7 @@ static char s_cXDatabase[ZO_ARG_PATH_SIZE];
 struct REFUSED_PATH {
     const char* option;
     std::string path;
+    int limit; // characters the option's path may hold
 };
 static std::vector<REFUSED_PATH> s_refused;
 
@@ -107,20 +108,24 @@ int zo_parse_argv(int argc, char** argv) {
         }
         // a path that does not fit its global is refused, not cut; an
         // out-log asked for is refused where every refused out-log is, so
-        // that the run says so and does not end as a success
-        if (arg && std::strlen(arg) >= ZO_ARG_PATH_SIZE) {
+        // that the run says so and does not end as a success. An image's
+        // path is held to the image path it becomes: longer, it would be
+        // taken here and dropped without a word when the image is opened
+        const int limit =
+            (option == ZO_OPT_IMAGE ? (int)sizeof g_cAutoImage : (int)ZO_ARG_PATH_SIZE) - 1;
+        if (arg && std::strlen(arg) > (size_t)limit) {
             SLOG("zo_parse_argv", SLOG_WARNING, "argument of %s longer than %d characters ignored",
-                 word, ZO_ARG_PATH_SIZE - 1);
+                 word, limit);
             if (option == ZO_OPT_LOG) OutLogIni(arg);
             // an image or job named and not taken is said, so that what
             // follows (an empty window, a job picker, a run) is not taken
             // for what was asked
             if (option == ZO_OPT_IMAGE || option == ZO_OPT_XRAZERIR) {
-                s_refused.push_back({g_zo_options[option].word, arg});
+                s_refused.push_back({g_zo_options[option].word, arg, limit});
                 std::fprintf(stderr,
                              "tarvex: the %s path %s is refused: a path may hold at most %d "
                              "characters\n",
-                             g_zo_options[option].word, arg, ZO_ARG_PATH_SIZE - 1);
+                             g_zo_options[option].word, arg, limit);
             }
             continue;
         }
@@ -189,10 +194,11 @@ int zo_parse_argv(int argc, char** argv) {
     return 1;
 }
 
-int zo_argv_refused(int n, const char** option, const char** path) {
+int zo_argv_refused(int n, const char** option, const char** path, int* limit) {
     if (n < 0 || (size_t)n >= s_refused.size()) return 0;
     if (option) *option = s_refused[(size_t)n].option;
     if (path) *path = s_refused[(size_t)n].path.c_str();
+    if (limit) *limit = s_refused[(size_t)n].limit;
     return 1;
 }
 

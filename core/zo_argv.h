@@ -52,8 +52,10 @@ enum SINGLE_MODE {
     SM_ALL = 5,  // all modes (the value at start)
 };
 
-// ZO_ARG_PATH_SIZE: bytes of a path global (259 characters and the terminator).
-enum { ZO_ARG_PATH_SIZE = 260 };
+// ZO_ARG_PATH_SIZE: bytes of a path global (259 characters and the
+// terminator). ZO_IMAGE_ARG_SIZE: bytes of the "-image" path, the size of
+// the image path it becomes (256 characters and the terminator).
+enum { ZO_ARG_PATH_SIZE = 260, ZO_IMAGE_ARG_SIZE = 257 };
 
 extern int g_SingleMode;                 // SINGLE_MODE, SM_ALL at start
 extern int g_bZebra;                     // 0/1 zebrafish embryos on colony mode
@@ -64,17 +66,18 @@ extern int g_bAutoTesk;                  // 0/1 unattended Tesk run ("-tesk")
 extern int g_bMaximize;                  // 0/1 "-max"
 extern int g_bPicking;                   // 0/1 colony picking mode ("-picking")
 extern int g_iTeskOffset;                // 1..99 from "-offset", 0 = none
-extern char g_cAutoImage[ZO_ARG_PATH_SIZE];  // "-image" path, empty = none
+extern char g_cAutoImage[ZO_IMAGE_ARG_SIZE]; // "-image" path, empty = none
 extern char g_cLogFile[ZO_ARG_PATH_SIZE];    // "-log" out-log name, empty = none
 extern char g_cXMLRazerir[ZO_ARG_PATH_SIZE]; // "-xrazerir" job file, empty = none
 
 // zo_parse_argv: sets the mode globals from argv[1..argc-1]. Clears the path
 // globals first. Option and mode words compare without case; an option
 // without its argument as the last word is ignored; an argument longer than
-// 259 characters is consumed and ignored with a trace (a "-log" name that
-// long is refused by OutLogIni, as any over-long out-log is; an "-image" or
-// "-xrazerir" path that long is refused with a line on standard error naming
-// the option and the limit, and kept for zo_argv_refused). "-mode" sets
+// its global holds (259 characters; an "-image" path 256) is consumed and
+// ignored with a trace (a "-log" name that long is refused by OutLogIni,
+// as any over-long out-log is; an "-image" or "-xrazerir" path that long
+// is refused with a line on standard error naming the option and the
+// limit, and kept for zo_argv_refused). "-mode" sets
 // g_SingleMode at once; after the walk a last mode other than colony clears
 // g_bZebra, then a "zebra", "elisa" or "nsf" mode word anywhere on the line
 // wins over plain mode words (nsf over elisa over zebra). "-log" names the
@@ -82,10 +85,11 @@ extern char g_cXMLRazerir[ZO_ARG_PATH_SIZE]; // "-xrazerir" job file, empty = no
 int zo_parse_argv(int argc, char** argv);
 
 // zo_argv_refused: the n-th (from 0) "-image" or "-xrazerir" path the last
-// zo_parse_argv refused for its length: 1 with *option its option word and
-// *path the path (valid until the next parse), 0 when there is no such one.
+// zo_parse_argv refused for its length: 1 with *option its option word,
+// *path the path (valid until the next parse) and *limit (when given) the
+// characters that option's path may hold; 0 when there is no such one.
 // Start-up tells the user, or fails the unattended run, by it.
-int zo_argv_refused(int n, const char** option, const char** path);
+int zo_argv_refused(int n, const char** option, const char** path, int* limit = nullptr);
 
 // ZO_ARGV_MAX_WORDS: words zo_cmdline_to_argv keeps (argc stays below 128).
 enum { ZO_ARGV_MAX_WORDS = 126 };

@@ -650,14 +650,26 @@ int io_imgproc_filter(const char* path) {
     return ip_end(job, r);
 }
 
+int io_imgproc_border_size(int32_t width, int32_t height, int n, int left, int top, int right,
+                           int bottom, int32_t* w, int32_t* h) {
+    const bool empty = n < 1 || !(left || top || right || bottom);
+    const long long b = empty ? 0 : n;
+    const long long across = width + (left ? b : 0) + (right ? b : 0);
+    const long long down = height + (top ? b : 0) + (bottom ? b : 0);
+    if (w) *w = (int32_t)std::min<long long>(across, INT32_MAX);
+    if (h) *h = (int32_t)std::min<long long>(down, INT32_MAX);
+    if (empty) return IP_BORDER_EMPTY;
+    return across > IP_MAX_SIDE || down > IP_MAX_SIDE ? IP_BORDER_TOO_LARGE : IP_BORDER_OK;
+}
+
 int io_imgproc_border(const char* path, int n, int left, int top, int right, int bottom) {
     IP_JOB job("io_imgproc_border", path);
     if (int r = ip_begin(job)) return r;
-    if (n < 1 || !(left || top || right || bottom)) return ip_quit(job, IP_FAILED);
     const int32_t W = job.size.width, H = job.size.height;
-    const long long L = left ? n : 0, R = right ? n : 0, T = top ? n : 0, Bm = bottom ? n : 0;
-    if (W + L + R > 32767 || H + T + Bm > 32767) return ip_quit(job, IP_FAILED);
-    const int32_t w = (int32_t)(W + L + R), h = (int32_t)(H + T + Bm);
+    int32_t w = W, h = H;
+    if (io_imgproc_border_size(W, H, n, left, top, right, bottom, &w, &h) != IP_BORDER_OK)
+        return ip_quit(job, IP_FAILED);
+    const long long L = left ? n : 0, T = top ? n : 0, Bm = bottom ? n : 0;
     const int bytes = job.bytes;
     job.info.width = w;
     job.info.height = h;

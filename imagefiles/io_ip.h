@@ -80,10 +80,22 @@ int io_imgproc_cmp_ushort(const void* a, const void* b);
 
 // io_imgproc_border: adds a border n pixels wide on each chosen edge (left,
 // top, right, bottom: non-zero to choose), filled with the smallest value
-// of the image. ".tvi": width and height; "Bordered". -1 also when n is
-// below 1, no edge is chosen, or the result would exceed 32,767 in either
-// direction.
+// of the image. ".tvi": width and height; "Bordered". -1 also when
+// io_imgproc_border_size refuses the border.
 int io_imgproc_border(const char* path, int n, int left, int top, int right, int bottom);
+
+// IP_MAX_SIDE: the most pixels a bordered image may have on a side.
+enum { IP_MAX_SIDE = 32767 };
+// Why io_imgproc_border_size refuses a border.
+enum { IP_BORDER_OK = 0, IP_BORDER_EMPTY = 1, IP_BORDER_TOO_LARGE = 2 };
+// io_imgproc_border_size: the size *w by *h (either may be null) of an
+// image of width by height with a border n pixels wide on the chosen edges,
+// and whether io_imgproc_border adds it: IP_BORDER_OK; IP_BORDER_EMPTY when
+// n is below 1 or no edge is chosen (the size is the image's); or
+// IP_BORDER_TOO_LARGE when the result would exceed IP_MAX_SIDE in either
+// direction (the size, cut to INT32_MAX, says by how much).
+int io_imgproc_border_size(int32_t width, int32_t height, int n, int left, int top, int right,
+                           int bottom, int32_t* w, int32_t* h);
 
 // io_imgproc_equalize_info_file: adds "Equalized" to the ".tvi" header of
 // path (the pixels are not touched). 0, or 22 when the ".tvi" cannot be

@@ -21,6 +21,7 @@
 #include "platform/toolkit/ndcore.h"
 #include "spots/zo_nsf.h"
 
+#include <algorithm>
 #include <cstring>
 
 int32_t S_tesk_mode = TESK_MODE_NONE;
@@ -234,7 +235,7 @@ int tesk_load_dasreport(const char* path) {
     if (!S_tesk_ptr) LoadTeskStructs(12);
     TESK_PLAN* p = S_tesk_ptr;
     // a path that cannot be held whole would open another image
-    if (!path || std::strlen(path) >= sizeof p->curr_name) {
+    if (!path || std::strlen(path) >= std::min(sizeof p->curr_name, sizeof g_cAutoImage)) {
         SLOG("tesk_load_dasreport", SLOG_EXIT, "path does not fit, 0");
         return 0;
     }

@@ -110,3 +110,10 @@ using TESK_REPORT_WRITER = int (*)(const char* folder, char** text_name, char** 
                                    ZO_INFO* info, int export_format, int table, int selected_only,
                                    int individual);
 TESK_REPORT_WRITER tesk_set_report_writer(TESK_REPORT_WRITER writer);
+
+// tesk_report_folder: where a batch run's reports go, unattended or in
+// the window: the export folder (TeskExportDir), else the record's report
+// folder, else the writeable folder; never the folder the program was
+// started from, which an installed program may not write in. info may be
+// null (no report folder).
+const char* tesk_report_folder(const ZO_INFO* info);

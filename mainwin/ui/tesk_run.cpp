@@ -161,17 +161,8 @@ void define_plate(ZO_INFO* info, TESK_PLAN* plan, ImageRun* r) {
     r->stop = r->failed = true;
 }
 
-// report_folder: where the run's reports go: the export folder, else the
-// report folder, else the writeable folder. Never the folder the program
-// was started from, which an installed program may not write in.
-const char* report_folder(const ZO_INFO* info) {
-    if (g_cTeskExportDir[0]) return g_cTeskExportDir;
-    if (info->loc_repdir[0]) return info->loc_repdir;
-    return kx_writeable_path();
-}
-
 // report: the colony report of the image, copied as curr_name + ".csv"
-// (argument 3) or ".xml" (4) into the report_folder, replacing a file of
+// (argument 3) or ".xml" (4) into the tesk_report_folder, replacing a file of
 // that name; a report not written is said once, naming that file.
 void report(ZO_INFO* info, TESK_PLAN* plan, int arg, ImageRun* r) {
     if (arg != 3 && arg != 4) return;
@@ -182,7 +173,7 @@ void report(ZO_INFO* info, TESK_PLAN* plan, int arg, ImageRun* r) {
                                         plan->report_switch == 0 ? 1 : 0);
     const char* source = arg == 4 ? xml : text;
     const std::string dest =
-        join(report_folder(info), std::string(plan->curr_name) + (arg == 4 ? ".xml" : ".csv"));
+        join(tesk_report_folder(info), std::string(plan->curr_name) + (arg == 4 ? ".xml" : ".csv"));
     // the copy replaces an older report whole, or leaves it as it was
     if (written != 0 || !source || !*source || io_fmgr_copy_file(source, dest.c_str()) != 0) {
         mh_alert_not_written(dest.c_str());
@@ -322,6 +313,12 @@ int between_images(const TESK_PLAN* plan, bool last) {
 }
 
 } // namespace
+
+const char* tesk_report_folder(const ZO_INFO* info) {
+    if (g_cTeskExportDir[0]) return g_cTeskExportDir;
+    if (info && info->loc_repdir[0]) return info->loc_repdir;
+    return kx_writeable_path();
+}
 
 TESK_REPORT_WRITER tesk_set_report_writer(TESK_REPORT_WRITER writer) {
     TESK_REPORT_WRITER old = s_report_writer;

@@ -11,7 +11,8 @@
 // pair goes into place as one replace (zo_acquired_place): one that fails
 // keeps the earlier image of that name as it was, is reported naming the
 // file not written, and leaves no image open; a turn that fails is
-// reported and the image is opened as it was acquired. The temporary files
+// reported by the image's name and the state it is left in, and the image
+// is opened as it was acquired. The temporary files
 // never outlive the command: placed, failed or with the destination
 // cancelled, they are gone. The batch run gets its step back from
 // 1012-1014 (tesk_dispatch) and ends when there was nothing to open
@@ -113,8 +114,9 @@ void open_destination(ND_WIDGET window, ZO_INFO* info) {
 
 // turn_scan: turns the scanner image at S_load_img_path by rotation code
 // (1 a quarter clockwise, 2 a half, 3 a quarter counter-clockwise, others
-// not). On a failure the image is left as it was acquired and the user is
-// told.
+// not). A turn that fails leaves the file as it was; the image is then
+// left as it was acquired (a half turn stopped half way is turned back)
+// and the user is told which image, and in what state it is left.
 void turn_scan(int32_t code) {
     int turns = code == 1 ? 1 : code == 2 ? 2 : code == 3 ? 1 : 0;
     for (int done = 0; done < turns; done++) {
@@ -123,9 +125,10 @@ void turn_scan(int32_t code) {
         if (r == 0) continue;
         SLOG("zo_cmd_acquire", SLOG_ERROR, "rotation %d of <%s> failed (%d)", code, S_load_img_path,
              r);
-        // a half turn that stopped half way goes back
-        if (done == 1) io_imgproc_rotate_left(S_load_img_path);
-        mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+        // a half turn that stopped half way goes back, when it can
+        const bool half = done == 1 && io_imgproc_rotate_left(S_load_img_path) != 0;
+        mh_alert(MH_ALERT_ERROR, ui_msg(half ? UI_MSG_TURN_HALF : UI_MSG_TURN_UNDONE),
+                 S_load_img_path);
         return;
     }
 }

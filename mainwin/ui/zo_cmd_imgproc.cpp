@@ -197,8 +197,29 @@ void pixel_command(ND_WIDGET window, int id, int bOverwrite) {
         tesk_dispatch("Img Proc");
 }
 
-// add_border: Add border (140): always asks; a failed border is said and
-// the image opened again as it was, with its analysis.
+// border_refused: says why a border of width pixels on the chosen edges
+// cannot be added to the image at path, of width by height pixels: it
+// adds nothing, or the image would grow past the largest side. false when
+// it can be added.
+bool border_refused(const char* path, int32_t image_w, int32_t image_h, int width, int left,
+                    int top, int right, int bottom) {
+    int32_t w = 0, h = 0;
+    switch (io_imgproc_border_size(image_w, image_h, width, left, top, right, bottom, &w, &h)) {
+    case IP_BORDER_EMPTY:
+        mh_alert(MH_ALERT_ERROR, ui_msg(UI_MSG_BORDER_EMPTY), path);
+        return true;
+    case IP_BORDER_TOO_LARGE:
+        mh_alert(MH_ALERT_ERROR, ui_msg(UI_MSG_BORDER_TOO_LARGE), path, (int)w, (int)h,
+                 (int)IP_MAX_SIDE);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// add_border: Add border (140): always asks; a border that cannot be added
+// is said with its cause before anything changes; a failed border is said
+// and the image opened again as it was, with its analysis.
 void add_border(ND_WIDGET window) {
     ZO_INFO* info = zo_get_info_ptr();
     if (!image_open()) return;
@@ -207,6 +228,10 @@ void add_border(ND_WIDGET window) {
     int width = 0, left = 0, top = 0, right = 0, bottom = 0;
     if (!ui_edge_activate(window, info->img_ptr->width, info->img_ptr->height, &width, &left, &top,
                           &right, &bottom))
+        return;
+    // the image stays open as it is: nothing was unloaded yet
+    if (info->img_info && border_refused(info->img_path, info->img_info->width,
+                                         info->img_info->height, width, left, top, right, bottom))
         return;
     ndcore_strlcpy(path, info->img_path, sizeof path);
     info->img_edited = 0;

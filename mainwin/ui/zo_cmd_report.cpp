@@ -105,10 +105,14 @@ bool has_name(const char* name) {
 }
 
 // report_failed: a report that was not written whole, or not copied to its
-// destination: the user is told, and a batch run cannot go on with it.
-void report_failed(const char* why) {
+// destination file (named when given): the user is told, and a batch run
+// cannot go on with it.
+void report_failed(const char* why, const char* file = nullptr) {
     SLOG("zo_cmd_report", SLOG_ERROR, "%s", why);
-    mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+    if (file)
+        mh_alert_not_written(file);
+    else
+        mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
     if (S_tesk_mode != TESK_MODE_NONE) tesk_cancel();
 }
 
@@ -275,12 +279,6 @@ void show_report(ND_WIDGET widget, ZO_INFO* info, int table, REPORT_PAIR* pair) 
     zo_unbusy();
 }
 
-// export_folder: the batch export folder when the installation names one,
-// else the last export's folder.
-std::string export_folder(const ZO_INFO* info) {
-    return g_cTeskExportDir[0] ? g_cTeskExportDir : info->loc_repdir;
-}
-
 // pick_destination: the file the user picks (empty when cancelled) and
 // the filter chosen in the picker.
 std::string pick_destination(const std::string& folder, const std::string& suggested,
@@ -299,7 +297,9 @@ void export_report(ND_WIDGET, ZO_INFO* info, int bOverwrite, REPORT_PAIR* pair) 
     zo_busy();
     const TESK_PLAN* plan = S_tesk_ptr;
     const bool xml_plan = plan && plan->Report_type == REPORT_TYPE_XML;
-    const std::string folder = export_folder(info);
+    // where the picker starts and a batch run's named export goes: the
+    // folder the unattended run writes its reports to
+    const std::string folder = tesk_report_folder(info);
     char root[ZO_PATH_SIZE];
     io_pathname_root(root, sizeof root, info->img_name);
     const std::string suggested = folder + root + (xml_plan ? ".xml" : ".csv");
@@ -355,7 +355,7 @@ void export_report(ND_WIDGET, ZO_INFO* info, int bOverwrite, REPORT_PAIR* pair) 
         // the copy replaces the old export only once it is complete
         if (io_fmgr_copy_file(source, dest.c_str()) != 0) {
             zo_unbusy();
-            report_failed("the copy to the export failed");
+            report_failed("the copy to the export failed", dest.c_str());
             return;
         }
     }

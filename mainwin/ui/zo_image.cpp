@@ -204,6 +204,9 @@ void name_and_file_size(IH_IMAGE* img, const char* path) {
 // ---------------------------------------------------------------------------
 // Choosing and opening
 
+// the command line refuses an "-image" path the image path cannot hold
+static_assert(sizeof g_cAutoImage == sizeof ZO_INFO::img_path);
+
 int zo_get_image() {
     SLOG("zo_get_image", SLOG_ENTRY, "auto image <%s>", g_cAutoImage);
     ZO_INFO* info = zo_get_info_ptr();

@@ -176,9 +176,10 @@ static void end_scanner_library() {
 // otherwise take images the operator did not name.
 static int unattended_run(ZO_INFO* info) {
     const char *option, *path;
-    if (zo_argv_refused(0, &option, &path)) {
+    int limit;
+    if (zo_argv_refused(0, &option, &path, &limit)) {
         OutLogLog("zo_main", "The %s path %s is refused: a path may hold at most %d characters.",
-                  option, path, ZO_ARG_PATH_SIZE - 1);
+                  option, path, limit);
         SLOG("zo_main", SLOG_EXIT, "%s path refused, nothing run", option);
         return ZO_EXIT_RUN_FAILED;
     }
@@ -230,8 +231,9 @@ static int window_road(ZO_INFO* info, int want_autocal) {
 
     // an image or job named and refused is said before the window is used
     const char *option, *path;
-    for (int n = 0; zo_argv_refused(n, &option, &path); n++)
-        mh_alert(MH_ALERT_ERROR, zo_msg(ZO_MSG_NAME_TOO_LONG), path, ZO_ARG_PATH_SIZE - 1);
+    int limit;
+    for (int n = 0; zo_argv_refused(n, &option, &path, &limit); n++)
+        mh_alert(MH_ALERT_ERROR, zo_msg(ZO_MSG_NAME_TOO_LONG), path, limit);
     if (g_cAutoImage[0]) mainNfySelMenuBar(win, ZO_CMD_OPEN);
     ndvgm_main_loop();
     end_scanner_library();

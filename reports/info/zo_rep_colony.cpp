@@ -5,9 +5,12 @@
 // flag word without FILT_FILTERED; a colony the gridded quantification
 // dropped is in no list, as in no count), sorted by the colony filter
 // preferences or by the plate's own sort bits. The report writes the first
-// "reported" of them: the list cut by the count limit and by the plate's
-// total. In a batch run the written colonies can be marked picked, an edit
-// of the image like any other.
+// "reported" of them: the list cut by the count limit. Its header counts
+// the same colonies, those of the index; the first plate only keeps the
+// report's settings (sort, count limit), and its own count and area are
+// of other colonies once another plate was found after it. In a batch run
+// the written colonies can be marked picked, an edit of the image like
+// any other.
 
 #include "reports/info/zo_rep_colony.h"
 
@@ -168,7 +171,9 @@ int zo_report_colonies(const char* folder, char** text_name, char** xml_name, ZO
     if (zo_rep_open_pair(text_name, xml_name, folder) != 0) return -1;
     REPORT_FORMAT* f = zo_rep_format();
 
-    long total = region->num_spots;
+    // the colonies on the image, those the rows are drawn from (with
+    // several plates, the first plate's count may be of other colonies)
+    const long total = zo_colony_counts(info->colonies, nullptr, nullptr);
     int limit = -1;
     int mark = 0;
     if (!zo_tesk_running()) {
@@ -176,7 +181,6 @@ int zo_report_colonies(const char* folder, char** text_name, char** xml_name, ZO
     } else {
         mark = info->tesk_plans[COLONY_SET].MarkPicked;
         limit = col_filter_limit(&info->filt_prefs[COLONY_SET]);
-        total = zo_colony_counts(info->colonies, nullptr, nullptr);
     }
 
     SPOT** list = nullptr;

@@ -1,6 +1,8 @@
-// zo_rep_colony.h - the colony report: the colonies of the image's first
-// plate that passed the filters, sorted and limited, as a text report, a
-// table or a CSV export with its XML twin; or the plate's summary alone.
+// zo_rep_colony.h - the colony report: the colonies on the image (those of
+// the colony index; with several plates, of the plate found last) that
+// passed the filters, sorted and limited by the settings the first plate
+// keeps, as a text report, a table or a CSV export with its XML twin; or
+// their summary alone.
 #pragma once
 
 struct ZO_INFO;
@@ -10,7 +12,9 @@ struct SPOT;
 // files in folder (null or empty: the temporary folder) whose names go to
 // *text_name and *xml_name for the caller to free (either may come back
 // null). export_format, table and selected_only as for the band report;
-// individual non-zero lists the colonies, 0 writes the summary only.
+// individual non-zero lists the colonies, 0 writes the summary only. The
+// counts of the header are those of the colonies on the image, its area
+// that of the plates they lie in (zo_colony_index_area).
 // Outside a batch run the plate's filter count (bit 8 of its flag word)
 // limits the rows; in a batch run (zo_tesk_running) the colony filter
 // preferences' count does, and the colony plan's MarkPicked marks every

@@ -22,7 +22,6 @@
 #include "reports/ui_cr.h"
 #include "reports/zo_rfmt.h"
 #include "spots/info/zo_colony.h"
-#include "spots/info/zo_spot_meas.h"
 
 #include <string>
 
@@ -85,15 +84,17 @@ const COLONY_WORDS kEmbryoWords{"Number of embryos", "# of Embryos after Filters
                                 "# of Reported embryos", "Avg. Embryo Size"};
 
 void colony_lines(ND_FILE* file, const ZO_INFO* info, long reported, long after_filters) {
-    const SPOT_REGION* region = zo_colony_region(info);
     const COLONY_WORDS& w = g_bZebra ? kEmbryoWords : kColonyWords;
-    // "% Area" counts every colony of the plate, filtered out or not; the
-    // average only those that passed the filters
+    // every line counts the colonies on the image, those the rows are
+    // drawn from: with several plates, those of the plate found last, not
+    // the first plate's count or area. "% Area" counts every one of them,
+    // filtered out or not; the average only those that passed the filters
     const double sum = zo_rep_format()->s_dColonyAreaSum;
     const double passed = zo_rep_format()->s_dColonyPassedSum;
-    // the plate in the unit of its colonies' areas
-    double area = zo_plate_area(info, region);
-    zo_rep_printf(file, "%s: %-ld\n", w.number, region ? (long)region->num_spots : 0L);
+    // their plate in the unit of their areas
+    const double area = zo_colony_index_area(info);
+    zo_rep_printf(file, "%s: %-ld\n", w.number,
+                  (long)zo_colony_counts(info->colonies, nullptr, nullptr));
     if (after_filters != -1) zo_rep_printf(file, "%s: %ld\n", w.after_filters, after_filters);
     if (reported != -1) zo_rep_printf(file, "%s: %ld\n", w.reported, reported);
     zo_rep_printf(file, "%s: %-7.2lf\n", "Area", area);

@@ -17,9 +17,11 @@ enum { ZO_REP_IMAGE_INFO = 4 };
 // colonies, 3 blots; 4 and any other mode none), and an empty line.
 // reported and after_filters are counts; -1 leaves their line out. The
 // band lines read the method codes the band report keeps in the format
-// state (s_iIntMethod, s_iExtrapMethod); the colony lines its two area
-// sums: "% Area" is s_dColonyAreaSum over the plate's area, the average
-// size s_dColonyPassedSum over after_filters.
+// state (s_iIntMethod, s_iExtrapMethod); the colony lines count the
+// colonies of the colony index (zo_colony_counts), the area is that of the
+// plates they lie in (zo_colony_index_area), "% Area" the report's
+// s_dColonyAreaSum over that area and the average size s_dColonyPassedSum
+// over after_filters.
 void zo_display_header(ND_FILE* file, int title_id, int mode, const ZO_INFO* info, long reported,
                        long after_filters);
 

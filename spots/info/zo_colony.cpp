@@ -14,6 +14,7 @@
 #include "core/info/zo_init.h"
 #include "core/kx_mem.h"
 #include "core/sl_code.h"
+#include "spots/info/zo_spot_meas.h"
 #include "spots/sp_bin.h"
 #include "spots/sp_filt.h"
 
@@ -333,7 +334,7 @@ int zo_colony_save_regions(ZO_INFO* info) {
     return 1;
 }
 
-SPOT_REGION* zo_colony_plate_at(ZO_INFO* info, int x, int y) {
+SPOT_REGION* zo_colony_plate_at(const ZO_INFO* info, int x, int y) {
     if (!info || !info->regions) return nullptr;
     SPOT_REGION* best = nullptr;
     int best_d = 0;
@@ -345,6 +346,26 @@ SPOT_REGION* zo_colony_plate_at(ZO_INFO* info, int x, int y) {
         }
     }
     return best;
+}
+
+double zo_colony_index_area(const ZO_INFO* info) {
+    if (!info) return 0.0;
+    std::vector<const SPOT_REGION*> holding;
+    void* cursor = nullptr;
+    SPOT* head = nullptr;
+    while (info->colonies && spb_next_bin(info->colonies, &head, &cursor) == SPB_DONE)
+        for (const SPOT* s = head; s; s = s->next) {
+            if (dropped(s)) continue;
+            const SPOT_REGION* plate = zo_colony_plate_at(info, s->x, s->y);
+            if (plate && std::find(holding.begin(), holding.end(), plate) == holding.end())
+                holding.push_back(plate);
+        }
+    if (holding.empty()) return zo_plate_area(info, zo_colony_region(info));
+    double area = 0.0;
+    for (const SPOT_REGION* plate : holding)
+        area += zo_plate_area(info, plate);
+    SLOG("zo_colony_index_area", SLOG_EXIT, "%d plates, %.3f", (int)holding.size(), area);
+    return area;
 }
 
 int zo_colony_remove_selected(ZO_INFO* info) {

@@ -146,7 +146,17 @@ int zo_colony_save_regions(ZO_INFO* info);
 
 // zo_colony_plate_at: the plate of the list holding (x, y) whose centre is
 // nearest (ties: the first in list order), or null when no plate holds it.
-SPOT_REGION* zo_colony_plate_at(ZO_INFO* info, int x, int y);
+// A colony carries no plate of its own: the plate holding its centre is
+// the one it was found or added in.
+SPOT_REGION* zo_colony_plate_at(const ZO_INFO* info, int x, int y);
+
+// zo_colony_index_area: the area of the plates the colonies of the colony
+// index lie in (zo_colony_plate_at of each; a colony dropped by the
+// gridded quantification is none), each plate once, in the unit of the
+// colonies' areas (zo_plate_area): with one plate, or after a find, the
+// plate found last. The first plate's area when no plate holds one of
+// them (no colony, or its plate removed since); 0 without plates or info.
+double zo_colony_index_area(const ZO_INFO* info);
 
 // zo_colony_remove_selected: removes every selected colony (FILT_SELECTED
 // of flags2) from the colony index and frees it; each lowers the count of

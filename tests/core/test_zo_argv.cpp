@@ -196,20 +196,28 @@ TEST(ParseArgv, FlagsAndPathOptions) {
 }
 
 // An image or job path longer than its global is refused whole and said
-// on standard error with the option and the limit; start-up reads the
+// on standard error with the option and its limit: an image's path the 256
+// characters of the image path it becomes, a job's 259. Start-up reads the
 // refusals back. Each parse starts without any.
 TEST(ParseArgv, AnImageOrJobPathTooLongIsRefusedAloud) {
     TempDir dir;
     quiet_trace(dir);
-    const std::string fits(259, 'f'), image(260, 'i'), job(300, 'j');
+    const std::string image_fits(256, 'f'), image(257, 'i'), image_259(259, 'i'),
+        image_260(260, 'i'), job_fits(259, 'g'), job(300, 'j');
     const struct {
         std::vector<std::string> words;
-        std::vector<std::string> refused; // option and path, in order
+        std::vector<std::string> refused; // option, path and limit, in order
         const char* image;
+        const char* job;
     } cases[] = {
-        {{"-image", fits}, {}, fits.c_str()},
-        {{"-image", image, "-xrazerir", job, "-max"}, {"-image", image, "-xrazerir", job}, ""},
-        {{"-XRAZERIR", job}, {"-xrazerir", job}, ""},
+        {{"-image", image_fits, "-xrazerir", job_fits}, {}, image_fits.c_str(), job_fits.c_str()},
+        {{"-image", image}, {"-image", image, "256"}, "", ""},
+        {{"-image", image_259}, {"-image", image_259, "256"}, "", ""},
+        {{"-image", image_260, "-xrazerir", job, "-max"},
+         {"-image", image_260, "256", "-xrazerir", job, "259"},
+         "",
+         ""},
+        {{"-XRAZERIR", job}, {"-xrazerir", job, "259"}, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words[1].size());
@@ -219,16 +227,19 @@ TEST(ParseArgv, AnImageOrJobPathTooLongIsRefusedAloud) {
         std::vector<std::string> refused;
         std::string want_said;
         const char *option, *path;
-        for (int n = 0; zo_argv_refused(n, &option, &path); n++) {
+        int limit = 0;
+        for (int n = 0; zo_argv_refused(n, &option, &path, &limit); n++) {
             refused.push_back(option);
             refused.push_back(path);
+            refused.push_back(std::to_string(limit));
             want_said += std::string("tarvex: the ") + option + " path " + path +
-                         " is refused: a path may hold at most 259 characters\n";
+                         " is refused: a path may hold at most " + std::to_string(limit) +
+                         " characters\n";
         }
         EXPECT_EQ(refused, c.refused);
         EXPECT_EQ(said, want_said);
         EXPECT_STREQ(g_cAutoImage, c.image);
-        EXPECT_STREQ(g_cXMLRazerir, "");
+        EXPECT_STREQ(g_cXMLRazerir, c.job);
     }
 }
 
@@ -242,7 +253,7 @@ TEST(ParseArgv, TracesUnknownWordsRefusalsAndTheResult) {
     EXPECT_NE(log.find(" 4:" + std::string(14, ' ') + "unknown option <-foo>\n"), std::string::npos)
         << log;
     EXPECT_NE(log.find("W:zo_parse_argv: "), std::string::npos) << log;
-    EXPECT_NE(log.find("argument of -image longer than 259 characters ignored\n"),
+    EXPECT_NE(log.find("argument of -image longer than 256 characters ignored\n"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find(": g_iTeskOffset 4, g_SingleMode 1, g_bZebra 0, g_bElisa 0, g_bNSF 1\n"),

@@ -1,6 +1,7 @@
 // The acquisition commands over a fake device that leaves a numpy-written
 // native image under the temporary root: only the camera names its image
-// without a dialog; a scan is turned as numpy's rot90 turns the values;
+// without a dialog; a scan is turned as numpy's rot90 turns the values,
+// and one that cannot be turned is named with the state it is left in;
 // in a colony, ELISA blot or NSF batch run the plan's source is used; the
 // scanner's settings come back into the record, and a calibrated scan
 // marks the image; a cancelled scanner dialog leaves the batch run alone;
@@ -253,6 +254,54 @@ TEST_F(Acquire, AScanIsTurnedAsNumpysRot90TurnsItsValues) {
         EXPECT_EQ(python("check '" + s_fake.root + ".npy' '" + dest + "' " + std::to_string(r.k)),
                   "ok\n");
         EXPECT_EQ(info->img_info->width, r.k % 2 ? 8 : 12);
+    }
+}
+
+// A scan whose turn cannot be written (its folder refuses the rename that
+// puts the turned pair in place) is opened as the turns left it, and the
+// alert names the image and says in what state it is: as it was scanned,
+// or, when a half turn could neither be finished nor undone, turned a
+// quarter clockwise.
+TEST_F(Acquire, AScanThatCannotBeTurnedIsNamedWithItsState) {
+    struct {
+        int32_t code;
+        std::vector<int> refused; // renames onto the scan's .tvi refused: 1 puts
+                                  // the scan in place, 2 on each quarter turn
+        int k;                    // numpy's quarter turns of what is left
+        int msg;
+    } rows[] = {
+        {1, {2}, 0, UI_MSG_TURN_UNDONE},
+        {2, {3}, 0, UI_MSG_TURN_UNDONE},   // the first quarter turned back
+        {2, {3, 4}, -1, UI_MSG_TURN_HALF}, // and that refused too
+    };
+    int n = 0;
+    for (auto& r : rows) {
+        SCOPED_TRACE("code " + std::to_string(r.code) + ", " + std::to_string(r.refused.size()));
+        info->SCAN_Rotate = 1;
+        info->SCAN_Rot_Deg = r.code;
+        const std::string dest = dir.file("turn" + std::to_string(n++) + ".tvx");
+        const std::string tvi = dest.substr(0, dest.size() - 4) + ".tvi";
+        int onto = 0;
+        ndtest_clear_alerts();
+        ndtest_answer_files({dest});
+        ndtest_answer_alert(1);
+        {
+            RefusedRenames refuse([&](const std::string&, const std::string& to) {
+                if (to != tvi) return false;
+                return std::find(r.refused.begin(), r.refused.end(), ++onto) != r.refused.end();
+            });
+            mainNfySelMenuBar(win, ZO_CMD_ACQUIRE_SCANNER);
+        }
+        ASSERT_EQ(ndtest_alerts().size(), 1u);
+        char text[1024];
+        std::snprintf(text, sizeof text, ui_msg(r.msg), dest.c_str());
+        EXPECT_EQ(ndtest_alerts()[0].text, text);
+        ASSERT_TRUE(open_now());
+        EXPECT_EQ(std::string(info->img_path), dest);
+        EXPECT_EQ(python("check '" + s_fake.root + ".npy' '" + dest + "' " + std::to_string(r.k)),
+                  "ok\n");
+        EXPECT_EQ(info->img_info->width, r.k % 2 ? 8 : 12);
+        zo_unload_image();
     }
 }
 

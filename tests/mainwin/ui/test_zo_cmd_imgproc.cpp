@@ -311,6 +311,42 @@ TEST_F(ImageCommands, AddBorderAlwaysAsksAndGrowsTheImageWithItsSmallestValue) {
     EXPECT_TRUE(header_of(path).flags & IMG_BORDERED);
 }
 
+// A border the image cannot be given, under one pixel wide or growing it
+// past the largest side, is said with that cause, not as a file that could
+// not be written; the image stays open as it was, with its analysis.
+TEST_F(ImageCommands, AddBorderRefusedSaysWhy) {
+    const struct {
+        const char* what;
+        int w, h, percent;
+        int msg;
+        int new_w; // the width it would have had
+    } cases[] = {
+        {"under a pixel", 40, 30, 1, UI_MSG_BORDER_EMPTY, 0},
+        {"past the largest side", 16400, 2, 50, UI_MSG_BORDER_TOO_LARGE, 16400 + 2 * 8200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        show(c.w, c.h);
+        const std::string pixels = read_file(path), analysis = read_file(dir.file("gel.zo"));
+        ndtest_answer_alert(MH_YES);
+        ndtest_answer_modal([&](ND_WIDGET w) {
+            ndtest_slide(ndres_child(w, 11), c.percent);
+            ndtest_press_child(w, 1);
+        });
+        ndtest_answer_alert(MH_OK);
+        ndtest_menu(win, ZO_CMD_ADD_BORDER);
+        char text[1024];
+        std::snprintf(text, sizeof text, ui_msg(c.msg), path.c_str(), c.new_w, c.h + 2 * 8200,
+                      32767);
+        ASSERT_EQ(ndtest_alerts().size(), 2u);
+        EXPECT_EQ(ndtest_alerts()[1].text, text);
+        ASSERT_TRUE(open_now());
+        EXPECT_EQ(info->img_info->width, c.w);
+        EXPECT_EQ(read_file(path), pixels);
+        EXPECT_EQ(read_file(dir.file("gel.zo")), analysis);
+    }
+}
+
 TEST_F(ImageCommands, EqualizeRewritesTheImageWithThePickedLightBox) {
     // No: nothing changes, the step goes on
     show(40, 30);

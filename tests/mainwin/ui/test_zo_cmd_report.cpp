@@ -25,6 +25,7 @@
 #include "platform/toolkit/ndvgm.h"
 #include "reports/ui/ui_rep.h"
 #include "reports/zo_rfmt.h"
+#include "tests/mainwin/ui/mainwin_fixture.h"
 #include "tests/reports/info/band_fixture.h"
 #include "tests/reports/info/object_fixture.h"
 #include "tests/support/test_util.h"
@@ -34,6 +35,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -140,32 +142,46 @@ TEST_F(ReportCommands, ExportThroughThePicker) {
     zo_cmd_report(nullptr, 151, 0);
 }
 
+// A batch run's export goes to the export folder, else the report folder,
+// else the writeable folder, as the unattended run's reports do: never
+// the folder the program was started from.
 TEST_F(ReportCommands, BatchExportToThePlansName) {
     S_tesk_mode = TESK_MODE_1D;
     plan.bUsingRoot = 1;
+    enum { EXPORT, REPORT, WRITEABLE };
     const struct {
         int report_type;
-        bool export_dir;
+        int folder; // the one folder set, where the export goes
         const char* name;
     } cases[] = {
-        {3, true, "gel.csv"},
-        {4, true, "gel.xml"},
-        {3, false, "gel.csv"},
+        {3, EXPORT, "gel.csv"},
+        {4, EXPORT, "gel.xml"},
+        {3, REPORT, "gel.csv"},
+        {3, WRITEABLE, "gel.csv"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.folder));
         TempDir where;
         plan.Report_type = (uint8_t)c.report_type;
-        if (c.export_dir) {
+        g_cTeskExportDir[0] = info->loc_repdir[0] = '\0';
+        if (c.folder == EXPORT)
             std::snprintf(g_cTeskExportDir, sizeof g_cTeskExportDir, "%s/", where.path().c_str());
-        } else {
-            g_cTeskExportDir[0] = '\0';
+        if (c.folder == REPORT)
             std::snprintf(info->loc_repdir, sizeof info->loc_repdir, "%s/", where.path().c_str());
+        // the program started from its installation's folder
+        std::optional<TestInstall> inst;
+        std::string folder = where.path() + "/";
+        if (c.folder == WRITEABLE) {
+            inst.emplace();
+            ASSERT_EQ(inst->enter(), 1);
+            io_set_temp_dir((temp.path() + "/t/").c_str());
+            folder = inst->writeable();
         }
         const size_t pickers = ndtest_pickers().size();
         zo_cmd_report(nullptr, 151, 1);
+        if (inst) EXPECT_FALSE(fs::exists(inst->file(c.name)));
         EXPECT_EQ(ndtest_pickers().size(), pickers); // no dialog
-        const std::string text = read_file(where.file(c.name));
+        const std::string text = read_file(folder + c.name);
         if (c.report_type == 4)
             EXPECT_EQ(text.rfind("<?xml", 0), 0u);
         else
@@ -190,7 +206,7 @@ TEST_F(ReportCommands, BatchAsksOverAFileOnlyWhenThePlanSaysSo) {
 
 TEST_F(ReportCommands, FailedCopySaysSoAndKeepsTheOldExport) {
     // the batch's export name is taken by a folder, which a file cannot
-    // replace: the run stops at the step that failed
+    // replace: the alert names it and the run stops at the step that failed
     S_tesk_mode = TESK_MODE_1D;
     plan.bUsingRoot = 1;
     plan.Report_type = 3;
@@ -202,7 +218,8 @@ TEST_F(ReportCommands, FailedCopySaysSoAndKeepsTheOldExport) {
     ndtest_answer_alert(MH_OK);
     zo_cmd_report(nullptr, 151, 1);
     ASSERT_EQ(ndtest_alerts().size(), 2u);
-    EXPECT_EQ(ndtest_alerts()[0].text, ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
+    EXPECT_EQ(ndtest_alerts()[0].text,
+              out.file("gel.csv") + ":\n" + ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
     EXPECT_EQ(ndtest_alerts()[1].text, "TeskResult 1-D canceled");
     EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
     EXPECT_EQ(read_file(out.file("gel.csv/inside")), "old");

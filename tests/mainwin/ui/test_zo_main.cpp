@@ -111,20 +111,27 @@ TEST(Process, AnUnattendedRunThatEndsEarlyEndsWithStatusTwo) {
 // run: nothing is run, standard error and the out-log say which option was
 // refused and the limit, and the run ends as one that did not do what it
 // was asked (2), not as a plan that needs a user (1).
+// An image's path is held to the 256 characters of the image path it
+// becomes, a job's to 259.
 TEST(Process, AnUnattendedRunRefusesAnImageOrJobPathTooLong) {
-    for (const char* option : {"-image", "-xrazerir"}) {
-        SCOPED_TRACE(option);
+    const struct {
+        const char* option;
+        size_t length;
+        const char* limit;
+    } cases[] = {{"-image", 257, "256"}, {"-xrazerir", 300, "259"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
         TestInstall inst("SingleMode=colony");
-        const std::string path = "/" + std::string(299, 'p');
+        const std::string path = "/" + std::string(c.length - 1, 'p');
         const std::string log = inst.file("out.txt");
-        EXPECT_EQ(run(inst, "-tesk -log '" + log + "' " + option + " " + path), ZO_EXIT_RUN_FAILED);
+        EXPECT_EQ(run(inst, "-tesk -log '" + log + "' " + c.option + " " + path),
+                  ZO_EXIT_RUN_FAILED);
         const std::string said = read_file(inst.file("output.txt"));
-        EXPECT_NE(said.find(std::string("tarvex: the ") + option + " path " + path +
-                            " is refused: a path may hold at most 259 characters\n"),
-                  std::string::npos)
-            << said;
-        EXPECT_EQ(read_file(log), std::string("The ") + option + " path " + path +
-                                      " is refused: a path may hold at most 259 characters.\n");
+        const std::string refused = std::string(c.option) + " path " + path +
+                                    " is refused: a path may hold at most " + c.limit +
+                                    " characters";
+        EXPECT_NE(said.find("tarvex: the " + refused + "\n"), std::string::npos) << said;
+        EXPECT_EQ(read_file(log), "The " + refused + ".\n");
     }
 }
 
@@ -323,7 +330,7 @@ TEST(StartUpInProcess, IniEntriesReachTheirSettings) {
 TEST(StartUpInProcess, AnImageOrJobPathTooLongIsSaidInTheWindow) {
     TestInstall inst;
     inst.enter(false);
-    const std::string image = "/" + std::string(299, 'i'), job = "/" + std::string(270, 'j');
+    const std::string image = "/" + std::string(257, 'i'), job = "/" + std::string(270, 'j');
     ndtest_answer_alert(MH_OK);
     ndtest_answer_alert(MH_OK);
     std::string opened = "?";
@@ -338,9 +345,10 @@ TEST(StartUpInProcess, AnImageOrJobPathTooLongIsSaidInTheWindow) {
     EXPECT_EQ(opened, "");
     ASSERT_EQ(ndtest_alerts().size(), 2u);
     const std::string paths[] = {image, job};
+    const int limits[] = {256, 259}; // the image path's, the job path's
     for (int i = 0; i < 2; i++) {
         char text[1024];
-        std::snprintf(text, sizeof text, zo_msg(ZO_MSG_NAME_TOO_LONG), paths[i].c_str(), 259);
+        std::snprintf(text, sizeof text, zo_msg(ZO_MSG_NAME_TOO_LONG), paths[i].c_str(), limits[i]);
         EXPECT_EQ(ndtest_alerts()[i].kind, NDGW_ALERT_ERROR);
         EXPECT_EQ(ndtest_alerts()[i].text, text);
     }

@@ -201,6 +201,58 @@ TEST_F(ColonyReport, AreaShareOverEveryColonyAverageOverThePassing) {
     EXPECT_NE(f.text.find("% Area: 0.44"), std::string::npos) << f.text; // 100 * 28.25 / 6361.7
 }
 
+// With several plates the index holds the colonies of the plate found
+// last (and any added by hand since): every header line counts those, the
+// colonies the rows list, over the area of the plates they lie in, never
+// the first plate's count or area beside another plate's colonies. One
+// plate gives what it always gave.
+TEST_F(ColonyReport, TheHeaderCountsTheColoniesTheRowsAreDrawnFrom) {
+    const double pi = 3.14159265358979323846;
+    struct PLATE {
+        int x, y, radius, count;
+    };
+    const PLATE holding{150, 150, 200, 7}; // holds all seven colonies
+    const struct {
+        const char* what;
+        PLATE first;
+        bool second; // the holding plate comes after the first
+        double area;
+    } cases[] = {
+        {"one plate", holding, false, pi * 200 * 200},
+        {"the second plate found last", {450, 450, 40, 12}, true, pi * 200 * 200},
+        // colony 1 at (40, 12) added by hand in the first plate
+        {"one colony in the first plate", {40, 12, 30, 12}, true, pi * (30 * 30 + 200 * 200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectFixture fx(kColonySpecs, true);
+        SPOT_REGION second{};
+        for (auto [plate, at] : {std::pair{&fx.plate, c.first}, {&second, holding}}) {
+            plate->x_loc = at.x;
+            plate->y_loc = at.y;
+            plate->radius = at.radius;
+            plate->num_spots = at.count;
+            plate->f = COL_PLATE_FIND_DONE;
+        }
+        if (c.second) {
+            fx.plate.next = &second;
+            fx.info->num_colony_regions = 2;
+        }
+        zo_set_report_format(0, 0, 0, 0);
+        const std::string text = report(fx, 0, 0, 0, 1).text;
+        char want[256];
+        std::snprintf(want, sizeof want,
+                      "Number of colonies: 7\n# of Colonies after Filters: 5\n"
+                      "# of Reported colonies: 5\nArea: %-7.2f\n%% Area: %-7.2f\n"
+                      "Avg. Colony Size: 3.05   \n",
+                      c.area, 100 * 28.25 / c.area);
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+        Files csv = report(fx, 1, 0, 0, 1);
+        EXPECT_EQ(numbers(csv.text).size(), 5u);
+        EXPECT_NE(csv.xml.find("<totalColonies type=\"integer\">7<"), std::string::npos);
+    }
+}
+
 TEST_F(ColonyReport, SummaryOnlyAndNoColoniesInReport) {
     ObjectFixture fx(kColonySpecs, true);
     zo_set_report_format(0, 0, 0, 0);

@@ -12,6 +12,8 @@
 #include "core/info/zo_init.h"
 #include "core/zo_argv.h"
 #include "display/ui/ui_color.h"
+#include "mainwin/tesk_plan.h"
+#include "mainwin/ui/tesk_ops.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtkit.h"
@@ -150,6 +152,41 @@ TEST_F(OptionsPanels, FieldsCorrectThemselves) {
     EXPECT_EQ(info->filt_prefs[3].count, 1);
     EXPECT_EQ(info->filt_prefs[3].too_close, 1);
     EXPECT_EQ(info->filt_prefs[3].measure[0].min, 0.0);
+}
+
+// The "Images from" entries are How_obtain 0 to 9 by their index: each is
+// named for the first step a run takes with it, in both panels.
+TEST_F(OptionsPanels, ImagesFromNamesWhatEachEntryDoes) {
+    const struct {
+        int op;
+        const char* label;
+    } entries[] = {
+        {TESK_OP_ALREADY, "Image already open"},
+        {TESK_OP_OPEN, "Open an image"},
+        {TESK_OP_CAMERA, "Camera"},
+        {TESK_OP_TWAIN, "TWAIN source"},
+        {TESK_OP_CALSCAN, "Calibrating scanner"},
+        {TESK_OP_TIFF, "TIFF file"},
+        {TESK_OP_JPEG, "JPEG file"},
+        {TESK_OP_BITMAP, "Bitmap file"},
+        {TESK_OP_RAZERIR, "RazeRir job (strips)"},
+        {TESK_OP_NSF_FOLDER, "NSF folder (2-D)"},
+    };
+    for (bool spot : {false, true}) {
+        SCOPED_TRACE(spot);
+        run(spot, [&](ND_WIDGET w) {
+            ND_WIDGET how = ndres_child(ndres_child(w, BATCH), 4);
+            ASSERT_EQ(ndtkit_option_count(how), 10);
+            for (int i = 0; i < 10; i++) {
+                EXPECT_EQ(tesk_obtain_op(i), entries[i].op) << i;
+                ndtest_choose(how, i);
+                char text[64] = "";
+                ndtkit_widget_text(how, text, sizeof text);
+                EXPECT_STREQ(text, entries[i].label) << i;
+            }
+            ndtest_press_child(w, CANCEL);
+        });
+    }
 }
 
 TEST_F(OptionsPanels, ChoicesShowAndEnableOthers) {
