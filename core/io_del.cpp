@@ -30,8 +30,8 @@ void delete_companions(const char* root, bool info_too) {
         delete_if_there(r + ".tvi");
         delete_if_there(r + ".cmt");
     }
-    for (int kind : s_kinds)
-        delete_if_there(r + io_analysis_ext(kind));
+    for (const std::string& ext : io_analysis_exts())
+        delete_if_there(r + ext);
 }
 
 } // namespace
@@ -54,6 +54,13 @@ void io_delete_files(const char* root) {
 void io_delete_analysis_files(const char* root) {
     SLOG("io_delete_analysis_files", SLOG_ENTRY, "<%s>", root ? root : "");
     delete_companions(root, false);
+}
+
+std::vector<std::string> io_analysis_exts() {
+    std::vector<std::string> exts;
+    for (int kind : s_kinds)
+        exts.push_back(io_analysis_ext(kind));
+    return exts;
 }
 
 char* io_query_analysis_files(const char* root, const char* program) {

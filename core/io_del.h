@@ -2,6 +2,9 @@
 // of other programs' analysis files beside an image.
 #pragma once
 
+#include <string>
+#include <vector>
+
 // io_delete: deletes the file at path. 0, or -1 when there is no such file
 // (the system is then not asked) or it cannot be deleted.
 int io_delete(const char* path);
@@ -13,6 +16,10 @@ int io_delete(const char* path);
 void io_delete_files(const char* root);
 // io_delete_analysis_files: the same without ".tvi" and ".cmt".
 void io_delete_analysis_files(const char* root);
+
+// io_analysis_exts: the extensions of the seven analysis files, in the
+// order above (no lock file, ".tvi" or ".cmt").
+std::vector<std::string> io_analysis_exts();
 
 // io_query_analysis_files: a new text (freed by the caller with kx_free):
 // the product line of the last other program, in the order 404, 406, 407,

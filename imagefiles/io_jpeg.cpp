@@ -348,10 +348,11 @@ int write_native(const char* path, const uint8_t* pixels, IMG_INFO* info,
 // write_composite: a finished composite (pixels, *info, *lookup) as
 // root's ".tvx" and ".tvi". Both are written beside them under temporary
 // names and put in place together, so that a composite that cannot be
-// written whole leaves an earlier composite of that root as it was. Once
-// the new image is in place, the earlier composite's analysis (".zo" and
-// its ".cmt"), which describes the image replaced, goes: the caller writes
-// the new one. True when written; false after an alert naming the image.
+// written whole leaves an earlier composite of that root as it was. The
+// earlier composite's analysis (".zo" and its ".cmt"), which describes the
+// image replaced, goes as part of that replace, so that a kill never leaves
+// it beside the new pixels: the caller writes the new one. True when
+// written; false after an alert naming the image.
 bool write_composite(const char* root, const uint8_t* pixels, IMG_INFO* info,
                      const IO_NEW_LOOKUP* lookup) {
     char path[300], tvi[4096] = "";
@@ -380,7 +381,8 @@ bool write_composite(const char* root, const uint8_t* pixels, IMG_INFO* info,
         if (r != IO_TVX_OK) not_written = io_container_name(path, ".tvi");
     }
     if (r == IO_TVX_OK) {
-        if (io_tvx_replace_pair(out.file.temp, path, &not_written))
+        if (io_tvx_replace_pair(out.file.temp, path, &not_written,
+                                {io_analysis_ext(AP_TARVEX), ".cmt"}))
             out.file.committed = 1;
         else
             r = IO_TVX_WRITE_FAILED;
@@ -394,10 +396,6 @@ bool write_composite(const char* root, const uint8_t* pixels, IMG_INFO* info,
         mh_alert_not_written(not_written.c_str());
         return false;
     }
-    char name[300];
-    if (io_analysis_name(name, sizeof name, root, AP_TARVEX) && io_file_exists(name))
-        io_delete(name);
-    if (io_comment_name(name, sizeof name, root) && io_file_exists(name)) io_delete(name);
     return true;
 }
 

@@ -4,7 +4,9 @@
 // trusted: a name is taken only as a file name in the image's folder (no
 // folder part), never one of the image's own files, the new ".tvi" only as
 // the new image's root + ".tvi", and a file is renamed or deleted only when
-// its identity is the one recorded. A mark that does not read as a whole mark cannot
+// its identity is the one recorded; a companion to drop only as one of the
+// image's own (its stem and one extension), never its lock file nor its
+// ".tvi" while a new one comes. A mark that does not read as a whole mark cannot
 // come from a replace (a mark is synced before it gets its name), so it
 // is removed without acting on it. Holding a mark (win_hold_file) tells a
 // running replace from one a killed process left; the hold of the process
@@ -25,8 +27,9 @@
 
 namespace {
 
-constexpr size_t MARK_BYTES = 4096;
+constexpr size_t MARK_BYTES = 16384; // room for every companion's line
 constexpr size_t PATH_BYTES = 4096;
+constexpr size_t MAX_DROPS = 16;
 const char* const MARK_FIRST = "tarvex pair replace 1";
 
 // PAIR_FILES: a mark as read.
@@ -34,8 +37,9 @@ struct PAIR_FILES {
     std::string target;    // the image file's name
     bool renaming = false; // the renames may have begun
     std::string image, image_id;
-    std::string header, header_id; // id "" when not known yet
-    std::string kept, kept_id;     // "" when the old pair had no ".tvi"
+    std::string header, header_id;                          // id "" when not known yet
+    std::string kept, kept_id;                              // "" when the old pair had no ".tvi"
+    std::vector<std::pair<std::string, std::string>> drops; // name, identity
 };
 
 std::string root_of(const char* path) {
@@ -75,6 +79,14 @@ bool is_name(const std::string& s) {
     return true;
 }
 
+// is_own: name is one of the image's own files: a file name made of the
+// image's stem, a '.' and one extension.
+bool is_own(const std::string& name, const std::string& stem) {
+    return is_name(name) && name.size() > stem.size() + 1 &&
+           name.compare(0, stem.size(), stem) == 0 && name[stem.size()] == '.' &&
+           name.find('.', stem.size() + 1) == std::string::npos;
+}
+
 // header_of: the name of the ".tvi" beside the image file name (its root
 // + ".tvi").
 std::string header_of(const std::string& name) {
@@ -88,7 +100,9 @@ bool parse(const std::string& text, const std::string& stem, PAIR_FILES* m) {
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);)
         lines.push_back(l);
-    if (lines.size() != 7 || lines[0] != MARK_FIRST || lines[6] != "end") return false;
+    if (lines.size() < 7 || lines.size() > 7 + MAX_DROPS || lines[0] != MARK_FIRST ||
+        lines.back() != "end")
+        return false;
     // rest: the line's text after key and one space ("" when it is not key's)
     auto rest = [](const std::string& line, const std::string& key) {
         return line.size() > key.size() + 1 && line.compare(0, key.size() + 1, key + " ") == 0
@@ -111,12 +125,14 @@ bool parse(const std::string& text, const std::string& stem, PAIR_FILES* m) {
         !id_and_name(rest(lines[4], "header"), &m->header_id, &m->header) ||
         !id_and_name(rest(lines[5], "kept"), &m->kept_id, &m->kept))
         return false;
+    for (size_t k = 6; k + 1 < lines.size(); k++) {
+        std::string id, name;
+        if (!id_and_name(rest(lines[k], "drop"), &id, &name)) return false;
+        m->drops.emplace_back(name, id);
+    }
     if (m->kept == "-") m->kept.clear();
-    // the image's own file: its stem and an extension, in its folder
-    if (!is_name(m->target) || m->target.size() <= stem.size() + 1 ||
-        m->target.compare(0, stem.size(), stem) != 0 || m->target[stem.size()] != '.' ||
-        m->target.find('.', stem.size() + 1) != std::string::npos)
-        return false;
+    // the image's own file, in its folder
+    if (!is_own(m->target, stem)) return false;
     if (!is_name(m->image) || !is_id(m->image_id)) return false;
     // the new ".tvi" is the new image's, and none of the files named is
     // the image's own
@@ -129,17 +145,31 @@ bool parse(const std::string& text, const std::string& stem, PAIR_FILES* m) {
         (!is_name(m->kept) || !is_id(m->kept_id) || m->kept == m->target || m->kept == m->image ||
          m->kept == m->header || m->kept == header_of(m->target)))
         return false;
-    // the writing state knows no ".tvi" and no copy yet
-    if (!m->renaming && (!m->header_id.empty() || !m->kept.empty())) return false;
+    // the writing state knows no ".tvi", no copy and nothing to drop yet;
+    // a replace without a new ".tvi" keeps no copy of the old one
+    if (!m->renaming && (!m->header_id.empty() || !m->kept.empty() || !m->drops.empty()))
+        return false;
+    if (m->header_id.empty() && !m->kept.empty()) return false;
+    // a companion to drop: one of the image's own files, never its lock,
+    // its mark or a file of the replace, its ".tvi" only when no new one
+    // takes its name
+    for (const auto& [name, id] : m->drops)
+        if (!is_own(name, stem) || !is_id(id) || name == m->target || name == stem + ".lck" ||
+            name == stem + ".tvr" || name == m->image || name == m->header || name == m->kept ||
+            (name == header_of(m->target) && !m->header_id.empty()))
+            return false;
     return true;
 }
 
 std::string text_of(const PAIR_FILES& m) {
     auto or_none = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
-    return std::string(MARK_FIRST) + "\ntarget " + m.target + "\nstate " +
-           (m.renaming ? "renaming" : "writing") + "\nimage " + m.image_id + " " + m.image +
-           "\nheader " + or_none(m.header_id) + " " + m.header + "\nkept " + or_none(m.kept_id) +
-           " " + or_none(m.kept) + "\nend\n";
+    std::string text = std::string(MARK_FIRST) + "\ntarget " + m.target + "\nstate " +
+                       (m.renaming ? "renaming" : "writing") + "\nimage " + m.image_id + " " +
+                       m.image + "\nheader " + or_none(m.header_id) + " " + m.header + "\nkept " +
+                       or_none(m.kept_id) + " " + or_none(m.kept) + "\n";
+    for (const auto& [name, id] : m.drops)
+        text += "drop " + id + " " + name + "\n";
+    return text + "end\n";
 }
 
 // remove_if: deletes file when it is the file of identity id.
@@ -147,6 +177,15 @@ std::string text_of(const PAIR_FILES& m) {
 bool remove_if(const std::string& file, const std::string& id) {
     if (id.empty() || id_of(file) != id) return true;
     return win_delete_file(file.c_str()) == 0;
+}
+
+// drop: deletes the companions of the replaced image in folder that the
+// mark m names. True when none of them is left.
+bool drop(const std::string& folder, const PAIR_FILES& m) {
+    bool gone = true;
+    for (const auto& [name, id] : m.drops)
+        gone = remove_if(folder + name, id) && gone;
+    return gone;
 }
 
 // undo: puts the old ".tvi" (tvi) back as the mark m of a replace that did
@@ -172,23 +211,27 @@ bool settle(const std::string& folder, const PAIR_FILES& m, bool named = true) {
     const std::string image = folder + m.image, header = folder + m.header;
     const std::string kept = m.kept.empty() ? "" : folder + m.kept;
     if (named && id_of(target) == m.image_id) {
-        // both renames were made: the copy of the old header has served
+        // both renames were made: the copy of the old header has served,
+        // and what described the old image goes
         SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> was replaced: finished", target.c_str());
-        return kept.empty() || remove_if(kept, m.kept_id);
+        const bool copy_gone = kept.empty() || remove_if(kept, m.kept_id);
+        return drop(folder, m) && copy_gone;
     }
     if (named) {
         SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> was not replaced: undone", target.c_str());
         if (!undo(tvi, kept, m)) {
             // its old header is nowhere: the new pair is made whole instead
             SLOG("io_pair_recover", SLOG_ERROR, "BIG TROUBLE: <%s> not put back", tvi.c_str());
-            return id_of(image) == m.image_id && win_move_file(image.c_str(), target.c_str()) == 0;
+            return id_of(image) == m.image_id &&
+                   win_move_file(image.c_str(), target.c_str()) == 0 && drop(folder, m);
         }
     }
     // the new files under their temporary names; a ".tvi" not yet
-    // identified is the image's while the image is still there
-    const std::string header_id = !m.header_id.empty()         ? m.header_id
-                                  : id_of(image) == m.image_id ? id_of(header)
-                                                               : "";
+    // identified while the new image was written is the image's while the
+    // image is still there
+    const std::string header_id = !m.header_id.empty()                        ? m.header_id
+                                  : !m.renaming && id_of(image) == m.image_id ? id_of(header)
+                                                                              : "";
     return remove_if(kept, m.kept_id) && remove_if(header, header_id) &&
            remove_if(image, m.image_id);
 }
@@ -321,7 +364,8 @@ int io_pair_mark_writing(IO_PAIR_MARK* mark, const char* new_tvx, const char* pa
 }
 
 int io_pair_mark_renaming(IO_PAIR_MARK* mark, const char* new_tvx, const char* new_tvi,
-                          const char* kept, const char* path) {
+                          const char* kept, const char* path,
+                          const std::vector<std::string>& drops) {
     if (!mark || !new_tvx || !new_tvi || !path) return IO_PAIR_UNMARKABLE;
     PAIR_FILES m;
     m.renaming = true;
@@ -335,21 +379,62 @@ int io_pair_mark_renaming(IO_PAIR_MARK* mark, const char* new_tvx, const char* n
         m.kept_id = id_of(kept);
     }
     const std::string name = io_pair_mark_name(path), folder = folder_of(path);
+    bool all_known = true;
+    std::vector<std::pair<std::string, std::string>> dropping;
+    for (const std::string& file : drops) {
+        const std::string id = id_of(file);
+        // (one gone meanwhile has nothing left to drop)
+        if (id.empty() && win_path_kind(file.c_str()) != WIN_PATH_NONE) all_known = false;
+        if (id.empty()) continue;
+        dropping.emplace_back(file, id);
+        m.drops.emplace_back(name_of(file), id);
+    }
+    // what is dropped after the renames, marked or not
+    auto result = [&](int r) {
+        if (r != IO_PAIR_NOT_MARKED) mark->drops = dropping;
+        return r;
+    };
     // only what a recovery would accept is written
     PAIR_FILES check;
-    if (name.empty() || folder_of(new_tvx) != folder || folder_of(new_tvi) != folder ||
-        (kept && *kept && folder_of(kept) != folder) ||
-        !parse(text_of(m), name_of(root_of(path)), &check)) {
+    bool here = folder_of(new_tvx) == folder && folder_of(new_tvi) == folder &&
+                (!kept || !*kept || folder_of(kept) == folder);
+    for (const std::string& file : drops)
+        here = here && folder_of(file) == folder;
+    const std::string text = text_of(m);
+    if (name.empty() || !here || text.size() > MARK_BYTES ||
+        !parse(text, name_of(root_of(path)), &check)) {
         SLOG("io_pair_mark", SLOG_WARNING, "<%s> by <%s> cannot be marked", path, new_tvx);
-        return IO_PAIR_UNMARKABLE;
+        return result(IO_PAIR_UNMARKABLE);
     }
-    if (m.image_id.empty() || m.header_id.empty() || (!m.kept.empty() && m.kept_id.empty()))
+    // a new ".tvi" that is there must be known by its identity
+    const bool header_unknown = m.header_id.empty() && win_path_kind(new_tvi) != WIN_PATH_NONE;
+    if (m.image_id.empty() || header_unknown || (!m.kept.empty() && m.kept_id.empty()) ||
+        !all_known)
         return IO_PAIR_NOT_MARKED;
-    return write_mark(mark, name, m) ? IO_PAIR_MARKED : IO_PAIR_NOT_MARKED;
+    return result(write_mark(mark, name, m) ? IO_PAIR_MARKED : IO_PAIR_NOT_MARKED);
+}
+
+int io_pair_mark_finish(IO_PAIR_MARK* mark) {
+    if (!mark) return 1;
+    bool gone = true;
+    for (const auto& [file, id] : mark->drops)
+        gone = remove_if(file, id) && gone;
+    mark->drops.clear();
+    if (!gone) {
+        // the next opening tries again
+        SLOG("io_pair_mark", SLOG_ERROR, "<%s>: a companion of the old image is left",
+             mark->path.c_str());
+        io_pair_mark_leave(mark);
+        return 0;
+    }
+    io_pair_mark_end(mark);
+    return 1;
 }
 
 void io_pair_mark_end(IO_PAIR_MARK* mark) {
-    if (!mark || mark->hold < 0) return;
+    if (!mark) return;
+    mark->drops.clear();
+    if (mark->hold < 0) return;
     if (win_hold_is(mark->hold, mark->path.c_str())) win_delete_file(mark->path.c_str());
     win_hold_release(mark->hold);
     mark->hold = -1;
@@ -361,4 +446,5 @@ void io_pair_mark_leave(IO_PAIR_MARK* mark) {
     win_hold_release(mark->hold);
     mark->hold = -1;
     mark->path.clear();
+    mark->drops.clear();
 }

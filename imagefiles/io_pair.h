@@ -17,6 +17,15 @@
 // image operation also marks its new image while writing it, so that a
 // kill during the write leaves nothing behind for good either.
 //
+// What described the old image (its analysis files, its comment) is part
+// of the replace: the mark names each such companion to drop, the replace
+// deletes them once the new image has its name and only then removes the
+// mark, and a recovery that finds the replace finished deletes those still
+// there. So the new pixels never come back with the old analysis, and an
+// undone replace keeps it. The lock file is never one of them: it is the
+// open image's, not the old pixels', and may be held by the very process
+// that runs the recovery.
+//
 // Only files the mark names, and whose identity is the one it records, are
 // ever renamed or deleted: another run's temporary files beside the same
 // images are never touched. A mark whose replace is still running (its
@@ -31,10 +40,16 @@
 //   image <identity> <new image's temporary name>
 //   header <identity or -> <its ".tvi"'s name>
 //   kept <identity or -> <the old ".tvi"'s copy, or ->
+//   drop <identity> <a companion of the image to delete once it is replaced>
 //   end
+// with no "drop" line or several (a mark without one, as older replaces
+// wrote, drops nothing). The header's identity is "-" in a replace that
+// brings no new ".tvi": the old one is then a companion to drop.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // IO_PAIR_MARK: a mark this process holds (hold < 0: none). One that goes
 // out of scope still held ends (io_pair_mark_end): end it explicitly where
@@ -42,6 +57,8 @@
 struct IO_PAIR_MARK {
     int hold = -1;
     std::string path; // root + ".tvr"
+    // the companions it names to drop: path and identity
+    std::vector<std::pair<std::string, std::string>> drops;
     IO_PAIR_MARK() = default;
     ~IO_PAIR_MARK();
     IO_PAIR_MARK(const IO_PAIR_MARK&) = delete;
@@ -81,11 +98,22 @@ enum IO_PAIR_MARKING {
 };
 
 // io_pair_mark_renaming: the mark of the two renames of a replace of path
-// by new_tvx and new_tvi, with kept the copy of the old ".tvi" (or null
-// when path has none). Held in *mark; replaces the writing mark of new_tvx.
-// One of IO_PAIR_MARKING.
+// by new_tvx and new_tvi (which may not exist: the replace then brings no
+// new ".tvi"), with kept the copy of the old ".tvi" (or null when path has
+// none), and drops the companions of path (root(path) + an extension, each
+// an existing file; never its lock file) that go once the new image is in
+// place (io_pair_mark_finish). Held in *mark; replaces the writing mark of
+// new_tvx. One of IO_PAIR_MARKING.
 int io_pair_mark_renaming(IO_PAIR_MARK* mark, const char* new_tvx, const char* new_tvi,
-                          const char* kept, const char* path);
+                          const char* kept, const char* path,
+                          const std::vector<std::string>& drops = {});
+
+// io_pair_mark_finish: for a replace whose new image is in place: deletes
+// the companions that the held mark names to drop (each only while it is
+// still the file recorded), then removes the mark. When one could not be
+// deleted the mark is left for the next opening to finish, and 0 is
+// returned; else 1. Safe when none is held (1).
+int io_pair_mark_finish(IO_PAIR_MARK* mark);
 
 // io_pair_mark_end: removes the mark when it is still the one held (a later
 // mark of the same image is left), and lets it go. Safe when none is held.

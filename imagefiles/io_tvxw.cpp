@@ -76,9 +76,55 @@ bool info_name(char* out, size_t size, const char* path) {
     return io_pathname_root(root, sizeof root, path) && io_info_name(out, size, root);
 }
 
+std::string root_of(const char* path) {
+    char root[PATH_MAX_BYTES];
+    return path && io_pathname_root(root, sizeof root, path) ? root : "";
+}
+
+// the innermost IO_TVX_DROPPING alive
+const IO_TVX_DROPPING* s_dropping = nullptr;
+
+// companions: the files of path's companions with the extensions exts
+// that exist, leaving out its lock file, and its ".tvi" when a new one
+// takes its name.
+std::vector<std::string> companions(const char* path, const std::vector<std::string>& exts,
+                                    bool new_tvi) {
+    std::vector<std::string> files;
+    const std::string root = root_of(path);
+    if (root.empty()) return files;
+    for (const std::string& ext : exts) {
+        const std::string file = root + ext;
+        if (ext == ".lck" || (new_tvi && ext == ".tvi") ||
+            win_path_kind(file.c_str()) != WIN_PATH_FILE)
+            continue;
+        bool twice = false;
+        for (const std::string& f : files)
+            twice = twice || f == file;
+        if (!twice) files.push_back(file);
+    }
+    return files;
+}
+
 } // namespace
 
-int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_written) {
+IO_TVX_DROPPING::IO_TVX_DROPPING(const char* path, std::vector<std::string> exts)
+    : root_(root_of(path)), exts_(std::move(exts)), outer_(s_dropping) {
+    s_dropping = this;
+}
+
+IO_TVX_DROPPING::~IO_TVX_DROPPING() {
+    s_dropping = outer_;
+}
+
+const std::vector<std::string>* IO_TVX_DROPPING::of(const char* path) {
+    const std::string root = root_of(path);
+    for (const IO_TVX_DROPPING* d = s_dropping; d && !root.empty(); d = d->outer_)
+        if (d->root_ == root) return &d->exts_;
+    return nullptr;
+}
+
+int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_written,
+                        const std::vector<std::string>& drop) {
     SLOG("io_tvx_replace_pair", SLOG_ENTRY, "<%s> -> <%s>", new_tvx ? new_tvx : "",
          path ? path : "");
     char new_tvi[PATH_MAX_BYTES], old_tvi[PATH_MAX_BYTES], kept[PATH_MAX_BYTES] = "";
@@ -98,7 +144,9 @@ int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_
     if (io_pair_recover(path, new_tvx) == IO_PAIR_BUSY)
         return failed(path, "another replace of the image is running");
     const bool have_new_tvi = io_file_exists(new_tvi);
-    if (!have_new_tvi) {
+    const std::vector<std::string>* scoped = drop.empty() ? IO_TVX_DROPPING::of(path) : nullptr;
+    const std::vector<std::string> drops = companions(path, scoped ? *scoped : drop, have_new_tvi);
+    if (!have_new_tvi && drops.empty()) {
         // one rename: whole or not done by itself
         if (win_move_file(new_tvx, path) != 0) return failed(path, "new image not renamed");
         SLOG("io_tvx_replace_pair", SLOG_EXIT, "1");
@@ -106,44 +154,51 @@ int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_
     }
     // both new files on the disk before anything is renamed, so that the
     // window between the renames is no longer than the renames
-    if (ndcore_file_sync(new_tvi) != 0) return failed(old_tvi, "new .tvi not synced");
+    if (have_new_tvi && ndcore_file_sync(new_tvi) != 0)
+        return failed(old_tvi, "new .tvi not synced");
     if (ndcore_file_sync(new_tvx) != 0) return failed(path, "new image not synced");
     // a copy of the old header aside, to be put back should the image not
     // follow its new header: the old one itself never leaves its name
-    if (io_file_exists(old_tvi)) {
+    if (have_new_tvi && io_file_exists(old_tvi)) {
         if (!io_temp_name_beside(kept, sizeof kept, path) || ndcore_file_copy(old_tvi, kept) != 0 ||
             ndcore_file_sync(kept) != 0)
             return failed(old_tvi, "old .tvi cannot be copied aside");
     }
     // the mark that lets the next opening finish or undo what a kill
-    // leaves between the renames (a caller whose new files lie elsewhere
-    // replaces unmarked, as before)
-    if (io_pair_mark_renaming(&mark, new_tvx, new_tvi, kept, path) == IO_PAIR_NOT_MARKED)
+    // leaves between the renames, and drop what described the old image
+    // once it is replaced (a caller whose new files lie elsewhere replaces
+    // unmarked, as before)
+    if (io_pair_mark_renaming(&mark, new_tvx, new_tvi, kept, path, drops) == IO_PAIR_NOT_MARKED)
         return failed(old_tvi, "replace not marked");
-    if (win_move_file(new_tvi, old_tvi) != 0) return failed(old_tvi, "new .tvi not renamed");
+    if (have_new_tvi && win_move_file(new_tvi, old_tvi) != 0)
+        return failed(old_tvi, "new .tvi not renamed");
     if (win_move_file(new_tvx, path) != 0) {
-        // the new header back under its own name, the old one in place
-        const bool moved_back = win_move_file(old_tvi, new_tvi) == 0;
-        bool restored = true;
-        if (!kept[0]) {
-            if (!moved_back) restored = win_delete_file(old_tvi) == 0;
-        } else if (win_move_file(kept, old_tvi) == 0) {
-            kept[0] = 0;
-        } else {
-            // a rename refused here too: the copy's bytes under the name
-            restored = ndcore_file_copy(kept, old_tvi) == 0;
-        }
-        if (!restored) {
-            // the mark stays, with the copy it names, for the next opening
-            SLOG("io_tvx_replace_pair", SLOG_ERROR, "old .tvi left as <%s>", kept);
-            kept[0] = 0;
-            io_pair_mark_leave(&mark);
+        if (have_new_tvi) {
+            // the new header back under its own name, the old one in place
+            const bool moved_back = win_move_file(old_tvi, new_tvi) == 0;
+            bool restored = true;
+            if (!kept[0]) {
+                if (!moved_back) restored = win_delete_file(old_tvi) == 0;
+            } else if (win_move_file(kept, old_tvi) == 0) {
+                kept[0] = 0;
+            } else {
+                // a rename refused here too: the copy's bytes under the name
+                restored = ndcore_file_copy(kept, old_tvi) == 0;
+            }
+            if (!restored) {
+                // the mark stays, with the copy it names, for the next opening
+                SLOG("io_tvx_replace_pair", SLOG_ERROR, "old .tvi left as <%s>", kept);
+                kept[0] = 0;
+                io_pair_mark_leave(&mark);
+            }
         }
         return failed(path, "new image not renamed");
     }
-    win_delete_file(kept);
+    if (kept[0]) win_delete_file(kept);
     kept[0] = 0;
-    io_pair_mark_end(&mark);
+    // the new pair is in place: what described the old image goes, then
+    // the mark (left, should one stay, for the next opening to finish)
+    io_pair_mark_finish(&mark);
     SLOG("io_tvx_replace_pair", SLOG_EXIT, "1");
     return 1;
 }

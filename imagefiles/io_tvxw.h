@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // IO_TVX_OUT: a native image being written.
 struct IO_TVX_OUT {
@@ -57,7 +58,36 @@ void io_tvx_out_end(IO_TVX_OUT* out);
 // and its ".tvi" under its own where it can be moved back (the caller
 // discards both); a kill between the renames is finished or undone by the
 // next opening of path. Without a new ".tvi" only the image is renamed.
-// No other file beside path is deleted. 1 when both are in place; else 0,
-// with *not_written (when given) the file of the pair that was not put in
-// place: path's ".tvi" or path.
-int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_written = nullptr);
+// drop: the extensions of path's companions that describe the old image
+// (".zo", ".cmt"; with no new ".tvi" also ".tvi"; never ".lck", which is
+// left out) and go with it, as part of the replace: each that exists is
+// named in the mark, and deleted once the new image is in place and before
+// the mark goes, so that a kill leaves either the old pair with them or the
+// new one without them (a recovery that finds the replace finished deletes
+// those left). With no drop of its own, the replace drops what an
+// IO_TVX_DROPPING of path names. No other file beside path is deleted. 1
+// when both are in place; else 0, with *not_written (when given) the file
+// of the pair that was not put in place: path's ".tvi" or path, and every
+// companion as it was.
+int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_written = nullptr,
+                        const std::vector<std::string>& drop = {});
+
+// IO_TVX_DROPPING: while one lives, a replace of the image at path
+// (io_tvx_replace_pair without a drop of its own, as an image operation or
+// an equalisation calls it) drops the companions with the extensions
+// exts, as that function's drop. For a command whose operation replaces
+// the image below it. The innermost one of path holds.
+class IO_TVX_DROPPING {
+  public:
+    IO_TVX_DROPPING(const char* path, std::vector<std::string> exts);
+    ~IO_TVX_DROPPING();
+    IO_TVX_DROPPING(const IO_TVX_DROPPING&) = delete;
+    IO_TVX_DROPPING& operator=(const IO_TVX_DROPPING&) = delete;
+    // the extensions dropped by a replace of path (null: none)
+    static const std::vector<std::string>* of(const char* path);
+
+  private:
+    std::string root_;
+    std::vector<std::string> exts_;
+    const IO_TVX_DROPPING* outer_;
+};

@@ -1,17 +1,19 @@
 // zo_replace.cpp - putting a new image in the place of an existing one (see
 // zo_replace.h). The pair itself is put in place by io_tvx_replace_pair,
-// which keeps the old pair under its own names when it cannot finish; only
-// then do the old image's other companions go.
+// which keeps the old pair under its own names when it cannot finish, and
+// drops the old image's other companions as part of it.
 
 #include "mainwin/zo_replace.h"
 
 #include "core/io_del.h"
 #include "core/io_file.h"
+#include "core/io_lock.h"
 #include "core/io_name.h"
 #include "core/sl_code.h"
 #include "imagefiles/io_tvxw.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,20 +42,18 @@ int zo_replace_image(const char* new_tvx, const char* destination, std::string* 
         SLOG("zo_replace_image", SLOG_EXIT, "names too long, 0");
         return 0;
     }
-    const bool have_tvi = io_file_exists(new_tvi.c_str());
-    if (!io_tvx_replace_pair(new_tvx, destination, not_written)) {
+    // what described the old image goes with it, as part of the replace:
+    // its header when the new image came without one, its comment and its
+    // analysis files
+    std::vector<std::string> drop = io_analysis_exts();
+    drop.insert(drop.begin(), ".cmt");
+    if (!io_file_exists(new_tvi.c_str())) drop.insert(drop.begin(), ".tvi");
+    if (!io_tvx_replace_pair(new_tvx, destination, not_written, drop)) {
         SLOG("zo_replace_image", SLOG_EXIT, "not put in place, 0");
         return 0;
     }
-    // what described the old image goes with it, its header first when the
-    // new image came without one
-    if (!have_tvi && io_file_exists(old_tvi.c_str())) io_delete(old_tvi.c_str());
-    char root[PATH];
-    if (io_pathname_root(root, sizeof root, destination)) {
-        io_delete_analysis_files(root); // with the lock file
-        std::string comment = named(destination, io_comment_name);
-        if (io_file_exists(comment.c_str())) io_delete(comment.c_str());
-    }
+    // and its lock file, which is no part of the replace
+    io_unlock_files(destination);
     if (not_written) not_written->clear();
     SLOG("zo_replace_image", SLOG_EXIT, "1");
     return 1;

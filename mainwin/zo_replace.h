@@ -23,16 +23,16 @@
 
 // zo_replace_image: makes new_tvx (and root(new_tvx) + ".tvi" when it
 // exists) the image destination (a ".tvx" path): the new files are renamed
-// over destination and root(destination) + ".tvi" (io_tvx_replace_pair);
-// then the destination's other companions, which describe the old image,
-// are deleted: its lock file, its comment file ".cmt" and the analysis file
-// of every program kind. A ".tvi" of the old image is never left beside the
-// new image. Both files must lie in the destination's folder. 1 when the
-// new image is in place (the temporary names are gone); 0 when it could not
-// be put in place: the destination's files are then as they were, under
-// their own names, the new image is still under its temporary name, and
-// *not_written (when given) names the destination's file that was not
-// written (its ".tvi" or the image).
+// over destination and root(destination) + ".tvi" (io_tvx_replace_pair),
+// and the destination's other companions, which describe the old image,
+// go as part of that replace: its comment file ".cmt" and the analysis file
+// of every program kind, so that a kill at any point leaves the old image
+// with them or the new one without them; then its lock file is deleted. A
+// ".tvi" of the old image is never left beside the new image. Both files must lie in the
+// destination's folder. 1 when the new image is in place (the temporary names are gone); 0 when it
+// could not be put in place: the destination's files are then as they were, under their own names,
+// the new image is still under its temporary name, and *not_written (when given) names the
+// destination's file that was not written (its ".tvi" or the image).
 int zo_replace_image(const char* new_tvx, const char* destination,
                      std::string* not_written = nullptr);
 

@@ -5,7 +5,9 @@
 //
 // A pixel command warns that the image's analysis is lost, unloads the
 // image, runs the operation on the file (which replaces the image only
-// when the whole result was written), deletes the analysis files once the
+// when the whole result was written, and deletes its analysis files as part
+// of that replace: a kill at any point leaves the old pixels with their
+// analysis or the new ones without it), deletes its lock file once the
 // pixels really changed, and opens the image again. An operation that is
 // refused or fails leaves the pixels as they were, so their analysis is
 // kept with them and comes back with the image. The reopened image keeps the pixel size the user
@@ -25,6 +27,7 @@
 #include "core/info/zo_init.h"
 #include "core/io_del.h"
 #include "core/io_file.h"
+#include "core/io_lock.h"
 #include "core/io_name.h"
 #include "core/io_pick.h"
 #include "core/kx_ini.h"
@@ -39,6 +42,7 @@
 #include "display/ui/ui_tools.h"
 #include "imagefiles/io_head.h"
 #include "imagefiles/io_ip.h"
+#include "imagefiles/io_tvxw.h"
 #include "imagefiles/ui/ui_edge.h"
 #include "imagefiles/ui/ui_res.h"
 #include "imagefiles/ui/zo_import.h"
@@ -241,13 +245,17 @@ void add_border(ND_WIDGET window) {
     ND_WIDGET status = zo_get_status_line();
     mh_status_message(status, 1, "%s", ui_msg(UI_MSG_CROPPING));
     zo_busy();
-    int r = io_imgproc_border(path, width, left, top, right, bottom);
+    int r = 0;
+    {
+        IO_TVX_DROPPING analysis(path, io_analysis_exts());
+        r = io_imgproc_border(path, width, left, top, right, bottom);
+    }
     SLOG("zo_cmd_imgproc", SLOG_DETAIL4, "border %d (%d %d %d %d) on <%s>: %d", width, left, top,
          right, bottom, path, r);
     if (r != 0)
         say_not_changed(r, path, 1, nullptr);
     else
-        io_delete_analysis_files(root);
+        io_unlock_files(path);
     zo_unbusy();
     mh_status_clear(status, 1);
     reopen(window, path);
@@ -279,19 +287,23 @@ void equalize(ND_WIDGET window) {
         }
         ndcore_strlcpy(s_equal_path, chosen, sizeof s_equal_path);
     }
-    char path[ZO_PATH_SIZE], root[ZO_PATH_SIZE];
+    char path[ZO_PATH_SIZE];
     ndcore_strlcpy(path, info->img_path, sizeof path);
     zo_unload_image();
     zo_close_all_panels();
     ND_WIDGET status = zo_get_status_line();
     if (!g_bElisa) mh_status_message(status, 1, zo_msg(ZO_MSG_EQUALIZING), s_equal_path);
     zo_busy();
-    int r = g_bElisa ? zo_equalize(path, "", 1) : zo_equalize(path, s_equal_path, 0);
+    int r = 0;
+    {
+        IO_TVX_DROPPING analysis(path, io_analysis_exts());
+        r = g_bElisa ? zo_equalize(path, "", 1) : zo_equalize(path, s_equal_path, 0);
+    }
     zo_unbusy();
     mh_status_clear(status, 1);
     SLOG("zo_cmd_imgproc", SLOG_DETAIL4, "equalize <%s> with <%s>: %d", path,
          g_bElisa ? "" : s_equal_path, r);
-    if (r == 1 && io_pathname_root(root, sizeof root, path)) io_delete_analysis_files(root);
+    if (r == 1) io_unlock_files(path);
     reopen(window, path);
     if (!g_bElisa) ndcore_strlcpy(info->equal_file, s_equal_path, sizeof info->equal_file);
     tesk_dispatch("Equalize");
@@ -406,10 +418,15 @@ int zo_imgproc_in_place(ND_WIDGET window, int id, int* reopened) {
     if (window) mh_status_message(status, 1, "%s", ui_msg(UI_MSG_CROPPING));
     bool swap = false;
     int factor = 1;
-    int r = run_operation(id, path, &swap, &factor);
+    int r = 0;
+    {
+        // the analysis goes only with pixels that really changed: in the
+        // replace that puts them in place
+        IO_TVX_DROPPING analysis(path, io_analysis_exts());
+        r = run_operation(id, path, &swap, &factor);
+    }
     SLOG("zo_imgproc_in_place", SLOG_DETAIL4, "id %d on <%s>: %d", id, path, r);
-    // the analysis goes only with pixels that really changed
-    if (r == 0) io_delete_analysis_files(root);
+    if (r == 0) io_unlock_files(path);
     if (window && r != 0) say_not_changed(r, path, factor, have_kept ? &kept : nullptr);
     if (window) mh_status_clear(status, 1);
     int opened = 1;

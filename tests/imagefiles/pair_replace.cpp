@@ -1,14 +1,18 @@
 // A replace of an image and its ".tvi" interrupted at each of its steps
 // (the operation run in a child process killed there, as a kill -9 or a
-// power cut stops it): the next reading of the ".tvi" finds the old pair or
-// the whole new one, never the header of one over the pixels of the other,
-// and nothing the replace wrote is left beside the image. What the mark of
-// the replace names is acted on only when it provably is the replace's.
+// power cut stops it): the next reading of the ".tvi" finds the old pair
+// with the old analysis or the whole new one without it, never the header
+// of one over the pixels of the other, and nothing the replace wrote is
+// left beside the image. What the mark of the replace names is acted on
+// only when it provably is the replace's.
 
+#include "core/io_del.h"
 #include "imagefiles/io_head.h"
 #include "imagefiles/io_ip.h"
 #include "imagefiles/io_rdinf.h"
+#include "imagefiles/io_tvxw.h"
 #include "imagefiles/io_wrinf.h"
+#include "mainwin/zo_replace.h"
 #include "platform/win/win_file.h"
 #include "tests/imagefiles/container_util.h"
 #include "tests/support/test_util.h"
@@ -28,7 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Plate: a folder with an 8-bit 4 x 4 image, its ".tvi" and a comment.
+// Plate: a folder with an 8-bit 4 x 4 image, its ".tvi", a comment, its
+// analysis and the lock of the run that has it open.
 struct Plate {
     TempDir dir;
     std::string tvx = dir.file("img.tvx"), tvi = dir.file("img.tvi");
@@ -39,6 +44,8 @@ struct Plate {
             b.push_back((char)(10 + 15 * k));
         write_file(tvx, b);
         write_file(dir.file("img.cmt"), "comment");
+        write_file(dir.file("img.zo"), "analysis");
+        write_file(dir.file("img.lck"), "");
         IMG_INFO h{};
         h.width = h.height = 4;
         h.bytes = 1;
@@ -70,35 +77,70 @@ struct Plate {
     std::string mark() const { return dir.file("img.tvr"); }
 };
 
-const std::set<std::string> kAlone = {"img.tvx", "img.tvi", "img.cmt"};
+const std::set<std::string> kAlone = {"img.tvx", "img.tvi", "img.cmt", "img.zo", "img.lck"};
 
 TEST(PairReplace, AReplaceKilledAtAnyStepIsFinishedOrUndoneAtTheNextReading) {
+    // Invert as the Image menu runs it (the analysis files go in its
+    // replace, the comment stays with the image), and a new pair put in
+    // place as Save As, the imports and the acquisitions put theirs (the
+    // comment goes too). The lock is the open image's: no recovery takes it.
     Plate whole;
     ASSERT_EQ(io_imgproc_invert(whole.tvx.c_str()), 0);
-    const std::string new_tvx = read_file(whole.tvx);
+    const std::string new_tvx = read_file(whole.tvx), new_tvi = read_file(whole.tvi);
     const IMG_INFO new_head = whole.head();
-    int n = 1, old_pairs = 0, new_pairs = 0;
-    for (;; n++) {
-        SCOPED_TRACE("killed at step " + std::to_string(n));
-        Plate p;
-        const Killed k = killed_at(n, "/img.tvx", [&] { io_imgproc_invert(p.tvx.c_str()); });
-        if (k == Killed::PAST) break;
-        ASSERT_EQ(k, Killed::AT_STEP);
-        const IMG_INFO head = p.head();
-        const std::string pixels = read_file(p.tvx);
-        if (pixels == p.old_tvx) {
-            old_pairs++;
-            EXPECT_EQ(read_file(p.tvi), p.old_tvi);
-        } else {
-            new_pairs++;
-            EXPECT_EQ(pixels, new_tvx);
-            EXPECT_EQ(std::memcmp(&head, &new_head, sizeof head), 0);
+    const struct {
+        const char* op;
+        std::function<void(const Plate&)> run;
+        bool comment_goes;
+    } ops[] = {
+        {"Invert",
+         [](const Plate& p) {
+             IO_TVX_DROPPING analysis(p.tvx.c_str(), io_analysis_exts());
+             io_imgproc_invert(p.tvx.c_str());
+         },
+         false},
+        {"a new pair put in place",
+         [&](const Plate& p) {
+             write_file(p.dir.file("new.tmp"), new_tvx);
+             write_file(p.dir.file("new.tvi"), new_tvi);
+             zo_replace_image(p.dir.file("new.tmp").c_str(), p.tvx.c_str());
+         },
+         true},
+    };
+    for (const auto& op : ops) {
+        SCOPED_TRACE(op.op);
+        int n = 1, old_pairs = 0, new_pairs = 0;
+        for (;; n++) {
+            SCOPED_TRACE("killed at step " + std::to_string(n));
+            Plate p;
+            const Killed k = killed_at(n, "/img.tvx", [&] { op.run(p); });
+            if (k == Killed::PAST) break;
+            ASSERT_EQ(k, Killed::AT_STEP);
+            const IMG_INFO head = p.head();
+            const std::string pixels = read_file(p.tvx);
+            std::set<std::string> want = kAlone;
+            if (pixels == p.old_tvx) {
+                old_pairs++;
+                EXPECT_EQ(read_file(p.tvi), p.old_tvi);
+                EXPECT_EQ(read_file(p.dir.file("img.zo")), "analysis");
+                EXPECT_EQ(read_file(p.dir.file("img.cmt")), "comment");
+            } else {
+                new_pairs++;
+                EXPECT_EQ(pixels, new_tvx);
+                EXPECT_EQ(std::memcmp(&head, &new_head, sizeof head), 0);
+                want.erase("img.zo");
+                if (op.comment_goes) want.erase("img.cmt");
+            }
+            // (a new pair the caller made itself and discards is left whole)
+            std::set<std::string> left = p.files();
+            if (left.erase("new.tmp")) EXPECT_EQ(read_file(p.dir.file("new.tmp")), new_tvx);
+            if (left.erase("new.tvi")) EXPECT_EQ(read_file(p.dir.file("new.tvi")), new_tvi);
+            EXPECT_EQ(left, want);
         }
-        EXPECT_EQ(p.files(), kAlone);
+        // the pair's two renames and the steps before them were kill points
+        EXPECT_GE(old_pairs, 2);
+        EXPECT_EQ(new_pairs, 1) << "after both renames, before anything was cleaned up";
     }
-    // the pair's two renames and the steps before them were kill points
-    EXPECT_GE(old_pairs, 2);
-    EXPECT_EQ(new_pairs, 1) << "after both renames, before anything was cleaned up";
 }
 
 // between: the plate p after a replace killed between its two renames (the
@@ -153,6 +195,24 @@ TEST(PairReplace, OnlyWhatTheMarkProvablyNamesIsTouched) {
         std::set<std::string> want = kAlone;
         want.insert(image);
         EXPECT_EQ(p.files(), want);
+    }
+    {
+        SCOPED_TRACE("an analysis written since under a name the mark drops");
+        Plate p, q;
+        ASSERT_EQ(io_imgproc_invert(q.tvx.c_str()), 0);
+        write_file(p.dir.file("new.tmp"), read_file(q.tvx));
+        write_file(p.dir.file("new.tvi"), read_file(q.tvi));
+        ASSERT_EQ(
+            killed_at(-1, "/img.tvx",
+                      [&] { zo_replace_image(p.dir.file("new.tmp").c_str(), p.tvx.c_str()); }),
+            Killed::AT_STEP);
+        ASSERT_EQ(mark_word(p, "drop", 2), "img.cmt") << read_file(p.mark());
+        fs::remove(p.dir.file("img.zo"));
+        write_file(p.dir.file("img.zo"), "the new image's");
+        p.head();
+        EXPECT_EQ(read_file(p.dir.file("img.zo")), "the new image's");
+        EXPECT_FALSE(fs::exists(p.dir.file("img.cmt")));
+        EXPECT_FALSE(fs::exists(p.mark()));
     }
     {
         SCOPED_TRACE("a mark that names files elsewhere");

@@ -1031,11 +1031,14 @@ std::string count_line(const std::string& log) {
 }
 
 TEST(TeskRunInterrupted, ARunKilledInTheMidstOfItsImagesReplaceCountsAsOneRunWhenStartedAgain) {
-    // the plan's Invert, then its Combine, on plate01: the run (a process of
-    // its own) is killed while the image and its .tvi are replaced: before
-    // the first rename, between the two and after both; run again, it
-    // counts what one whole run counts, and leaves the pixels and the
-    // header one whole run leaves, and nothing of the killed replace
+    // the plan's Invert, then its Combine, on plate01, which carries an
+    // analysis and a comment: the run (a process of its own) is killed
+    // while the image and its .tvi are replaced: before the first rename,
+    // between the two and after both. Opened next, the image has its old
+    // pixels with their analysis, or the new ones without it (the comment
+    // stays with the image); run again, it counts what one whole run
+    // counts, and leaves the pixels and the header one whole run leaves,
+    // and nothing of the killed replace
     const struct {
         const char* op;
         std::function<void(TESK_PLAN*)> plan;
@@ -1079,18 +1082,29 @@ TEST(TeskRunInterrupted, ARunKilledInTheMidstOfItsImagesReplaceCountsAsOneRunWhe
         const std::string whole_count = count_line(read_file(inst.file("whole.txt")));
         const std::string whole_pixels = read_file(images + "plate01.tvx");
         const IMG_INFO whole_head = header(images + "plate01.tvx");
+        // the analysis the run saved, as an earlier analysis of the image
+        const std::string analysis = read_file(images + "plate01.zo");
+        ASSERT_FALSE(analysis.empty());
         for (const auto& k : kills) {
             SCOPED_TRACE(k.when);
             for (const auto& e : fs::directory_iterator(images))
                 if (e.path().extension() != ".json") fs::remove(e.path());
             write_file(images + "plate01.tvx", made_tvx);
             write_file(images + "plate01.tvi", made_tvi);
+            write_file(images + "plate01.zo", analysis);
+            write_file(images + "plate01.cmt", "plate of Tuesday");
             ASSERT_EQ(killed_at(k.step, k.file,
                                 [&] {
                                     OutLogIni(inst.file("killed.txt").c_str());
                                     tesk_dispatchNG();
                                 }),
                       Killed::AT_STEP);
+            header(images + "plate01.tvx");
+            if (read_file(images + "plate01.tvx") == made_tvx)
+                EXPECT_EQ(read_file(images + "plate01.zo"), analysis);
+            else
+                EXPECT_FALSE(fs::exists(images + "plate01.zo")) << "beside the new pixels";
+            EXPECT_EQ(read_file(images + "plate01.cmt"), "plate of Tuesday");
             fs::remove(inst.file("again.txt"));
             OutLogIni(inst.file("again.txt").c_str());
             EXPECT_EQ(tesk_dispatchNG(), 0);
