@@ -83,6 +83,8 @@ enum { FAIL_POSITIVE = 1, FAIL_IGG = 2, FAIL_CUTOFF = 3, FAIL_GRID = 4 };
 // what a run whose results could not be written is told
 constexpr const char* kReportAgain =
     "The run was not reported: once the file can be written, Report tries again.";
+constexpr const char* kStopAgain =
+    "The run's composite was not written: once the file can be written, Stop tries again.";
 
 // s_iHeldStrip: the strip Previous brings back without its automatic grid
 // (one whose automatic grid failed in the run); -1 none.
@@ -293,9 +295,11 @@ void stop() {
         zo_elisa_composite_finish("DAS Stop", info, COMPOSITE_STOPPED);
     stop_nsf(info);
     tesk_cancel();
-    // the stopped run leaves nothing to step through
+    // the stopped run leaves nothing to step through, but a composite it
+    // could not write is kept with Stop, which writes it once it can
     if (S_tesk_ptr) S_tesk_ptr->iNumImages = 0;
     zo_DasPanelVisible("DasPanelStopNfy", 0, 0, 0, 0);
+    if (zo_elisa_composite_unwritten()) zo_status_text("%s", kStopAgain);
 }
 
 void manual() {
@@ -529,6 +533,10 @@ void zo_elisa_report_unwritten(const char* file) {
     mh_alert(MH_ALERT_ERROR, "%s:\n%s\n%s", file ? file : "", ui_msg(UI_MSG_IMAGE_WRITE_FAILED),
              kReportAgain);
     tesk_report_unwritten("zo_elisa_report_unwritten");
+}
+
+int zo_elisa_composite_unwritten() {
+    return io_jpeg_das_unwritten() != 0 || zo_elisa_composite_written() == 0;
 }
 
 void zo_elisa_composite_finish(const char* tag, ZO_INFO* info, int how) {

@@ -749,6 +749,53 @@ TEST_F(TeskRazeRirRun, ACompositeAnalysisThatCannotBeWrittenIsWrittenByStopOnceI
     EXPECT_EQ(zo_get_info_ptr()->blot_hdr->num_rows, 3);
 }
 
+// Stop, pressed as the run waits after its first strip, whose composite
+// cannot be written (its image, or its analysis): the alert names the file
+// and the run keeps Stop alone, its only road to what it holds; once the
+// file can be written, Stop again writes the composite a first Stop would
+// have written, and then the run is done.
+TEST_F(TeskRazeRirRun, AStopThatCannotWriteItsCompositeWritesItOnceItCan) {
+    const std::string tvx = out() + "/img/0815.tvx", zo = out() + "/img/0815.zo";
+    ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
+    int whole_rows = -1;
+    for (const std::string failing : {"", "/img/0815.tvx", "/img/0815.zo"}) {
+        SCOPED_TRACE(failing);
+        fs::remove_all(out());
+        zo_get_info_ptr()->DASprompt = 0; // the job of the command line, each time
+        ASSERT_NO_FATAL_FAILURE(waiting_job("--run"));
+        mainNfySelMenuBar(win, 12);
+        ASSERT_TRUE(waiting_before(1)) << said();
+        s_fail_rename = failing.empty() ? "" : out() + failing;
+        win_set_rename(failing_rename);
+        ndtest_clear_alerts();
+        ndtest_answer_alert(MH_OK); // the run stopped
+        if (!failing.empty()) ndtest_answer_alert(MH_OK); // the file not written
+        ndtest_press_child(das, 2);                       // Stop
+        win_set_rename(nullptr);
+        EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
+        EXPECT_EQ(ndtest_pending(), 0) << said();
+        if (!failing.empty()) {
+            EXPECT_NE(said().find(out() + failing), std::string::npos) << said();
+            EXPECT_FALSE(fs::exists(zo));
+            EXPECT_EQ(panel(), std::vector<int>{2}); // Stop, alone
+            ndtest_clear_alerts();
+            ndtest_press_child(das, 2); // Stop again, the disk freed
+            EXPECT_EQ(ndtest_pending(), 0) << said();
+            EXPECT_EQ(ndtest_alerts().size(), 0u) << said();
+        }
+        EXPECT_EQ(panel(), std::vector<int>{});
+        ASSERT_TRUE(fs::exists(tvx));
+        ASSERT_TRUE(fs::exists(zo));
+        ndtest_answer_files({tvx});
+        ASSERT_EQ(zo_open_image(win), ZO_OPEN_DONE);
+        ASSERT_NE(zo_get_info_ptr()->blot_hdr, nullptr);
+        if (failing.empty()) whole_rows = zo_get_info_ptr()->blot_hdr->num_rows;
+        EXPECT_EQ(zo_get_info_ptr()->blot_hdr->num_rows, whole_rows);
+        EXPECT_GE(whole_rows, 1);
+        zo_unload_image();
+    }
+}
+
 // A run whose strip pictures cannot be written goes on and says them all
 // at its end; a result XML, then a text result, that cannot be written
 // (its folder full) is said by its name and ends the report run, the run
