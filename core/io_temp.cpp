@@ -12,14 +12,21 @@
 #include "platform/toolkit/ndcore.h"
 #include "platform/win/win_file.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
 char s_temp_dir[KX_PATH_SIZE];
 char s_dib_dir[KX_PATH_SIZE];
 const int IO_TEMP_TRIES = 100;
+
+// the temporary files held while they are written (io_temp_held_beside)
+const char* const HELD_PREFIX = "tvw";
 
 std::mt19937& generator() {
     static std::mt19937 gen{std::random_device{}()};
@@ -37,12 +44,22 @@ std::string with_slash(const char* folder) {
     return f;
 }
 
-int make_temp(char* out, size_t size, const std::string& folder, const char* ext) {
+// folder_of: the folder of path with its trailing separator ("./" when
+// path has none).
+std::string folder_of(const char* path) {
+    std::string p = path ? path : "";
+    size_t slash = p.rfind('/');
+    return with_slash(slash == std::string::npos ? "./" : p.substr(0, slash + 1).c_str());
+}
+
+int make_temp(char* out, size_t size, const std::string& folder, const char* ext,
+              const char* prefix = "tvx") {
     if (!out || size == 0) return 0;
     std::uniform_int_distribution<long> digits(0, 99999);
     for (int i = 0; i < IO_TEMP_TRIES; i++) {
         char name[KX_PATH_SIZE * 4];
-        ndcore_sprintf(name, sizeof name, "%stvx%05ld%s", folder.c_str(), digits(generator()), ext);
+        ndcore_sprintf(name, sizeof name, "%s%s%05ld%s", folder.c_str(), prefix,
+                       digits(generator()), ext);
         if (!ndcore_strlcpy(out, name, size)) break;
         int err = win_create_new(out);
         if (err == 0) {
@@ -80,10 +97,60 @@ int io_temp_name_in(char* out, size_t size, const char* folder) {
 }
 
 int io_temp_name_beside(char* out, size_t size, const char* path) {
-    std::string p = path ? path : "";
-    size_t slash = p.rfind('/');
-    std::string folder = slash == std::string::npos ? "./" : p.substr(0, slash + 1);
-    return make_temp(out, size, with_slash(folder.c_str()), ".tmp");
+    return make_temp(out, size, folder_of(path), ".tmp");
+}
+
+int io_temp_held_beside(char* out, size_t size, const char* path, int* hold) {
+    if (hold) *hold = -1;
+    if (!hold) return 0;
+    const std::string folder = folder_of(path);
+    for (int i = 0; i < IO_TEMP_TRIES; i++) {
+        if (!make_temp(out, size, folder, ".tmp", HELD_PREFIX)) return 0;
+        const int h = win_hold_file(out, 0);
+        const int err = errno;
+        // still the file made: a sweep may have taken it before the hold
+        if (h >= 0 && win_hold_is(h, out)) {
+            *hold = h;
+            return 1;
+        }
+        win_hold_release(h);
+        if (h < 0 && err != EWOULDBLOCK && err != ENOENT) {
+            // this file system cannot hold a file: a name never swept
+            win_delete_file(out);
+            SLOG("io_temp_held_beside", SLOG_WARNING, "<%s> cannot be held (%d)", out, err);
+            return make_temp(out, size, folder, ".tmp");
+        }
+        // taken by a sweep: it goes with it
+    }
+    out[0] = 0;
+    return 0;
+}
+
+int io_temp_sweep_beside(const char* path) {
+    const std::string folder = folder_of(path);
+    std::vector<std::string> names;
+    if (win_list_dir(folder.c_str(), names) != 0) return 0;
+    int swept = 0;
+    for (const std::string& n : names) {
+        // "tvw", five digits, ".tmp": nothing else is ever touched
+        const size_t prefix = std::strlen(HELD_PREFIX);
+        if (n.size() != prefix + 9 || n.compare(0, prefix, HELD_PREFIX) != 0 ||
+            n.compare(prefix + 5, 4, ".tmp") != 0 ||
+            !std::all_of(n.begin() + prefix, n.begin() + prefix + 5,
+                         [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const std::string file = folder + n;
+        // held: a write still going on, here or in another process
+        const int h = win_hold_file(file.c_str(), 0);
+        if (h < 0) continue;
+        if (win_hold_is(h, file.c_str()) && win_delete_file(file.c_str()) == 0) {
+            SLOG("io_temp_sweep_beside", SLOG_DETAIL1, "<%s> left by a write cut off: deleted",
+                 file.c_str());
+            swept++;
+        }
+        win_hold_release(h);
+    }
+    return swept;
 }
 
 int SetWriteableDIBPath(const char* folder) {

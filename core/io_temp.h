@@ -27,6 +27,22 @@ int io_temp_name_in(char* out, size_t size, const char* folder);
 // current folder when path has none), for replacing path by a rename.
 int io_temp_name_beside(char* out, size_t size, const char* path);
 
+// io_temp_held_beside: as io_temp_name_beside, but the new file is
+// "tvwNNNNN.tmp" and held (win_hold_file; *hold the hold, for the caller
+// to release with win_hold_release once the file is renamed or deleted),
+// so that a temporary file of this kind that nobody holds is known to be
+// left by a process that was killed or cut off while it wrote, and can go
+// (io_temp_sweep_beside). On a file system that cannot hold a file the
+// name is io_temp_name_beside's, with *hold -1: such a file is never swept.
+// 1, or 0 with out empty and *hold -1.
+int io_temp_held_beside(char* out, size_t size, const char* path, int* hold);
+
+// io_temp_sweep_beside: deletes every "tvwNNNNN.tmp" in the folder of path
+// that no process holds: the temporary files of writes that were cut off
+// (a kill, a power cut) before they were put in place or deleted. The
+// number of files deleted.
+int io_temp_sweep_beside(const char* path);
+
 // SetWriteableDIBPath: keeps the folder in which the bitmap utilities
 // write their temporary bitmaps. Returns 1.
 int SetWriteableDIBPath(const char* folder);

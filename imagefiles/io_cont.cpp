@@ -368,7 +368,8 @@ int io_replacement_open(IO_REPLACEMENT* r, const char* path, int mode) {
     r->temp[0] = 0;
     r->file = nullptr;
     r->committed = 0;
-    if (!path || !*path || !io_temp_name_beside(r->temp, sizeof r->temp, path)) {
+    r->hold = -1;
+    if (!path || !*path || !io_temp_held_beside(r->temp, sizeof r->temp, path, &r->hold)) {
         SLOG("io_replacement_open", SLOG_EXIT, "no temporary name, 0");
         return 0;
     }
@@ -404,6 +405,9 @@ void io_replacement_end(IO_REPLACEMENT* r) {
     r->file = nullptr;
     if (!r->committed && r->temp[0]) win_delete_file(r->temp);
     r->temp[0] = 0;
+    // let go only once it is renamed or deleted: a sweep never takes it
+    win_hold_release(r->hold);
+    r->hold = -1;
 }
 
 // s_hold: the innermost IO_ALERT_HOLD, or null.

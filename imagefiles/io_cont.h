@@ -243,11 +243,15 @@ std::string io_container_name(const char* path, const char* ext);
 
 // IO_REPLACEMENT: a file written under a temporary name in the folder of
 // the file it replaces, renamed over it only when everything succeeded.
+// The temporary file is held while it is written (io_temp_held_beside), so
+// that one left by a write cut off by a kill is swept by the next opening
+// of an image in that folder.
 struct IO_REPLACEMENT {
-    const char* path; // the file to replace
-    char temp[4096];  // the temporary file's name ("" when none was made)
-    ND_FILE* file;    // the temporary file's object, or null
-    int committed;    // 1 once the temporary file has become path
+    const char* path = nullptr; // the file to replace
+    char temp[4096] = "";       // the temporary file's name ("" when none was made)
+    ND_FILE* file = nullptr;    // the temporary file's object, or null
+    int committed = 0;          // 1 once the temporary file has become path
+    int hold = -1;              // the temporary file's hold, or -1
 };
 // io_replacement_open: makes a new temporary file beside path and opens
 // it for writing in mode (ND_BINARY or ND_TEXT). 1, or 0 with nothing left

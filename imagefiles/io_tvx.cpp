@@ -16,6 +16,7 @@
 
 #include "imagefiles/io_tvx.h"
 
+#include "core/io_temp.h"
 #include "core/kx_dbg.h"
 #include "core/kx_mem.h"
 #include "core/sl_code.h"
@@ -323,8 +324,12 @@ int io_load_image(IH_IMAGE* image, int image_device, const char* path) {
     int bits = 0;
     IO_SIZE size{};
     // the image of a replace that a kill interrupted is settled before it
-    // is read, as its ".tvi" is (io_read_inf)
-    if (image) io_pair_recover(path);
+    // is read, as its ".tvi" is (io_read_inf), and what the writes cut off
+    // beside it left is swept
+    if (image) {
+        io_pair_recover(path);
+        io_temp_sweep_beside(path);
+    }
     if (!image || !io_query_image(path, &bits, &size)) {
         SLOG("io_load_image", SLOG_EXIT, "header refused, -1");
         return -1;

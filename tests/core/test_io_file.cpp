@@ -10,6 +10,7 @@
 #include "core/io_temp.h"
 #include "core/kx_mem.h"
 #include "platform/toolkit/ndcore.h"
+#include "platform/win/win_file.h"
 #include "tests/support/test_util.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,36 @@ TEST(Names, TemporaryNames) {
     EXPECT_EQ(io_temp_name_in(name, sizeof name, (dir.path() + "/missing").c_str()), 0);
     EXPECT_STREQ(name, "");
     EXPECT_EQ(io_temp_name(name, 8), 0);
+}
+
+// A temporary file held while it is written is swept once nobody holds it
+// (its writer was killed), never while it is held, here or elsewhere; no
+// other file beside it is touched, whatever its name.
+TEST(Names, HeldTemporariesAreSweptOnlyOnceLetGo) {
+    TempDir dir;
+    const std::string image = dir.path() + "/plate01.tvx";
+    char held[512];
+    int hold = -1;
+    ASSERT_EQ(io_temp_held_beside(held, sizeof held, image.c_str(), &hold), 1);
+    ASSERT_GE(hold, 0);
+    EXPECT_TRUE(std::regex_match(std::string(held), std::regex(".*/tvw\\d{5}\\.tmp"))) << held;
+    const std::string cut_off = dir.path() + "/tvw00042.tmp";
+    const std::vector<std::string> others = {"tvx00042.tmp", "tvw0042.tmp", "tvw00042.tvi",
+                                             "xtvw00042.tmp", "tvw00042.tmp.zo", "plate01.tvx"};
+    for (const std::string& n : others)
+        write_file(dir.path() + "/" + n, n);
+    write_file(cut_off, "cut off");
+    EXPECT_EQ(io_temp_sweep_beside(image.c_str()), 1);
+    EXPECT_FALSE(exists(cut_off));
+    EXPECT_TRUE(exists(held));
+    for (const std::string& n : others)
+        EXPECT_EQ(read_file(dir.path() + "/" + n), n);
+    win_hold_release(hold);
+    EXPECT_EQ(io_temp_sweep_beside(image.c_str()), 1);
+    EXPECT_FALSE(exists(held));
+    EXPECT_EQ(names_in(dir.path()).size(), others.size());
+    // a folder that cannot be listed sweeps nothing
+    EXPECT_EQ(io_temp_sweep_beside((dir.path() + "/missing/plate01.tvx").c_str()), 0);
 }
 
 TEST(Bytes, SwapsAndCountedWrites) {

@@ -384,7 +384,7 @@ TEST_F(TeskRun, AReportGoesToTheWriteableFolderOrIsSaidByItsName) {
             EXPECT_NE(read_file(inst->writeable() + "plate01.csv"), "");
         }
         expect_saved("plate01");
-        for (const std::string f : {inst->file("out.txt"), images() + "plate01.zo"})
+        for (const std::string& f : {inst->file("out.txt"), images() + "plate01.zo"})
             fs::remove(f);
     }
 }
@@ -1056,7 +1056,10 @@ TEST(TeskRunInterrupted, ARunKilledInTheMidstOfItsImagesReplaceCountsAsOneRunWhe
         const char* file;
     } kills[] = {{"before the renames", 0, "/plate01.tvi"},
                  {"between the renames", 0, "/plate01.tvx"},
-                 {"after the renames", -1, "/plate01.tvx"}};
+                 {"after the renames", -1, "/plate01.tvx"},
+                 // the image open: its lock stays, and is removed as the
+                 // README says; what the cut-off write left goes
+                 {"as its analysis is saved", 0, "/plate01.zo"}};
     TestInstall inst("SingleMode=colony");
     ASSERT_TRUE(inst.enter());
     const std::string images = inst.path() + "/images/";
@@ -1105,6 +1108,9 @@ TEST(TeskRunInterrupted, ARunKilledInTheMidstOfItsImagesReplaceCountsAsOneRunWhe
             else
                 EXPECT_FALSE(fs::exists(images + "plate01.zo")) << "beside the new pixels";
             EXPECT_EQ(read_file(images + "plate01.cmt"), "plate of Tuesday");
+            if (k.file == std::string("/plate01.zo")) {
+                EXPECT_TRUE(fs::remove(images + "plate01.lck"));
+            }
             fs::remove(inst.file("again.txt"));
             OutLogIni(inst.file("again.txt").c_str());
             EXPECT_EQ(tesk_dispatchNG(), 0);
