@@ -133,8 +133,12 @@ TEST(PairReplace, AReplaceKilledAtAnyStepIsFinishedOrUndoneAtTheNextReading) {
             }
             // (a new pair the caller made itself and discards is left whole)
             std::set<std::string> left = p.files();
-            if (left.erase("new.tmp")) EXPECT_EQ(read_file(p.dir.file("new.tmp")), new_tvx);
-            if (left.erase("new.tvi")) EXPECT_EQ(read_file(p.dir.file("new.tvi")), new_tvi);
+            if (left.erase("new.tmp")) {
+                EXPECT_EQ(read_file(p.dir.file("new.tmp")), new_tvx);
+            }
+            if (left.erase("new.tvi")) {
+                EXPECT_EQ(read_file(p.dir.file("new.tvi")), new_tvi);
+            }
             EXPECT_EQ(left, want);
         }
         // the pair's two renames and the steps before them were kill points

@@ -225,7 +225,9 @@ TEST_F(ScannerDialog, TheSizeFieldsKeepToTheLightPathsLimits) {
         char name[256];
         ndtest_answer_modal([&](ND_WIDGET w) {
             // the first dialog of the run scans transmissive whatever was kept
-            if (first) EXPECT_EQ(ndtkit_toggle_get(ndres_child(w, TRANSMISSIVE)), 1);
+            if (first) {
+                EXPECT_EQ(ndtkit_toggle_get(ndres_child(w, TRANSMISSIVE)), 1);
+            }
             first = false;
             EXPECT_TRUE(ndvgm_is_sensitive(ndres_child(w, TRANSMISSIVE)));
             if (ndtkit_toggle_get(ndres_child(w, TRANSMISSIVE)) != r.transmissive)

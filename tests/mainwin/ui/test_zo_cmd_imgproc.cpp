@@ -605,7 +605,9 @@ TEST_F(ImageCommands, ResolutionSetsThePixelSizeOnlyWhenConfirmed) {
         EXPECT_EQ(tik_get_default_res(), d.kept);
         EXPECT_EQ(tik_get_default_scale(), -3);
         ASSERT_EQ(ndtest_alerts().size(), d.alert ? 1u : 0u);
-        if (d.alert) EXPECT_EQ(ndtest_alerts()[0].text, d.alert);
+        if (d.alert) {
+            EXPECT_EQ(ndtest_alerts()[0].text, d.alert);
+        }
         EXPECT_EQ(ndtest_pending(), 0);
     }
 }

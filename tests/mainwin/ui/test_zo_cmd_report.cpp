@@ -179,7 +179,9 @@ TEST_F(ReportCommands, BatchExportToThePlansName) {
         }
         const size_t pickers = ndtest_pickers().size();
         zo_cmd_report(nullptr, 151, 1);
-        if (inst) EXPECT_FALSE(fs::exists(inst->file(c.name)));
+        if (inst) {
+            EXPECT_FALSE(fs::exists(inst->file(c.name)));
+        }
         EXPECT_EQ(ndtest_pickers().size(), pickers); // no dialog
         const std::string text = read_file(folder + c.name);
         if (c.report_type == 4)
