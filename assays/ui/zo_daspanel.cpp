@@ -284,6 +284,7 @@ void stop() {
     s_bManual = 0;
     s_iHeldStrip = -1;
     ZO_INFO* info = zo_get_info_ptr();
+    const bool unwritten = zo_elisa_composite_unwritten();
     // the composite image, when it is still being built or could not be
     // written before (a failed write is said there); a composite not
     // finished yet is finished on what the image holds, and one whose
@@ -299,7 +300,10 @@ void stop() {
     // could not write is kept with Stop, which writes it once it can
     if (S_tesk_ptr) S_tesk_ptr->iNumImages = 0;
     zo_DasPanelVisible("DasPanelStopNfy", 0, 0, 0, 0);
-    if (zo_elisa_composite_unwritten()) zo_status_text("%s", kStopAgain);
+    if (zo_elisa_composite_unwritten())
+        zo_status_text("%s", kStopAgain);
+    else if (unwritten)
+        zo_status_clear(); // said before, no longer true
 }
 
 void manual() {

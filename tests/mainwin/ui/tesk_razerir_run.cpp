@@ -183,6 +183,11 @@ class TeskRazeRirRun : public MainWindow {
         }
         return v;
     }
+    static std::string status_line() {
+        char t[512] = "";
+        ndtkit_widget_text(zo_get_status_line(), t, sizeof t);
+        return t;
+    }
     // reported: waits until the run shows the report window of a strip.
     bool reported() {
         return ndtest_wait_until([] { return ndtest_count_windows("ui_rep", "ui_rep_win") == 1; },
@@ -778,10 +783,15 @@ TEST_F(TeskRazeRirRun, AStopThatCannotWriteItsCompositeWritesItOnceItCan) {
             EXPECT_NE(said().find(out() + failing), std::string::npos) << said();
             EXPECT_FALSE(fs::exists(zo));
             EXPECT_EQ(panel(), std::vector<int>{2}); // Stop, alone
+            EXPECT_EQ(status_line(), "The run's composite was not written: once the file can be "
+                                     "written, Stop tries again.");
+            mainNfySelMenuBar(win, ZO_CMD_ZOOM_IN); // another command
+            EXPECT_EQ(panel(), std::vector<int>{2});
             ndtest_clear_alerts();
             ndtest_press_child(das, 2); // Stop again, the disk freed
             EXPECT_EQ(ndtest_pending(), 0) << said();
             EXPECT_EQ(ndtest_alerts().size(), 0u) << said();
+            EXPECT_EQ(status_line(), "");
         }
         EXPECT_EQ(panel(), std::vector<int>{});
         ASSERT_TRUE(fs::exists(tvx));
