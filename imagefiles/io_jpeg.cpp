@@ -92,6 +92,9 @@ int s_nsf_width = 0, s_nsf_height = 0;
 char s_cAvgComposite[257], s_cMaxComposite[257];
 // which NSF composite (0 maximum, 1 average) was written whole
 int s_nsf_written[2] = {0, 0};
+// an NSF composite whose write failed is held until the next call or run
+int s_nsf_unwritten = 0;
+int s_nsf_serial = 0; // NSF composites started since the process began
 int s_iNSFCurrImage = 0;
 IMG_INFO s_avg_info, s_max_info;
 
@@ -669,6 +672,8 @@ int io_jpeg_nsfinit(int width, int height, const char* name, const char* folder)
     s_iSpecialComposite = 0;
     s_iNSFCurrImage = 0;
     s_nsf_written[0] = s_nsf_written[1] = 0;
+    s_nsf_unwritten = 0;
+    s_nsf_serial++;
     free_nsf();
     if (width < 1 || height < 1 || width > MAX_SIDE || height > MAX_SIDE) {
         SLOG("io_jpeg_nsfinit", SLOG_EXIT, "bad dimensions, FALSE");
@@ -729,12 +734,26 @@ int io_jpeg_nsffini(int average) {
     info.original_width = info.width;
     IO_NEW_LOOKUP lookup = io_default_lookup();
     int ok = write_composite(root, buffer, &info, &lookup);
+    s_nsf_written[average ? 1 : 0] = ok;
+    if (!ok) {
+        // held, so that the run can write it once the disk is freed
+        s_nsf_unwritten = 1;
+        SLOG("io_jpeg_nsffini", SLOG_EXIT, "not written, held: FALSE");
+        return 0;
+    }
     kx_huge_free_msg(buffer);
     buffer = nullptr;
-    s_nsf_written[average ? 1 : 0] = ok;
-    if (!s_avg && !s_max) s_iSpecialComposite = 0;
-    SLOG("io_jpeg_nsffini", SLOG_EXIT, "%s", ok ? "TRUE" : "FALSE");
+    if (!s_avg && !s_max) s_iSpecialComposite = s_nsf_unwritten = 0;
+    SLOG("io_jpeg_nsffini", SLOG_EXIT, "TRUE");
     return ok;
+}
+
+int io_jpeg_nsf_serial() {
+    return s_nsf_serial;
+}
+
+int io_jpeg_nsf_unwritten() {
+    return s_iSpecialComposite == 2 && s_nsf_unwritten && (s_avg || s_max) ? 1 : 0;
 }
 
 int io_jpeg_daspath(char* path, size_t size) {

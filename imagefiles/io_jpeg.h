@@ -105,10 +105,18 @@ int io_jpeg_daspath(char* path, size_t size);
 int io_jpeg_nsfinit(int width, int height, const char* name, const char* folder);
 // io_jpeg_nsffini: writes the average (average 1) or the maximum (0) NSF
 // composite with its value range, the first image's pixel size and the
-// default lookup; the composites end once both are written. 1, or 0 when
-// that composite is not being built (or was written already) or the
-// write failed (alert).
+// default lookup; the composites end once both are written. A composite
+// whose write failed is held (until the next io_jpeg_nsfinit) and written
+// by the next call, so that a run can write it once the disk is freed. 1,
+// or 0 when that composite is not being built (or was written already) or
+// the write failed (alert).
 int io_jpeg_nsffini(int average);
+// io_jpeg_nsf_unwritten: 1 while an NSF composite that could not be
+// written is held for io_jpeg_nsffini to write.
+int io_jpeg_nsf_unwritten();
+// io_jpeg_nsf_serial: the number of io_jpeg_nsfinit calls so far, which
+// tells one run's NSF composites from the next one's.
+int io_jpeg_nsf_serial();
 // io_jpeg_nsfpath: the image path (in path, of size bytes) of the average
 // (average 1) or the maximum (0) NSF composite that io_jpeg_nsffini wrote
 // since the last io_jpeg_nsfinit. 1, or 0 when it was not written (not

@@ -86,6 +86,21 @@ constexpr const char* kReportAgain =
 constexpr const char* kStopAgain =
     "The run's composite was not written: once the file can be written, Stop tries again.";
 
+// s_iNsfAnalysisDue: the run (io_jpeg_nsf_serial; 0 none) whose NSF
+// composite (index 0 the maximum, 1 the average) Stop wrote without the
+// analysis it could not write: the next Stop of that run writes it.
+int s_iNsfAnalysisDue[2] = {0, 0};
+
+bool analysis_due(int average) {
+    return s_iNsfAnalysisDue[average] != 0 && s_iNsfAnalysisDue[average] == io_jpeg_nsf_serial();
+}
+
+// nsf_analysis_due: an NSF composite of the current run still without the
+// analysis Stop could not write.
+bool nsf_analysis_due() {
+    return analysis_due(0) || analysis_due(1);
+}
+
 // s_iHeldStrip: the strip Previous brings back without its automatic grid
 // (one whose automatic grid failed in the run); -1 none.
 int s_iHeldStrip = -1;
@@ -247,12 +262,17 @@ void stop_nsf(ZO_INFO* info) {
     char folder[RAZERIR_PATH_SIZE] = "";
     for (int average = 0; average < 2; average++) {
         char path[RAZERIR_PATH_SIZE];
-        if (!io_jpeg_nsffini(average) || !io_jpeg_nsfpath(average, path, sizeof path)) continue;
+        // a composite written now, or written before without its analysis
+        const bool written = io_jpeg_nsffini(average) != 0;
+        if ((!written && !analysis_due(average)) || !io_jpeg_nsfpath(average, path, sizeof path))
+            continue;
         auto composite = std::make_unique<ZO_INFO>(*info);
         ZO_IMG_STATE state{};
         zo_nsf_compositefini("DAS Stop", info, composite.get(), &state);
-        if (zo_prepare_and_write("DAS Stop", path, info->img_ptr, composite.get(), &state) == 0)
-            io_path_dir(path, folder, sizeof folder);
+        const bool saved =
+            zo_prepare_and_write("DAS Stop", path, info->img_ptr, composite.get(), &state) == 0;
+        s_iNsfAnalysisDue[average] = saved ? 0 : io_jpeg_nsf_serial();
+        if (saved) io_path_dir(path, folder, sizeof folder);
     }
     if (!folder[0]) return;
     std::string said = folder; // one separator between folders
@@ -540,7 +560,8 @@ void zo_elisa_report_unwritten(const char* file) {
 }
 
 int zo_elisa_composite_unwritten() {
-    return io_jpeg_das_unwritten() != 0 || zo_elisa_composite_written() == 0;
+    return io_jpeg_das_unwritten() != 0 || zo_elisa_composite_written() == 0 ||
+           io_jpeg_nsf_unwritten() != 0 || nsf_analysis_due();
 }
 
 void zo_elisa_composite_finish(const char* tag, ZO_INFO* info, int how) {

@@ -45,9 +45,9 @@ enum { COMPOSITE_END = 0, COMPOSITE_STOPPED = 1, COMPOSITE_AGAIN = 2 };
 void zo_elisa_composite_finish(const char* tag, ZO_INFO* info, int how);
 
 // zo_elisa_composite_unwritten: 1 while the strip composite a run finished,
-// or that Stop was finishing, is held because it could not be written (its
-// image or its analysis). A stopped run keeps Stop for it: Stop writes it
-// once it can be written.
+// or that Stop was finishing, or an NSF composite that Stop was writing, is
+// held because it could not be written (its image or its analysis). A
+// stopped run keeps Stop for it: Stop writes it once it can be written.
 int zo_elisa_composite_unwritten();
 
 // zo_elisa_report_unwritten: the run's result document or text result,

@@ -79,9 +79,9 @@ int zo_DasPanelVisible(const char* caller, int next, int stop, int manual, int r
         for (int i = 0; i < 6; i++)
             ndvgm_hide(ndres_child(S_daspanel_ptr, i));
         g_bMustSaveCompositeReport = 0;
-        // a stopped strip run whose composite could not be written keeps
-        // Stop, its only road to what it holds
-        if (g_bElisa && S_tesk_ptr && S_tesk_mode == TESK_MODE_NONE &&
+        // a stopped strip or NSF run whose composite could not be written
+        // keeps Stop, its only road to what it holds
+        if ((g_bElisa || g_bNSF) && S_tesk_ptr && S_tesk_mode == TESK_MODE_NONE &&
             zo_elisa_composite_unwritten()) {
             ndvgm_show(S_daspanel_ptr);
             das_button(2, -1, nullptr);

@@ -25,8 +25,8 @@ int ReportIsSelectedOnly(int id);
 
 // zo_DasPanelVisible: shows and hides the DAS panel's buttons for the
 // current batch plan (none without a plan or for a plan without images,
-// but Stop alone while a stopped strip run's composite could not be
-// written, zo_elisa_composite_unwritten):
+// but Stop alone while a stopped strip or NSF run's composite could not
+// be written, zo_elisa_composite_unwritten):
 // Next unless on the last image, Stop when stop is
 // set, Manual when manual is set (never in NSF mode), and in ELISA mode
 // Report, Report with Image (both only when report is set, or when no run

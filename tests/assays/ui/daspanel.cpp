@@ -14,6 +14,8 @@
 #include "assays/zo_razerir.h"
 #include "core/ui_lang.h"
 #include "imagefiles/io_jpeg.h"
+#include "imagefiles/io_tvx.h"
+#include "platform/toolkit/ndcore.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
@@ -173,14 +175,28 @@ TEST_F(DasPanel, StopSavesTheAnalysisBesideEachNsfComposite) {
             EXPECT_EQ(n.find("tmp"), std::string::npos) << n;
         }
         EXPECT_EQ(ndtest_alerts().empty(), !fail_avg);
-        // stopped once: a second Stop finds nothing to finish
+        // the images are written: nothing more of them to finish
         EXPECT_EQ(io_jpeg_nsffini(1), 0);
+        EXPECT_EQ(zo_elisa_composite_unwritten(), fail_avg);
+        if (fail_avg) {
+            // the analysis that could not be written: once it can, Stop
+            // writes it, and only it
+            std::filesystem::remove_all(dir.file("runAvg.zo"));
+            const std::string max_zo = read_file(dir.file("runMax.zo"));
+            ndtest_clear_alerts();
+            DasPanelStopNfy(b, 150);
+            EXPECT_TRUE(ndtest_alerts().empty());
+            EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("runAvg.zo")));
+            EXPECT_EQ(read_file(dir.file("runMax.zo")), max_zo);
+            EXPECT_EQ(zo_elisa_composite_unwritten(), 0);
+        }
     }
 }
 
 // Stop during an NSF run whose folder is full: the earlier composites of
 // the same day (an earlier run's) stay byte for byte, each composite not
-// written is named, and no file of them is left behind.
+// written is named, and no file of them is left behind. The composites are
+// held: once the disk has room, Stop writes them with their analyses.
 TEST_F(DasPanel, AStopThatCannotWriteKeepsTheDaysEarlierComposites) {
     FullDisk disk(Disk::SEAM);
     ASSERT_TRUE(disk.ok()) << disk.why();
@@ -210,4 +226,22 @@ TEST_F(DasPanel, AStopThatCannotWriteKeepsTheDaysEarlierComposites) {
         files++;
     }
     EXPECT_EQ(files, earlier.size());
+    EXPECT_EQ(zo_elisa_composite_unwritten(), 1);
+
+    ndcore_fail_write_after(nullptr, -1); // room again
+    ndtest_clear_alerts();
+    DasPanelStopNfy(ndres_child(win, 0), 150);
+    EXPECT_TRUE(ndtest_alerts().empty());
+    for (const std::string& f : earlier)
+        EXPECT_NE(read_file(f), "earlier " + f) << f;
+    for (const char* kind : {"Avg", "Max"}) {
+        int bits = 0;
+        IO_SIZE size{};
+        ASSERT_TRUE(io_query_image(disk.file(std::string("run") + kind + ".tvx").c_str(), &bits,
+                                   &size))
+            << kind;
+        EXPECT_EQ(size.width, 8);
+        EXPECT_EQ(size.height, 6);
+    }
+    EXPECT_EQ(zo_elisa_composite_unwritten(), 0);
 }
