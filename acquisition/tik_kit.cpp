@@ -54,8 +54,8 @@ constexpr size_t NAME_BYTES = 4096;
 // The pixel size computed from pixels per metre is in micrometres.
 constexpr int MICROMETRE_SCALE = -3;
 
-int s_default_res = 85;   // dots per inch
-int s_default_scale = -3; // power of ten of the pixel size unit
+int s_default_res = 85;   // the default pixel size: a mantissa
+int s_default_scale = -3; // of 10^s_default_scale mm (0.085 mm)
 
 // The device settings of the next image header.
 struct ATTRIBS {

@@ -316,14 +316,6 @@ double dpi(int32_t value, int32_t exponent) {
     return mm > 0 ? std::floor(25.4 / mm + 0.5) : 0.0;
 }
 
-// ini_value: the integer of ini entry code (its default when not set).
-int ini_value(int code) {
-    int is_int = 0, value = 0;
-    char text[KX_INI_TEXT_SIZE];
-    kx_get_inientry(code, &is_int, &value, text);
-    return value;
-}
-
 // inch: 25.4 mm in units of 10^exponent mm; a whole number, exact, for the
 // exponents pixel sizes use, so that a dpi that divides it is not cut one
 // unit below its pixel size.
@@ -350,8 +342,9 @@ int32_t default_mantissa(int d, int32_t exponent) {
 // as it was shown changes nothing, so that OK never moves the default by
 // the rounding of its own display.
 void set_default_resolution(ND_WIDGET window) {
-    const int32_t mantissa = ini_value(INI_DEFAULTRESOLUTION);
-    const int32_t exponent = ini_value(INI_DEFAULTSCALING);
+    // what images without a resolution get now
+    const int32_t mantissa = tik_get_default_res();
+    const int32_t exponent = tik_get_default_scale();
     const double shown = dpi(mantissa, exponent);
     int d = (int)shown;
     double x = shown, y = 0.0;
@@ -362,9 +355,14 @@ void set_default_resolution(ND_WIDGET window) {
                  (int)std::min(std::floor(inch(exponent)), (double)INT_MAX), (int)shown);
         return;
     }
-    kx_put_inientry(INI_DEFAULTRESOLUTION, m, "");
     // images without a resolution get it from now on, not from the next start
     tik_set_default(m, exponent);
+    if (kx_put_inientry(INI_DEFAULTRESOLUTION, m, "") != 1)
+        mh_alert(MH_ALERT_ERROR,
+                 "The default resolution of %d dpi could not be kept in %starvexw.ini.\n"
+                 "Check that you may write in that folder. Images without a resolution get "
+                 "%d dpi until Tarvex is closed, %d dpi after.",
+                 d, kx_writeable_path(), d, (int)shown);
     SLOG("zo_cmd_imgproc", SLOG_DETAIL4, "default resolution %d dpi: %d x 10^%d mm", d, m,
          exponent);
 }

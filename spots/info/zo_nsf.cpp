@@ -10,9 +10,9 @@
 
 #include "spots/info/zo_spot.h"
 
+#include "acquisition/tik_kit.h"
 #include "core/info/zo_init.h"
 #include "core/info/zo_state.h"
-#include "core/kx_ini.h"
 #include "core/sl_code.h"
 
 #include <cstring>
@@ -34,13 +34,10 @@ void zo_nsf_setresolution(ZO_INFO* info) {
         SLOG("zo_nsf_setresolution", SLOG_EXIT, "no image header");
         return;
     }
-    // the installation's default pixel size, as start-up gives it to every
-    // image without a resolution (a mantissa of 10^DefaultScaling mm, 0.085
-    // mm when not set), so that an NSF image and its composites agree
-    int is_int = 0, size = 0, scale = 0;
-    char text[KX_INI_TEXT_SIZE];
-    kx_get_inientry(INI_DEFAULTRESOLUTION, &is_int, &size, text);
-    kx_get_inientry(INI_DEFAULTSCALING, &is_int, &scale, text);
+    // the installation's default pixel size, the one every image without a
+    // resolution gets (a mantissa of 10^DefaultScaling mm, 0.085 mm when
+    // not set), so that an NSF image and its composites agree
+    const int size = tik_get_default_res(), scale = tik_get_default_scale();
     if (size <= 0) {
         SLOG("zo_nsf_setresolution", SLOG_EXIT, "pixel size %d, nothing changed", size);
         return;

@@ -375,16 +375,20 @@ std::string pixel_size(const std::string& path) {
 TEST(StartUpInProcess, TheDefaultResolutionTypedIsWhatImagesWithoutOneGet) {
     const struct {
         const char* typed; // null: the dialog confirmed as shown
+        bool kept;         // false: the ini cannot be written
         const char* shown_after;
         const char* pixel; // "mantissa exponent", x then y
     } cases[] = {
-        {nullptr, "299", "85 -3, 85 -3"},
-        {"600", "605", "42 -3, 42 -3"}, // 0.042 mm: 600 dpi cut to whole micrometres
+        {nullptr, true, "299", "85 -3, 85 -3"},
+        {"600", true, "605", "42 -3, 42 -3"}, // 0.042 mm: 600 dpi cut to whole micrometres
+        // said, and given until the program is closed, not after
+        {"600", false, "299", "85 -3, 85 -3"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed ? c.typed : "as shown");
+        SCOPED_TRACE(std::string(c.typed ? c.typed : "as shown") + (c.kept ? "" : ", not kept"));
         TestInstall inst;
         inst.enter(false);
+        const std::string ini = inst.writeable() + "tarvexw.ini";
         const std::string jpeg = inst.file("nodensity.jpg");
         ASSERT_EQ(run_command("/usr/bin/python3 -c \"from PIL import Image; "
                               "Image.new('L', (40, 30), 90).save('" +
@@ -395,6 +399,8 @@ TEST(StartUpInProcess, TheDefaultResolutionTypedIsWhatImagesWithoutOneGet) {
         char* argv[] = {arg0, nullptr};
         // the first start: the dialog with no image open
         std::string shown;
+        int session = 0;
+        ndtest_clear_alerts();
         ndtest_at_main_loop([&] {
             ND_WIDGET win = zo_get_main_window();
             ndtest_answer_modal([&](ND_WIDGET w) {
@@ -402,13 +408,31 @@ TEST(StartUpInProcess, TheDefaultResolutionTypedIsWhatImagesWithoutOneGet) {
                 ndtkit_widget_text(ndres_child(w, 0), t, sizeof t);
                 shown = t;
                 if (c.typed) ndtest_type(ndres_child(w, 0), c.typed);
+                if (!c.kept) {
+                    // a file the ini's replacement cannot be written over
+                    fs::rename(ini, ini + ".aside");
+                    fs::create_directory(ini);
+                    ndtest_answer_alert(MH_OK);
+                }
                 ndtest_press_child(w, 2);
             });
             ndtest_menu(win, ZO_CMD_RESOLUTION);
+            session = tik_get_default_res();
             ndtest_close(win);
         });
         ASSERT_EQ(zo_main(1, argv), ZO_EXIT_OK);
         EXPECT_EQ(shown, "299"); // 0.085 mm
+        EXPECT_EQ(session, c.typed ? 42 : 85); // from the moment it is typed
+        EXPECT_EQ(ndtest_pending(), 0);
+        if (!c.kept) {
+            ASSERT_EQ(ndtest_alerts().size(), 1u);
+            EXPECT_NE(ndtest_alerts()[0].text.find(ini), std::string::npos)
+                << ndtest_alerts()[0].text;
+            fs::remove(ini);
+            fs::rename(ini + ".aside", ini);
+        } else {
+            EXPECT_TRUE(ndtest_alerts().empty());
+        }
         // the next start reads the ini afresh
         tik_set_default(1, 0);
         std::string shown_after, imported, nsf_image;

@@ -4,6 +4,7 @@
 
 #include "spots/info/zo_spot.h"
 
+#include "acquisition/tik_kit.h"
 #include "calibration/std_list.h"
 #include "core/info/zo_init.h"
 #include "core/info/zo_state.h"
@@ -29,57 +30,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An installation whose writeable ini holds the extra lines, current
-// while the object lives.
-class Ini {
-  public:
-    explicit Ini(const std::string& extra) {
-        fs::create_directories(dir.file("writeable"));
-        write_file(dir.file("tarvex7.ini"),
-                   "[ZO34]\nCompany=Example Lab\nHelpDir=help\nHomeDir=home/\n"
-                   "Splash=DejaVu Sans,400,300\nTitle=Tarvex Test\nWriteDir=" +
-                       dir.file("writeable/") + "\n");
-        write_file(dir.file("writeable/tarvexw.ini"), "[ZO34]\n" + extra + "\n");
-        old = fs::current_path();
-        fs::current_path(dir.path());
-        ok = SetupIniFileName();
-    }
-    ~Ini() { fs::current_path(old); }
-    TempDir dir;
-    fs::path old;
-    int ok = 0;
-};
-
-// The installation's default pixel size, read as start-up reads it for
-// every other image: DefaultResolution x 10^DefaultScaling mm, 0.085 mm
-// when not set; a pixel size of 0 changes nothing.
+// The installation's default pixel size, the one every other image
+// without a resolution gets (start-up sets it from DefaultResolution x
+// 10^DefaultScaling mm, 0.085 mm when not set; the Resolution dialog
+// changes it); a pixel size of 0 changes nothing.
 TEST(ZoNsfInfo, TheResolutionComesFromTheDefaultResolution) {
     test_app();
     const struct {
-        const char* ini;
+        int32_t set_resolution, set_scale;
         int32_t resolution, scale, edited;
     } cases[] = {
-        {"DefaultResolution=85", 85, -3, 1},
-        {"DefaultResolution=42", 42, -3, 1}, // what 600 dpi typed as the default keeps
-        {"DefaultResolution=4233\nDefaultScaling=-5", 4233, -5, 1},
-        {"", 85, -3, 1},
-        {"DefaultResolution=0", 7, -3, 0},
+        {85, -3, 85, -3, 1},
+        {42, -3, 42, -3, 1}, // what 600 dpi typed as the default keeps
+        {4233, -5, 4233, -5, 1},
+        {0, -3, 7, -3, 0},
     };
     for (const auto& c : cases) {
-        Ini ini(c.ini);
-        ASSERT_TRUE(ini.ok) << c.ini;
+        SCOPED_TRACE(c.set_resolution);
+        tik_set_default(c.set_resolution, c.set_scale);
         IMG_INFO header{};
         header.x_resolution = header.y_resolution = 7;
         header.x_scale = header.y_scale = -3;
         ZO_INFO info{};
         info.img_info = &header;
         zo_nsf_setresolution(&info);
-        EXPECT_EQ(header.x_resolution, c.resolution) << c.ini;
-        EXPECT_EQ(header.y_resolution, c.resolution) << c.ini;
-        EXPECT_EQ(header.x_scale, c.scale) << c.ini;
-        EXPECT_EQ(header.y_scale, c.scale) << c.ini;
-        EXPECT_EQ(info.img_edited, c.edited) << c.ini;
+        EXPECT_EQ(header.x_resolution, c.resolution);
+        EXPECT_EQ(header.y_resolution, c.resolution);
+        EXPECT_EQ(header.x_scale, c.scale);
+        EXPECT_EQ(header.y_scale, c.scale);
+        EXPECT_EQ(info.img_edited, c.edited);
     }
+    tik_set_default(85, -3);
     zo_nsf_setresolution(nullptr);
 }
 
