@@ -20,6 +20,7 @@
 #include "core/mh_alert.h"
 #include "core/sl_code.h"
 #include "core/ui_lang.h"
+#include "core/zo_msg.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/win/win_time.h"
 
@@ -38,6 +39,8 @@ char s_cRunName[RAZERIR_PATH_SIZE] = "";
 char s_cTvxPath[RAZERIR_PATH_SIZE] = "";
 char s_cTxtPath[RAZERIR_PATH_SIZE] = "";
 char s_cXmlPath[RAZERIR_PATH_SIZE] = "";
+// the output path of the last job refused for its length
+std::string s_too_long;
 int32_t s_lExecutionTime = 0;
 int s_bExecutionTime = 0; // the job's Execution text was read
 ELISA_ASSAY* s_pCurrAssay = nullptr;
@@ -155,6 +158,14 @@ int zo_elisa_error_text(int code, char* out, size_t size) {
     case ELISA_TOO_MANY_ASSAYS:
         text = "The file has too many assays. Maximum 50";
         break;
+    case ELISA_NAME_TOO_LONG:
+        // the path the job would have written, as every picker names one
+        img.resize(s_too_long.size() + 512);
+        std::snprintf(img.data(), img.size(), zo_msg(ZO_MSG_NAME_TOO_LONG), s_too_long.c_str(),
+                      RAZERIR_PATH_SIZE - 1);
+        img.resize(std::strlen(img.c_str()));
+        text = img.c_str();
+        break;
     default:
         text = "Unknown DAS-Elisa system error";
         break;
@@ -246,12 +257,20 @@ int zo_razerir_set_job(const char* path, const char* xml_folder, const char* tex
         return ELISA_NO_IMG_FOLDER;
     }
     zo_razerir_run_name(name, s_cRunName, sizeof s_cRunName);
-    ndcore_sprintf(s_cTvxPath, sizeof s_cTvxPath, "%s%s.tvx", image_folder ? image_folder : "",
-                   s_cRunName);
-    ndcore_sprintf(s_cTxtPath, sizeof s_cTxtPath, "%s%s.txt", text_folder ? text_folder : "",
-                   s_cRunName);
-    ndcore_sprintf(s_cXmlPath, sizeof s_cXmlPath, "%szo%s.xml", xml_folder ? xml_folder : "",
-                   s_cRunName);
+    // the composite image, the text and the host's document; one that does
+    // not fit is refused whole: cut, it would name another file
+    const std::string tvx = std::string(image_folder ? image_folder : "") + s_cRunName + ".tvx";
+    const std::string txt = std::string(text_folder ? text_folder : "") + s_cRunName + ".txt";
+    const std::string xml = std::string(xml_folder ? xml_folder : "") + "zo" + s_cRunName + ".xml";
+    for (const std::string* p : {&tvx, &txt, &xml}) {
+        if (p->size() < RAZERIR_PATH_SIZE) continue;
+        s_too_long = *p;
+        SLOG("zo_razerir_set_job", SLOG_EXIT, "<%s> too long, %d", p->c_str(), ELISA_NAME_TOO_LONG);
+        return ELISA_NAME_TOO_LONG;
+    }
+    copy(s_cTvxPath, sizeof s_cTvxPath, tvx.c_str());
+    copy(s_cTxtPath, sizeof s_cTxtPath, txt.c_str());
+    copy(s_cXmlPath, sizeof s_cXmlPath, xml.c_str());
     SLOG("zo_razerir_set_job", SLOG_EXIT, "run <%s>: img <%s>, <%s> <%s> <%s>", s_cRunName,
          s_cImgRoot, s_cTvxPath, s_cTxtPath, s_cXmlPath);
     return ELISA_OK;

@@ -30,6 +30,8 @@ enum ELISA_ERR {
     ELISA_OUT_FOLDER = 18,      // an output folder cannot be created
     ELISA_NO_JPEG = 19,         // a folder holds no JPEG images
     ELISA_TOO_MANY_ASSAYS = 20, // more than 50 assays in use in a job or a patient
+    ELISA_NAME_TOO_LONG = 21,   // an output path of the job (its composite image, text or
+                                // result document) longer than a path may be
 };
 
 // zo_elisa_error_text: the text zo_elisa_error shows for code into out;

@@ -29,6 +29,7 @@
 #include "acquisition/ui/acq_fields.h"
 #include "acquisition/ui/ui_acquire.h"
 #include "acquisition/ui/ui_preview.h"
+#include "core/info/zo_init.h"
 #include "core/io_file.h"
 #include "core/io_name.h"
 #include "core/io_pick.h"
@@ -322,7 +323,8 @@ int S_CAM_PreviewNfy(ND_WIDGET view, int message) {
 int S_CAM_PBrowseNfy(ND_WIDGET button, int message) {
     if (message == NDMSG_ACTIVATE) {
         const std::string name = acq_trimmed(acq_field_text(child(CM_NAME)).c_str());
-        char path[512];
+        // no longer than an image path may be: the picker refuses it aloud
+        char path[ZO_PATH_SIZE];
         if (io_win32_singletvx(path, sizeof path, "Destination image...", s_folder, sizeof s_folder,
                                name.empty() ? nullptr : name.c_str(), 0)) {
             io_path_dir(path, s_folder, sizeof s_folder);

@@ -113,16 +113,20 @@ int save_as(ZO_INFO* info) {
     char folder[PATH];
     ndcore_strlcpy(folder, folder_of(info->img_path).c_str(), sizeof folder);
     mh_status_message(zo_get_status_line(), 1, zo_msg(ZO_MSG_SAVING_AS), info->img_name);
-    // 2. the new name
-    char chosen[PATH];
+    // 2. the new name, no longer than an image path may be: the picker
+    // refuses a longer one aloud, before anything is written
+    char chosen[ZO_PATH_SIZE];
     if (!io_win32_singletvx(chosen, sizeof chosen, "Save As Tarvex...", folder, sizeof folder,
                             name.c_str(), 0)) {
         mh_status_clear(zo_get_status_line(), 1);
         return 0;
     }
-    char dest[PATH];
+    char dest[ZO_PATH_SIZE];
     std::string root = root_of(chosen);
     if (root.empty() || !io_image_name(dest, sizeof dest, root.c_str())) {
+        // a short extension typed ("x.t") gives a longer image name
+        mh_alert(MH_ALERT_ERROR, zo_msg(ZO_MSG_NAME_TOO_LONG), (root + ".tvx").c_str(),
+                 ZO_PATH_SIZE - 1);
         mh_status_clear(zo_get_status_line(), 1);
         return 0;
     }

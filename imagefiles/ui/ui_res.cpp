@@ -10,10 +10,20 @@
 // the width and height texts in millimetres (empty at first) and the unit
 // of the last run. Numbers are read with '.' whatever the locale
 // (kx_valok and strtod under the "C" numeric locale the toolkit sets).
+//
+// What is typed is taken whole or not at all: blanks around a number are
+// allowed, but a text such as "1,200" or "2 400" is never read as its
+// leading digits. Without an image the default resolution is a whole number
+// of dots per inch from 1 to 25,400 (a pixel of 1 um); anything else is
+// refused aloud and the default stays. The Resolution command on an image
+// refuses a field that is not a number in the same way and leaves the
+// image's resolution alone; the TIFF import's question keeps its own rule
+// (a field that is not a number gives 300, the value it shows).
 
 #include "imagefiles/ui/ui_res.h"
 
 #include "core/kx_valok.h"
+#include "core/mh_alert.h"
 #include "core/sl_code.h"
 #include "core/zo_panel.h"
 #include "mainwin/ui/zo_modal.h"
@@ -22,8 +32,11 @@
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -34,6 +47,19 @@ constexpr double MAX_DPI = 4799.5;
 constexpr double START_DPI = 300.0;
 constexpr double MM_PER_INCH = 25.4;
 constexpr int FIELD_BYTES = 8; // the most of a field that is read
+constexpr long MIN_DEFAULT_DPI = 1, MAX_DEFAULT_DPI = 25400; // whole dpi, 25.4 mm .. 1 um
+constexpr size_t DEFAULT_FIELD_BYTES = 256; // what the default's field is read into
+
+// The refusals of a text that cannot be taken: %s the text as typed.
+const char* const DEFAULT_REFUSED = "The default resolution is a whole number of dots per inch "
+                                    "from 1 to 25,400, such as 300, written without separators: "
+                                    "\"%s\" is not one.\nThe default resolution stays %d dpi.";
+const char* const DPI_REFUSED = "The resolution is a number of dots per inch, such as 300 or "
+                                "150.5, written without separators: \"%s\" is not one.\nThe "
+                                "image's resolution is not changed.";
+const char* const MM_REFUSED = "The width and height are numbers of millimetres above 0, such as "
+                               "25.4, written without separators: \"%s\" is not one.\nThe "
+                               "image's resolution is not changed.";
 
 const char* const DPI_PROMPT = "Please specify X-resolution and Y-resolution\nvalues in dots per "
                                "inch (dpi)";
@@ -74,11 +100,39 @@ void field(int index, char* out, size_t size) {
     ndcore_strlcpy(out, text, size);
 }
 
+// trimmed: text without the blanks and tabs around it.
+std::string trimmed(const char* text) {
+    std::string t = text ? text : "";
+    const size_t first = t.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return t.substr(first, t.find_last_not_of(" \t") - first + 1);
+}
+
+// number: the value of text when, blanks around it aside, it is a number.
+bool number(const char* text, double* v) {
+    const std::string t = trimmed(text);
+    if (!kx_valok(t.c_str())) return false;
+    *v = std::strtod(t.c_str(), nullptr);
+    return true;
+}
+
 // positive: the value of text when it is a number above 0.
 bool positive(const char* text, double* v) {
-    if (!kx_valok(text)) return false;
-    *v = std::strtod(text, nullptr);
-    return *v > 0;
+    return number(text, v) && *v > 0;
+}
+
+// whole_dpi: the default resolution text names, a whole number from
+// MIN_DEFAULT_DPI to MAX_DEFAULT_DPI with blanks around it allowed; -1 for
+// any other text (a sign, a point, a separator, a letter, nothing).
+long whole_dpi(const char* text) {
+    const std::string t = trimmed(text);
+    if (t.empty()) return -1;
+    long d = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9') return -1;
+        d = std::min(d * 10 + (c - '0'), MAX_DEFAULT_DPI + 1); // no overflow however long
+    }
+    return d >= MIN_DEFAULT_DPI && d <= MAX_DEFAULT_DPI ? d : -1;
 }
 
 double clamp_dpi(double d) {
@@ -153,33 +207,57 @@ int ui_res_activate(ND_WIDGET owner, double* x_dpi, double* y_dpi, int convert, 
     zo_panel_place(s_win, 75, 50, 0);
     int r = ndvgm_window_run_modal(s_win);
     double x = *x_dpi, y = *y_dpi;
+    // the text refused (the dialog is gone before it is said), and how
+    std::string refused;
+    const char* refusal = nullptr;
     if (r == 1 && bImageVisible) {
-        x = y = START_DPI;
-        double v;
+        double vx = START_DPI, vy = START_DPI, v;
+        bool x_ok, y_ok;
         if (!s_bMillimetres) {
             field(RS_X, s_cXdpi, sizeof s_cXdpi);
             field(RS_Y, s_cYdpi, sizeof s_cYdpi);
-            if (kx_valok(s_cXdpi)) x = std::strtod(s_cXdpi, nullptr);
-            if (kx_valok(s_cYdpi)) y = std::strtod(s_cYdpi, nullptr);
+            if ((x_ok = number(s_cXdpi, &v))) vx = v;
+            if ((y_ok = number(s_cYdpi, &v))) vy = v;
         } else {
             // a size of 0 has no resolution: the field counts as not a number
             field(RS_X, s_cWidth, sizeof s_cWidth);
             field(RS_Y, s_cHeight, sizeof s_cHeight);
-            if (positive(s_cWidth, &v)) x = width * MM_PER_INCH / v;
-            if (positive(s_cHeight, &v)) y = height * MM_PER_INCH / v;
+            if ((x_ok = positive(s_cWidth, &v))) vx = width * MM_PER_INCH / v;
+            if ((y_ok = positive(s_cHeight, &v))) vy = height * MM_PER_INCH / v;
         }
-        *x_dpi = x = clamp_dpi(x);
-        *y_dpi = y = clamp_dpi(y);
+        if (convert || (x_ok && y_ok)) {
+            *x_dpi = x = clamp_dpi(vx);
+            *y_dpi = y = clamp_dpi(vy);
+        } else {
+            // an image's resolution is changed only to what was typed
+            const char* bad = !x_ok ? (s_bMillimetres ? s_cWidth : s_cXdpi)
+                                    : (s_bMillimetres ? s_cHeight : s_cYdpi);
+            refused = bad;
+            refusal = s_bMillimetres ? MM_REFUSED : DPI_REFUSED;
+            r = 0;
+        }
     } else if (r == 1) {
-        // a default resolution below 1 would give no pixel size
-        ndtkit_text_get(fx, text, sizeof text);
-        long d = std::strtol(text, nullptr, 10);
-        if (d >= 1 && d <= 1000000) *iDefaultRes = (int)d;
+        // a default resolution below 1 would give no pixel size; a text is
+        // taken whole (a cut one is refused, never read as its start)
+        char typed[DEFAULT_FIELD_BYTES];
+        ndtkit_text_get(fx, typed, sizeof typed);
+        const long d = std::strlen(typed) + 1 < sizeof typed ? whole_dpi(typed) : -1;
+        if (d > 0) {
+            *iDefaultRes = (int)d;
+        } else {
+            refused = typed;
+            refusal = DEFAULT_REFUSED;
+            r = 0;
+        }
     }
     ndvgm_window_destroy(s_win);
     s_win = nullptr;
     ndcore_sprintf(s_cXdpi, sizeof s_cXdpi, "%.1lf", x);
     ndcore_sprintf(s_cYdpi, sizeof s_cYdpi, "%.1lf", y);
+    if (refusal == DEFAULT_REFUSED)
+        mh_alert(MH_ALERT_ERROR, DEFAULT_REFUSED, refused.c_str(), *iDefaultRes);
+    else if (refusal)
+        mh_alert(MH_ALERT_ERROR, refusal, refused.c_str());
     SLOG("ui_res_activate", SLOG_EXIT, "dpi %.1f %.1f, default %d, %d", *x_dpi, *y_dpi,
          *iDefaultRes, r == 1);
     return r == 1;

@@ -12,9 +12,13 @@
 // convert the dialog is the TIFF import's question for a file without
 // resolution (both fields "300", button "Default"). Without an image it asks
 // for *iDefaultRes. 1 when confirmed: with an image *x_dpi and *y_dpi are
-// set, each between 1 and 4,799.5 (a field that is not a number gives
-// 300); without one *iDefaultRes is set when the field holds a whole
-// number of at least 1. 0 when cancelled (or Escape), every value as
-// passed. The texts typed are kept for the next run.
+// set, each between 1 and 4,799.5; without one *iDefaultRes is set to the
+// whole number from 1 to 25,400 typed. Blanks around a number are allowed;
+// a text is never read as its leading digits. A field that is not a number
+// gives 300 in the TIFF import's question (convert); elsewhere a text that
+// cannot be taken (not a number, a size of 0 mm, a default that is not such
+// a whole number) is refused with an error alert that says what is
+// accepted, and the result is 0 with every value as passed. 0 also when
+// cancelled (or Escape). The texts typed are kept for the next run.
 int ui_res_activate(ND_WIDGET owner, double* x_dpi, double* y_dpi, int convert, int width,
                     int height, int bImageVisible, int* iDefaultRes);

@@ -86,6 +86,17 @@ bool batch_root(ZO_INFO* info) {
     return InTeskBlotColonyNSF(info) && S_tesk_ptr && S_tesk_ptr->bUsingRoot;
 }
 
+// fits_image_path: true when dest fits an image path; else it is refused
+// aloud before anything is written or locked, as every picker refuses a
+// path that does not fit: cut, it would name another image (and the new
+// image would be written whole under its own name, then not found).
+bool fits_image_path(const std::string& dest) {
+    if (dest.size() < ZO_PATH_SIZE) return true;
+    mh_alert(MH_ALERT_ERROR, zo_msg(ZO_MSG_NAME_TOO_LONG), dest.c_str(), ZO_PATH_SIZE - 1);
+    SLOG("zo_import", SLOG_DETAIL1, "destination of %d characters refused", (int)dest.size());
+    return false;
+}
+
 // confirm_overwrite: the questions before an existing image is replaced.
 // True when the import may go on.
 bool confirm_overwrite(const std::string& dest, bool overwrite) {
@@ -119,14 +130,16 @@ bool choose_destination(ZO_INFO* info, const std::string& root, bool ask, bool o
                         std::string* dest, bool remember = true) {
     std::string chosen = root + ".tvx";
     if (ask) {
-        char out[PATH];
+        // the picker refuses aloud a path longer than an image path may be
+        char out[ZO_PATH_SIZE];
         if (!io_win32_singletvx(out, sizeof out, "Destination image...", info->loc_images,
                                 sizeof info->loc_images, file_of(root + ".tvx").c_str(), 0))
             return false;
         chosen = out;
     }
-    if (remember) set_text(info->loc_images, sizeof info->loc_images, folder_of(chosen));
     *dest = root_of(chosen) + ".tvx"; // whatever extension was typed
+    if (!fits_image_path(*dest)) return false;
+    if (remember) set_text(info->loc_images, sizeof info->loc_images, folder_of(chosen));
     return confirm_overwrite(*dest, overwrite);
 }
 
@@ -426,10 +439,11 @@ void zo_crop_image(ND_POINT* first, ND_POINT* second) {
         zo_unbusy();
         SLOG("zo_crop_image", SLOG_EXIT, "%s", why);
     };
-    char out[PATH];
+    char out[ZO_PATH_SIZE];
     if (!io_win32_singletvx(out, sizeof out, "Destination image...", nullptr, 0, "", 0))
         return done("cancelled");
     std::string dest = root_of(out) + ".tvx";
+    if (!fits_image_path(dest)) return done("too long");
     if (same_file(dest, info->img_path)) {
         mh_alert(MH_ALERT_ERROR, "You can't overwrite the loaded image");
         return done("the loaded image");

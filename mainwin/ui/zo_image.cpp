@@ -664,8 +664,9 @@ int zo_get_dest_image_name(char* out, size_t size, const char* start, int overwr
             }
             chosen += ".tvx";
         } else {
-            // 2. the dialog
-            char picked[ZO_PATH_SIZE * 4];
+            // 2. the dialog (any path a user types fits here; whether it
+            // fits an image path is checked below, and said)
+            char picked[4096];
             if (!io_win32_singletvx(picked, sizeof picked, "Destination image...", info->loc_images,
                                     sizeof info->loc_images, start && *start ? start : nullptr,
                                     0)) {
@@ -674,12 +675,20 @@ int zo_get_dest_image_name(char* out, size_t size, const char* start, int overwr
             }
             chosen = picked;
         }
-        // 3. root + ".tvx"
-        char root[ZO_PATH_SIZE * 4];
+        // 3. root + ".tvx", refused aloud when it does not fit: cut, it
+        // would name another image; the picker is offered again
+        char root[4096];
         if (!io_pathname_root(root, sizeof root, chosen.c_str()) ||
             !io_image_name(out, size, root)) {
             out[0] = 0;
-            SLOG("zo_get_dest_image_name", SLOG_EXIT, "<%s> does not fit, 0", chosen.c_str());
+            const std::string named = io_pathname_root(root, sizeof root, chosen.c_str())
+                                          ? std::string(root) + ".tvx"
+                                          : chosen;
+            mh_alert(MH_ALERT_ERROR, zo_msg(ZO_MSG_NAME_TOO_LONG), named.c_str(), (int)size - 1);
+            status_clear(zo_get_status_line());
+            SLOG("zo_get_dest_image_name", SLOG_DETAIL4, "<%s> does not fit", named.c_str());
+            if (dialog) continue;
+            SLOG("zo_get_dest_image_name", SLOG_EXIT, "0");
             return 0;
         }
         // 4. a new file

@@ -94,8 +94,10 @@ int zo_calibrate_ok_to_continue(ZO_INFO* info);
 int zo_resolution_ok_to_continue(ZO_INFO* info);
 // zo_get_dest_image_name: chooses and confirms a destination for a new
 // image into out (size bytes): root of the chosen name + ".tvx". 1 with a
-// usable path, 0 none. A destination that is the current image is refused;
-// an existing one is confirmed (unless overwrite), also when locked.
+// usable path, 0 none. A destination longer than out holds (size - 1
+// characters; message 230) or that is the current image is refused with an
+// error alert, and the picker, when there is one, is offered again; an
+// existing one is confirmed (unless overwrite), also when locked.
 // Deletes nothing: the caller replaces the files once its new ones exist.
 int zo_get_dest_image_name(char* out, size_t size, const char* start, int overwrite, int no_prompt);
 // zo_set_title: the main window's title, with the image's name.

@@ -29,6 +29,7 @@
 #include "core/info/zo_init.h"
 #include "core/info/zo_prefs.h"
 #include "core/io_lock.h"
+#include "core/io_sweep.h"
 #include "core/io_temp.h"
 #include "core/kx_ini.h"
 #include "core/mh_alert.h"
@@ -303,6 +304,9 @@ int zo_main(int argc, char** argv) {
     char writeable[KX_PATH_SIZE];
     ndcore_strlcpy(writeable, kx_writeable_path(), sizeof writeable);
     SetWriteableDIBPath(writeable);
+    // the report files that windows killed in earlier runs left go; a
+    // sweep that cannot run leaves them, never the start
+    io_temp_sweep_left();
 
     char prefs[KX_PATH_SIZE];
     zo_prefs_path(prefs, sizeof prefs);

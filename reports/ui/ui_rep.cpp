@@ -7,6 +7,13 @@
 // REP_STRIP_SLOTS slots so that the strip workflow can close them together.
 // The help window handed over by the last caller lives until the last
 // window that may need it closes. GUI thread only.
+//
+// A window holds its report's files while it lives (win_hold_file), so
+// that the start-up sweep of the temporary folder (io_temp_sweep_left) can
+// tell the files of a window that still shows them, in this process or
+// another, from those a killed window left. Where the file system cannot
+// hold a file the window works without the hold, and the sweep, which
+// cannot hold the file either, leaves it alone.
 
 #include "reports/ui/ui_rep.h"
 
@@ -24,6 +31,7 @@
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
+#include "platform/win/win_file.h"
 #include "reports/zo_ssht_split.h"
 
 #include <string>
@@ -39,7 +47,16 @@ struct REP_FILES {
     std::string report; // the report file, deleted on close
     std::string image;  // the image the report is about
     std::string also;   // a second file of the report, deleted with it ("": none)
+    int report_hold = -1, also_hold = -1; // their holds (-1: none)
 };
+
+// owned: the files record of a new window, holding its files.
+REP_FILES* owned(const char* report, const char* image, const char* also) {
+    auto* rec = new REP_FILES{report, image ? image : "", also ? also : ""};
+    rec->report_hold = win_hold_file(report, 0);
+    if (!rec->also.empty()) rec->also_hold = win_hold_file(also, 0);
+    return rec;
+}
 
 // SSHT_TABLE: a spreadsheet's cells, row-major, attached to its sheet.
 struct SSHT_TABLE {
@@ -118,6 +135,8 @@ void free_files(ND_WIDGET win) {
     if (!rec) return;
     ndvgm_set_user(win, nullptr);
     drop_report(rec->report.c_str(), rec->also.c_str());
+    win_hold_release(rec->report_hold);
+    win_hold_release(rec->also_hold);
     delete rec;
 }
 
@@ -226,8 +245,7 @@ int ui_rep_activate(ND_WIDGET parent, const char* report_file, const char* image
     s_bPrintReport = 0;
     set_title(win, image_path, true);
 
-    auto* rec = new REP_FILES{report_file, image_path ? image_path : "", also ? also : ""};
-    ndvgm_set_user(win, rec);
+    ndvgm_set_user(win, owned(report_file, image_path, also));
     ND_WIDGET text = ndres_child(win, CHILD_TEXT);
     ndtkit_text_clear(text);
     for (std::string& line : lines) {
@@ -368,7 +386,7 @@ int ui_ssht_activate(ND_WIDGET parent, const char* report_file, const char* imag
     WIN_Init(win);
     zo_panel_place(win, 100, 100, 0);
     set_title(win, image_path, false);
-    ndvgm_set_user(win, new REP_FILES{report_file, image_path, also ? also : ""});
+    ndvgm_set_user(win, owned(report_file, image_path, also));
     ND_WIDGET sheet = ndres_child(win, CHILD_TEXT);
     ndvgm_set_user(sheet, table);
     ndtkit_sheet_set_size(sheet, table->cols, table->rows);

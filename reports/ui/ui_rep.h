@@ -2,9 +2,10 @@
 // written by a report writer, shown as text (Print, Save As, Close) or as a
 // table of cells (Print, Save, Close; selections copied as tab-separated
 // text). Each window owns its report file (and a second file of the
-// report, when given) and deletes it when it closes, also when it goes
-// with its owner at Exit, so Save As (Save) is the only way to keep a
-// report. A window may take over a help window, which then goes with it.
+// report, when given), holds it while it lives (win_hold_file: a killed
+// window's files are known as left, io_temp_sweep_left) and deletes it when
+// it closes, also when it goes with its owner at Exit, so Save As (Save) is
+// the only way to keep a report. A window may take over a help window, which then goes with it.
 #pragma once
 
 #include "platform/toolkit/ndtypes.h"

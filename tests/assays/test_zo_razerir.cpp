@@ -6,6 +6,8 @@
 #include "assays/zo_elisadb.h"
 #include "assays/zo_razerir.h"
 #include "core/mh_alert.h"
+#include "core/zo_msg.h"
+#include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
 #include "tests/assays/strip_install.h"
 
@@ -131,6 +133,40 @@ TEST_F(RazeRirRun, FoldersAndNamesOfARun) {
     ini("", root() + "/a_file/sub/");
     char folder[RAZERIR_PATH_SIZE];
     EXPECT_EQ(zo_elisa_getOutPath(73, folder), ELISA_OUT_FOLDER);
+}
+
+// A job whose composite image, text or result document would lie at a
+// path longer than a path may be (256 characters) is refused, the path
+// named as the pickers name one: cut, the composite was written, and the
+// host's document too, under another name.
+TEST_F(RazeRirRun, AnOutputPathTooLongRefusesTheJob) {
+    ASSERT_TRUE(ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat"));
+    const size_t base = root().size() + std::string("/res/img/.tvx").size();
+    const struct {
+        size_t tvx;   // the length of the composite's path
+        bool refused; // and then the path named
+        std::string named_ext;
+    } cases[] = {{254, false, ""}, {256, true, ".xml"}, {257, true, ".tvx"}, {270, true, ".tvx"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tvx);
+        const std::string run(c.tvx - base, 'r');
+        const int r = open("RazeRir" + run + ".xml", 1);
+        if (!c.refused) {
+            EXPECT_EQ(r, ELISA_OK);
+            EXPECT_EQ(path(zo_razerir_tvxpath), root() + "/res/img/" + run + ".tvx");
+            EXPECT_EQ(path(zo_razerir_xmlpath), root() + "/res/xml/zo" + run + ".xml");
+            continue;
+        }
+        EXPECT_EQ(r, ELISA_NAME_TOO_LONG);
+        for (auto get : {zo_razerir_tvxpath, zo_razerir_txtpath, zo_razerir_xmlpath})
+            EXPECT_EQ(path(get), "");
+        const std::string named = c.named_ext == ".xml" ? root() + "/res/xml/zo" + run + ".xml"
+                                                        : root() + "/res/img/" + run + ".tvx";
+        char want[1024], said[1024];
+        std::snprintf(want, sizeof want, zo_msg(ZO_MSG_NAME_TOO_LONG), named.c_str(), 256);
+        ASSERT_EQ(zo_elisa_error_text(ELISA_NAME_TOO_LONG, said, sizeof said), 1);
+        EXPECT_STREQ(said, want);
+    }
 }
 
 TEST_F(RazeRirRun, MinuteCountsAgreeWithPythonsCalendar) {

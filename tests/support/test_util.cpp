@@ -22,6 +22,23 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
+std::string long_path(const std::string& folder, size_t length, const std::string& name) {
+    const size_t fixed = folder.size() + 1 + name.size(); // folder, '/', name
+    if (length < fixed || length - fixed == 1) return "";
+    // the rest is folders of "d...d/", each of 2 to 201 characters
+    size_t rest = length - fixed;
+    std::string path = folder;
+    const size_t parts = (rest + 200) / 201;
+    for (size_t i = 0; i < parts; i++) {
+        const size_t take = rest / (parts - i);
+        path += "/" + std::string(take - 1, (char)('a' + i % 26));
+        rest -= take;
+    }
+    fs::create_directories(path);
+    path += "/" + name;
+    return path.size() == length ? path : "";
+}
+
 std::string read_file(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     std::ostringstream s;

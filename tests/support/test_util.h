@@ -20,6 +20,11 @@ class TempDir {
 };
 
 std::string read_file(const std::string& path);
+// long_path: a path of exactly length characters naming name in folder or
+// in folders made below it (none longer than 200 characters), so that a
+// path too long for a record's field still names a place that can be
+// written. Empty when length leaves no room for it.
+std::string long_path(const std::string& folder, size_t length, const std::string& name);
 void write_file(const std::string& path, const std::string& bytes);
 // test_app: makes the GUI application object (offscreen under ./test).
 void test_app();

@@ -6,7 +6,9 @@
 
 #include "core/info/zo_init.h"
 #include "core/io_name.h"
+#include "core/mh_alert.h"
 #include "core/zo_argv.h"
+#include "core/zo_msg.h"
 #include "display/ih_image.h"
 #include "imagefiles/io_jpeg.h"
 #include "imagefiles/ui/zo_import.h"
@@ -21,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -220,6 +224,52 @@ TEST_F(ImportCommands, JpegAndBitmapChannels) {
     EXPECT_TRUE(ndtest_alerts().empty());
 }
 
+// A destination longer than an image path may be (256 characters) is
+// refused with the pickers' message before anything is written or locked:
+// written whole and then opened under a cut name, it left no image open,
+// and a cut name that was another image's ("gel10" cut to "gel1") locked
+// and named that one.
+TEST_F(ImportCommands, ADestinationTooLongForAnImagePathIsRefusedBeforeAnythingIsWritten) {
+    const std::string gel1 = long_path(out.path(), 260, "gel1.tvx");
+    ASSERT_EQ(gel1.size(), 260u);
+    const std::string folder = gel1.substr(0, gel1.rfind('/') + 1);
+    for (const char* e : {".tvx", ".tvi", ".zo"})
+        write_file(folder + "gel1" + e, std::string("gel1") + e);
+    const struct {
+        const char* what;
+        const char* source;
+        std::string dest;
+    } cases[] = {
+        {"TIFF, 257 characters", "grey.tif", long_path(out.path(), 257, "plata.tvx")},
+        {"JPEG, 300 characters", "grey.jpg", long_path(out.path(), 300, "plata.tvx")},
+        {"TIFF beside the image of its cut name", "grey.tif", folder + "gel10.tvx"},
+    };
+    ndcore_strlcpy(info->loc_images, out.path().c_str(), sizeof info->loc_images);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.dest.size(), 256u);
+        std::map<std::string, std::string> before;
+        for (const auto& e : fs::recursive_directory_iterator(out.path()))
+            before[e.path().string()] = e.is_regular_file() ? read_file(e.path().string()) : "";
+        ndtest_clear_alerts();
+        ndtest_answer_files({src.file(c.source)});
+        ndtest_answer_files({c.dest});
+        ndtest_answer_alert(MH_OK);
+        EXPECT_EQ(std::string(c.source) == "grey.jpg" ? zo_get_jpeg(0, 0, 0) : zo_get_tiff(0), 0);
+        char said[1024];
+        std::snprintf(said, sizeof said, zo_msg(ZO_MSG_NAME_TOO_LONG), c.dest.c_str(), 256);
+        ASSERT_EQ(ndtest_alerts().size(), 1u);
+        EXPECT_EQ(ndtest_alerts()[0].text, said);
+        std::map<std::string, std::string> after;
+        for (const auto& e : fs::recursive_directory_iterator(out.path()))
+            after[e.path().string()] = e.is_regular_file() ? read_file(e.path().string()) : "";
+        EXPECT_EQ(after, before);
+        EXPECT_STREQ(info->img_path, "");
+        EXPECT_EQ(std::string(info->loc_images), out.path());
+        EXPECT_EQ(ndtest_pending(), 0);
+    }
+}
+
 TEST_F(ImportCommands, BatchRoadsWithoutAJob) {
     // no strip or NSF job gives an image: nothing is imported, nothing shown
     TESK_PLAN plan{};
@@ -305,6 +355,23 @@ TEST_F(CropCommand, NeverOverTheLoadedImage) {
     ASSERT_EQ(ndtest_alerts().size(), 1u);
     EXPECT_EQ(read_tvx(out.file("dest.tvx")).width, 4);
     EXPECT_FALSE(fs::exists(out.file("dest.zo")));
+}
+
+// The crop's destination, as the imports': one longer than an image path
+// may be is refused aloud, nothing written.
+TEST_F(CropCommand, ADestinationTooLongIsRefusedBeforeAnythingIsWritten) {
+    ND_POINT a{1, 1}, b{5, 5};
+    const std::string dest = long_path(out.path(), 257, "crop.tvx");
+    ASSERT_EQ(dest.size(), 257u);
+    ndtest_answer_files({dest});
+    ndtest_answer_alert(MH_OK);
+    zo_crop_image(&a, &b);
+    char said[1024];
+    std::snprintf(said, sizeof said, zo_msg(ZO_MSG_NAME_TOO_LONG), dest.c_str(), 256);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, said);
+    EXPECT_TRUE(fs::is_empty(dest.substr(0, dest.rfind('/'))));
+    EXPECT_EQ(ndtest_pending(), 0);
 }
 
 } // namespace

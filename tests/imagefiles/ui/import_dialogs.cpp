@@ -1,9 +1,11 @@
 // The export, colour-channel, resolution and border dialogs, run from the
 // resource file and answered through the toolkit's test driver.
 
+#include "core/mh_alert.h"
 #include "imagefiles/ui/ui_edge.h"
 #include "imagefiles/ui/ui_res.h"
 #include "imagefiles/ui/ui_tifsv.h"
+#include "platform/toolkit/ndgw.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtkit.h"
@@ -147,16 +149,33 @@ TEST_F(Dialogs, ResolutionOfATiffWithoutOne) {
 TEST_F(Dialogs, ResolutionCommand) {
     double x = 200, y = 200;
     int def = 85;
-    // millimetres: 100 mm across 1,000 pixels is 254 dpi; 0 mm is no number
+    // millimetres: 100 mm across 1,000 pixels is 254 dpi, 50 mm down 500 too
     ndtest_answer_modal([](ND_WIDGET w) {
         ndtest_press_child(w, 5);
         ndtest_type(ndres_child(w, 0), "100");
-        ndtest_type(ndres_child(w, 1), "0");
+        ndtest_type(ndres_child(w, 1), " 50 ");
         ndtest_press_child(w, 2);
     });
     EXPECT_EQ(ui_res_activate(nullptr, &x, &y, 0, 1000, 500, 1, &def), 1);
     EXPECT_DOUBLE_EQ(x, 254.0);
-    EXPECT_DOUBLE_EQ(y, 300.0);
+    EXPECT_DOUBLE_EQ(y, 254.0);
+    // a size of 0 mm has no resolution: refused, said, nothing changed
+    ndtest_clear_alerts();
+    ndtest_answer_alert(MH_OK);
+    ndtest_answer_modal([](ND_WIDGET w) {
+        ndtest_type(ndres_child(w, 0), "100");
+        ndtest_type(ndres_child(w, 1), "0");
+        ndtest_press_child(w, 2);
+    });
+    x = y = 200;
+    EXPECT_EQ(ui_res_activate(nullptr, &x, &y, 0, 1000, 500, 1, &def), 0);
+    EXPECT_DOUBLE_EQ(x, 200.0);
+    EXPECT_DOUBLE_EQ(y, 200.0);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].kind, NDGW_ALERT_ERROR);
+    EXPECT_EQ(ndtest_alerts()[0].text,
+              "The width and height are numbers of millimetres above 0, such as 25.4, written "
+              "without separators: \"0\" is not one.\nThe image's resolution is not changed.");
     // the next run opens in millimetres, "Cancel" leaves the values
     std::string unit;
     ndtest_answer_modal([&](ND_WIDGET w) {
@@ -165,26 +184,56 @@ TEST_F(Dialogs, ResolutionCommand) {
     });
     EXPECT_EQ(ui_res_activate(nullptr, &x, &y, 0, 1000, 500, 1, &def), 0);
     EXPECT_EQ(unit, "Width in mm:");
-    EXPECT_DOUBLE_EQ(x, 254.0);
-    // without an image: the default resolution; 0 is refused
-    bool y_shown = true;
-    ndtest_answer_modal([&](ND_WIDGET w) {
-        y_shown = ndvgm_is_visible(ndres_child(w, 1));
-        EXPECT_EQ(text(ndres_child(w, 0)), "85");
-        EXPECT_EQ(caption(ndres_child(w, 0)), "dpi:");
-        ndtest_type(ndres_child(w, 0), "150");
-        ndtest_press_child(w, 2);
-    });
-    EXPECT_EQ(ui_res_activate(nullptr, &x, &y, 0, 100, 100, 0, &def), 1);
-    EXPECT_FALSE(y_shown);
-    EXPECT_EQ(def, 150);
-    EXPECT_DOUBLE_EQ(x, 254.0);
-    ndtest_answer_modal([](ND_WIDGET w) {
-        ndtest_type(ndres_child(w, 0), "0");
-        ndtest_press_child(w, 2);
-    });
-    EXPECT_EQ(ui_res_activate(nullptr, &x, &y, 0, 100, 100, 0, &def), 1);
-    EXPECT_EQ(def, 150);
+    EXPECT_DOUBLE_EQ(x, 200.0);
+    // without an image: the default resolution, a whole number from 1 to
+    // 25,400 with blanks around it allowed; anything else is refused whole
+    const struct {
+        const char* typed;
+        int result, def; // def: what *iDefaultRes is after
+    } defaults[] = {{"150", 1, 150},
+                    {" 600 ", 1, 600},
+                    {"25400", 1, 25400},
+                    {"0600", 1, 600},
+                    {"000000000600", 1, 600},
+                    {"1,200", 0, 85},
+                    {"2 400", 0, 85},
+                    {"0", 0, 85},
+                    {"-5", 0, 85},
+                    {"abc", 0, 85},
+                    {"", 0, 85},
+                    {"25401", 0, 85},
+                    {"600.0", 0, 85},
+                    {"1e3", 0, 85}};
+    for (const auto& d : defaults) {
+        SCOPED_TRACE(std::string("\"") + d.typed + "\"");
+        ndtest_clear_alerts();
+        if (!d.result) ndtest_answer_alert(MH_OK);
+        bool y_shown = true;
+        std::string shown;
+        ndtest_answer_modal([&](ND_WIDGET w) {
+            y_shown = ndvgm_is_visible(ndres_child(w, 1));
+            shown = text(ndres_child(w, 0));
+            EXPECT_EQ(caption(ndres_child(w, 0)), "dpi:");
+            ndtest_type(ndres_child(w, 0), d.typed);
+            ndtest_press_child(w, 2);
+        });
+        def = 85;
+        x = y = 200;
+        EXPECT_EQ(ui_res_activate(nullptr, &x, &y, 0, 100, 100, 0, &def), d.result);
+        EXPECT_FALSE(y_shown);
+        EXPECT_EQ(shown, "85");
+        EXPECT_EQ(def, d.def);
+        EXPECT_DOUBLE_EQ(x, 200.0);
+        ASSERT_EQ(ndtest_alerts().size(), d.result ? 0u : 1u);
+        if (!d.result) {
+            EXPECT_EQ(ndtest_alerts()[0].text,
+                      std::string("The default resolution is a whole number of dots per inch "
+                                  "from 1 to 25,400, such as 300, written without separators: "
+                                  "\"") +
+                          d.typed + "\" is not one.\nThe default resolution stays 85 dpi.");
+        }
+        EXPECT_EQ(ndtest_pending(), 0);
+    }
 }
 
 // Each form of the resolution prompt: its prompts are whole (line breaks

@@ -231,6 +231,46 @@ TEST_F(SaveAs, AnImageAnotherRunHoldsIsRefusedWithoutAQuestion) {
     EXPECT_STREQ(info->img_comments, "Unsaved comment.");
 }
 
+// A destination longer than an image path may be (256 characters) is
+// refused with the pickers' message before anything is written: written
+// whole and then opened under a cut name, it left the window empty with
+// "cannot be read". An extension typed short ("x.t") that makes the image
+// name too long is refused the same way, naming the image name.
+TEST_F(SaveAs, ADestinationTooLongForAnImagePathIsRefusedBeforeAnythingIsWritten) {
+    load();
+    const struct {
+        size_t length;    // of the path typed
+        const char* name; // its last part
+        size_t named;     // the length of the path the message names
+    } cases[] = {{257, "plata.tvx", 257}, {300, "plata.tvx", 300}, {256, "plata.t", 258}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string typed = long_path(dir.path(), c.length, c.name);
+        ASSERT_EQ(typed.size(), c.length);
+        const std::string named = typed.substr(0, typed.rfind('.')) + ".tvx";
+        ASSERT_EQ(named.size(), c.named);
+        std::set<std::string> before;
+        for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+            before.insert(e.path().string());
+        ndtest_clear_alerts();
+        ndtest_answer_files({typed});
+        ndtest_answer_alert(MH_OK);
+        EXPECT_EQ(zo_save_as_activate(SAVE_AS_NATIVE), 0);
+        char said[1024];
+        std::snprintf(said, sizeof said, zo_msg(ZO_MSG_NAME_TOO_LONG), named.c_str(), 256);
+        EXPECT_EQ(alert_texts(), std::vector<std::string>{said});
+        std::set<std::string> after;
+        for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+            after.insert(e.path().string());
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(contents(temp.path()).empty());
+        EXPECT_TRUE(loaded());
+        EXPECT_STREQ(info->img_path, original.c_str());
+        EXPECT_STREQ(info->img_comments, "Unsaved comment.");
+        EXPECT_EQ(ndtest_pending(), 0);
+    }
+}
+
 TEST_F(SaveAs, AFailedCopyLeavesTheExistingImageWhole) {
     // the header copy refused: nothing of the old image changes; the write
     // of the analyses into the copy refused: the loaded image keeps them

@@ -332,4 +332,33 @@ TEST_F(DestinationName, TheDialogAsksAgainForTheCurrentImage) {
     EXPECT_EQ(ndtest_pending(), 0);
 }
 
+// A destination longer than an image path may be (an acquisition's, picked
+// or named by the camera dialog or a batch plan) is refused with the
+// pickers' message, never silently: the picker is offered again, so that
+// what was acquired is not lost to a name too long; without a picker there
+// is no name.
+TEST_F(DestinationName, ADestinationTooLongIsSaid) {
+    char out[ZO_PATH_SIZE];
+    const std::string picked = long_path(dir.path(), 300, "scan.tif");
+    const std::string named = picked.substr(0, picked.size() - 4) + ".tvx";
+    auto said = [](const std::string& path) {
+        char text[1024];
+        std::snprintf(text, sizeof text, zo_msg(ZO_MSG_NAME_TOO_LONG), path.c_str(), 256);
+        return std::string(text);
+    };
+    ndtest_answer_files({picked});
+    ndtest_answer_alert(MH_OK);
+    ndtest_answer_files({dir.file("scan.tvx")});
+    EXPECT_EQ(zo_get_dest_image_name(out, sizeof out, "scan", 0, 0), 1);
+    EXPECT_EQ(std::string(out), dir.file("scan.tvx"));
+    EXPECT_EQ(alert_texts(), std::vector<std::string>{said(named)});
+    ndtest_clear_alerts();
+    const std::string start = long_path(dir.path(), 257, "cam");
+    ndtest_answer_alert(MH_OK);
+    EXPECT_EQ(zo_get_dest_image_name(out, sizeof out, start.c_str(), 0, 1), 0);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(alert_texts(), std::vector<std::string>{said(start + ".tvx")});
+    EXPECT_EQ(ndtest_pending(), 0);
+}
+
 } // namespace

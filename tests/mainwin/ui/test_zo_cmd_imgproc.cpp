@@ -538,22 +538,43 @@ INSTANTIATE_TEST_SUITE_P(Disks, ImageOnAFullDisk, ::testing::Values(Disk::SEAM, 
                          });
 
 TEST_F(ImageCommands, ResolutionSetsThePixelSizeOnlyWhenConfirmed) {
+    // what a refusal says: the text typed, and for the default the dpi it keeps
+    const auto refused_on_image = [](const char* typed) {
+        return std::string("The resolution is a number of dots per inch, such as 300 or 150.5, "
+                           "written without separators: \"") +
+               typed + "\" is not one.\nThe image's resolution is not changed.";
+    };
+    const auto refused_default = [](const char* typed, int stays) {
+        return std::string("The default resolution is a whole number of dots per inch from 1 to "
+                           "25,400, such as 300, written without separators: \"") +
+               typed + "\" is not one.\nThe default resolution stays " + std::to_string(stays) +
+               " dpi.";
+    };
     struct Case {
         const char* what;
         int x_value;            // the pixel width before, x 10^-3 mm
         const char* shown;      // the X field as the dialog opens
         const char* typed;      // X and Y typed, or null to cancel
         int32_t x_after, scale; // the pixel width after
+        bool refused;           // said, and nothing changed
     } cases[] = {
-        {"300 dpi", 85, "299", "300", 84666, -6},
-        {"cancelled", 85, "299", nullptr, 85, -3},
+        {"300 dpi", 85, "299", "300", 84666, -6, false},
+        {"blanks around", 85, "299", " 300 ", 84666, -6, false},
+        {"cancelled", 85, "299", nullptr, 85, -3, false},
         // 0 dpi given: the dialog offers its starting value
-        {"no pixel size", 0, "300", "254", 100000, -6},
+        {"no pixel size", 0, "300", "254", 100000, -6, false},
+        // never the leading digits, nor the starting value, in place of a number
+        {"thousands separator", 85, "299", "1,200", 85, -3, true},
+        {"blank inside", 85, "299", "2 400", 85, -3, true},
+        {"letters", 85, "299", "abc", 85, -3, true},
+        {"empty", 85, "299", "", 85, -3, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         show(40, 30, c.x_value, 85);
         info->img_edited = 0;
+        ndtest_clear_alerts();
+        if (c.refused) ndtest_answer_alert(MH_OK);
         std::string shown;
         ndtest_answer_modal([&](ND_WIDGET w) {
             shown = field(ndres_child(w, 0));
@@ -569,28 +590,37 @@ TEST_F(ImageCommands, ResolutionSetsThePixelSizeOnlyWhenConfirmed) {
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(info->img_info->x_resolution, c.x_after);
         EXPECT_EQ(info->img_info->x_scale, c.scale);
-        EXPECT_EQ(info->img_edited, c.typed ? 1 : 0);
+        EXPECT_EQ(info->img_info->y_resolution, c.refused ? 85 : c.x_after);
+        EXPECT_EQ(info->img_edited, c.typed && !c.refused ? 1 : 0);
+        ASSERT_EQ(ndtest_alerts().size(), c.refused ? 1u : 0u);
+        if (c.refused) {
+            EXPECT_EQ(ndtest_alerts()[0].text, refused_on_image(c.typed));
+        }
+        EXPECT_EQ(ndtest_pending(), 0);
     }
     // without an image only the default resolution changes: shown and typed
-    // in dpi, kept as the default pixel size in whole micrometres (150 dpi is
-    // 169.3 um), given at once to images without a resolution; a dpi finer
-    // than a micrometre is refused and the default stays
+    // in dpi, a whole number from 1 to 25,400 (blanks around it allowed),
+    // kept as the default pixel size in whole micrometres (150 dpi is 169.3
+    // um), given at once to images without a resolution; any other text is
+    // refused whole, said, and the default stays
     zo_unload_image();
     const struct {
         const char* typed;
         const char* shown;
         int kept;
-        const char* alert; // the refusal said, or null
+        bool refused;
     } defaults[] = {
-        {"150", "299", 169, nullptr},
-        {"30000", "150", 169, "The default resolution can be at most 25400 dpi. It stays 150 dpi."},
-        {"25400", "150", 1, nullptr},
+        {"150", "299", 169, false},  {"1,200", "150", 169, true}, {"2 400", "150", 169, true},
+        {"0", "150", 169, true},     {"-5", "150", 169, true},    {"abc", "150", 169, true},
+        {"", "150", 169, true},      {"600.0", "150", 169, true}, {"+600", "150", 169, true},
+        {"25401", "150", 169, true}, {"30000", "150", 169, true}, {" 600 ", "150", 42, false},
+        {"25400", "605", 1, false},  {"600", "25400", 42, false},
     };
     for (const auto& d : defaults) {
-        SCOPED_TRACE(d.typed);
+        SCOPED_TRACE(std::string("\"") + d.typed + "\"");
         std::string shown;
         ndtest_clear_alerts();
-        if (d.alert) ndtest_answer_alert(MH_OK);
+        if (d.refused) ndtest_answer_alert(MH_OK);
         ndtest_answer_modal([&](ND_WIDGET w) {
             shown = field(ndres_child(w, 0));
             ndtest_type(ndres_child(w, 0), d.typed);
@@ -604,9 +634,9 @@ TEST_F(ImageCommands, ResolutionSetsThePixelSizeOnlyWhenConfirmed) {
         EXPECT_EQ(value, d.kept);
         EXPECT_EQ(tik_get_default_res(), d.kept);
         EXPECT_EQ(tik_get_default_scale(), -3);
-        ASSERT_EQ(ndtest_alerts().size(), d.alert ? 1u : 0u);
-        if (d.alert) {
-            EXPECT_EQ(ndtest_alerts()[0].text, d.alert);
+        ASSERT_EQ(ndtest_alerts().size(), d.refused ? 1u : 0u);
+        if (d.refused) {
+            EXPECT_EQ(ndtest_alerts()[0].text, refused_default(d.typed, std::stoi(d.shown)));
         }
         EXPECT_EQ(ndtest_pending(), 0);
     }

@@ -25,15 +25,21 @@
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
+#include "platform/win/win_file.h"
 #include "spots/info/zo_spot.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -181,6 +187,51 @@ TEST(Process, AStartWithoutAModeUsesTheSharedPreferencesAndClosesCleanly) {
     EXPECT_NE(layout.find("file "), std::string::npos) << layout;
     EXPECT_NE(layout.find("token 55 "), std::string::npos) << layout;
     EXPECT_EQ(layout.substr(layout.size() - 2), "0\n") << layout;
+}
+
+// The report files a report window killed in an earlier run left go at
+// the next start: here a process that held them, as a report window holds
+// its files, killed. One that a window of a run still alive shows (held by
+// this test's process) stays however old, and so does one written less
+// than a day ago, which may be another run's write that holds nothing.
+TEST(Process, AStartSweepsTheReportFilesOfKilledWindowsOnly) {
+    TestInstall inst;
+    const std::string w = inst.writeable();
+    const std::string report = w + "tvx11111.tmp", xml = w + "tvx11111.xml";
+    const std::string shown = w + "tvx22222.tmp", fresh = w + "tvx33333.tmp";
+    for (const std::string& f : {report, xml, shown, fresh})
+        write_file(f, "a report");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t window = fork();
+    if (window == 0) {
+        const int a = win_hold_file(report.c_str(), 0), b = win_hold_file(xml.c_str(), 0);
+        const char held = a >= 0 && b >= 0 ? 'y' : 'n';
+        if (write(ready[1], &held, 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    ASSERT_GT(window, 0);
+    char held = 0;
+    ASSERT_EQ(read(ready[0], &held, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(held, 'y');
+    kill(window, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(window, &status, 0), window);
+    const auto two_days = std::chrono::hours(48);
+    for (const std::string& f : {report, xml, shown})
+        fs::last_write_time(f, fs::file_time_type::clock::now() - two_days);
+    const int hold = win_hold_file(shown.c_str(), 0);
+    ASSERT_GE(hold, 0);
+    EXPECT_EQ(run(inst, "", "TARVEX_TEST_CLOSE_AFTER_START=1"), ZO_EXIT_OK)
+        << read_file(inst.file("output.txt"));
+    win_hold_release(hold);
+    EXPECT_FALSE(fs::exists(report));
+    EXPECT_FALSE(fs::exists(xml));
+    EXPECT_TRUE(fs::exists(shown));
+    EXPECT_TRUE(fs::exists(fresh));
 }
 
 // The scanner library as the machine has it (no SANE_CONFIG_DIR: every

@@ -6,6 +6,7 @@
 #include "reports/ui/ui_rep.h"
 
 #include "core/io_file.h"
+#include "core/io_sweep.h"
 #include "core/mh_alert.h"
 #include "core/ui_msg.h"
 #include "platform/toolkit/ndres.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -24,6 +26,8 @@
 #include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // files_in: the names of the files in folder.
 std::set<std::string> files_in(const std::string& folder) {
@@ -227,6 +231,35 @@ TEST_F(ReportWindows, AWindowThatGoesWithItsOwnerTakesItsFiles) {
                               also.c_str()),
               0);
     EXPECT_EQ(files_in(dir.path()), std::set<std::string>{});
+}
+
+// A window holds its files while it lives: the start-up sweep of another
+// run keeps them however long the window has been open, and takes only a
+// file no window shows. Closed, the window takes its files itself.
+TEST_F(ReportWindows, AWindowHoldsItsFilesWhileItLives) {
+    const auto two_days_ago = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    for (bool sheet : {false, true}) {
+        SCOPED_TRACE(sheet ? "sheet" : "report");
+        const std::string path = report("a,b\n", "tvx10001.tmp");
+        const std::string also = report("<x/>", "tvx10001.xml");
+        const std::string left = report("a killed window's", "tvx10002.tmp");
+        ND_WIDGET win = nullptr;
+        if (sheet) {
+            ASSERT_TRUE(
+                ui_ssht_activate(nullptr, path.c_str(), "/g.tvx", "", nullptr, also.c_str()));
+            win = ndtest_find_window("ui_ssht", "ui_ssht_win");
+        } else {
+            ui_rep_activate(nullptr, path.c_str(), "/g.tvx", "", nullptr, also.c_str());
+            win = ndtest_find_window("ui_rep", "ui_rep_win");
+        }
+        ASSERT_NE(win, nullptr);
+        for (const std::string& f : {path, also, left})
+            fs::last_write_time(f, two_days_ago);
+        EXPECT_EQ(io_temp_sweep_left(dir.path().c_str()), 1);
+        EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"tvx10001.tmp", "tvx10001.xml"}));
+        ndtest_close(win);
+        EXPECT_EQ(files_in(dir.path()), std::set<std::string>{});
+    }
 }
 
 TEST_F(ReportWindows, CompositeHasNoSaveAs) {

@@ -1,0 +1,57 @@
+// bench_disk.h - what the benchmarks of file work share: a folder of their
+// own on a real disk, and the report of a benchmark measured beside its
+// plain peer without an aim.
+//
+// The folder lies below the folder named by TARVEX_BENCH_DIR, else below
+// the current folder (run from the build folder: the disk the sources lie
+// on), never in the system's temporary folder, which may live in memory,
+// where a sync or a folder listing costs nothing like it does on a disk.
+#pragma once
+
+#include "bench/bench_summary.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+// BENCH_FOLDER: a fresh folder named name, removed with all it holds when
+// the object goes.
+class BENCH_FOLDER {
+  public:
+    explicit BENCH_FOLDER(const char* name) {
+        const char* base = std::getenv("TARVEX_BENCH_DIR");
+        std::filesystem::path p = base && *base ? base : std::filesystem::current_path();
+        path_ = (p / name).string();
+        std::error_code e;
+        std::filesystem::remove_all(path_, e);
+        std::filesystem::create_directories(path_);
+    }
+    ~BENCH_FOLDER() {
+        std::error_code e;
+        std::filesystem::remove_all(path_, e);
+    }
+    BENCH_FOLDER(const BENCH_FOLDER&) = delete;
+    BENCH_FOLDER& operator=(const BENCH_FOLDER&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+// bench_peer_main: runs the benchmarks asked for on the command line and
+// prints "<what>: <ours> / <peer> = <ratio>" (median real times) when
+// both ran.
+inline int bench_peer_main(int argc, char** argv, const char* what, const char* ours,
+                           const char* peer) {
+    benchmark::Initialize(&argc, argv);
+    MedianSummary reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& m = reporter.median;
+    if (m.count(ours) && m.count(peer) && m.at(peer) > 0)
+        std::printf("%s: %s / %s = %.2f\n", what, ours, peer, m.at(ours) / m.at(peer));
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,95 @@
+// io_sweep.cpp - the start-up sweep of the temporary folder (see
+// io_sweep.h).
+//
+// Cheap: one listing of the folder, and for each temporary name found one
+// look at its time, then a hold; the marks of interrupted image replaces
+// (root + ".tvr", and ".tvr.new" while one is written) are read only when
+// the folder has some, each at most MARK_BYTES. What a mark says is taken
+// as text only: a temporary name it contains is kept, whatever the line.
+
+#include "core/io_sweep.h"
+
+#include "core/io_temp.h"
+#include "core/sl_code.h"
+#include "platform/toolkit/ndcore.h"
+#include "platform/win/win_file.h"
+#include "platform/win/win_time.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr long MARK_BYTES = 65536; // the most of a mark that is read
+
+// left_name: "tvx", five digits, ".tmp" or ".xml": the names the
+// temporary folder's writers make, and only those.
+bool left_name(const std::string& n) {
+    if (n.size() != 12 || n.compare(0, 3, "tvx") != 0) return false;
+    for (size_t i = 3; i < 8; i++)
+        if (n[i] < '0' || n[i] > '9') return false;
+    return n.compare(8, 4, ".tmp") == 0 || n.compare(8, 4, ".xml") == 0;
+}
+
+bool ends_with(const std::string& s, const char* end) {
+    const std::string e = end;
+    return s.size() > e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
+}
+
+// mark_text: the first MARK_BYTES of a mark ("" when it cannot be read).
+std::string mark_text(const std::string& path) {
+    ND_FILE* f = FILE_New(path.c_str());
+    std::string text;
+    if (f && FILE_TryOpen(f, ND_READ, ND_BINARY)) {
+        text.resize(MARK_BYTES);
+        const long n = ndcore_file_read(f, text.data(), MARK_BYTES);
+        text.resize(n > 0 ? (size_t)n : 0);
+    }
+    ndcore_file_free(f);
+    return text;
+}
+
+} // namespace
+
+int io_temp_sweep_left(const char* folder) {
+    std::string dir = folder && *folder ? folder : io_temp_dir();
+    SLOG("io_temp_sweep_left", SLOG_ENTRY, "<%s>", dir.c_str());
+    // no folder set: the current folder is nobody's temporary folder
+    if (dir.empty()) {
+        SLOG("io_temp_sweep_left", SLOG_EXIT, "no folder, 0");
+        return 0;
+    }
+    if (dir.back() != '/') dir += '/';
+    std::vector<std::string> names;
+    if (win_list_dir(dir.c_str(), names) != 0) {
+        SLOG("io_temp_sweep_left", SLOG_EXIT, "cannot list, 0");
+        return 0;
+    }
+    // what the marks of interrupted replaces say
+    std::string marks;
+    for (const std::string& n : names)
+        if (ends_with(n, ".tvr") || ends_with(n, ".tvr.new")) marks += mark_text(dir + n) + "\n";
+    int swept = 0;
+    for (const std::string& n : names) {
+        if (!left_name(n)) continue;
+        const std::string path = dir + n;
+        double age = 0;
+        if (win_file_age(path.c_str(), &age) != 0 || age < IO_SWEEP_AGE) continue;
+        if (marks.find(n) != std::string::npos) {
+            SLOG("io_temp_sweep_left", SLOG_DETAIL4, "<%s> named by a mark: kept", n.c_str());
+            continue;
+        }
+        // held: a report window of a run still alive shows it
+        const int h = win_hold_file(path.c_str(), 0);
+        if (h < 0) continue;
+        if (win_hold_is(h, path.c_str()) && win_path_kind(path.c_str()) == WIN_PATH_FILE &&
+            win_delete_file(path.c_str()) == 0) {
+            SLOG("io_temp_sweep_left", SLOG_DETAIL1, "<%s> left %.0f s ago: deleted", path.c_str(),
+                 age);
+            swept++;
+        }
+        win_hold_release(h);
+    }
+    SLOG("io_temp_sweep_left", SLOG_EXIT, "%d", swept);
+    return swept;
+}

@@ -1,0 +1,37 @@
+// io_sweep.h - sweeping the temporary folder of the files that killed
+// processes left there for good.
+//
+// The report windows show their report from a temporary file of the
+// temporary folder (the writeable folder): "tvxNNNNN.tmp", and for a strip
+// report of a developer installation also "tvxNNNNN.xml". A window holds
+// them while it lives and deletes them when it closes; a window killed
+// leaves them. Start-up sweeps them (io_temp_sweep_left).
+#pragma once
+
+// IO_SWEEP_AGE: the seconds a temporary file must have gone unwritten
+// before the sweep may take it: a day. The same names are given to short
+// writes that hold nothing, and to report files before their window holds
+// them, and a hold taken on another machine that shares the folder is not
+// seen here; none of these goes a day without a write:
+//   - written and then renamed or deleted by the machine alone: the
+//     report writers' files (io_temp_name_in), the strip report's XML and
+//     its temporary beside it (io_temp_xml_name, io_temp_name_beside), the
+//     replacements written beside files kept in this folder (the ini files,
+//     a layout database or a plate layout, charts and copies saved here, an
+//     image kept here and its copies): seconds, minutes for a large image
+//     on a slow share;
+//   - waiting on the user: an export's file while its dialog and its file
+//     picker are open (io_temp_name), a report file while a question comes
+//     before its window opens: as long as a dialog is left open in a day.
+constexpr long IO_SWEEP_AGE = 24L * 60 * 60;
+
+// io_temp_sweep_left: deletes from folder (null or empty: the temporary
+// folder, when one is set) every file that a killed report window (or any
+// killed writer of a temporary file) left: a name the program makes
+// ("tvx", five digits, ".tmp" or ".xml", nothing else), held by no process
+// (a report window of this or another run holds its files), not written
+// for IO_SWEEP_AGE seconds, and named by no mark of an interrupted image
+// replace in the folder (whose next opening needs what it names). A file
+// that cannot be held (a file system without locks) is left. Never fails:
+// the number of files deleted, 0 when the folder cannot be read.
+int io_temp_sweep_left(const char* folder = nullptr);

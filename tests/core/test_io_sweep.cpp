@@ -1,0 +1,109 @@
+// The start-up sweep of the temporary folder: it takes only what a killed
+// writer left (the program's own temporary names, held by nobody, not
+// written for a day, named by no mark of an interrupted replace) and
+// leaves everything else, on fixture folders whose files are aged by hand.
+
+#include "core/io_sweep.h"
+#include "core/io_temp.h"
+#include "platform/win/win_file.h"
+#include "tests/support/test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// aged: the file (or folder) at path last written hours ago.
+void aged(const std::string& path, double hours) {
+    const auto ago = std::chrono::duration_cast<fs::file_time_type::duration>(
+        std::chrono::duration<double, std::ratio<3600>>(hours));
+    fs::last_write_time(path, fs::file_time_type::clock::now() - ago);
+}
+
+std::set<std::string> names_in(const std::string& folder) {
+    std::set<std::string> n;
+    for (const auto& e : fs::directory_iterator(folder))
+        n.insert(e.path().filename().string());
+    return n;
+}
+
+TEST(TempSweep, TakesOnlyWhatAKilledWriterLeft) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        double hours; // since it was last written
+        bool swept;
+    } files[] = {
+        {"tvx12345.tmp", 48, true},      // a killed report window's report
+        {"tvx00000.xml", 25, true},      // and its XML
+        {"tvx12346.tmp", 23.5, false},   // written less than a day ago
+        {"tvx12347.tmp", 0, false},      // a write going on now
+        {"tvx12348.tmp", -2, false},     // written "ahead" by a share's clock
+        {"tvx33333.tmp", 48, false},     // the kept header a mark names
+        {"tvx44444.tmp", 48, false},     // a new image a mark being written names
+        {"tvx1234.tmp", 48, false},      // names the program does not make
+        {"tvx123456.tmp", 48, false},    //
+        {"tvx1234a.tmp", 48, false},     //
+        {"TVX12345.TMP", 48, false},     //
+        {"tvx12345.txt", 48, false},     //
+        {"tvx12345.tmp.new", 48, false}, //
+        {"atvx12345.tmp", 48, false},    //
+        {"tvw12345.tmp", 48, false},     // the held writes of image replaces
+        {"plate01.tvx", 48, false},      // an image
+        {"plate01.tvr", 48, false},      // the mark of its interrupted replace
+        {"plate02.tvr.new", 48, false},  // a mark being written
+    };
+    for (const auto& f : files) {
+        write_file(dir.file(f.name), f.name);
+        if (f.hours != 0) aged(dir.file(f.name), f.hours);
+    }
+    write_file(dir.file("plate01.tvr"), "tarvex pair replace 1\ntarget plate01.tvx\nstate "
+                                        "renaming\nkept 1:2 tvx33333.tmp\nend\n");
+    write_file(dir.file("plate02.tvr.new"), "tarvex pair replace 1\nimage 1:3 tvx44444.tmp\n");
+    // a folder of a temporary name is no file of a killed writer
+    fs::create_directory(dir.file("tvx55555.tmp"));
+    aged(dir.file("tvx55555.tmp"), 48);
+    std::set<std::string> left;
+    for (const auto& f : files)
+        if (!f.swept) left.insert(f.name);
+    left.insert("tvx55555.tmp");
+
+    EXPECT_EQ(io_temp_sweep_left(dir.path().c_str()), 2);
+    EXPECT_EQ(names_in(dir.path()), left);
+}
+
+// A file held (a report window of a run still alive: here a hold this
+// test takes) is kept however old; once the hold is gone it is swept. The
+// folder defaults to the temporary folder; none set sweeps nothing.
+TEST(TempSweep, AHeldFileIsKeptAndTheTemporaryFolderIsTheDefault) {
+    TempDir dir;
+    const std::string shown = dir.file("tvx24680.tmp"), left = dir.file("tvx13579.xml");
+    write_file(shown, "a report still shown");
+    write_file(left, "<report/>");
+    aged(shown, 72);
+    aged(left, 72);
+    const int hold = win_hold_file(shown.c_str(), 0);
+    ASSERT_GE(hold, 0);
+    const std::string kept_dir = io_temp_dir();
+    io_set_temp_dir("");
+    EXPECT_EQ(io_temp_sweep_left(), 0); // no temporary folder: nothing
+    EXPECT_TRUE(fs::exists(left));
+    io_set_temp_dir(dir.path().c_str());
+    EXPECT_EQ(io_temp_sweep_left(), 1);
+    EXPECT_TRUE(fs::exists(shown));
+    EXPECT_FALSE(fs::exists(left));
+    win_hold_release(hold);
+    EXPECT_EQ(io_temp_sweep_left(""), 1);
+    EXPECT_FALSE(fs::exists(shown));
+    io_set_temp_dir(kept_dir.c_str());
+    // a folder that cannot be read sweeps nothing, and says nothing
+    EXPECT_EQ(io_temp_sweep_left(dir.file("none").c_str()), 0);
+}
+
+} // namespace
