@@ -6,6 +6,15 @@
 // (root + ".tvr", and ".tvr.new" while one is written) are read only when
 // the folder has some, each at most MARK_BYTES. What a mark says is taken
 // as text only: a temporary name it contains is kept, whatever the line.
+//
+// Whether another program runs on the folder is told by IO_SWEEP_RUNNING:
+// each program holds it shared while it runs, so a start that can hold it
+// alone knows that it is alone, sweeps while it holds it so (a program
+// starting meanwhile cannot begin its shared hold, and so sweeps as one
+// that is not alone), and then shares it. A machine whose holds are not
+// seen here (a share whose locks stay on each machine) is not told apart:
+// the temporary folder is the user's writeable folder, which two machines
+// do not run in at once (each program rewrites its settings there).
 
 #include "core/io_sweep.h"
 
@@ -15,7 +24,10 @@
 #include "platform/win/win_file.h"
 #include "platform/win/win_time.h"
 
+#include <chrono>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -49,6 +61,45 @@ std::string mark_text(const std::string& path) {
     return text;
 }
 
+// s_running: the folders whose IO_SWEEP_RUNNING this process holds, and
+// the holds.
+std::map<std::string, int> s_running;
+
+// RUN_ALONE .. RUN_UNKNOWN: what a sweep knows of the other programs.
+enum { RUN_ALONE, RUN_OTHERS, RUN_UNKNOWN };
+
+// running_begin: begins this process's hold of dir's IO_SWEEP_RUNNING;
+// RUN_ALONE when no other program held it, the hold then kept alone until
+// running_share. A folder already held by this process: RUN_OTHERS (its own
+// writes may be going on).
+int running_begin(const std::string& dir) {
+    if (s_running.count(dir)) return RUN_OTHERS;
+    const std::string run = dir + IO_SWEEP_RUNNING;
+    int hold = win_hold_file(run.c_str(), 1);
+    if (hold >= 0) {
+        s_running[dir] = hold;
+        return RUN_ALONE;
+    }
+    if (errno != WIN_ERR_HELD) return RUN_UNKNOWN;
+    // another program runs here, or starts and sweeps: it holds the file
+    // alone only while it sweeps
+    for (int tries = 0; tries < 50 && hold < 0; tries++) {
+        hold = win_hold_shared(run.c_str(), 1);
+        if (hold < 0 && errno != WIN_ERR_HELD) break;
+        if (hold < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (hold >= 0) s_running[dir] = hold;
+    return RUN_OTHERS;
+}
+
+// running_share: lets the programs that start later share dir's hold.
+void running_share(const std::string& dir) {
+    const auto it = s_running.find(dir);
+    if (it != s_running.end() && win_hold_share(it->second) != 0)
+        SLOG("io_temp_sweep_left", SLOG_ERROR, "<%s%s> cannot be shared", dir.c_str(),
+             IO_SWEEP_RUNNING);
+}
+
 } // namespace
 
 int io_temp_sweep_left(const char* folder) {
@@ -65,6 +116,8 @@ int io_temp_sweep_left(const char* folder) {
         SLOG("io_temp_sweep_left", SLOG_EXIT, "cannot list, 0");
         return 0;
     }
+    const int running = running_begin(dir);
+    const double bound = running == RUN_ALONE ? 0 : IO_SWEEP_AGE;
     // what the marks of interrupted replaces say
     std::string marks;
     for (const std::string& n : names)
@@ -74,7 +127,8 @@ int io_temp_sweep_left(const char* folder) {
         if (!left_name(n)) continue;
         const std::string path = dir + n;
         double age = 0;
-        if (win_file_age(path.c_str(), &age) != 0 || age < IO_SWEEP_AGE) continue;
+        // (a time ahead of now: written by a machine whose clock is ahead)
+        if (win_file_age(path.c_str(), &age) != 0 || age < bound) continue;
         if (marks.find(n) != std::string::npos) {
             SLOG("io_temp_sweep_left", SLOG_DETAIL4, "<%s> named by a mark: kept", n.c_str());
             continue;
@@ -90,6 +144,10 @@ int io_temp_sweep_left(const char* folder) {
         }
         win_hold_release(h);
     }
-    SLOG("io_temp_sweep_left", SLOG_EXIT, "%d", swept);
+    running_share(dir);
+    SLOG("io_temp_sweep_left", SLOG_EXIT, "%d, %s", swept,
+         running == RUN_ALONE    ? "alone"
+         : running == RUN_OTHERS ? "others running"
+                                 : "others not known");
     return swept;
 }

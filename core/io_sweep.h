@@ -9,10 +9,11 @@
 #pragma once
 
 // IO_SWEEP_AGE: the seconds a temporary file must have gone unwritten
-// before the sweep may take it: a day. The same names are given to short
-// writes that hold nothing, and to report files before their window holds
-// them, and a hold taken on another machine that shares the folder is not
-// seen here; none of these goes a day without a write:
+// before the sweep may take it while another program runs on the folder:
+// a day. The same names are given to short writes that hold nothing, and
+// to report files before their window holds them, and a hold taken on
+// another machine that shares the folder is not seen here; none of these
+// goes a day without a write:
 //   - written and then renamed or deleted by the machine alone: the
 //     report writers' files (io_temp_name_in), the strip report's XML and
 //     its temporary beside it (io_temp_xml_name, io_temp_name_beside), the
@@ -23,15 +24,25 @@
 //   - waiting on the user: an export's file while its dialog and its file
 //     picker are open (io_temp_name), a report file while a question comes
 //     before its window opens: as long as a dialog is left open in a day.
+// When no other program runs on the folder, none of these can be going on,
+// and what nobody holds goes whatever its age.
 constexpr long IO_SWEEP_AGE = 24L * 60 * 60;
+
+// IO_SWEEP_RUNNING: the file of the temporary folder that every program
+// working in it holds, shared, from its first sweep to its end, so that a
+// start can tell whether another program runs there.
+constexpr const char* IO_SWEEP_RUNNING = "tvxrun.lck";
 
 // io_temp_sweep_left: deletes from folder (null or empty: the temporary
 // folder, when one is set) every file that a killed report window (or any
 // killed writer of a temporary file) left: a name the program makes
 // ("tvx", five digits, ".tmp" or ".xml", nothing else), held by no process
-// (a report window of this or another run holds its files), not written
-// for IO_SWEEP_AGE seconds, and named by no mark of an interrupted image
-// replace in the folder (whose next opening needs what it names). A file
+// (a report window of this or another run holds its files), named by no
+// mark of an interrupted image replace in the folder (whose next opening
+// needs what it names), and, unless this is the first sweep of the folder
+// by a program that alone runs on it, not written for IO_SWEEP_AGE
+// seconds. The first sweep of a folder by a process begins the process's
+// shared hold of its IO_SWEEP_RUNNING, kept to the process's end. A file
 // that cannot be held (a file system without locks) is left. Never fails:
 // the number of files deleted, 0 when the folder cannot be read.
 int io_temp_sweep_left(const char* folder = nullptr);

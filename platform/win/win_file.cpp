@@ -137,6 +137,29 @@ void win_hold_release(int hold) {
     ::close(hold);
 }
 
+int win_hold_shared(const char* path, int create) {
+    if (!path || !*path) {
+        errno = EINVAL;
+        return -1;
+    }
+    int fd = ::open(path, O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+    if (fd < 0 && !create && (errno == EROFS || errno == EACCES))
+        fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
+int win_hold_share(int hold) {
+    if (hold < 0) return EINVAL;
+    return ::flock(hold, LOCK_SH | LOCK_NB) == 0 ? 0 : errno;
+}
+
 int win_list_dir(const char* folder, std::vector<std::string>& names) {
     names.clear();
     if (!folder || !*folder) return EINVAL;

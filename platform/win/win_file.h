@@ -78,6 +78,14 @@ int win_hold_read(int hold, std::string* bytes, size_t limit);
 // win_hold_release: lets the file go and closes it. A hold below 0 is
 // ignored.
 void win_hold_release(int hold);
+// win_hold_shared: a hold that many opens may have of path at once
+// (created when create is non-zero and it is not there), while no
+// win_hold_file of it can be had; -1 with errno as win_hold_file's, also
+// WIN_ERR_HELD while an open holds it alone. Released by win_hold_release.
+int win_hold_shared(const char* path, int create);
+// win_hold_share: makes a hold of win_hold_file one that others may share
+// (win_hold_shared). 0, or the error number (the hold is then as it was).
+int win_hold_share(int hold);
 
 // win_list_dir: the names in folder (without "." and ".."), in directory
 // order, read in one pass. 0, or the error number (names then empty).

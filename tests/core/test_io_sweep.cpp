@@ -1,7 +1,8 @@
 // The start-up sweep of the temporary folder: it takes only what a killed
-// writer left (the program's own temporary names, held by nobody, not
-// written for a day, named by no mark of an interrupted replace) and
-// leaves everything else, on fixture folders whose files are aged by hand.
+// writer left (the program's own temporary names, held by nobody, named by
+// no mark of an interrupted replace, and while another program runs there
+// not written for a day) and leaves everything else, on fixture folders
+// whose files are aged by hand.
 
 #include "core/io_sweep.h"
 #include "core/io_temp.h"
@@ -33,8 +34,12 @@ std::set<std::string> names_in(const std::string& folder) {
     return n;
 }
 
+// While another program runs in the folder (here a shared hold this test
+// takes, as every running program has), only what went a day unwritten.
 TEST(TempSweep, TakesOnlyWhatAKilledWriterLeft) {
     TempDir dir;
+    const int other = win_hold_shared(dir.file(IO_SWEEP_RUNNING).c_str(), 1);
+    ASSERT_GE(other, 0);
     const struct {
         const char* name;
         double hours; // since it was last written
@@ -73,9 +78,52 @@ TEST(TempSweep, TakesOnlyWhatAKilledWriterLeft) {
     for (const auto& f : files)
         if (!f.swept) left.insert(f.name);
     left.insert("tvx55555.tmp");
+    left.insert(IO_SWEEP_RUNNING);
 
     EXPECT_EQ(io_temp_sweep_left(dir.path().c_str()), 2);
     EXPECT_EQ(names_in(dir.path()), left);
+    win_hold_release(other);
+}
+
+// A program alone in the folder knows that no unheld write is going on:
+// whatever nobody holds goes, however fresh, but not what is held, what a
+// mark names, nor a time ahead of its clock. From then on it is known to
+// run there: a program that starts later is not alone.
+TEST(TempSweep, AloneEveryUnheldFileGoesWhateverItsAge) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        double hours;
+        bool swept;
+    } files[] = {
+        {"tvx12346.tmp", 0, true},    // written just before a kill
+        {"tvx12347.xml", 0.01, true}, //
+        {"tvx12348.tmp", -2, false},  // written "ahead" by a share's clock
+        {"tvx24680.tmp", 0, false},   // held: a window of this or another run
+        {"tvx33333.tmp", 0, false},   // the kept header a mark names
+    };
+    for (const auto& f : files) {
+        write_file(dir.file(f.name), f.name);
+        if (f.hours != 0) aged(dir.file(f.name), f.hours);
+    }
+    write_file(dir.file("plate01.tvr"), "tarvex pair replace 1\ntarget plate01.tvx\nstate "
+                                        "renaming\nkept 1:2 tvx33333.tmp\nend\n");
+    const int hold = win_hold_file(dir.file("tvx24680.tmp").c_str(), 0);
+    ASSERT_GE(hold, 0);
+    std::set<std::string> left = {"plate01.tvr", IO_SWEEP_RUNNING};
+    for (const auto& f : files)
+        if (!f.swept) left.insert(f.name);
+
+    EXPECT_EQ(io_temp_sweep_left(dir.path().c_str()), 2);
+    EXPECT_EQ(names_in(dir.path()), left);
+    win_hold_release(hold);
+    // held shared from now on: no later start can hold it alone
+    const int later = win_hold_file(dir.file(IO_SWEEP_RUNNING).c_str(), 0);
+    EXPECT_LT(later, 0);
+    win_hold_release(later);
+    const int shared = win_hold_shared(dir.file(IO_SWEEP_RUNNING).c_str(), 0);
+    EXPECT_GE(shared, 0);
+    win_hold_release(shared);
 }
 
 // A file held (a report window of a run still alive: here a hold this

@@ -7,6 +7,7 @@
 
 #include "acquisition/tik_kit.h"
 #include "core/info/zo_init.h"
+#include "core/io_sweep.h"
 #include "core/info/zo_prefs.h"
 #include "core/kx_ini.h"
 #include "core/mh_alert.h"
@@ -192,46 +193,53 @@ TEST(Process, AStartWithoutAModeUsesTheSharedPreferencesAndClosesCleanly) {
 // The report files a report window killed in an earlier run left go at
 // the next start: here a process that held them, as a report window holds
 // its files, killed. One that a window of a run still alive shows (held by
-// this test's process) stays however old, and so does one written less
-// than a day ago, which may be another run's write that holds nothing.
+// this test's process) stays however old. A file written less than a day
+// ago goes too when no other program runs in the folder, and stays while
+// one does (it may be that program's write, which holds nothing).
 TEST(Process, AStartSweepsTheReportFilesOfKilledWindowsOnly) {
-    TestInstall inst;
-    const std::string w = inst.writeable();
-    const std::string report = w + "tvx11111.tmp", xml = w + "tvx11111.xml";
-    const std::string shown = w + "tvx22222.tmp", fresh = w + "tvx33333.tmp";
-    for (const std::string& f : {report, xml, shown, fresh})
-        write_file(f, "a report");
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t window = fork();
-    if (window == 0) {
-        const int a = win_hold_file(report.c_str(), 0), b = win_hold_file(xml.c_str(), 0);
-        const char held = a >= 0 && b >= 0 ? 'y' : 'n';
-        if (write(ready[1], &held, 1) != 1) _exit(1);
-        pause();
-        _exit(0);
+    for (bool other_runs : {false, true}) {
+        SCOPED_TRACE(other_runs ? "another program runs" : "alone");
+        TestInstall inst;
+        const std::string w = inst.writeable();
+        const std::string report = w + "tvx11111.tmp", xml = w + "tvx11111.xml";
+        const std::string shown = w + "tvx22222.tmp", fresh = w + "tvx33333.tmp";
+        for (const std::string& f : {report, xml, shown, fresh})
+            write_file(f, "a report");
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t window = fork();
+        if (window == 0) {
+            const int a = win_hold_file(report.c_str(), 0), b = win_hold_file(xml.c_str(), 0);
+            const char held = a >= 0 && b >= 0 ? 'y' : 'n';
+            if (write(ready[1], &held, 1) != 1) _exit(1);
+            pause();
+            _exit(0);
+        }
+        ASSERT_GT(window, 0);
+        char held = 0;
+        ASSERT_EQ(read(ready[0], &held, 1), 1);
+        close(ready[0]);
+        close(ready[1]);
+        EXPECT_EQ(held, 'y');
+        kill(window, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(window, &status, 0), window);
+        const auto two_days = std::chrono::hours(48);
+        for (const std::string& f : {report, xml, shown})
+            fs::last_write_time(f, fs::file_time_type::clock::now() - two_days);
+        const int hold = win_hold_file(shown.c_str(), 0);
+        ASSERT_GE(hold, 0);
+        const int other = other_runs ? win_hold_shared((w + IO_SWEEP_RUNNING).c_str(), 1) : -1;
+        EXPECT_EQ(other >= 0, other_runs);
+        EXPECT_EQ(run(inst, "", "TARVEX_TEST_CLOSE_AFTER_START=1"), ZO_EXIT_OK)
+            << read_file(inst.file("output.txt"));
+        win_hold_release(other);
+        win_hold_release(hold);
+        EXPECT_FALSE(fs::exists(report));
+        EXPECT_FALSE(fs::exists(xml));
+        EXPECT_TRUE(fs::exists(shown));
+        EXPECT_EQ(fs::exists(fresh), other_runs);
     }
-    ASSERT_GT(window, 0);
-    char held = 0;
-    ASSERT_EQ(read(ready[0], &held, 1), 1);
-    close(ready[0]);
-    close(ready[1]);
-    EXPECT_EQ(held, 'y');
-    kill(window, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(window, &status, 0), window);
-    const auto two_days = std::chrono::hours(48);
-    for (const std::string& f : {report, xml, shown})
-        fs::last_write_time(f, fs::file_time_type::clock::now() - two_days);
-    const int hold = win_hold_file(shown.c_str(), 0);
-    ASSERT_GE(hold, 0);
-    EXPECT_EQ(run(inst, "", "TARVEX_TEST_CLOSE_AFTER_START=1"), ZO_EXIT_OK)
-        << read_file(inst.file("output.txt"));
-    win_hold_release(hold);
-    EXPECT_FALSE(fs::exists(report));
-    EXPECT_FALSE(fs::exists(xml));
-    EXPECT_TRUE(fs::exists(shown));
-    EXPECT_TRUE(fs::exists(fresh));
 }
 
 // The scanner library as the machine has it (no SANE_CONFIG_DIR: every
@@ -472,7 +480,7 @@ TEST(StartUpInProcess, TheDefaultResolutionTypedIsWhatImagesWithoutOneGet) {
             ndtest_close(win);
         });
         ASSERT_EQ(zo_main(1, argv), ZO_EXIT_OK);
-        EXPECT_EQ(shown, "299"); // 0.085 mm
+        EXPECT_EQ(shown, "299");               // 0.085 mm
         EXPECT_EQ(session, c.typed ? 42 : 85); // from the moment it is typed
         EXPECT_EQ(ndtest_pending(), 0);
         if (!c.kept) {

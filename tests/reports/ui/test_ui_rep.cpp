@@ -256,9 +256,11 @@ TEST_F(ReportWindows, AWindowHoldsItsFilesWhileItLives) {
         for (const std::string& f : {path, also, left})
             fs::last_write_time(f, two_days_ago);
         EXPECT_EQ(io_temp_sweep_left(dir.path().c_str()), 1);
-        EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"tvx10001.tmp", "tvx10001.xml"}));
+        // (and the file by which this run is known to run in the folder)
+        EXPECT_EQ(files_in(dir.path()),
+                  (std::set<std::string>{"tvx10001.tmp", "tvx10001.xml", IO_SWEEP_RUNNING}));
         ndtest_close(win);
-        EXPECT_EQ(files_in(dir.path()), std::set<std::string>{});
+        EXPECT_EQ(files_in(dir.path()), std::set<std::string>{IO_SWEEP_RUNNING});
     }
 }
 
