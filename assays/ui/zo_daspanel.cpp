@@ -85,6 +85,8 @@ constexpr const char* kReportAgain =
     "The run was not reported: once the file can be written, Report tries again.";
 constexpr const char* kStopAgain =
     "The run's composite was not written: once the file can be written, Stop tries again.";
+constexpr const char* kNoJob =
+    "The run's job is not loaded any more: its results cannot be reported.";
 
 // s_iNsfAnalysisDue: the run (io_jpeg_nsf_serial; 0 none) whose NSF
 // composite (index 0 the maximum, 1 the average) Stop wrote without the
@@ -251,6 +253,16 @@ int back(int n) {
     return i < 0 ? 0 : i;
 }
 
+// run_record: the record open when its image is the run's own (the run
+// brought it in, as it does every strip and NSF image and the reported
+// composite); null when the user opened, imported or closed an image since.
+// What a finish takes of a record it takes of this one only.
+ZO_INFO* run_record() {
+    ZO_INFO* info = zo_get_info_ptr();
+    const bool open = info->img_ptr && info->img_ptr->icon;
+    return open && s_bOpenInTesk ? info : nullptr;
+}
+
 // stop_nsf: finishes the NSF composites still being built; each one written
 // gets the run's analysis beside its own image, so that it never lands on
 // the strip composite's files. The composite's record starts as a copy of
@@ -382,6 +394,14 @@ int write_again() {
 void report(int both) {
     char path[RAZERIR_PATH_SIZE];
     zo_razerir_tvxpath(path, sizeof path);
+    // the run's results go to the host under the run's job, which an image
+    // opened since only set aside; without a job (none read since, or the
+    // last one refused) nothing could name the strips' patients and assays
+    if (!zo_XML_job_back()) {
+        SLOG("DasPanelReport", SLOG_ERROR, "no job: <%s> not reported", path);
+        mh_alert(MH_ALERT_ERROR, "%s", kNoJob);
+        return;
+    }
     // only a composite this run wrote whole is its result: an earlier one of
     // the job, kept when this one could not be written, is not reported; a
     // composite not written (a full disk, a folder that could not be
@@ -409,7 +429,10 @@ void report(int both) {
     tesk_clear_ops();
     ui_rep_close_wins();
     tesk_load_dasreport(path);
-    tesk_clean(zo_get_info_ptr());
+    // the run's last strip is done with (the report run drops it without a
+    // question); an image the user opened since is not the run's and stays
+    // as it is: it is asked about only when the user changed it
+    if (ZO_INFO* own = run_record()) tesk_clean(own);
     ndvgm_flush();
     S_bDASReportBoth = both;
     S_tesk_mode = tesk_mode_for_analysis(zo_analysis_mode());
@@ -435,6 +458,8 @@ int button(ND_WIDGET w, int message, const char* help, void (*press)()) {
         return rc;
     }
     case MSG_PRESS:
+        // every button acts on the run, under the run's job
+        zo_XML_job_back();
         press();
         return 1;
     default:

@@ -100,7 +100,13 @@ void open_or_import(ND_WIDGET window, int id, int bOverwrite) {
     int r = zo_bring_in_image(window, tag, bring_in, &job, id == ZO_CMD_OPEN);
     bool jpeg_bmp = id == ZO_CMD_IMPORT_JPEG || id == ZO_CMD_IMPORT_BMP;
     if (r == ZO_OPEN_KEPT) {
-        if (!jpeg_bmp) tesk_cancel();
+        // the image open kept at the report of a strip run's composite
+        // (its save question cancelled, or its save failed): the run is
+        // not reported now, but stays reportable
+        if (run_going_on() && tesk_plan_is_dasreport())
+            tesk_report_unwritten("Open kept");
+        else if (!jpeg_bmp)
+            tesk_cancel();
         return;
     }
     switch (id) {
