@@ -12,6 +12,7 @@
 
 #include "mainwin/ui/zo_cmd.h"
 
+#include "assays/ui/zo_daspanel.h"
 #include "assays/zo_razerir.h"
 #include "calibration/ui/cal_auto.h"
 #include "core/info/zo_init.h"
@@ -132,6 +133,9 @@ void open_or_import(ND_WIDGET window, int id, int bOverwrite) {
     }
     // the image (or the choice that brought none) belongs to the run going on
     s_bOpenInTesk = run_going_on();
+    // an NSF run's image, just added to the run's composites
+    if (s_bOpenInTesk && g_bNSF && id == ZO_CMD_IMPORT_JPEG && r == ZO_OPEN_DONE)
+        zo_nsf_hold_run_record();
     tesk_dispatch(tag);
 }
 

@@ -50,6 +50,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -138,8 +139,8 @@ class TeskRazeRirRun : public MainWindow {
     // run_job: the job of make_strips.py (no options) run through every
     // strip, its unknown third layout answered with the first one offered,
     // and more alerts answered on the way; false when it did not end.
-    bool run_job(int more_alerts) {
-        if (!make("", 2)) return false;
+    bool run_job(int more_alerts, const std::string& options = "") {
+        if (!make(options, 2)) return false;
         ndcore_strlcpy(g_cXMLRazerir, job.c_str(), sizeof g_cXMLRazerir);
         for (int i = 0; i <= more_alerts; i++)
             ndtest_answer_alert(MH_OK);
@@ -1128,4 +1129,54 @@ TEST_F(TeskRazeRirRun, AnImageOpenedAfterTheRunLeavesTheRunsJobAndThatImage) {
     EXPECT_EQ(ndtest_alerts()[0].text,
               "The run's job is not loaded any more: its results cannot be reported.");
     EXPECT_EQ(reported_doc(), first);
+}
+
+// The run's composite analysis cannot be written at the run's end; while
+// the disk is freed the user opens an earlier composite of the job, gives
+// its grid another colour and saves it; then Report, every question
+// answered Yes: Report writes the run's composite as a first success of
+// the run writes it (its labels and image state the run's, not the image
+// open's), reports the run's job, and leaves the image open byte for byte,
+// asking nothing about it.
+TEST_F(TeskRazeRirRun, ARetryWithAnotherCompositeOpenWritesWhatAFirstSuccessWrites) {
+    // both runs of the job made with one execution time (its strips dated
+    // now), so that the composites' date labels are the same
+    char when[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(when, sizeof when, "%d/%m/%Y %H:%M", std::localtime(&now));
+    const std::string execution = std::string("--execution '") + when + "'";
+    ASSERT_TRUE(run_job(0, execution)) << said();
+    ASSERT_TRUE(press_report()) << said();
+    const std::string first = reported_doc();
+    const std::string earlier = strips + "/earlier";
+    const std::string first_zo = copy_composite(earlier)[2];
+
+    // the same job again, its composite analysis not written
+    zo_unload_image();
+    fs::remove_all(out());
+    zo_get_info_ptr()->DASprompt = 0;
+    const std::string zo = out() + "/img/0815.zo";
+    s_fail_rename = zo;
+    win_set_rename(failing_rename);
+    ndtest_clear_alerts();
+    ASSERT_TRUE(run_job(2, execution)) << said();
+    EXPECT_NE(said().find(zo), std::string::npos) << said();
+    ASSERT_FALSE(fs::exists(zo));
+
+    // the earlier composite, its grid given another colour and saved
+    ASSERT_TRUE(open_other(earlier + "/0815.tvx")) << said();
+    zo_get_info_ptr()->color_grid = (zo_get_info_ptr()->color_grid + 1) % 10;
+    zo_get_info_ptr()->img_edited = 1;
+    mainNfySelMenuBar(win, ZO_CMD_SAVE);
+    const std::vector<std::string> bytes = composite_bytes(earlier);
+    ASSERT_NE(bytes[2], first_zo);
+    win_set_rename(nullptr); // the disk freed
+    ndtest_clear_alerts();
+    ndtest_answer_alert(MH_YES);
+    ASSERT_TRUE(press_report()) << said();
+    EXPECT_EQ(ndtest_pending(), 1) << "a question was asked: " << said();
+    EXPECT_TRUE(ndtest_alerts().empty()) << said();
+    EXPECT_TRUE(read_file(zo) == first_zo) << "the composite's analysis is not a first success's";
+    EXPECT_EQ(reported_doc(), first);
+    EXPECT_TRUE(composite_bytes(earlier) == bytes) << "the earlier composite was changed";
 }
