@@ -215,8 +215,14 @@ void zo_XML_limit_assays(int n);
 // zo_razerir_instrument_id: the instrument ID into buffer.
 void zo_razerir_instrument_id(char* buffer, size_t size);
 // zo_XML_single: sets up one unknown patient with one assay, for a strip
-// image opened without a RazeRir job.
+// image opened without a RazeRir job. The records of a job read before
+// (the run's) are set aside, not lost: zo_XML_job_back puts them back.
 void zo_XML_single();
+// zo_XML_job_back: the job read last, set aside by zo_XML_single since, is
+// put back whole. 1 when the records now hold a job read from its file; 0
+// when they hold none (none read, or the last one refused), and then they
+// stay as they are.
+int zo_XML_job_back();
 // zo_razerir_rename_assays: every assay in use whose layout ID equals
 // alias (ASCII case ignored) gets name as its layout ID.
 void zo_razerir_rename_assays(const char* alias, const char* name);

@@ -42,6 +42,21 @@ SESSION_INFO s_sSession;
 char s_cInstrumentID[RAZERIR_TEXT64_SIZE] = "";
 int s_iImagePaths = 0;
 
+// s_bJob: the records hold a job read from its file, not the unknown
+// patient of a strip image opened without one.
+bool s_bJob = false;
+// JOB_ASIDE: what of a job's records the unknown patient takes over (the
+// counts, the first patient and the first entry of the assay table), set
+// aside until zo_XML_job_back puts it back. The job's other records are
+// not touched by the unknown patient.
+struct JOB_ASIDE {
+    bool held;
+    int patients, assays;
+    PATIENT_CARD first;
+    ELISA_ASSAY* assay0;
+};
+JOB_ASIDE s_aside;
+
 const char* const kGroupTypes[] = {"", "LayoutSet",  "Rack",    "Well",    "",      "",     "", "",
                                    "", "Instrument", "Patient", "Results", "Assay", "Shape"};
 const char* const kGroupIDs[] = {
@@ -253,6 +268,8 @@ void read_session(ND_XMLNODE node) {
 
 // empty_job: no patient, no assay, an empty session, instrument and date.
 void empty_job() {
+    s_bJob = false;
+    s_aside.held = false;
     s_iPatients = 0;
     s_iAssaysInUse = 0;
     s_iImagePaths = 0;
@@ -397,6 +414,7 @@ int xml_walkRazeRir(ND_XMLDOC doc) {
         s_iPatients = s_iAssaysInUse = 0;
         std::memset(s_pAssays, 0, sizeof s_pAssays);
     }
+    s_bJob = r == ELISA_OK;
     return r;
 }
 
@@ -449,7 +467,16 @@ void zo_razerir_instrument_id(char* buffer, size_t size) {
 }
 
 void zo_XML_single() {
-    SLOG("zo_XML_single", SLOG_DETAIL4, "one unknown patient");
+    SLOG("zo_XML_single", SLOG_DETAIL4, "one unknown patient%s",
+         s_bJob ? ", the job set aside" : "");
+    if (s_bJob) {
+        s_aside.held = true;
+        s_aside.patients = s_iPatients;
+        s_aside.assays = s_iAssaysInUse;
+        s_aside.first = s_sPatients[0];
+        s_aside.assay0 = s_pAssays[0];
+        s_bJob = false;
+    }
     s_iPatients = 1;
     s_iAssaysInUse = 1;
     PATIENT_CARD* p = &s_sPatients[0];
@@ -462,6 +489,20 @@ void zo_XML_single() {
     a->cID[0] = a->cAssay[0] = a->cImgBlotStripPath[0] = a->cRemarks[0] = 0;
     a->pPatient = p;
     s_pAssays[0] = a;
+}
+
+int zo_XML_job_back() {
+    if (s_aside.held) {
+        s_sPatients[0] = s_aside.first;
+        s_iPatients = s_aside.patients;
+        s_iAssaysInUse = s_aside.assays;
+        s_pAssays[0] = s_aside.assay0;
+        s_aside.held = false;
+        s_bJob = true;
+        SLOG("zo_XML_job_back", SLOG_DETAIL4, "the job back: %d patients, %d assays", s_iPatients,
+             s_iAssaysInUse);
+    }
+    return s_bJob ? 1 : 0;
 }
 
 void zo_razerir_rename_assays(const char* alias, const char* name) {

@@ -253,6 +253,72 @@ void ui_illus_list_free(CM_OBJ* head) {
     kx_free(head);
 }
 
+namespace {
+
+// copy_bytes: a new block holding size bytes of from (zero-filled past
+// them up to room); true with *to null when from is null.
+bool copy_bytes(void** to, const void* from, long size, long room, const char* what) {
+    *to = nullptr;
+    if (!from) return true;
+    *to = alloc(room > size ? room : size, "ui_illus_list_copy", what);
+    if (*to && size > 0) std::memcpy(*to, from, (size_t)size);
+    return *to != nullptr;
+}
+
+// copy_object: o with its styles, shape and the shape's text or points;
+// null when memory runs out (nothing is left allocated).
+CM_OBJ* copy_object(const CM_OBJ* o) {
+    auto* c = (CM_OBJ*)alloc(sizeof(CM_OBJ), "ui_illus_list_copy", "object");
+    if (!c) return nullptr;
+    *c = *o;
+    c->next = nullptr;
+    c->font_style = nullptr;
+    c->line_style = nullptr;
+    c->shape = nullptr;
+    bool ok = copy_bytes((void**)&c->font_style, o->font_style, sizeof(CM_FONT_STYLE), 0, "font") &&
+              copy_bytes((void**)&c->line_style, o->line_style, sizeof(CM_LINE_STYLE), 0, "line") &&
+              copy_bytes(&c->shape, o->shape, shape_size(o->type), 0, "shape");
+    // the shape's own blocks: its text (length + 1 bytes) or its points
+    if (ok && c->shape && o->type == COMM_TEXT) {
+        auto* t = (CM_TEXT*)c->shape;
+        const char* text = t->text;
+        const long length = t->length > 0 ? t->length : 0;
+        t->text = nullptr;
+        ok = copy_bytes((void**)&t->text, text, text ? (long)strnlen(text, (size_t)length) : 0,
+                        length + 1, "text");
+    } else if (ok && c->shape && (is_poly(o->type) || o->type == COMM_FREE)) {
+        int32_t count = 0;
+        const ND_POINT* points = points_of(o, &count);
+        ND_POINT** to =
+            is_poly(o->type) ? &((CM_POLY*)c->shape)->points : &((CM_FREE*)c->shape)->points;
+        *to = nullptr;
+        ok = copy_bytes((void**)to, points, (long)count * (long)sizeof(ND_POINT), 0, "points");
+    }
+    if (!ok) {
+        ui_illus_obj_free(c);
+        return nullptr;
+    }
+    return c;
+}
+
+} // namespace
+
+CM_OBJ* ui_illus_list_copy(const CM_OBJ* head) {
+    if (!head) return nullptr;
+    auto* copy = (CM_OBJ*)alloc(sizeof(CM_OBJ), "ui_illus_list_copy", "head");
+    if (!copy) return nullptr;
+    CM_OBJ* tail = copy;
+    for (const CM_OBJ* o = head->next; o; o = o->next) {
+        tail->next = copy_object(o);
+        if (!tail->next) {
+            ui_illus_list_free(copy);
+            return nullptr;
+        }
+        tail = tail->next;
+    }
+    return copy;
+}
+
 CM_OBJ* ui_illus_pub_obj_create(IH_IMAGE* image, int32_t type, int32_t width, int32_t color,
                                 int32_t x, int32_t y) {
     const char* fn = "ui_illus_pub_obj_create";

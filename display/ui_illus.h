@@ -193,6 +193,11 @@ void ui_illus_obj_free(CM_OBJ* object);
 // ui_illus_list_free: frees a list: the head record and every object after
 // it. Null is ignored.
 void ui_illus_list_free(CM_OBJ* head);
+// ui_illus_list_copy: a new list (head record and objects) holding a copy
+// of every object of the list at head with everything it owns, to be freed
+// with ui_illus_list_free. Null for a null head, and when memory runs out
+// (nothing is left allocated).
+CM_OBJ* ui_illus_list_copy(const CM_OBJ* head);
 // ui_illus_reset: forgets what the module keeps of an image being
 // unloaded: ui_illus_image, the view and the rubber-band points; with an
 // image, also frees its list and clears its four annotation fields. Call it

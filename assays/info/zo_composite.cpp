@@ -10,6 +10,12 @@
 // frees only a grid it still owns. A strip drawn by hand after the finish
 // (one whose automatic grid failed) still reaches its row: the add writes
 // into the record's cells, and the caller finishes and writes again.
+//
+// What the finish takes from the run's own record (its image state and
+// three settings) is held as each strip is added, and the rows' labels are
+// made on an annotation list of the module's own, never on the image open:
+// a finish while another image is open, or a finish tried again, writes
+// what the run gave, and leaves that image as it was.
 
 #include "assays/info/zo_composite.h"
 
@@ -44,11 +50,20 @@ constexpr size_t COMMENT_SIZE = ELISA_COMPOSITE_MAX_ROWS * (8 + 2 * (5 + ELISA_C
 
 struct COMPOSITE_GRID {
     BLOT_HDR hdr;
-    BLOT_CELL* cells; // s_pDasGrid: owned until the finish hands it over
-    int32_t next_row; // s_iWhatRowToWrite
-    int32_t width;    // the composite image's width: its widest strip
+    BLOT_CELL* cells;               // s_pDasGrid: owned until the finish hands it over
+    int32_t next_row;               // s_iWhatRowToWrite
+    int32_t width;                  // the composite image's width: its widest strip
+    char date[RAZERIR_TEXT64_SIZE]; // the job's date, as the first finish found it
     char comment[COMMENT_SIZE];
     COMPOSITE_ROW rows[ELISA_COMPOSITE_MAX_ROWS];
+};
+
+// HELD_RECORD: what the finish takes from the run's own record, held from
+// the last strip added (or record given to a finish): its image state in
+// s_state and the settings the composite record takes.
+struct HELD_RECORD {
+    bool held;
+    int32_t analysis_mode, selection_mode, elisa_algor;
 };
 
 COMPOSITE_GRID s_grid;
@@ -57,6 +72,9 @@ COMPOSITE_GRID s_grid;
 // the next start releases them.
 ZO_INFO s_info;
 ZO_IMG_STATE s_state;
+HELD_RECORD s_held;
+// the rows' labels the composite's analysis is written with
+IH_IMAGE s_labels;
 bool s_exists = false;
 // the finished composite of the run written whole: -1 not finished, 0 no, 1 yes
 int s_written = -1;
@@ -69,6 +87,12 @@ constexpr int PATIENT_LABEL_X = 350; // the patient's place after a short layout
 constexpr int LABEL_GAP = 20;        // pixels between two labels of a row
 constexpr int LABEL_MARGIN = 10;     // pixels kept free at the image's right edge
 
+// free_labels: the labels' list goes.
+void free_labels() {
+    ui_illus_list_free(s_labels.cm_obj_list_head);
+    s_labels = IH_IMAGE{};
+}
+
 // release_record: frees what the composite record of an earlier run owns.
 void release_record() {
     kx_huge_free_msg(s_info.blot_grid);
@@ -76,21 +100,29 @@ void release_record() {
     kx_free(s_info.img_comments);
     s_info = ZO_INFO{};
     s_state = ZO_IMG_STATE{};
+    s_held = HELD_RECORD{};
+    free_labels();
     s_exists = false;
 }
 
-// annotate: info's image annotations replaced by the rows' labels. A row's
-// labels follow one another by their measured widths (in image pixels as
-// the composite shows at full size), the first row's date stands against
-// the image's right edge, and each is cut where the next one, or the
-// image, begins.
-void annotate(IH_IMAGE* img) {
-    if (!img) return;
-    while (img->cm_obj_list_head && img->cm_obj_list_head->next) {
-        CM_OBJ* o = img->cm_obj_list_head->next;
-        ui_illus_pub_obj_delete(img, o);
-        if (img->cm_obj_list_head->next == o) break; // not unlinked: never loop
-    }
+// hold: what the finish takes from the run's own record.
+void hold(ZO_INFO* info) {
+    s_held.held = true;
+    s_held.analysis_mode = info->analysis_mode;
+    s_held.selection_mode = info->selection_mode;
+    s_held.elisa_algor = info->elisa_algor;
+    zo_state_retrieve(info, &s_state);
+}
+
+// annotate: the labels made anew from the rows: a row's labels follow one
+// another by their measured widths (in image pixels as the composite shows
+// at full size), the first row's date stands against the image's right
+// edge, and each is cut where the next one, or the image, begins. The
+// annotation editor's image stays the one it was.
+void annotate() {
+    free_labels();
+    IH_IMAGE* const editing = ui_illus_image;
+    IH_IMAGE* const img = &s_labels;
     const int right = (s_grid.width > 0 ? s_grid.width : s_iImgWid) - LABEL_MARGIN;
     for (int r = 0; r < s_grid.hdr.num_rows; r++) {
         const COMPOSITE_ROW& row = s_grid.rows[r];
@@ -99,8 +131,8 @@ void annotate(IH_IMAGE* img) {
         if (r == 0) {
             // the date takes at most half the row, so that its names keep room
             char date[16 + RAZERIR_TEXT64_SIZE];
-            std::snprintf(date, sizeof date, "Date: %s", g_cXMLDateTime);
-            const int x = g_cXMLDateTime[0]
+            std::snprintf(date, sizeof date, "Date: %s", s_grid.date);
+            const int x = s_grid.date[0]
                               ? ui_illus_das_label_right(img, date, LABEL_LENGTH, right, y,
                                                          (right - LABEL_X) / 2, 1, LABEL_COLOR)
                               : right;
@@ -119,6 +151,7 @@ void annotate(IH_IMAGE* img) {
         ui_illus_das_label_row(img, texts, places, 2, LABEL_LENGTH, LABEL_X, y, limit, 1,
                                LABEL_COLOR);
     }
+    ui_illus_image = editing;
 }
 
 // append: adds text to the comment, cut where the buffer ends.
@@ -200,6 +233,7 @@ int zo_elisa_compositeini(int images) {
     s_written = -1;
     s_not_written.clear();
     s_grid.width = 0;
+    s_grid.date[0] = '\0';
     s_grid.comment[0] = '\0';
     std::memset(s_grid.rows, 0, sizeof s_grid.rows);
     std::memset(&s_grid.hdr, 0, sizeof s_grid.hdr);
@@ -259,6 +293,8 @@ void zo_elisa_compositeadd(ZO_INFO* info, int n) {
              s_grid.hdr.num_rows);
         return;
     }
+    // the record of a strip the run adds is the run's own
+    hold(info);
     const BLOT_HDR* h = info->blot_hdr;
     const BLOT_CELL* src = info->blot_grid;
     COMPOSITE_ROW& row = s_grid.rows[n];
@@ -339,21 +375,23 @@ void zo_elisa_compositefini(const char* tag, ZO_INFO* info, ZO_INFO* composite,
         SLOG("zo_elisa_compositefini", SLOG_EXIT, "no composite grid, nothing done");
         return;
     }
-    if (!info || !composite || !state || info == composite) {
+    if (!composite || !state || info == composite) {
         SLOG("zo_elisa_compositefini", SLOG_EXIT, "BIG TROUBLE: null or the same record");
         return;
     }
+    if (info) hold(info);
+    if (!s_held.held) SLOG("zo_elisa_compositefini", SLOG_WARNING, "no record of the run held");
+    if (state != &s_state) *state = s_state;
     if (again) {
         // finished before: the record keeps its header and cells (a row added
-        // since is in them) and takes the comment, labels and state anew
+        // since is in them) and takes the comment and labels anew
         char* text = (char*)kx_alloc_msg((long)std::strlen(s_grid.comment) + 1);
         if (text) {
             std::strcpy(text, s_grid.comment);
             kx_free(composite->img_comments);
             composite->img_comments = text;
         }
-        annotate(info->img_ptr);
-        zo_state_retrieve(info, state);
+        annotate();
         SLOG("zo_elisa_compositefini", SLOG_EXIT, "finished again");
         return;
     }
@@ -368,10 +406,12 @@ void zo_elisa_compositefini(const char* tag, ZO_INFO* info, ZO_INFO* composite,
     }
     std::strcpy(text, s_grid.comment);
     *hdr = s_grid.hdr;
-    composite->analysis_mode = info->analysis_mode;
-    composite->selection_mode = info->selection_mode;
-    composite->elisa_algor = info->elisa_algor;
-    annotate(info->img_ptr);
+    composite->analysis_mode = s_held.analysis_mode;
+    composite->selection_mode = s_held.selection_mode;
+    composite->elisa_algor = s_held.elisa_algor;
+    // the job's date goes with the composite as the run ends
+    std::snprintf(s_grid.date, sizeof s_grid.date, "%s", g_cXMLDateTime);
+    annotate();
     // blocks a composite would share with its source record belong to the
     // source: the composite only forgets them
     composite->img_int_info = nullptr;
@@ -392,7 +432,6 @@ void zo_elisa_compositefini(const char* tag, ZO_INFO* info, ZO_INFO* composite,
     composite->blot_grid = s_grid.cells;
     composite->define_grid_done = 1;
     s_grid.cells = nullptr; // the record owns them now
-    zo_state_retrieve(info, state);
     SLOG("zo_elisa_compositefini", SLOG_EXIT, "done");
 }
 
@@ -412,6 +451,9 @@ int zo_elisa_composite_written() {
 
 ZO_INFO* zo_elisa_composite_info() {
     return s_exists ? &s_info : nullptr;
+}
+IH_IMAGE* zo_elisa_composite_labels() {
+    return s_exists ? &s_labels : nullptr;
 }
 ZO_IMG_STATE* zo_elisa_composite_state() {
     return s_exists ? &s_state : nullptr;

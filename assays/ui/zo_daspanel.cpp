@@ -85,6 +85,8 @@ constexpr const char* kReportAgain =
     "The run was not reported: once the file can be written, Report tries again.";
 constexpr const char* kStopAgain =
     "The run's composite was not written: once the file can be written, Stop tries again.";
+constexpr const char* kNoJob =
+    "The run's job is not loaded any more: its results cannot be reported.";
 
 // s_iNsfAnalysisDue: the run (io_jpeg_nsf_serial; 0 none) whose NSF
 // composite (index 0 the maximum, 1 the average) Stop wrote without the
@@ -251,14 +253,41 @@ int back(int n) {
     return i < 0 ? 0 : i;
 }
 
+// run_record: the record open when its image is the run's own (the run
+// brought it in, as it does every strip and NSF image and the reported
+// composite); null when the user opened, imported or closed an image since.
+// What a finish takes of a record it takes of this one only.
+ZO_INFO* run_record() {
+    ZO_INFO* info = zo_get_info_ptr();
+    const bool open = info->img_ptr && info->img_ptr->icon;
+    return open && s_bOpenInTesk ? info : nullptr;
+}
+
+// NSF_HELD: what each NSF composite's analysis is written from, held from
+// the run's own record: the composite's record (the run's settings, none of
+// its blocks), the image state and a copy of the image's annotations. It
+// belongs to one run (io_jpeg_nsf_serial), so that Stop, first or tried
+// again, never writes what another image open meanwhile holds.
+struct NSF_HELD {
+    int serial = 0; // 0: nothing held
+    std::unique_ptr<ZO_INFO> record;
+    ZO_IMG_STATE state{};
+    IH_IMAGE annotations{};
+};
+NSF_HELD s_nsf;
+
 // stop_nsf: finishes the NSF composites still being built; each one written
 // gets the run's analysis beside its own image, so that it never lands on
-// the strip composite's files. The composite's record starts as a copy of
-// the current one and is handed over before the save, so that nothing of
-// the current record is written twice or freed with it.
+// the strip composite's files. A first Stop takes the run's record when it
+// is open; otherwise, and when Stop tries again what it could not write,
+// what the run held is written. A run that held nothing (it brought no
+// image in) writes its composites without an analysis.
 // The status line then names the folder the composites went to, which
 // the run never asked the user for.
-void stop_nsf(ZO_INFO* info) {
+void stop_nsf() {
+    if (io_jpeg_nsf_serial() == 0) return; // no NSF composite was ever started
+    if (io_jpeg_nsf_unwritten() == 0 && !nsf_analysis_due()) zo_nsf_hold_run_record();
+    const bool held = s_nsf.record && s_nsf.serial == io_jpeg_nsf_serial();
     char folder[RAZERIR_PATH_SIZE] = "";
     for (int average = 0; average < 2; average++) {
         char path[RAZERIR_PATH_SIZE];
@@ -266,11 +295,17 @@ void stop_nsf(ZO_INFO* info) {
         const bool written = io_jpeg_nsffini(average) != 0;
         if ((!written && !analysis_due(average)) || !io_jpeg_nsfpath(average, path, sizeof path))
             continue;
-        auto composite = std::make_unique<ZO_INFO>(*info);
-        ZO_IMG_STATE state{};
-        zo_nsf_compositefini("DAS Stop", info, composite.get(), &state);
-        const bool saved =
-            zo_prepare_and_write("DAS Stop", path, info->img_ptr, composite.get(), &state) == 0;
+        if (!held) {
+            SLOG("DasPanelStopNfy", SLOG_WARNING, "<%s>: no record of the run, no analysis", path);
+            s_iNsfAnalysisDue[average] = 0;
+            io_path_dir(path, folder, sizeof folder);
+            continue;
+        }
+        // a copy: the write may not change what a next try writes
+        auto composite = std::make_unique<ZO_INFO>(*s_nsf.record);
+        ZO_IMG_STATE state = s_nsf.state;
+        const bool saved = zo_prepare_and_write("DAS Stop", path, &s_nsf.annotations,
+                                                composite.get(), &state) == 0;
         s_iNsfAnalysisDue[average] = saved ? 0 : io_jpeg_nsf_serial();
         if (saved) io_path_dir(path, folder, sizeof folder);
     }
@@ -303,7 +338,6 @@ void say_not_analysed() {
 void stop() {
     s_bManual = 0;
     s_iHeldStrip = -1;
-    ZO_INFO* info = zo_get_info_ptr();
     const bool unwritten = zo_elisa_composite_unwritten();
     // the composite image, when it is still being built or could not be
     // written before (a failed write is said there); a composite not
@@ -313,8 +347,8 @@ void stop() {
     char image[RAZERIR_PATH_SIZE];
     if ((zo_elisa_composite_cells() || zo_elisa_composite_written() == 0) &&
         io_jpeg_daspath(image, sizeof image))
-        zo_elisa_composite_finish("DAS Stop", info, COMPOSITE_STOPPED);
-    stop_nsf(info);
+        zo_elisa_composite_finish("DAS Stop", run_record(), COMPOSITE_STOPPED);
+    stop_nsf();
     tesk_cancel();
     // the stopped run leaves nothing to step through, but a composite it
     // could not write is kept with Stop, which writes it once it can
@@ -371,7 +405,7 @@ int write_again() {
     io_jpeg_dasfini();
     char image[RAZERIR_PATH_SIZE];
     if (io_jpeg_daspath(image, sizeof image))
-        zo_elisa_composite_finish("DAS Report", zo_get_info_ptr(), COMPOSITE_AGAIN);
+        zo_elisa_composite_finish("DAS Report", nullptr, COMPOSITE_AGAIN);
     else if (!held)
         return 0; // no image to write, nothing said
     if (zo_elisa_composite_written() == 1) return 1;
@@ -382,6 +416,14 @@ int write_again() {
 void report(int both) {
     char path[RAZERIR_PATH_SIZE];
     zo_razerir_tvxpath(path, sizeof path);
+    // the run's results go to the host under the run's job, which an image
+    // opened since only set aside; without a job (none read since, or the
+    // last one refused) nothing could name the strips' patients and assays
+    if (!zo_XML_job_back()) {
+        SLOG("DasPanelReport", SLOG_ERROR, "no job: <%s> not reported", path);
+        mh_alert(MH_ALERT_ERROR, "%s", kNoJob);
+        return;
+    }
     // only a composite this run wrote whole is its result: an earlier one of
     // the job, kept when this one could not be written, is not reported; a
     // composite not written (a full disk, a folder that could not be
@@ -409,7 +451,10 @@ void report(int both) {
     tesk_clear_ops();
     ui_rep_close_wins();
     tesk_load_dasreport(path);
-    tesk_clean(zo_get_info_ptr());
+    // the run's last strip is done with (the report run drops it without a
+    // question); an image the user opened since is not the run's and stays
+    // as it is: it is asked about only when the user changed it
+    if (ZO_INFO* own = run_record()) tesk_clean(own);
     ndvgm_flush();
     S_bDASReportBoth = both;
     S_tesk_mode = tesk_mode_for_analysis(zo_analysis_mode());
@@ -435,6 +480,8 @@ int button(ND_WIDGET w, int message, const char* help, void (*press)()) {
         return rc;
     }
     case MSG_PRESS:
+        // every button acts on the run, under the run's job
+        zo_XML_job_back();
         press();
         return 1;
     default:
@@ -515,42 +562,37 @@ const ZO_PANEL_CHILD kCutoffChildren[] = {{kOk, PButOkNfy},
                                           {kImcSlider, S_DP_IMCSliderNfy},
                                           {kMkgSlider, S_DP_MKGSliderNfy}};
 
-// StripAnnotationsAside: the composite's labels are made on the image open
-// when it is finished (a strip's) to be written with the composite; that
-// strip's own annotations (its caption) are set aside meanwhile and come
-// back afterwards, so that the strip shown, and pictured again when its
-// grid is drawn by hand, does not carry the labels of other strips.
-class StripAnnotationsAside {
-  public:
-    explicit StripAnnotationsAside(IH_IMAGE* img) : img_(img) {
-        if (!img_) return;
-        head_ = img_->cm_obj_list_head;
-        tail_ = img_->cm_obj_list_tail;
-        current_ = img_->cm_curr_object;
-        changed_ = img_->cm_changed;
-        img_->cm_obj_list_head = img_->cm_obj_list_tail = img_->cm_curr_object = nullptr;
-    }
-    ~StripAnnotationsAside() {
-        if (!img_) return;
-        ui_illus_list_free(img_->cm_obj_list_head);
-        img_->cm_obj_list_head = head_;
-        img_->cm_obj_list_tail = tail_;
-        img_->cm_curr_object = current_;
-        img_->cm_changed = changed_;
-        img_->redisplay = 1;
-    }
-    StripAnnotationsAside(const StripAnnotationsAside&) = delete;
-    StripAnnotationsAside& operator=(const StripAnnotationsAside&) = delete;
-
-  private:
-    IH_IMAGE* img_;
-    CM_OBJ* head_ = nullptr;
-    CM_OBJ* tail_ = nullptr;
-    CM_OBJ* current_ = nullptr;
-    int32_t changed_ = 0;
-};
-
 } // namespace
+
+void zo_nsf_hold_run_record() {
+    ZO_INFO* info = run_record();
+    if (!info) {
+        SLOG("zo_nsf_hold_run_record", SLOG_DETAIL4, "the image open is not the run's: kept");
+        return;
+    }
+    const IH_IMAGE* img = info->img_ptr;
+    CM_OBJ* annotations = ui_illus_list_copy(img ? img->cm_obj_list_head : nullptr);
+    if (img && img->cm_obj_list_head && !annotations) {
+        SLOG("zo_nsf_hold_run_record", SLOG_ERROR, "no memory: the record held before is kept");
+        return;
+    }
+    // the composite's record as Stop makes it: the run's settings and
+    // state, every block left with the run's record
+    auto record = std::make_unique<ZO_INFO>(*info);
+    ZO_IMG_STATE state{};
+    zo_nsf_compositefini("zo_nsf_hold_run_record", info, record.get(), &state);
+    record->curr_spot = nullptr; // not the record's own, and gone with its image
+    ui_illus_list_free(s_nsf.annotations.cm_obj_list_head);
+    s_nsf.annotations = IH_IMAGE{};
+    s_nsf.annotations.cm_obj_list_head = s_nsf.annotations.cm_obj_list_tail = annotations;
+    for (CM_OBJ* o = annotations; o && o->next; o = o->next)
+        s_nsf.annotations.cm_obj_list_tail = o->next;
+    s_nsf.record = std::move(record);
+    s_nsf.state = state;
+    s_nsf.serial = io_jpeg_nsf_serial();
+    SLOG("zo_nsf_hold_run_record", SLOG_DETAIL4, "<%s> held for run %d", info->img_path,
+         s_nsf.serial);
+}
 
 void zo_elisa_report_unwritten(const char* file) {
     SLOG("zo_elisa_report_unwritten", SLOG_ERROR, "<%s> not written", file ? file : "");
@@ -565,13 +607,15 @@ int zo_elisa_composite_unwritten() {
 }
 
 void zo_elisa_composite_finish(const char* tag, ZO_INFO* info, int how) {
-    SLOG("zo_elisa_composite_finish", SLOG_ENTRY, "%s, how %d", tag ? tag : "", how);
+    SLOG("zo_elisa_composite_finish", SLOG_ENTRY, "%s, how %d, %s", tag ? tag : "", how,
+         info ? "the run's record" : "held");
     ZO_INFO* composite = zo_elisa_composite_info();
     ZO_IMG_STATE* state = zo_elisa_composite_state();
     const bool first = zo_elisa_composite_cells() != nullptr;
-    StripAnnotationsAside aside(info ? info->img_ptr : nullptr);
-    zo_elisa_compositefini(tag, info, composite, state);
-    if (!info || !composite || !state || !composite->blot_hdr) {
+    // a composite finished before is finished again from what the run
+    // held, so that it is written as its first finish would have written it
+    zo_elisa_compositefini(tag, first ? info : nullptr, composite, state);
+    if (!composite || !state || !composite->blot_hdr) {
         SLOG("zo_elisa_composite_finish", SLOG_EXIT, "no composite");
         return;
     }
@@ -591,7 +635,7 @@ void zo_elisa_composite_finish(const char* tag, ZO_INFO* info, int how) {
         tesk_not_written(path);
         return;
     }
-    if (zo_prepare_and_write(tag, path, info->img_ptr, composite, state) != 0) {
+    if (zo_prepare_and_write(tag, path, zo_elisa_composite_labels(), composite, state) != 0) {
         char root[RAZERIR_PATH_SIZE], zo[RAZERIR_PATH_SIZE + 8];
         const char* file = path;
         if (io_pathname_root(root, sizeof root, path) &&

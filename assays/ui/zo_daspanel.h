@@ -28,9 +28,14 @@ int DasPanelReportBoth(ND_WIDGET button, int message);
 // drawn by hand once it was finished.
 enum { COMPOSITE_END = 0, COMPOSITE_STOPPED = 1, COMPOSITE_AGAIN = 2 };
 
-// zo_elisa_composite_finish: finishes the run's strip composite from info,
-// the record of the strip the run is on, and writes its analysis beside
-// the composite image: the one place that does it, however the run ends.
+// zo_elisa_composite_finish: finishes the run's strip composite and writes
+// its analysis beside the composite image: the one place that does it,
+// however the run ends. info is the run's own record (the strip the run is
+// on), or null when the image open is not the run's: its labels,
+// annotations and image state are then those the run held
+// (zo_elisa_compositefini), and so are a finish's tried again, whatever
+// info is, so that it writes what its first finish would have written.
+// The image open is never changed.
 // how COMPOSITE_STOPPED takes the last row off a composite of more than
 // one, as Stop does; a composite finished before (a strip drawn by hand
 // since) is finished and written again. The composite is marked written,
@@ -39,9 +44,7 @@ enum { COMPOSITE_END = 0, COMPOSITE_STOPPED = 1, COMPOSITE_AGAIN = 2 };
 // zo_prepare_and_write said); in a run that file is also kept for the
 // list said when the run is done. A finish at the end (COMPOSITE_END)
 // names in an alert the strips without results and why, whether or not
-// the composite could be written.
-// The rows' labels are written with the composite only: info's image keeps
-// its own annotations. Nothing without a composite.
+// the composite could be written. Nothing without a composite.
 void zo_elisa_composite_finish(const char* tag, ZO_INFO* info, int how);
 
 // zo_elisa_composite_unwritten: 1 while the strip composite a run finished,
@@ -49,6 +52,14 @@ void zo_elisa_composite_finish(const char* tag, ZO_INFO* info, int how);
 // held because it could not be written (its image or its analysis). A
 // stopped run keeps Stop for it: Stop writes it once it can be written.
 int zo_elisa_composite_unwritten();
+
+// zo_nsf_hold_run_record: when the image open is the run's own (brought
+// in by the run), holds from its record what Stop writes with each NSF
+// composite of the run: the settings, the image state and the annotations.
+// The import of each image of an NSF run and the run's end hold it; Stop
+// writes from nothing else, so that an image the user opens meanwhile
+// never lends the composites its labels. Nothing for another image.
+void zo_nsf_hold_run_record();
 
 // zo_elisa_report_unwritten: the run's result document or text result,
 // file, could not be written by the report of the run's composite: one

@@ -20,6 +20,7 @@
 #include "mainwin/ui/tesk_step.h"
 
 #include "assays/info/zo_blot.h"
+#include "assays/ui/zo_daspanel.h"
 #include "assays/ui/zo_elisa_bmp.h"
 #include "assays/zo_razerir.h"
 #include "calibration/std_list.h"
@@ -271,8 +272,10 @@ bool has_op(int op) {
 // done_with_images: the DAS panel once the run's last image is done. Stop
 // stays in an NSF installation: it is what writes the series' average and
 // maximum composites, and with it hidden the images of the run would have
-// been imported for no composite at all.
+// been imported for no composite at all. Its analysis is held now, from
+// the run's last image, for a Stop pressed after another image is opened.
 void done_with_images(const char* caller) {
+    if (g_bNSF) zo_nsf_hold_run_record();
     zo_DasPanelVisible(caller, 0, g_bNSF ? 1 : 0, 1, 1);
 }
 

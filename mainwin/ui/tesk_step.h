@@ -56,11 +56,12 @@ void tesk_advance(const char* caller);
 // closed.
 void tesk_cancel();
 // tesk_report_unwritten: the report of the run's last image could not
-// write the run's results (the caller said which file): the run ends
-// there, without the cancel alert, and a strip installation's DAS panel
-// keeps offering Report (not Stop nor Manual after a report run), so that
-// the run is reported again once the cause is gone rather than run again.
-// Nothing outside a run.
+// write the run's results (the caller said which file), or the report run
+// could not open the composite because the image open was kept (the user
+// cancelled its save question): the run ends there, without the cancel
+// alert, and a strip installation's DAS panel keeps offering Report (not
+// Stop nor Manual after a report run), so that the run is reported again
+// once the cause is gone rather than run again. Nothing outside a run.
 void tesk_report_unwritten(const char* caller);
 // tesk_cancel_text: the text of that alert for the plan S_tesk_ptr points
 // at (the kind of run alone when there is none), into text (size bytes).

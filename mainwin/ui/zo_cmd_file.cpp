@@ -12,6 +12,7 @@
 
 #include "mainwin/ui/zo_cmd.h"
 
+#include "assays/ui/zo_daspanel.h"
 #include "assays/zo_razerir.h"
 #include "calibration/ui/cal_auto.h"
 #include "core/info/zo_init.h"
@@ -100,7 +101,13 @@ void open_or_import(ND_WIDGET window, int id, int bOverwrite) {
     int r = zo_bring_in_image(window, tag, bring_in, &job, id == ZO_CMD_OPEN);
     bool jpeg_bmp = id == ZO_CMD_IMPORT_JPEG || id == ZO_CMD_IMPORT_BMP;
     if (r == ZO_OPEN_KEPT) {
-        if (!jpeg_bmp) tesk_cancel();
+        // the image open kept at the report of a strip run's composite
+        // (its save question cancelled, or its save failed): the run is
+        // not reported now, but stays reportable
+        if (run_going_on() && tesk_plan_is_dasreport())
+            tesk_report_unwritten("Open kept");
+        else if (!jpeg_bmp)
+            tesk_cancel();
         return;
     }
     switch (id) {
@@ -126,6 +133,9 @@ void open_or_import(ND_WIDGET window, int id, int bOverwrite) {
     }
     // the image (or the choice that brought none) belongs to the run going on
     s_bOpenInTesk = run_going_on();
+    // an NSF run's image, just added to the run's composites
+    if (s_bOpenInTesk && g_bNSF && id == ZO_CMD_IMPORT_JPEG && r == ZO_OPEN_DONE)
+        zo_nsf_hold_run_record();
     tesk_dispatch(tag);
 }
 

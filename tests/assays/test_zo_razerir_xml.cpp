@@ -256,12 +256,31 @@ TEST_F(RazeRirXml, TheStandAloneJobAndThePatientQueries) {
     EXPECT_STREQ(zo_XML_assay(1)->cID, "Chosen");
     EXPECT_STREQ(zo_XML_assay(1)->cAssay, "L1");
     EXPECT_STREQ(zo_XML_assay(3)->cID, "Chosen");
+    // a strip image opened meanwhile gets one unknown patient, twice over;
+    // the job comes back whole
+    for (int twice = 0; twice < 2; twice++) {
+        zo_XML_single();
+        EXPECT_EQ(zo_XML_patients(), 1);
+        EXPECT_EQ(zo_XML_assays(), 1);
+        EXPECT_STREQ(zo_XML_patient(0)->cPatientID, "Unknown Patient");
+        EXPECT_EQ(zo_XML_assay(0)->iPosition, 1);
+        EXPECT_STREQ(zo_XML_assay(0)->cID, "");
+    }
+    EXPECT_EQ(zo_XML_job_back(), 1);
+    EXPECT_EQ(zo_XML_patients(), 2);
+    EXPECT_EQ(zo_XML_assays(), 4);
+    EXPECT_STREQ(zo_XML_patient(0)->cPatientID, "P0");
+    EXPECT_STREQ(zo_XML_assay(0)->cAssay, "L0");
+    EXPECT_EQ(zo_XML_assay(0)->pPatient, zo_XML_patient(0));
+    EXPECT_STREQ(zo_XML_assay(1)->cID, "Chosen");
+    EXPECT_EQ(zo_XML_job_back(), 1); // nothing set aside: the job as it is
+    EXPECT_EQ(zo_XML_patients(), 2);
+    // without a job the unknown patient stays
+    zo_razerir_reset();
     zo_XML_single();
+    EXPECT_EQ(zo_XML_job_back(), 0);
     EXPECT_EQ(zo_XML_patients(), 1);
-    EXPECT_EQ(zo_XML_assays(), 1);
     EXPECT_STREQ(zo_XML_patient(0)->cPatientID, "Unknown Patient");
-    EXPECT_EQ(zo_XML_assay(0)->iPosition, 1);
-    EXPECT_STREQ(zo_XML_assay(0)->cID, "");
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -118,6 +119,62 @@ TEST_F(Annotations, ListAppendsDeletesAndForgetsTheCurrentObject) {
     EXPECT_EQ(ui_illus_obj_delete(nullptr), 0);
     CM_OBJ* e = make(COMM_CIRCLE);
     EXPECT_EQ(list(), (std::vector<CM_OBJ*>{e}));
+}
+
+// A copy of a list holds every object with its styles, shape, text and
+// points in blocks of its own: the list copied goes whole (the sanitizer
+// sees any block the two share) and the copy still holds what it held.
+TEST_F(Annotations, ACopiedListHoldsItsOwnObjects) {
+    EXPECT_EQ(ui_illus_list_copy(nullptr), nullptr);
+    box(1, 2, 30, 40, 2)->color = DRAW_GREEN;
+    ui_illus_pub_obj_createDAS(&image, 20, "Patient: P-4711", DRAW_BLUE, 10, 30);
+    set_points(make(COMM_POLY_CLOSED), {{1, 1}, {9, 1}, {5, 7}});
+    set_points(make(COMM_FREE), {{3, 3}, {4, 6}});
+    line(COMM_LINE_TAIL, 0, 0, 8, 8, 1, 3);
+    make(COMM_GRID);
+    // what each object is: type, colour, rectangle, styles and shape words
+    auto describe = [](const CM_OBJ* head) {
+        std::vector<std::string> v;
+        for (const CM_OBJ* o = head ? head->next : nullptr; o; o = o->next) {
+            std::string d = std::to_string(o->type) + " " + std::to_string(o->color) + " " +
+                            std::to_string(o->x1) + "," + std::to_string(o->y1);
+            if (o->font_style)
+                d += " font " + std::to_string(o->font_style->font) + "/" +
+                     std::to_string(o->font_style->style) + "/" +
+                     std::to_string(o->font_style->size);
+            if (o->line_style)
+                d += " line " + std::to_string(o->line_style->width) + "/" +
+                     std::to_string(o->line_style->ends);
+            int32_t count = 0;
+            const ND_POINT* p = nullptr;
+            if (o->type == COMM_TEXT) {
+                const auto* t = (const CM_TEXT*)o->shape;
+                d += " \"" + std::string(t->text) + "\" " + std::to_string(t->length);
+            } else if (o->type == COMM_FREE) {
+                count = ((const CM_FREE*)o->shape)->count;
+                p = ((const CM_FREE*)o->shape)->points;
+            } else if (o->type == COMM_POLY_CLOSED) {
+                count = ((const CM_POLY*)o->shape)->count;
+                p = ((const CM_POLY*)o->shape)->points;
+            } else if (o->type == COMM_BOX || o->type == COMM_LINE_TAIL) {
+                const auto* b = (const CM_BOX*)o->shape;
+                d += " " + std::to_string(b->x1) + "," + std::to_string(b->y2);
+            } else if (o->type == COMM_GRID) {
+                d += " spacing " + std::to_string(((const CM_GRID*)o->shape)->spacing);
+            }
+            for (int32_t i = 0; i < count; i++)
+                d += " (" + std::to_string(p[i].x) + "," + std::to_string(p[i].y) + ")";
+            v.push_back(d);
+        }
+        return v;
+    };
+    const std::vector<std::string> was = describe(image.cm_obj_list_head);
+    ASSERT_EQ(was.size(), 6u);
+    CM_OBJ* copy = ui_illus_list_copy(image.cm_obj_list_head);
+    ASSERT_NE(copy, nullptr);
+    ui_illus_reset(&image);
+    EXPECT_EQ(describe(copy), was);
+    ui_illus_list_free(copy);
 }
 
 TEST_F(Annotations, LabelsKeepTheirLengthAndCutOnCharacters) {

@@ -13,11 +13,16 @@
 #include "imagefiles/io_jpeg.h"
 #include "platform/toolkit/ndres.h"
 #include "assays/info/zo_blot.h"
+#include "core/info/zo_state.h"
+#include "display/ih_image.h"
+#include "display/ui_illus.h"
+#include "platform/toolkit/ndcore.h"
 #include "tests/assays/strip_state.h"
 #include "tests/support/test_util.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,6 +80,20 @@ NATIVE read_native(const std::string& path) {
 
 const BLOT_CELL& at(int row, int col) {
     return zo_elisa_composite_cells()[row * ELISA_COMPOSITE_COLS + col];
+}
+
+// label_texts: the composite's labels, each as "x y text".
+std::vector<std::string> label_texts() {
+    std::vector<std::string> v;
+    const IH_IMAGE* labels = zo_elisa_composite_labels();
+    for (const CM_OBJ* o = labels && labels->cm_obj_list_head ? labels->cm_obj_list_head->next
+                                                              : nullptr;
+         o; o = o->next) {
+        const auto* t = (const CM_TEXT*)o->shape;
+        v.push_back(std::to_string(o->x1) + " " + std::to_string(o->y1) + " " +
+                    (t && t->text ? t->text : ""));
+    }
+    return v;
 }
 
 } // namespace
@@ -235,7 +254,12 @@ TEST_F(StripCompositeRun, LimitsLongNamesAndRunsInARow) {
     EXPECT_EQ(zo_elisa_composite_row(2), nullptr);
 }
 
+// The finish takes the run's settings, image state and labels from what
+// the strips' adds held, never from the record open (null here: another
+// image is open), and makes the labels on a list of its own.
 TEST_F(StripCompositeRun, FinishHandsTheGridToTheRecord) {
+    test_app(); // the labels are measured in their font
+    ASSERT_TRUE(ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat"));
     s_iRackType = 0;
     s_iImgWid = 800;
     strip_layout_current("APD", tens(3), 100);
@@ -243,6 +267,7 @@ TEST_F(StripCompositeRun, FinishHandsTheGridToTheRecord) {
     STRIP s(100, 3);
     s.info.analysis_mode = 3;
     s.info.elisa_algor = 1;
+    ndcore_strlcpy(s.info.dtool_dir, "/run/strips/", sizeof s.info.dtool_dir);
 
     // a finish without a start does nothing
     EXPECT_EQ(zo_elisa_compositeini(0), 0);
@@ -270,7 +295,7 @@ TEST_F(StripCompositeRun, FinishHandsTheGridToTheRecord) {
     zo_elisa_compositefini("test", &s.info, &s.info, state);
     EXPECT_EQ(zo_elisa_composite_cells(), cells);
 
-    zo_elisa_compositefini("test", &s.info, composite, state);
+    zo_elisa_compositefini("test", nullptr, composite, state);
     EXPECT_EQ(zo_elisa_composite_cells(), nullptr);
     EXPECT_EQ(composite->blot_grid, cells);
     ASSERT_NE(composite->blot_hdr, nullptr);
@@ -284,19 +309,29 @@ TEST_F(StripCompositeRun, FinishHandsTheGridToTheRecord) {
     ASSERT_NE(composite->img_comments, nullptr);
     EXPECT_EQ(composite->img_comments, comment);
     EXPECT_EQ(composite->blot_grid[2 * 31 + 1].uleft_y, start2 + 40);
+    ZO_IMG_STATE want{};
+    zo_state_retrieve(&s.info, &want);
+    EXPECT_EQ(std::memcmp(state, &want, sizeof want), 0);
+    // the date and each row's layout and patient
+    const std::vector<std::string> labels = label_texts();
+    ASSERT_EQ(labels.size(), 7u);
+    EXPECT_NE(labels[0].find(" Date: 1/2/"), std::string::npos) << labels[0];
 
     // a strip added once the composite is finished (drawn by hand after its
     // automatic grid failed) reaches the record's cells; a second finish
     // keeps them and takes the comment again
     s.cells[2].ii = 77.0;
     zo_elisa_compositeadd(&s.info, 1);
-    zo_elisa_compositefini("test", &s.info, composite, state);
+    g_cXMLDateTime[0] = 0; // another job read meanwhile
+    zo_elisa_compositefini("test", nullptr, composite, state);
     EXPECT_EQ(composite->blot_grid, cells);
     EXPECT_DOUBLE_EQ(composite->blot_grid[1 * 31 + 2].ii, 77.0);
     EXPECT_EQ(composite->blot_grid[1 * 31 + 2].uleft_y, zo_elisa_composite_row(1)->start_row + 40);
     EXPECT_EQ(composite->blot_hdr->num_rows, 3);
     ASSERT_NE(composite->img_comments, nullptr);
     EXPECT_EQ(composite->img_comments, comment);
+    EXPECT_EQ(std::memcmp(state, &want, sizeof want), 0);
+    EXPECT_EQ(label_texts(), labels);
 
     // the next run releases the finished record once (the sanitizers
     // catch a double free or a leak) and starts a fresh one

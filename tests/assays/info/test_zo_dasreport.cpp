@@ -16,8 +16,10 @@
 #include "core/kx_mem.h"
 #include "imagefiles/io_head.h"
 #include "platform/toolkit/ndcore.h"
+#include "platform/toolkit/ndres.h"
 #include "tests/assays/strip_install.h"
 #include "tests/assays/strip_state.h"
+#include "tests/support/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -396,6 +398,8 @@ TEST_F(DasReport, TheMarkIsAlphaDiasOnly) {
 // each row is marked by the rule of its own strip's kit, whatever the kit
 // of the run's last strip (the current layout when the report is written).
 TEST_F(DasReport, EachCompositeRowIsMarkedByItsOwnKit) {
+    test_app(); // the composite's labels are measured in their font
+    ASSERT_TRUE(ndres_open("zo", TARVEX_SOURCE_DIR "/resources/zo.dat"));
     for (bool alphadia_first : {true, false}) {
         const char* kits[2] = {"apddbcrl", "mkgdbrct"};
         if (!alphadia_first) std::swap(kits[0], kits[1]);

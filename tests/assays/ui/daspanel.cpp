@@ -40,6 +40,7 @@ class DasPanel : public BlotWindow {
     }
     void TearDown() override {
         S_tesk_mode = TESK_MODE_NONE;
+        s_bOpenInTesk = 0;
         BlotWindow::TearDown();
         zo_ElisaDB_reset();
         s_iElisaDots = 0;
@@ -146,6 +147,7 @@ TEST_F(DasPanel, ALayoutChoiceCancelledInARunKeepsTheStripsBand) {
 // files; a save that fails leaves no part-written file, tells the user and
 // does not keep the other composite from its analysis.
 TEST_F(DasPanel, StopSavesTheAnalysisBesideEachNsfComposite) {
+    s_bOpenInTesk = 1; // the image open stands for the run's last one
     for (int fail_avg = 0; fail_avg < 2; fail_avg++) {
         TempDir dir;
         ASSERT_EQ(io_jpeg_nsfinit(8, 6, "run", dir.path().c_str()), 1);
@@ -207,6 +209,7 @@ TEST_F(DasPanel, AStopThatCannotWriteKeepsTheDaysEarlierComposites) {
             write_file(earlier.back(), "earlier " + earlier.back());
         }
     ASSERT_EQ(io_jpeg_nsfinit(8, 6, "run", disk.path().c_str()), 1);
+    s_bOpenInTesk = 1; // the image open stands for the run's last one
     disk.fill();
     ndtest_clear_alerts();
     ndtest_answer_alert(1);
@@ -237,8 +240,8 @@ TEST_F(DasPanel, AStopThatCannotWriteKeepsTheDaysEarlierComposites) {
     for (const char* kind : {"Avg", "Max"}) {
         int bits = 0;
         IO_SIZE size{};
-        ASSERT_TRUE(io_query_image(disk.file(std::string("run") + kind + ".tvx").c_str(), &bits,
-                                   &size))
+        ASSERT_TRUE(
+            io_query_image(disk.file(std::string("run") + kind + ".tvx").c_str(), &bits, &size))
             << kind;
         EXPECT_EQ(size.width, 8);
         EXPECT_EQ(size.height, 6);

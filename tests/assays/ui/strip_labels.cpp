@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -161,9 +162,17 @@ TEST_F(StripLabels, ACompositesDateStandsAtItsRightEdgeBesideTheRowsLabels) {
                 zo_elisa_compositeadd(&strip, n);
             }
             ndcore_strlcpy(g_cXMLDateTime, date, sizeof g_cXMLDateTime);
+            CM_OBJ* const own = info->img_ptr->cm_obj_list_head;
             zo_elisa_compositefini("test", info, zo_elisa_composite_info(),
                                    zo_elisa_composite_state());
+            // the labels are the composite's: the strip open keeps its own
+            EXPECT_EQ(info->img_ptr->cm_obj_list_head, own) << what;
+            IH_IMAGE* made = zo_elisa_composite_labels();
+            ASSERT_NE(made, nullptr);
+            // painted as the composite shows them, at the strip's zoom
+            std::swap(info->img_ptr->cm_obj_list_head, made->cm_obj_list_head);
             const std::vector<Drawn> all = drawn(info->img_ptr, 1);
+            std::swap(info->img_ptr->cm_obj_list_head, made->cm_obj_list_head);
             const size_t labels = date[0] ? 5 : 4;
             ASSERT_EQ(all.size(), labels) << what;
             for (int y : {all.front().y, all.back().y}) {

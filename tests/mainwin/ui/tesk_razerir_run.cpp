@@ -50,6 +50,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -138,8 +139,8 @@ class TeskRazeRirRun : public MainWindow {
     // run_job: the job of make_strips.py (no options) run through every
     // strip, its unknown third layout answered with the first one offered,
     // and more alerts answered on the way; false when it did not end.
-    bool run_job(int more_alerts) {
-        if (!make("", 2)) return false;
+    bool run_job(int more_alerts, const std::string& options = "") {
+        if (!make(options, 2)) return false;
         ndcore_strlcpy(g_cXMLRazerir, job.c_str(), sizeof g_cXMLRazerir);
         for (int i = 0; i <= more_alerts; i++)
             ndtest_answer_alert(MH_OK);
@@ -377,8 +378,56 @@ class TeskRazeRirRun : public MainWindow {
             },
             120000);
     }
+    // open_other: File > Open of the image at path, as a user opens it
+    // after the run; false when it is not the image open then.
+    bool open_other(const std::string& path) {
+        ndtest_answer_files({path});
+        mainNfySelMenuBar(win, ZO_CMD_OPEN);
+        return std::string(zo_get_info_ptr()->img_path) == path;
+    }
+    // copy_composite: the run's composite (its four files) copied to
+    // folder, where it stands for an earlier run's; the copy's bytes.
+    std::vector<std::string> copy_composite(const std::string& folder) {
+        fs::create_directories(folder);
+        std::vector<std::string> bytes;
+        for (const char* ext : {".tvx", ".tvi", ".zo", ".cmt"}) {
+            fs::copy_file(out() + "/img/0815" + ext, folder + "/0815" + ext,
+                          fs::copy_options::overwrite_existing);
+            bytes.push_back(read_file(folder + "/0815" + ext));
+        }
+        return bytes;
+    }
+    // the same files' bytes now
+    static std::vector<std::string> composite_bytes(const std::string& folder) {
+        std::vector<std::string> bytes;
+        for (const char* ext : {".tvx", ".tvi", ".zo", ".cmt"})
+            bytes.push_back(read_file(folder + "/0815" + ext));
+        return bytes;
+    }
+    // reported_doc: the result document as kReader reads it, after it was
+    // checked well formed.
+    std::string reported_doc() {
+        const std::string xml = out() + "/xml/zo0815.xml";
+        EXPECT_EQ(shell("xmllint --noout '" + xml + "' 2>&1; echo $?"), "0\n");
+        return shell(kPython + kReader + " '" + xml + "'");
+    }
+    // press_report: the DAS panel's Report, the report run waited for.
+    bool press_report() {
+        ndtest_press_child(ndres_child(win, ZO_MAIN_DAS_PANEL), 4);
+        return ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 60000);
+    }
     std::string strips, job;
 };
+
+// the job's patient and assays, each with its blots, as kReader reads them
+// from the result document (the intensities left out)
+std::string assays_of(const std::string& doc) {
+    std::string kept;
+    size_t at = 0;
+    for (size_t end; (end = doc.find('\n', at)) != std::string::npos; at = end + 1)
+        if (doc[at] != 'I') kept += doc.substr(at, end + 1 - at);
+    return kept;
+}
 
 } // namespace
 
@@ -773,7 +822,7 @@ TEST_F(TeskRazeRirRun, AStopThatCannotWriteItsCompositeWritesItOnceItCan) {
         s_fail_rename = failing.empty() ? "" : out() + failing;
         win_set_rename(failing_rename);
         ndtest_clear_alerts();
-        ndtest_answer_alert(MH_OK); // the run stopped
+        ndtest_answer_alert(MH_OK);                       // the run stopped
         if (!failing.empty()) ndtest_answer_alert(MH_OK); // the file not written
         ndtest_press_child(das, 2);                       // Stop
         win_set_rename(nullptr);
@@ -1017,4 +1066,117 @@ TEST_F(TeskRazeRirRun, AJobThatCannotBeLoadedOffersNoButtons) {
     ndtest_open_menu(win, 9);     // the Tesk menu shows the panel
     EXPECT_EQ(panel(), std::vector<int>{});
     EXPECT_EQ(ndtest_pending(), 0);
+}
+
+// A strip run reported, then another image opened (an earlier composite of
+// the job with its cells and labels, one of the run's strips): Report,
+// still offered, writes the job's patients and assays again, not the one
+// unknown patient an image opened without a job gets, and neither clears
+// nor asks to save the image open, whose files stay byte for byte. An
+// image the user changed is asked about; no answer loses the run.
+TEST_F(TeskRazeRirRun, AnImageOpenedAfterTheRunLeavesTheRunsJobAndThatImage) {
+    ASSERT_TRUE(run_job(0)) << said();
+    ASSERT_TRUE(press_report()) << said();
+    const std::string first = reported_doc();
+    ASSERT_EQ(assays_of(first), "P P-0815\nA ANA-12 14\nA Ana Twelve 14\nA Nothing Known 3\n")
+        << first;
+    const std::string earlier = strips + "/earlier";
+    const std::vector<std::string> bytes = copy_composite(earlier);
+
+    for (const std::string& other : {earlier + "/0815.tvx", strips + "/Runs/R1/img/strip1.tvx"}) {
+        SCOPED_TRACE(other);
+        ASSERT_TRUE(fs::exists(other));
+        ASSERT_TRUE(open_other(other)) << said();
+        EXPECT_EQ(panel(), (std::vector<int>{4, 5})); // Report, Report with Image
+        ndtest_clear_alerts();
+        ASSERT_TRUE(press_report()) << said();
+        EXPECT_EQ(ndtest_pending(), 0);
+        EXPECT_TRUE(ndtest_alerts().empty()) << said();
+        EXPECT_EQ(reported_doc(), first);
+        EXPECT_TRUE(composite_bytes(earlier) == bytes) << "the earlier composite was changed";
+    }
+    // the earlier composite reopened keeps its grid; changed by the user,
+    // Report asks about it, and Cancel keeps it open and the run
+    // reportable; No reports the run, leaving the files as they were
+    ASSERT_TRUE(open_other(earlier + "/0815.tvx"));
+    ASSERT_NE(zo_get_info_ptr()->blot_hdr, nullptr);
+    EXPECT_EQ(zo_get_info_ptr()->blot_hdr->num_rows, 3);
+    zo_get_info_ptr()->img_edited = 1;
+    for (int answer : {MH_CANCEL, MH_NO}) {
+        fs::remove(out() + "/xml/zo0815.xml");
+        ndtest_clear_alerts();
+        ndtest_answer_alert(answer);
+        ASSERT_TRUE(press_report()) << said();
+        EXPECT_EQ(ndtest_pending(), 0);
+        ASSERT_EQ(ndtest_alerts().size(), 1u) << said();
+        EXPECT_EQ(ndtest_alerts()[0].text, ui_msg(UI_MSG_SAVE_CHANGES));
+        EXPECT_EQ(panel(), (std::vector<int>{4, 5}));
+        if (answer == MH_CANCEL) {
+            EXPECT_EQ(std::string(zo_get_info_ptr()->img_path), earlier + "/0815.tvx");
+            EXPECT_FALSE(fs::exists(out() + "/xml/zo0815.xml"));
+        } else {
+            EXPECT_EQ(reported_doc(), first);
+        }
+        EXPECT_TRUE(composite_bytes(earlier) == bytes) << "the earlier composite was changed";
+    }
+    // without the job's records nothing can name the strips' patients:
+    // Report is refused aloud and the run's document stays as it is
+    zo_razerir_reset();
+    ndtest_clear_alerts();
+    ndtest_answer_alert(MH_OK);
+    ASSERT_TRUE(press_report());
+    ASSERT_EQ(ndtest_alerts().size(), 1u) << said();
+    EXPECT_EQ(ndtest_alerts()[0].text,
+              "The run's job is not loaded any more: its results cannot be reported.");
+    EXPECT_EQ(reported_doc(), first);
+}
+
+// The run's composite analysis cannot be written at the run's end; while
+// the disk is freed the user opens an earlier composite of the job, gives
+// its grid another colour and saves it; then Report, every question
+// answered Yes: Report writes the run's composite as a first success of
+// the run writes it (its labels and image state the run's, not the image
+// open's), reports the run's job, and leaves the image open byte for byte,
+// asking nothing about it.
+TEST_F(TeskRazeRirRun, ARetryWithAnotherCompositeOpenWritesWhatAFirstSuccessWrites) {
+    // both runs of the job made with one execution time (its strips dated
+    // now), so that the composites' date labels are the same
+    char when[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(when, sizeof when, "%d/%m/%Y %H:%M", std::localtime(&now));
+    const std::string execution = std::string("--execution '") + when + "'";
+    ASSERT_TRUE(run_job(0, execution)) << said();
+    ASSERT_TRUE(press_report()) << said();
+    const std::string first = reported_doc();
+    const std::string earlier = strips + "/earlier";
+    const std::string first_zo = copy_composite(earlier)[2];
+
+    // the same job again, its composite analysis not written
+    zo_unload_image();
+    fs::remove_all(out());
+    zo_get_info_ptr()->DASprompt = 0;
+    const std::string zo = out() + "/img/0815.zo";
+    s_fail_rename = zo;
+    win_set_rename(failing_rename);
+    ndtest_clear_alerts();
+    ASSERT_TRUE(run_job(2, execution)) << said();
+    EXPECT_NE(said().find(zo), std::string::npos) << said();
+    ASSERT_FALSE(fs::exists(zo));
+
+    // the earlier composite, its grid given another colour and saved
+    ASSERT_TRUE(open_other(earlier + "/0815.tvx")) << said();
+    zo_get_info_ptr()->color_grid = (zo_get_info_ptr()->color_grid + 1) % 10;
+    zo_get_info_ptr()->img_edited = 1;
+    mainNfySelMenuBar(win, ZO_CMD_SAVE);
+    const std::vector<std::string> bytes = composite_bytes(earlier);
+    ASSERT_NE(bytes[2], first_zo);
+    win_set_rename(nullptr); // the disk freed
+    ndtest_clear_alerts();
+    ndtest_answer_alert(MH_YES);
+    ASSERT_TRUE(press_report()) << said();
+    EXPECT_EQ(ndtest_pending(), 1) << "a question was asked: " << said();
+    EXPECT_TRUE(ndtest_alerts().empty()) << said();
+    EXPECT_TRUE(read_file(zo) == first_zo) << "the composite's analysis is not a first success's";
+    EXPECT_EQ(reported_doc(), first);
+    EXPECT_TRUE(composite_bytes(earlier) == bytes) << "the earlier composite was changed";
 }

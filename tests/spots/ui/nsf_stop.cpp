@@ -1,0 +1,152 @@
+// Stop of an NSF run in the main window of an NSF installation, over the
+// folder of data/make_nsf_folder.py: the series' average and maximum
+// composites get the run's analysis, whatever image the user opened after
+// the run, and a Stop that could not write them (the folder's disk full)
+// writes them once it can as a first Stop writes them.
+
+#include "core/info/zo_init.h"
+#include "core/mh_alert.h"
+#include "core/zo_argv.h"
+#include "display/ih_image.h"
+#include "display/ui_illus.h"
+#include "mainwin/tesk_plan.h"
+#include "mainwin/ui/tesk_ops.h"
+#include "mainwin/ui/zo_cmd.h"
+#include "mainwin/ui/zo_mainwin.h"
+#include "platform/toolkit/ndcore.h"
+#include "platform/toolkit/ndres.h"
+#include "platform/toolkit/ndtest.h"
+#include "platform/win/win_time.h"
+#include "tests/mainwin/ui/mainwin_fixture.h"
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// the run's day: its composites are 20260305Avg and 20260305Max
+void fixed_clock(WIN_SYSTEMTIME* out) {
+    *out = WIN_SYSTEMTIME{2026, 3, 4, 5, 10, 30, 0, 0};
+}
+
+class NsfRun : public MainWindow {
+  protected:
+    void SetUp() override {
+        std::string listing;
+        ASSERT_EQ(run_command("/usr/bin/python3 " TARVEX_SOURCE_DIR
+                              "/tests/spots/data/make_nsf_folder.py '" +
+                                  jpgs.path() + "'",
+                              &listing),
+                  0);
+        std::istringstream in(listing);
+        for (std::string n; std::getline(in, n);)
+            names.push_back(n.substr(0, n.rfind('.')));
+        ASSERT_EQ(names.size(), 4u);
+        old_clock = win_set_clock(fixed_clock);
+        open(SM_2D, 0, 1);
+        base = install->path() + "/Tarvex/NSF/";
+        // the plan a lab sets for NSF series: no panel, report or filter,
+        // the next image on Next
+        TESK_PLAN& plan = zo_get_info_ptr()->tesk_plans[1];
+        plan.Detect = 0;
+        plan.EditObjs = 0;
+        plan.Filter = 0;
+        plan.Report_type = 0;
+        plan.ucDelay = 0;
+    }
+    void TearDown() override {
+        ndcore_fail_write_after(nullptr, -1);
+        S_tesk_mode = TESK_MODE_NONE;
+        MainWindow::TearDown();
+        win_set_clock(old_clock);
+    }
+    ND_WIDGET das() { return ndres_child(win, ZO_MAIN_DAS_PANEL); }
+    // run: the series imported image by image, Next pressed after each
+    // until the last; false when the run did not end.
+    bool run() {
+        ndtest_answer_dir(jpgs.path().c_str());
+        ndtest_menu(win, ZO_CMD_TESK_2D);
+        for (size_t i = 0; i < names.size() && S_tesk_mode != TESK_MODE_NONE; i++)
+            ndtest_press_child(das(), 1);
+        return S_tesk_mode == TESK_MODE_NONE && ndtest_pending() == 0;
+    }
+    // analyses: the composites' analysis files, average then maximum
+    std::vector<std::string> analyses() const {
+        return {read_file(base + "20260305Avg.zo"), read_file(base + "20260305Max.zo")};
+    }
+    // open_other: File > Open of path; false when it is not open then.
+    bool open_other(const std::string& path) {
+        ndtest_answer_files({path});
+        mainNfySelMenuBar(win, ZO_CMD_OPEN);
+        return std::string(zo_get_info_ptr()->img_path) == path;
+    }
+    static std::vector<std::string> files_of(const std::string& root) {
+        std::vector<std::string> bytes;
+        for (const char* ext : {".tvx", ".tvi", ".zo", ".cmt"})
+            bytes.push_back(read_file(root + ext));
+        return bytes;
+    }
+    TempDir jpgs, others;
+    std::vector<std::string> names;
+    std::string base;
+    WIN_CLOCK old_clock = nullptr;
+};
+
+} // namespace
+
+// The series run and stopped; an image of the series copied elsewhere,
+// annotated by the user with labels of another job and saved, stands for
+// another image. The series run and stopped again: the first success.
+// Then run again: its Stop finds the folder's disk full, the user opens the
+// annotated image while the disk is freed, and Stop again; and run a last
+// time, the annotated image opened before the first Stop. Each time both
+// composites' analyses are the first success's byte for byte, without the
+// annotated image's labels, and that image's files stay as they were.
+TEST_F(NsfRun, AStopWithAnotherImageOpenWritesTheRunsAnalysis) {
+    ASSERT_TRUE(run());
+    ndtest_press_child(das(), 2); // Stop
+    const std::string other = others.file(names[0]);
+    for (const char* ext : {".tvx", ".tvi"})
+        fs::copy_file(base + names[0] + ext, other + ext);
+    ASSERT_TRUE(open_other(other + ".tvx"));
+    ZO_INFO* info = zo_get_info_ptr();
+    ASSERT_NE(ui_illus_pub_obj_create(info->img_ptr, COMM_BOX, 0, 3, 5, 5), nullptr);
+    ASSERT_NE(ui_illus_pub_obj_createDAS(info->img_ptr, 20, "Patient: P-4711", 3, 10, 30), nullptr);
+    mainNfySelMenuBar(win, ZO_CMD_SAVE);
+    const std::vector<std::string> annotated = files_of(other);
+    ASSERT_FALSE(annotated[2].empty());
+    mainNfySelMenuBar(win, ZO_CMD_CLOSE); // a run starts on no image of the user's
+
+    ASSERT_TRUE(run());
+    ndtest_press_child(das(), 2);
+    const std::vector<std::string> first = analyses();
+    ASSERT_FALSE(first[0].empty());
+    ASSERT_FALSE(first[1].empty());
+
+    for (bool full : {true, false}) {
+        SCOPED_TRACE(full ? "a full disk at the first Stop" : "the image opened before Stop");
+        ASSERT_TRUE(run());
+        ndtest_clear_alerts();
+        if (full) {
+            ndcore_fail_write_after(base.c_str(), 0);
+            ndtest_answer_alert(MH_OK); // the average not written
+            ndtest_answer_alert(MH_OK); // the maximum not written
+            ndtest_press_child(das(), 2);
+            ASSERT_EQ(ndtest_alerts().size(), 2u);
+        }
+        ASSERT_TRUE(open_other(other + ".tvx"));
+        ndcore_fail_write_after(nullptr, -1);
+        ndtest_press_child(das(), 2);
+        EXPECT_EQ(ndtest_pending(), 0);
+        EXPECT_EQ(ndtest_alerts().size(), full ? 2u : 0u);
+        EXPECT_TRUE(analyses() == first) << "the composites' analyses are not the run's";
+        EXPECT_TRUE(files_of(other) == annotated) << "the image open was changed";
+        ASSERT_NE(info->img_ptr->cm_obj_list_head, nullptr);
+        EXPECT_NE(info->img_ptr->cm_obj_list_head->next, nullptr);
+        mainNfySelMenuBar(win, ZO_CMD_CLOSE);
+    }
+}
