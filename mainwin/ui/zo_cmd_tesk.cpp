@@ -147,9 +147,15 @@ void zo_cmd_tesk_result(ND_WIDGET widget, int id, int) {
         break;
     }
 
-    // the run starts on an empty analysis
-    tesk_clean(info);
-    info->img_edited = 1;
+    // the run starts on an empty analysis of the image open, when that is
+    // the image it works on; a run that brings in its own first image (a
+    // strip job, an NSF folder, a plan that opens or takes its images)
+    // leaves the image open as it is: cleared and marked changed, it would
+    // be offered for saving empty when the run replaces it
+    if (S_max_op < 1 || S_ops[0] == TESK_OP_ALREADY) {
+        tesk_clean(info);
+        info->img_edited = 1;
+    }
     ndtkit_sarea_repaint(zo_get_image_area(), 1);
     ndvgm_flush();
     S_tesk_mode = tesk_mode_for_analysis(mode);

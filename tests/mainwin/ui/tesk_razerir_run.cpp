@@ -1180,3 +1180,23 @@ TEST_F(TeskRazeRirRun, ARetryWithAnotherCompositeOpenWritesWhatAFirstSuccessWrit
     EXPECT_EQ(reported_doc(), first);
     EXPECT_TRUE(composite_bytes(earlier) == bytes) << "the earlier composite was changed";
 }
+
+// A run started with another image open (an earlier composite of the job,
+// its analysis saved) brings in its own strips: that image is not the
+// run's. Its grid is asked about as before, but the run neither clears it
+// nor then offers to save it cleared (Yes, the focused answer, wrote its
+// analysis empty); its four files stay byte for byte.
+TEST_F(TeskRazeRirRun, ARunStartedOverAnotherImageLeavesItAsItIs) {
+    ASSERT_TRUE(run_job(0)) << said();
+    const std::string earlier = install->file("earlier");
+    const std::vector<std::string> bytes = copy_composite(earlier);
+    ASSERT_TRUE(open_other(earlier + "/0815.tvx")) << said();
+    ASSERT_NE(zo_get_info_ptr()->blot_hdr, nullptr);
+    ASSERT_EQ(zo_get_info_ptr()->blot_hdr->num_rows, 3);
+    ndtest_clear_alerts();
+    zo_get_info_ptr()->DASprompt = 0; // the job of -xrazerir again
+    ndtest_answer_alert(MH_YES);      // "A blot grid has been defined ... Go on?"
+    ASSERT_TRUE(run_job(0)) << said();
+    EXPECT_EQ(said().find(ui_msg(UI_MSG_SAVE_CHANGES)), std::string::npos) << said();
+    EXPECT_TRUE(composite_bytes(earlier) == bytes) << "the earlier composite was changed";
+}
