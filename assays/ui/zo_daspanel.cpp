@@ -335,6 +335,14 @@ void say_not_analysed() {
     mh_alert(MH_ALERT_INFO, "The run is done; these strips have no results:\n%s", list.c_str());
 }
 
+// status_shows: the status line shows text.
+bool status_shows(const char* text) {
+    char shown[512] = "";
+    ND_WIDGET status = zo_get_status_line();
+    if (status) ndtkit_widget_text(status, shown, sizeof shown);
+    return std::strcmp(shown, text) == 0;
+}
+
 void stop() {
     s_bManual = 0;
     s_iHeldStrip = -1;
@@ -356,8 +364,8 @@ void stop() {
     zo_DasPanelVisible("DasPanelStopNfy", 0, 0, 0, 0);
     if (zo_elisa_composite_unwritten())
         zo_status_text("%s", kStopAgain);
-    else if (unwritten)
-        zo_status_clear(); // said before, no longer true
+    else if (unwritten && status_shows(kStopAgain))
+        zo_status_clear(); // said before, no longer true (where they went stays)
 }
 
 void manual() {

@@ -16,6 +16,7 @@
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
+#include "platform/toolkit/ndtkit.h"
 #include "platform/win/win_time.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
@@ -145,6 +146,10 @@ TEST_F(NsfRun, AStopWithAnotherImageOpenWritesTheRunsAnalysis) {
         EXPECT_EQ(ndtest_alerts().size(), full ? 2u : 0u);
         EXPECT_TRUE(analyses() == first) << "the composites' analyses are not the run's";
         EXPECT_TRUE(files_of(other) == annotated) << "the image open was changed";
+        // where they went is said, the retry's as the first Stop's
+        char status[512] = "";
+        ndtkit_widget_text(zo_get_status_line(), status, sizeof status);
+        EXPECT_EQ(std::string(status).rfind("NSF composites written in ", 0), 0u) << status;
         ASSERT_NE(info->img_ptr->cm_obj_list_head, nullptr);
         EXPECT_NE(info->img_ptr->cm_obj_list_head->next, nullptr);
         mainNfySelMenuBar(win, ZO_CMD_CLOSE);
