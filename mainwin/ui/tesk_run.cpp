@@ -231,8 +231,9 @@ void image_op(ZO_INFO* info, TESK_PLAN* plan, int op, int arg, ImageRun* r) {
         info->img_path[0] = info->img_name[0] = 0;
     }
     if (done != 0) {
-        OutLogLog("tesk_dispatchNG", "%s failed on '%s': the image was left as it was",
-                  tesk_op_name(op), plan->curr_name);
+        // (an image not opened again was said so, and why, by its opening)
+        OutLogLog("tesk_dispatchNG", "%s failed on '%s'%s", tesk_op_name(op), plan->curr_name,
+                  reopened ? ": the image was left as it was" : "");
         r->stop = r->failed = true;
     } else if (!reopened) {
         r->stop = r->failed = true;
