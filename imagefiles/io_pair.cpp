@@ -20,9 +20,12 @@
 // writing it still.
 //
 // Speed: an opening without a mark costs two look-ups. A replace writes
-// its mark twice: before its files are made (not synced: a kill leaves it
-// whole, and what a power cut leaves then is swept as old, see
-// io_temp_sweep_beside), and before its renames (synced, with its name).
+// its mark twice: before its files are made, not synced (a kill leaves it
+// whole; should a power cut lose it, the new image and its header it named
+// are swept once old, see io_temp_sweep_beside, and the kept name is only a
+// second name of the old header), and before its renames, synced with its
+// name, since the next opening acts on it. How the mark is written, so that
+// an older Tarvex reads it and acts on it harmlessly, is said in io_pair.h.
 
 #include "imagefiles/io_pair.h"
 

@@ -228,15 +228,24 @@ int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_
         std::string kept_now;
         bool restored = !new_in_place;
         if (new_in_place && kept.empty()) {
-            // the old pair had no ".tvi": the new one back under its name
-            restored = win_rename_file(old_tvi, new_tvi) == 0;
+            // the old pair had no ".tvi": the new one back under its name,
+            // or gone (it is the one this replace put there)
+            restored = win_rename_file(old_tvi, new_tvi) == 0 || win_delete_file(old_tvi) == 0;
         } else if (new_in_place && win_file_id(kept.c_str(), &kept_now) == 0 &&
                    kept_now == kept_id) {
             // the new header keeps its own name too where the disk has links
             // (the old one is put back by one rename: never no ".tvi" at all)
             win_link_file(old_tvi, new_tvi);
             restored = win_rename_file(kept.c_str(), old_tvi) == 0;
-            if (restored) kept.clear();
+            if (restored) {
+                kept.clear();
+            } else {
+                // a rename refused here too: the old header's bytes over the
+                // new one (a copy cut short is put right by the mark, which
+                // still names the kept file)
+                restored =
+                    ndcore_file_copy(kept.c_str(), old_tvi) == 0 && ndcore_file_sync(old_tvi) == 0;
+            }
         }
         if (restored) {
             // on the disk before the mark goes: else a power cut could
