@@ -29,6 +29,7 @@
 #include "imagefiles/io_cont.h"
 #include "imagefiles/io_dib.h"
 #include "imagefiles/io_head.h"
+#include "imagefiles/io_pair.h"
 #include "imagefiles/io_tvxw.h"
 #include "imagefiles/io_wrinf.h"
 #include "mainwin/zo_replace.h"
@@ -257,7 +258,9 @@ template <class WRITE_TVX, class WRITE_TVI>
 int write_pair(const char* root, WRITE_TVX write_tvx, WRITE_TVI write_tvi) {
     const std::string path = with(root, ".tvx");
     char tmp[NAME_BYTES];
-    if (!io_temp_name_beside(tmp, sizeof tmp, path.c_str())) {
+    // named in root's mark before anything is written in it: a kill while
+    // the pair is written leaves nothing after the next opening of root
+    if (!io_pair_temp_beside(tmp, sizeof tmp, path.c_str())) {
         mh_alert(MH_ALERT_ERROR, "%s", "error creating image file");
         SLOG("tik_write_pair", SLOG_ERROR, "no temporary file beside <%s>", path.c_str());
         return 0;
@@ -273,6 +276,7 @@ int write_pair(const char* root, WRITE_TVX write_tvx, WRITE_TVI write_tvi) {
         ok = false;
     }
     if (!ok) zo_replace_discard(tmp);
+    io_pair_temp_end(tmp);
     SLOG("tik_write_pair", SLOG_DETAIL4, "<%s>: %s", path.c_str(),
          ok ? "in place" : "not written, the earlier pair kept");
     return ok ? 1 : 0;

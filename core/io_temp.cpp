@@ -27,6 +27,7 @@ const int IO_TEMP_TRIES = 100;
 
 // the temporary files held while they are written (io_temp_held_beside)
 const char* const HELD_PREFIX = "tvw";
+long long s_stale_seconds = IO_TEMP_STALE_SECONDS;
 
 std::mt19937& generator() {
     static std::mt19937 gen{std::random_device{}()};
@@ -114,11 +115,10 @@ int io_temp_held_beside(char* out, size_t size, const char* path, int* hold) {
             return 1;
         }
         win_hold_release(h);
-        if (h < 0 && err != EWOULDBLOCK && err != ENOENT) {
-            // this file system cannot hold a file: a name never swept
-            win_delete_file(out);
-            SLOG("io_temp_held_beside", SLOG_WARNING, "<%s> cannot be held (%d)", out, err);
-            return make_temp(out, size, folder, ".tmp");
+        if (h < 0 && err != WIN_ERR_HELD && err != WIN_ERR_NOT_FOUND) {
+            // this file system cannot hold a file: its age tells instead
+            SLOG("io_temp_held_beside", SLOG_DETAIL4, "<%s> cannot be held (%d)", out, err);
+            return 1;
         }
         // taken by a sweep: it goes with it
     }
@@ -130,27 +130,42 @@ int io_temp_sweep_beside(const char* path) {
     const std::string folder = folder_of(path);
     std::vector<std::string> names;
     if (win_list_dir(folder.c_str(), names) != 0) return 0;
+    const long long now = win_time_now();
     int swept = 0;
     for (const std::string& n : names) {
-        // "tvw", five digits, ".tmp": nothing else is ever touched
+        // "tvw", five digits, ".tmp" or ".tvi": nothing else is ever touched
         const size_t prefix = std::strlen(HELD_PREFIX);
         if (n.size() != prefix + 9 || n.compare(0, prefix, HELD_PREFIX) != 0 ||
-            n.compare(prefix + 5, 4, ".tmp") != 0 ||
+            (n.compare(prefix + 5, 4, ".tmp") != 0 && n.compare(prefix + 5, 4, ".tvi") != 0) ||
             !std::all_of(n.begin() + prefix, n.begin() + prefix + 5,
                          [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         const std::string file = folder + n;
+        // written lately: perhaps a write still going on on another machine
+        const long long written = win_file_time(file.c_str());
+        if (written < 0 || now - written < s_stale_seconds) continue;
         // held: a write still going on, here or in another process
         const int h = win_hold_file(file.c_str(), 0);
-        if (h < 0) continue;
-        if (win_hold_is(h, file.c_str()) && win_delete_file(file.c_str()) == 0) {
-            SLOG("io_temp_sweep_beside", SLOG_DETAIL1, "<%s> left by a write cut off: deleted",
-                 file.c_str());
+        if (h < 0 && errno != WIN_ERR_NO_LOCKS) continue;
+        if ((h < 0 || win_hold_is(h, file.c_str())) && win_delete_file(file.c_str()) == 0) {
+            SLOG("io_temp_sweep_beside", SLOG_DETAIL1,
+                 "<%s> unheld and unchanged for %llds, left by a write cut off: deleted",
+                 file.c_str(), now - written);
             swept++;
         }
         win_hold_release(h);
     }
     return swept;
+}
+
+long long io_temp_stale_seconds() {
+    return s_stale_seconds;
+}
+
+long long io_temp_set_stale_seconds(long long seconds) {
+    const long long old = s_stale_seconds;
+    s_stale_seconds = seconds;
+    return old;
 }
 
 int SetWriteableDIBPath(const char* folder) {

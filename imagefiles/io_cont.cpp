@@ -37,6 +37,7 @@
 #include "core/sl_code.h"
 #include "imagefiles/io_ascii.h"
 #include "imagefiles/io_blocks.h"
+#include "imagefiles/io_pair.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/win/win_file.h"
 
@@ -393,6 +394,9 @@ int io_replacement_commit(IO_REPLACEMENT* r) {
         SLOG("io_replacement_commit", SLOG_EXIT, "nothing to commit, 0");
         return 0;
     }
+    // a new image's temporary file, or its ".tvi", marked by name: the mark
+    // records this file first
+    io_pair_renaming_onto(r->temp, r->path);
     int err = win_move_file(r->temp, r->path);
     r->committed = err == 0;
     SLOG("io_replacement_commit", SLOG_EXIT, "error %d, %d", err, r->committed);

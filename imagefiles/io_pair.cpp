@@ -2,45 +2,76 @@
 //
 // The mark is read as text of at most MARK_BYTES bytes; nothing in it is
 // trusted: a name is taken only as a file name in the image's folder (no
-// folder part), never one of the image's own files, the new ".tvi" only as
-// the new image's root + ".tvi", and a file is renamed or deleted only when
-// its identity is the one recorded; a companion to drop only as one of the
-// image's own (its stem and one extension), never its lock file nor its
-// ".tvi" while a new one comes. A mark that does not read as a whole mark cannot
-// come from a replace (a mark is synced before it gets its name), so it
-// is removed without acting on it. Holding a mark (win_hold_file) tells a
-// running replace from one a killed process left; the hold of the process
-// that writes a mark goes with the file from its ".tvr.new" name to
-// ".tvr" and until the mark is removed.
+// folder part); the new image only as one of the program's temporary names
+// ("tvwNNNNN.tmp", "tvxNNNNN.tmp"), its ".tvi" only as that name's root +
+// ".tvi", the kept old ".tvi" only as a temporary name or that root +
+// ".tvk", never one of the image's own files; a companion to drop only as
+// one of the image's own (its stem and one extension), never its lock file
+// nor its ".tvi" while a new one comes. A file is renamed or deleted only
+// when its identity is the one recorded; the ".tvi" and the kept name of a
+// new image whose identities are not recorded yet (the mark is written
+// before them) only while the new image's temporary file, or the image it
+// became, is the one recorded: a temporary name made exclusively is the
+// writer's, and so are the names made from it.
+//
+// A mark that does not read as a whole mark cannot come from a replace that
+// renamed anything (the mark of the renames is synced before it gets its
+// name), so it is removed without acting on it, once its writer cannot be
+// writing it still.
+//
+// Speed: an opening without a mark costs two look-ups. A replace writes
+// its mark twice: before its files are made, not synced (a kill leaves it
+// whole; should a power cut lose it, the new image and its header it named
+// are swept once old, see io_temp_sweep_beside, and the kept name is only a
+// second name of the old header), and before its renames, synced with its
+// name, since the next opening acts on it. How the mark is written, so that
+// an older Tarvex reads it and acts on it harmlessly, is said in io_pair.h.
 
 #include "imagefiles/io_pair.h"
 
 #include "core/io_name.h"
+#include "core/io_temp.h"
 #include "core/sl_code.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/win/win_file.h"
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <memory>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr size_t MARK_BYTES = 16384; // room for every companion's line
 constexpr size_t PATH_BYTES = 4096;
+// the drop lines an older reader accepts, the writer's among them
 constexpr size_t MAX_DROPS = 16;
 const char* const MARK_FIRST = "tarvex pair replace 1";
+// the name of the writer's line: a companion no one makes
+const char* const OWNER_EXT = ".owner";
+// how often a waiting reader looks again
+constexpr long long POLL_MS = 20;
+long long s_wait_ms = 10000;
 
 // PAIR_FILES: a mark as read.
 struct PAIR_FILES {
-    std::string target;    // the image file's name
-    bool renaming = false; // the renames may have begun
+    std::string target; // the image file's name
     std::string image, image_id;
     std::string header, header_id;                          // id "" when not known yet
-    std::string kept, kept_id;                              // "" when the old pair had no ".tvi"
+    std::string kept, kept_id;                              // "" while there is none
     std::vector<std::pair<std::string, std::string>> drops; // name, identity
+    bool has_owner = false;                                 // an older Tarvex records none
+    WIN_OWNER owner;
+    long long written = 0; // when, by the writer's clock (seconds since 1970)
 };
+
+// the marks this process wrote and has in hand
+std::vector<IO_PAIR_MARK*> s_in_hand;
+// the marks of io_pair_temp_beside's files
+std::vector<std::unique_ptr<IO_PAIR_MARK>> s_owned;
 
 std::string root_of(const char* path) {
     char root[PATH_BYTES];
@@ -61,6 +92,13 @@ std::string name_of(const std::string& path) {
 std::string id_of(const std::string& path) {
     std::string id;
     return win_file_id(path.c_str(), &id) == 0 ? id : "";
+}
+
+bool all_digits(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!std::isdigit((unsigned char)c)) return false;
+    return true;
 }
 
 // is_id: a file identity as win_file_id gives it: digits, ':' and '.'.
@@ -87,14 +125,50 @@ bool is_own(const std::string& name, const std::string& stem) {
            name.find('.', stem.size() + 1) == std::string::npos;
 }
 
-// header_of: the name of the ".tvi" beside the image file name (its root
-// + ".tvi").
+// is_temp: one of the program's temporary names beside an image: "tvw" or
+// "tvx", five digits, ".tmp".
+bool is_temp(const std::string& name) {
+    return name.size() == 12 &&
+           (name.compare(0, 3, "tvw") == 0 || name.compare(0, 3, "tvx") == 0) &&
+           all_digits(name.substr(3, 5)) && name.compare(8, 4, ".tmp") == 0;
+}
+
+// header_of, kept_of: the ".tvi" and the kept name beside the file name
+// (its root + ".tvi", ".tvk").
 std::string header_of(const std::string& name) {
     return name_of(root_of(name.c_str())) + ".tvi";
 }
+std::string kept_of(const std::string& name) {
+    return name_of(root_of(name.c_str())) + ".tvk";
+}
+
+// owner_id: the writer's line's identity field.
+std::string owner_id(const WIN_OWNER& o, long long when) {
+    return std::to_string(o.host) + ":" + std::to_string(o.boot) + ":" + std::to_string(o.pid) +
+           ":" + std::to_string(o.start) + ":" + std::to_string(when);
+}
+
+// read_owner: the writer recorded in id ("host:boot:process:start:time");
+// false when id is not of that form.
+bool read_owner(const std::string& id, WIN_OWNER* o, long long* when) {
+    std::vector<std::string> f;
+    std::istringstream in(id);
+    for (std::string part; std::getline(in, part, ':');)
+        f.push_back(part);
+    if (f.size() != 5) return false;
+    for (const std::string& part : f)
+        if (!all_digits(part) || part.size() > 20) return false;
+    o->host = std::stoull(f[0]);
+    o->boot = std::stoull(f[1]);
+    o->pid = (long long)std::stoull(f[2]);
+    o->start = std::stoull(f[3]);
+    *when = (long long)std::stoull(f[4]);
+    return true;
+}
 
 // parse: the mark's text as PAIR_FILES of the image whose file names begin
-// with stem; false when it is not a whole mark.
+// with stem; false when it is not a whole mark, or names what no replace
+// of that image makes.
 bool parse(const std::string& text, const std::string& stem, PAIR_FILES* m) {
     std::istringstream in(text);
     std::vector<std::string> lines;
@@ -120,7 +194,6 @@ bool parse(const std::string& text, const std::string& stem, PAIR_FILES* m) {
     m->target = rest(lines[1], "target");
     const std::string state = rest(lines[2], "state");
     if (state != "writing" && state != "renaming") return false;
-    m->renaming = state == "renaming";
     if (!id_and_name(rest(lines[3], "image"), &m->image_id, &m->image) ||
         !id_and_name(rest(lines[4], "header"), &m->header_id, &m->header) ||
         !id_and_name(rest(lines[5], "kept"), &m->kept_id, &m->kept))
@@ -128,45 +201,43 @@ bool parse(const std::string& text, const std::string& stem, PAIR_FILES* m) {
     for (size_t k = 6; k + 1 < lines.size(); k++) {
         std::string id, name;
         if (!id_and_name(rest(lines[k], "drop"), &id, &name)) return false;
+        if (name == stem + OWNER_EXT) {
+            if (m->has_owner || !read_owner(id, &m->owner, &m->written)) return false;
+            m->has_owner = true;
+            continue;
+        }
         m->drops.emplace_back(name, id);
     }
     if (m->kept == "-") m->kept.clear();
     // the image's own file, in its folder
     if (!is_own(m->target, stem)) return false;
-    if (!is_name(m->image) || !is_id(m->image_id)) return false;
-    // the new ".tvi" is the new image's, and none of the files named is
-    // the image's own
-    if (m->header != header_of(m->image) || m->image == m->target ||
-        m->header == header_of(m->target))
-        return false;
+    // the new image under one of the program's temporary names, its ".tvi"
+    // beside it
+    if (!is_temp(m->image) || !is_id(m->image_id)) return false;
+    if (m->header != header_of(m->image)) return false;
     if (!m->header_id.empty() && !is_id(m->header_id)) return false;
     if (m->kept.empty() != m->kept_id.empty()) return false;
-    if (!m->kept.empty() &&
-        (!is_name(m->kept) || !is_id(m->kept_id) || m->kept == m->target || m->kept == m->image ||
-         m->kept == m->header || m->kept == header_of(m->target)))
+    if (!m->kept.empty() && ((!is_temp(m->kept) && m->kept != kept_of(m->image)) ||
+                             !is_id(m->kept_id) || m->kept == m->image))
         return false;
-    // the writing state knows no ".tvi", no copy and nothing to drop yet;
     // a replace without a new ".tvi" keeps no copy of the old one
-    if (!m->renaming && (!m->header_id.empty() || !m->kept.empty() || !m->drops.empty()))
-        return false;
     if (m->header_id.empty() && !m->kept.empty()) return false;
     // a companion to drop: one of the image's own files, never its lock,
-    // its mark or a file of the replace, its ".tvi" only when no new one
-    // takes its name
+    // its mark or the image, its ".tvi" only when no new one takes its name
     for (const auto& [name, id] : m->drops)
         if (!is_own(name, stem) || !is_id(id) || name == m->target || name == stem + ".lck" ||
-            name == stem + ".tvr" || name == m->image || name == m->header || name == m->kept ||
-            (name == header_of(m->target) && !m->header_id.empty()))
+            name == stem + ".tvr" || (name == header_of(m->target) && !m->header_id.empty()))
             return false;
     return true;
 }
 
-std::string text_of(const PAIR_FILES& m) {
+std::string text_of(const PAIR_FILES& m, const std::string& stem) {
     auto or_none = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
-    std::string text = std::string(MARK_FIRST) + "\ntarget " + m.target + "\nstate " +
-                       (m.renaming ? "renaming" : "writing") + "\nimage " + m.image_id + " " +
-                       m.image + "\nheader " + or_none(m.header_id) + " " + m.header + "\nkept " +
-                       or_none(m.kept_id) + " " + or_none(m.kept) + "\n";
+    std::string text = std::string(MARK_FIRST) + "\ntarget " + m.target +
+                       "\nstate renaming\nimage " + m.image_id + " " + m.image + "\nheader " +
+                       or_none(m.header_id) + " " + m.header + "\nkept " + or_none(m.kept_id) +
+                       " " + or_none(m.kept) + "\n";
+    text += "drop " + owner_id(win_owner_self(), win_time_now()) + " " + stem + OWNER_EXT + "\n";
     for (const auto& [name, id] : m.drops)
         text += "drop " + id + " " + name + "\n";
     return text + "end\n";
@@ -179,6 +250,24 @@ bool remove_if(const std::string& file, const std::string& id) {
     return win_delete_file(file.c_str()) == 0;
 }
 
+// remove_image: deletes the new image's temporary file when it is the file
+// of identity id, or empty: the empty file that reserved the name before
+// the writer renamed its own over it (nothing is lost with it). True when
+// it is gone (or was another file).
+bool remove_image(const std::string& file, const std::string& id) {
+    if (id_of(file) == id) return win_delete_file(file.c_str()) == 0;
+    std::string bytes;
+    ND_FILE* f = win_path_kind(file.c_str()) == WIN_PATH_FILE ? FILE_New(file.c_str()) : nullptr;
+    const bool empty = f && FILE_TryOpen(f, ND_READ, ND_BINARY) && ndcore_file_size(f) == 0;
+    ndcore_file_free(f);
+    return !empty || win_delete_file(file.c_str()) == 0;
+}
+
+// remove_any: deletes file, the replace's by its name. True when it is gone.
+bool remove_any(const std::string& file) {
+    return win_path_kind(file.c_str()) == WIN_PATH_NONE || win_delete_file(file.c_str()) == 0;
+}
+
 // drop: deletes the companions of the replaced image in folder that the
 // mark m names. True when none of them is left.
 bool drop(const std::string& folder, const PAIR_FILES& m) {
@@ -188,57 +277,154 @@ bool drop(const std::string& folder, const PAIR_FILES& m) {
     return gone;
 }
 
-// undo: puts the old ".tvi" (tvi) back as the mark m of a replace that did
-// not finish records it (kept: its copy). True when it is back, or was
-// never replaced.
-bool undo(const std::string& tvi, const std::string& kept, const PAIR_FILES& m) {
-    const bool new_header_in_place = !m.header_id.empty() && id_of(tvi) == m.header_id;
-    // the copy's bytes are the old header's wherever the replace stopped
-    if (!kept.empty() && id_of(kept) == m.kept_id)
-        return win_move_file(kept.c_str(), tvi.c_str()) == 0;
-    // the old pair had no ".tvi"
-    if (new_header_in_place && kept.empty()) return win_delete_file(tvi.c_str()) == 0;
-    return !new_header_in_place;
-}
-
 // settle: finishes or undoes the replace that the mark m of the image in
 // folder records; with named false, a mark that never got its name, before
 // which nothing of the pair was renamed, so only the files it names go.
 // True when the pair is whole and nothing the mark names is left.
-bool settle(const std::string& folder, const PAIR_FILES& m, bool named = true) {
+bool settle(const std::string& folder, const PAIR_FILES& m, bool named) {
     const std::string target = folder + m.target;
     const std::string tvi = root_of(target.c_str()) + ".tvi";
     const std::string image = folder + m.image, header = folder + m.header;
-    const std::string kept = m.kept.empty() ? "" : folder + m.kept;
-    if (named && id_of(target) == m.image_id) {
-        // both renames were made: the copy of the old header has served,
+    const std::string kept = folder + (m.kept.empty() ? kept_of(m.image) : m.kept);
+    const std::string target_id = named ? id_of(target) : "";
+    const bool replaced = named && target_id == m.image_id;
+    // the names made from the new image's are the replace's while that
+    // file, or the image it became, is the one recorded
+    const bool ours_by_name = replaced || id_of(image) == m.image_id;
+    bool whole = true;
+    if (replaced) {
+        // both renames were made: the old header's kept name has served,
         // and what described the old image goes
         SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> was replaced: finished", target.c_str());
-        const bool copy_gone = kept.empty() || remove_if(kept, m.kept_id);
-        return drop(folder, m) && copy_gone;
-    }
-    if (named) {
+        if (!m.header_id.empty() && id_of(tvi) != m.header_id && id_of(header) == m.header_id) {
+            // the header's rename did not reach the disk before the image's
+            SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> put in place after its image", tvi.c_str());
+            whole = win_move_file(header.c_str(), tvi.c_str()) == 0;
+        }
+        whole = drop(folder, m) && whole;
+    } else if (named && !m.header_id.empty() && id_of(tvi) == m.header_id) {
+        // the new header over the old pixels: the old one back
         SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> was not replaced: undone", target.c_str());
-        if (!undo(tvi, kept, m)) {
+        if (m.kept.empty()) {
+            // the old pair had no ".tvi"
+            whole = remove_if(tvi, m.header_id);
+        } else if (id_of(kept) == m.kept_id) {
+            whole = win_move_file(kept.c_str(), tvi.c_str()) == 0;
+        } else {
             // its old header is nowhere: the new pair is made whole instead
             SLOG("io_pair_recover", SLOG_ERROR, "BIG TROUBLE: <%s> not put back", tvi.c_str());
-            return id_of(image) == m.image_id &&
-                   win_move_file(image.c_str(), target.c_str()) == 0 && drop(folder, m);
+            whole = id_of(image) == m.image_id &&
+                    win_move_file(image.c_str(), target.c_str()) == 0 && drop(folder, m);
         }
+    } else if (named) {
+        // the image's ".tvi" is the old one, or no longer the replace's (a
+        // pair put back by hand): it stays as it is
+        SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> was not replaced: its files stay",
+             target.c_str());
     }
-    // the new files under their temporary names; a ".tvi" not yet
-    // identified while the new image was written is the image's while the
-    // image is still there
-    const std::string header_id = !m.header_id.empty()                        ? m.header_id
-                                  : !m.renaming && id_of(image) == m.image_id ? id_of(header)
-                                                                              : "";
-    return remove_if(kept, m.kept_id) && remove_if(header, header_id) &&
-           remove_if(image, m.image_id);
+    // the temporary files
+    const bool kept_gone =
+        m.kept.empty() ? !ours_by_name || remove_any(kept) : remove_if(kept, m.kept_id);
+    const bool header_gone =
+        m.header_id.empty() ? !ours_by_name || remove_any(header) : remove_if(header, m.header_id);
+    return remove_image(image, m.image_id) && header_gone && kept_gone && whole;
 }
 
-// read_mark: the text of the mark file at path without holding it.
-std::string read_mark(const std::string& path) {
+// newest: the latest time (seconds since 1970) at which the mark at path,
+// its writer, or a file it names was written.
+long long newest(const std::string& path, const std::string& folder, const PAIR_FILES* m) {
+    long long t = win_file_time(path.c_str());
+    if (!m) return t;
+    t = std::max(t, m->written);
+    for (const std::string& name :
+         {m->image, m->header, m->kept.empty() ? kept_of(m->image) : m->kept})
+        if (!name.empty()) t = std::max(t, win_file_time((folder + name).c_str()));
+    return t;
+}
+
+// by_age: whether a mark whose writer cannot be examined may be acted on:
+// once neither it nor anything it names has changed for a time no write in
+// flight lets pass. *why says which.
+bool by_age(const std::string& path, const std::string& folder, const PAIR_FILES* m,
+            std::string* why) {
+    const long long age = win_time_now() - newest(path, folder, m);
+    *why += ", unchanged for " + std::to_string(age) + " s (bound " +
+            std::to_string(io_temp_stale_seconds()) + " s)";
+    return age >= io_temp_stale_seconds();
+}
+
+// may_settle: whether the mark m at path (null: one that does not read as
+// a mark), not held by another open (held: this process holds it now,
+// which proves nothing where holds are not shared; false where holds
+// fail), may be acted on. *why says by which rule.
+bool may_settle(const std::string& path, const std::string& folder, const PAIR_FILES* m, bool held,
+                std::string* why) {
+    if (!m || !m->has_owner) {
+        *why = m ? "written without its writer" : "not a whole mark";
+        if (held) {
+            *why += ", not held";
+            return true;
+        }
+        *why += ", holds fail here";
+        return by_age(path, folder, m, why);
+    }
+    const WIN_OWNER self = win_owner_self();
+    const WIN_OWNER& o = m->owner;
+    const std::string process = "process " + std::to_string(o.pid);
+    if (o.host != self.host) {
+        *why = "written on another machine by " + process;
+        return by_age(path, folder, m, why);
+    }
+    if (o.boot != 0 && self.boot != 0 && o.boot != self.boot) {
+        *why = "written on this machine before it was started again";
+        return true;
+    }
+    if (o.pid == self.pid && o.start == self.start) {
+        *why = "written by this process, which has it no longer";
+        return true;
+    }
+    switch (win_process_state(o)) {
+    case WIN_PROCESS_GONE:
+        *why = "its " + process + " on this machine is gone";
+        return true;
+    case WIN_PROCESS_ALIVE:
+        *why = "its " + process + " on this machine is running";
+        return false;
+    default:
+        *why = "its " + process + " on this machine cannot be examined";
+        if (held) {
+            *why += ", not held";
+            return true;
+        }
+        return by_age(path, folder, m, why);
+    }
+}
+
+// in_hand: the mark in hand whose file is the file at path, or null.
+IO_PAIR_MARK* in_hand(const std::string& path) {
+    const std::string id = id_of(path);
+    if (id.empty()) return nullptr;
+    for (IO_PAIR_MARK* h : s_in_hand)
+        if (h->id == id) return h;
+    return nullptr;
+}
+
+void forget(IO_PAIR_MARK* mark) {
+    for (size_t k = 0; k < s_in_hand.size(); k++)
+        if (s_in_hand[k] == mark) {
+            s_in_hand.erase(s_in_hand.begin() + (long)k);
+            return;
+        }
+}
+
+// read_mark: the text of the mark file at path, through hold when it is
+// held.
+std::string read_mark(const std::string& path, int hold) {
     std::string text;
+    if (hold >= 0) {
+        if (win_hold_read(hold, &text, MARK_BYTES) != 0) text.clear();
+        return text;
+    }
     ND_FILE* f = FILE_New(path.c_str());
     if (f && FILE_TryOpen(f, ND_READ, ND_BINARY)) {
         char block[MARK_BYTES];
@@ -249,40 +435,104 @@ std::string read_mark(const std::string& path) {
     return text;
 }
 
-// own: the mark at path is that of the replace of own_tvx.
-bool own(const std::string& path, const std::string& stem, const char* own_tvx) {
+// settle_file: acts on the mark file at path (named: its ".tvr"; else its
+// ".tvr.new") of the image whose stem and folder are given, when its
+// writer allows it (one of IO_PAIR_STATE).
+int settle_file(const std::string& path, bool named, const std::string& folder,
+                const std::string& stem) {
+    int hold = win_hold_file(path.c_str(), 0);
+    if (hold < 0 && errno == WIN_ERR_HELD) {
+        SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> held by another process: left to it",
+             path.c_str());
+        return IO_PAIR_BUSY;
+    }
+    if (hold < 0 && errno == WIN_ERR_NOT_FOUND) return IO_PAIR_CLEAR; // gone meanwhile
+    if (hold >= 0 && !win_hold_is(hold, path.c_str())) {
+        // removed (or replaced) by its writer meanwhile
+        win_hold_release(hold);
+        return IO_PAIR_CLEAR;
+    }
+    const std::string id = id_of(path);
+    const std::string text = read_mark(path, hold);
     PAIR_FILES m;
-    return own_tvx && parse(read_mark(path), stem, &m) && m.image == name_of(own_tvx) &&
-           m.image_id == id_of(own_tvx);
+    const bool whole = parse(text, stem, &m);
+    std::string why;
+    int state = IO_PAIR_SETTLED;
+    if (!may_settle(path, folder, whole ? &m : nullptr, hold >= 0, &why)) {
+        SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> left: %s", path.c_str(), why.c_str());
+        state = IO_PAIR_BUSY;
+    } else if (!whole) {
+        SLOG("io_pair_recover", SLOG_ERROR, "BIG TROUBLE: <%s> is no mark (%s), removed",
+             path.c_str(), why.c_str());
+        if (!remove_if(path, id)) state = IO_PAIR_STUCK;
+    } else {
+        SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> settled: %s", path.c_str(), why.c_str());
+        if (!settle(folder, m, named) || !remove_if(path, id)) {
+            SLOG("io_pair_recover", SLOG_ERROR, "<%s> could not be settled: kept", path.c_str());
+            state = IO_PAIR_STUCK;
+        }
+    }
+    win_hold_release(hold);
+    return state;
 }
 
-// write_mark: m as the mark at path, whole and on the disk, held in *mark.
-bool write_mark(IO_PAIR_MARK* mark, const std::string& path, const PAIR_FILES& m) {
+// write_mark: m as the mark at path, whole, in *mark; with durable, its
+// data and then its name on the disk before this returns.
+bool write_mark(IO_PAIR_MARK* mark, const std::string& path, const PAIR_FILES& m, bool durable) {
     const std::string next = path + ".new";
+    const std::string stem = name_of(root_of(path.c_str()));
     int hold = -1;
-    // (a mark written meanwhile by another run took the name away)
-    for (int tries = 0; tries < 3 && hold < 0; tries++) {
-        hold = win_hold_file(next.c_str(), 1);
-        if (hold < 0) break;
-        if (!win_hold_is(hold, next.c_str())) {
+    bool made = false;
+    // made new, so that no other writer's ".tvr.new" is taken (a settler
+    // may take an empty one before it is held: it is made again)
+    for (int tries = 0; tries < 3 && !made; tries++) {
+        if (win_create_new(next.c_str()) != 0) break;
+        hold = win_hold_file(next.c_str(), 0);
+        const int err = errno;
+        if (hold >= 0 && win_hold_is(hold, next.c_str())) {
+            made = true;
+        } else if (hold < 0 && err == WIN_ERR_NO_LOCKS) {
+            // a file system that holds nothing: marked all the same
+            made = win_path_kind(next.c_str()) == WIN_PATH_FILE;
+        } else if (hold < 0) {
+            win_delete_file(next.c_str());
+            break;
+        } else {
             win_hold_release(hold);
             hold = -1;
         }
     }
-    if (hold < 0) {
-        SLOG("io_pair_mark", SLOG_ERROR, "<%s> cannot be held", next.c_str());
-        return false;
-    }
-    if (win_hold_write(hold, text_of(m)) != 0 || win_move_file(next.c_str(), path.c_str()) != 0) {
-        if (win_hold_is(hold, next.c_str())) win_delete_file(next.c_str());
+    const std::string id = id_of(next);
+    const std::string text = text_of(m, stem);
+    const int err = hold >= 0 ? win_hold_write(hold, text) : win_write_file(next.c_str(), text);
+    // the mark of the renames on the disk before its name, which the next
+    // opening acts on
+    if (err != 0 || (durable && ndcore_file_sync(next.c_str()) != 0) ||
+        win_rename_file(next.c_str(), path.c_str()) != 0) {
+        remove_if(next, id);
         win_hold_release(hold);
         SLOG("io_pair_mark", SLOG_ERROR, "<%s> not written", path.c_str());
         return false;
     }
-    // the hold of an earlier mark of this replace goes with it
-    io_pair_mark_end(mark);
+    // and its name before the first rename of the pair
+    if (durable) {
+        const std::string folder = folder_of(path);
+        const std::string entries = folder.empty()  ? std::string(".")
+                                    : folder == "/" ? folder
+                                                    : folder.substr(0, folder.size() - 1);
+        ndcore_file_sync(entries.c_str());
+    }
+    // the earlier mark of this replace goes with it (its file replaced)
+    forget(mark);
+    win_hold_release(mark->hold);
+    const std::string folder = folder_of(path);
     mark->hold = hold;
     mark->path = path;
+    mark->id = id;
+    mark->image = folder + m.image;
+    mark->image_id = m.image_id;
+    mark->target = folder + m.target;
+    s_in_hand.push_back(mark);
     return true;
 }
 
@@ -297,78 +547,145 @@ std::string io_pair_mark_name(const char* path) {
     return root.empty() ? "" : root + ".tvr";
 }
 
+std::string io_pair_kept_name(const char* new_tvx) {
+    const std::string root = root_of(new_tvx);
+    return root.empty() ? "" : root + ".tvk";
+}
+
 int io_pair_recover(const char* path, const char* own_tvx) {
     const std::string mark = io_pair_mark_name(path);
     if (mark.empty()) return IO_PAIR_CLEAR;
     const std::string next = mark + ".new";
     const bool have_mark = win_path_kind(mark.c_str()) == WIN_PATH_FILE;
-    if (!have_mark && win_path_kind(next.c_str()) != WIN_PATH_FILE) return IO_PAIR_CLEAR;
+    const bool have_next = win_path_kind(next.c_str()) == WIN_PATH_FILE;
+    if (!have_mark && !have_next) return IO_PAIR_CLEAR;
     SLOG("io_pair_recover", SLOG_ENTRY, "<%s>", mark.c_str());
+    // a mark this process has in hand: its own replace, or another one of
+    // the same image (this process is single-threaded: it is not renaming)
+    if (const IO_PAIR_MARK* h = have_mark ? in_hand(mark) : nullptr) {
+        // (its new image by name: a writer may have put another file there)
+        const bool own = !own_tvx || h->image == own_tvx ||
+                         (h->image_id == id_of(own_tvx) && !h->image_id.empty());
+        SLOG("io_pair_recover", SLOG_EXIT, "in hand, %s", own ? "own" : "busy");
+        return own ? IO_PAIR_OWN : IO_PAIR_BUSY;
+    }
     const std::string folder = folder_of(mark), stem = name_of(root_of(path));
-    // a mark that a killed writer did not get to name: nothing of the pair
-    // was renamed yet, and what it names goes
-    int hold = win_hold_file(next.c_str(), 0);
-    if (hold >= 0) {
-        std::string text;
-        PAIR_FILES m;
-        if (win_hold_is(hold, next.c_str()) && (win_hold_read(hold, &text, MARK_BYTES) != 0 ||
-                                                !parse(text, stem, &m) || settle(folder, m, false)))
-            win_delete_file(next.c_str());
-        win_hold_release(hold);
-    } else if (errno == WIN_ERR_HELD) {
-        SLOG("io_pair_recover", SLOG_EXIT, "a mark is being written, busy");
-        return IO_PAIR_BUSY;
-    }
-    hold = have_mark ? win_hold_file(mark.c_str(), 0) : -1;
-    if (hold < 0) {
-        const bool busy = have_mark && errno == WIN_ERR_HELD;
-        const int state = !busy                      ? IO_PAIR_CLEAR
-                          : own(mark, stem, own_tvx) ? IO_PAIR_OWN
-                                                     : IO_PAIR_BUSY;
-        SLOG("io_pair_recover", SLOG_EXIT, "%d", state);
-        return state;
-    }
     int state = IO_PAIR_CLEAR;
-    std::string text;
-    PAIR_FILES m;
-    if (!win_hold_is(hold, mark.c_str())) {
-        // removed (or replaced) by its replace meanwhile
-    } else if (win_hold_read(hold, &text, MARK_BYTES) != 0) {
-        state = IO_PAIR_STUCK;
-    } else if (!parse(text, stem, &m)) {
-        SLOG("io_pair_recover", SLOG_ERROR, "BIG TROUBLE: <%s> is no mark, removed", mark.c_str());
-        if (win_delete_file(mark.c_str()) != 0) state = IO_PAIR_STUCK;
-    } else if (!settle(folder, m) || win_delete_file(mark.c_str()) != 0) {
-        SLOG("io_pair_recover", SLOG_ERROR, "<%s> could not be settled: kept", mark.c_str());
-        state = IO_PAIR_STUCK;
+    // a mark whose writer did not get to name it: nothing of the pair was
+    // renamed yet, and what it names goes
+    if (have_next) state = settle_file(next, false, folder, stem);
+    if (state != IO_PAIR_BUSY && have_mark) {
+        const int named = settle_file(mark, true, folder, stem);
+        if (named != IO_PAIR_CLEAR && state != IO_PAIR_STUCK) state = named;
     }
-    win_hold_release(hold);
     SLOG("io_pair_recover", SLOG_EXIT, "%d", state);
     return state;
 }
 
+int io_pair_ready(const char* path, const char* own_tvx, std::string* left) {
+    if (left) left->clear();
+    int state = io_pair_recover(path, own_tvx);
+    for (long long waited = 0; state == IO_PAIR_BUSY && waited < s_wait_ms; waited += POLL_MS) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
+        state = io_pair_recover(path, own_tvx);
+    }
+    if ((state == IO_PAIR_BUSY || state == IO_PAIR_STUCK) && left) *left = io_pair_left(path);
+    if (state == IO_PAIR_BUSY || state == IO_PAIR_STUCK)
+        SLOG("io_pair_ready", SLOG_WARNING, "<%s>: %s", path ? path : "",
+             state == IO_PAIR_BUSY ? "still changed by another process" : "cannot be settled");
+    return state;
+}
+
+long long io_pair_wait_ms() {
+    return s_wait_ms;
+}
+
+long long io_pair_set_wait_ms(long long ms) {
+    const long long old = s_wait_ms;
+    s_wait_ms = ms;
+    return old;
+}
+
+std::string io_pair_left(const char* path) {
+    const std::string mark = io_pair_mark_name(path);
+    if (mark.empty()) return "";
+    if (win_path_kind(mark.c_str()) == WIN_PATH_FILE) return mark;
+    if (win_path_kind((mark + ".new").c_str()) == WIN_PATH_FILE) return mark + ".new";
+    return "";
+}
+
 int io_pair_mark_writing(IO_PAIR_MARK* mark, const char* new_tvx, const char* path) {
     if (!mark || !new_tvx || !path) return 0;
-    const std::string name = io_pair_mark_name(path);
+    const std::string name = io_pair_mark_name(path), folder = folder_of(path);
     PAIR_FILES m;
     m.target = name_of(path);
     m.image = name_of(new_tvx);
     m.image_id = id_of(new_tvx);
     m.header = header_of(m.image);
+    // a header brought beside the new image before it is marked
+    m.header_id = id_of(folder + m.header);
+    const std::string stem = name_of(root_of(path));
     PAIR_FILES check;
-    if (name.empty() || folder_of(new_tvx) != folder_of(path) || m.image_id.empty() ||
-        !parse(text_of(m), name_of(root_of(path)), &check) ||
-        io_pair_recover(path) != IO_PAIR_CLEAR)
+    if (name.empty() || folder_of(new_tvx) != folder || m.image_id.empty() ||
+        !parse(text_of(m, stem), stem, &check))
         return 0;
-    return write_mark(mark, name, m) ? 1 : 0;
+    const int state = io_pair_ready(path, new_tvx);
+    if (state != IO_PAIR_CLEAR && state != IO_PAIR_SETTLED) return 0;
+    return write_mark(mark, name, m, false) ? 1 : 0;
+}
+
+int io_pair_temp_beside(char* out, size_t size, const char* path) {
+    if (!io_temp_name_beside(out, size, path)) return 0;
+    auto mark = std::make_unique<IO_PAIR_MARK>();
+    if (io_pair_mark_writing(mark.get(), out, path)) s_owned.push_back(std::move(mark));
+    return 1;
+}
+
+void io_pair_temp_end(const char* tmp) {
+    if (!tmp || !*tmp) return;
+    for (size_t k = 0; k < s_owned.size(); k++)
+        if (s_owned[k]->image == tmp) {
+            io_pair_mark_end(s_owned[k].get());
+            s_owned.erase(s_owned.begin() + (long)k);
+            return;
+        }
+}
+
+void io_pair_renaming_onto(const char* from, const char* to) {
+    if (!to || s_in_hand.empty()) return;
+    const std::string file = to;
+    IO_PAIR_MARK* naming = nullptr;
+    bool image = false;
+    for (IO_PAIR_MARK* h : s_in_hand) {
+        image = h->image == file;
+        if (image || root_of(h->image.c_str()) + ".tvi" == file) {
+            naming = h;
+            break;
+        }
+    }
+    PAIR_FILES m;
+    if (!naming ||
+        !parse(read_mark(naming->path, naming->hold), name_of(root_of(naming->target.c_str())), &m))
+        return;
+    const std::string id = from ? id_of(from) : "";
+    if (image && id.empty()) return; // the image is always known by its identity
+    (image ? m.image_id : m.header_id) = id;
+    if (!m.kept.empty() && m.header_id.empty()) return;
+    write_mark(naming, naming->path, m, false);
+}
+
+IO_PAIR_MARK* io_pair_held(const char* path, const char* new_tvx) {
+    const std::string name = io_pair_mark_name(path);
+    if (name.empty() || !new_tvx) return nullptr;
+    IO_PAIR_MARK* h = in_hand(name);
+    return h && (h->image == new_tvx || h->image_id == id_of(new_tvx)) ? h : nullptr;
 }
 
 int io_pair_mark_renaming(IO_PAIR_MARK* mark, const char* new_tvx, const char* new_tvi,
-                          const char* kept, const char* path,
+                          const char* kept, const std::string& kept_id, const char* path,
                           const std::vector<std::string>& drops) {
     if (!mark || !new_tvx || !new_tvi || !path) return IO_PAIR_UNMARKABLE;
     PAIR_FILES m;
-    m.renaming = true;
     m.target = name_of(path);
     m.image = name_of(new_tvx);
     m.image_id = id_of(new_tvx);
@@ -376,9 +693,10 @@ int io_pair_mark_renaming(IO_PAIR_MARK* mark, const char* new_tvx, const char* n
     m.header_id = id_of(new_tvi);
     if (kept && *kept) {
         m.kept = name_of(kept);
-        m.kept_id = id_of(kept);
+        m.kept_id = kept_id;
     }
     const std::string name = io_pair_mark_name(path), folder = folder_of(path);
+    const std::string stem = name_of(root_of(path));
     bool all_known = true;
     std::vector<std::pair<std::string, std::string>> dropping;
     for (const std::string& file : drops) {
@@ -400,9 +718,8 @@ int io_pair_mark_renaming(IO_PAIR_MARK* mark, const char* new_tvx, const char* n
                 (!kept || !*kept || folder_of(kept) == folder);
     for (const std::string& file : drops)
         here = here && folder_of(file) == folder;
-    const std::string text = text_of(m);
-    if (name.empty() || !here || text.size() > MARK_BYTES ||
-        !parse(text, name_of(root_of(path)), &check)) {
+    const std::string text = text_of(m, stem);
+    if (name.empty() || !here || text.size() > MARK_BYTES || !parse(text, stem, &check)) {
         SLOG("io_pair_mark", SLOG_WARNING, "<%s> by <%s> cannot be marked", path, new_tvx);
         return result(IO_PAIR_UNMARKABLE);
     }
@@ -411,7 +728,7 @@ int io_pair_mark_renaming(IO_PAIR_MARK* mark, const char* new_tvx, const char* n
     if (m.image_id.empty() || header_unknown || (!m.kept.empty() && m.kept_id.empty()) ||
         !all_known)
         return IO_PAIR_NOT_MARKED;
-    return result(write_mark(mark, name, m) ? IO_PAIR_MARKED : IO_PAIR_NOT_MARKED);
+    return result(write_mark(mark, name, m, true) ? IO_PAIR_MARKED : IO_PAIR_NOT_MARKED);
 }
 
 int io_pair_mark_finish(IO_PAIR_MARK* mark) {
@@ -433,18 +750,21 @@ int io_pair_mark_finish(IO_PAIR_MARK* mark) {
 
 void io_pair_mark_end(IO_PAIR_MARK* mark) {
     if (!mark) return;
+    forget(mark);
     mark->drops.clear();
-    if (mark->hold < 0) return;
-    if (win_hold_is(mark->hold, mark->path.c_str())) win_delete_file(mark->path.c_str());
+    if (!mark->path.empty()) remove_if(mark->path, mark->id);
     win_hold_release(mark->hold);
     mark->hold = -1;
     mark->path.clear();
+    mark->id.clear();
 }
 
 void io_pair_mark_leave(IO_PAIR_MARK* mark) {
     if (!mark) return;
+    forget(mark);
     win_hold_release(mark->hold);
     mark->hold = -1;
     mark->path.clear();
+    mark->id.clear();
     mark->drops.clear();
 }

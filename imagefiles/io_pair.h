@@ -1,62 +1,91 @@
 // io_pair.h - the mark of a replace of an image pair: what lets the next
 // opening of an image finish or undo a replace of its ".tvx" and ".tvi"
 // that a kill or a power cut interrupted, so that an image's header and its
-// pixels always belong together.
+// pixels always belong together, and nothing the replace wrote is left.
 //
 // A pair is replaced by two renames (the new ".tvi", then the new image);
-// nothing makes two renames one. Before the first, the replace leaves a
-// mark beside the image: root + ".tvr", a small text file written whole
-// (under root + ".tvr.new", synced, renamed) that names the new image's
-// temporary file, its ".tvi" and the copy kept of the old ".tvi", each with
-// its file identity. The replace removes the mark once both renames are
-// done, or once it has undone them. A mark still there when the image is
-// next opened was left by a replace that did not end: when the image is not
-// yet the new one, the old ".tvi" is put back from its copy (the replace is
-// undone); when it is, the copy is deleted (the replace was finished).
-// Either way the temporary files it names go, and the mark with them. An
-// image operation also marks its new image while writing it, so that a
-// kill during the write leaves nothing behind for good either.
+// nothing makes two renames one. Before anything of the replace is written,
+// a mark is left beside the image: root + ".tvr", a small text file written
+// whole (under root + ".tvr.new", renamed) that names every file the
+// replace makes, each with its file identity once it has one: the new
+// image's temporary file, its ".tvi" (root of the temporary name +
+// ".tvi"), and the old ".tvi" kept under a second name (root of the
+// temporary name + ".tvk"), and also the process that wrote it. Before the
+// first rename the mark is rewritten with every identity and made durable.
+// The replace removes the mark once both renames are done, or once it has
+// undone them. A mark still there when the image is next opened was left
+// by a replace that did not end, or belongs to one still running: which,
+// its writer tells (see "Whose mark it is" below). One left is settled by
+// the files' identities: when the image's ".tvi" is the new header but the
+// image is not yet the new one, the old ".tvi" is put back from its kept
+// name; when the image is the new one, the kept name goes; when neither,
+// nothing of the pair was renamed (or the pair is no longer the replace's:
+// one put back by hand) and the image's files are left as they are. Every
+// temporary file the mark names goes, and the mark with it.
 //
 // What described the old image (its analysis files, its comment) is part
 // of the replace: the mark names each such companion to drop, the replace
 // deletes them once the new image has its name and only then removes the
 // mark, and a recovery that finds the replace finished deletes those still
 // there. So the new pixels never come back with the old analysis, and an
-// undone replace keeps it. The lock file is never one of them: it is the
-// open image's, not the old pixels', and may be held by the very process
-// that runs the recovery.
+// undone replace keeps it. The lock file is never one of them.
 //
-// Only files the mark names, and whose identity is the one it records, are
-// ever renamed or deleted: another run's temporary files beside the same
-// images are never touched. A mark whose replace is still running (its
-// process alive: the mark is held, see win_hold_file) is left to it.
+// Only files the mark names, and whose identity is the one it records (or,
+// for the files named after the new image's temporary name, while that
+// file is still the one recorded), are ever renamed or deleted; a mark may
+// name only the program's own temporary names and the image's own files.
+//
+// Whose mark it is. Holds (win_hold_file) are not proof on a network share
+// (locks that stay on each machine, or none at all), so the mark records
+// its writer: machine, boot, process and its start, and when. A mark held
+// by another open is busy. One of this machine is settled once its process
+// is gone (or, where the process cannot be examined, once it is not held);
+// one of another machine, or one that records no writer (an older Tarvex
+// wrote it) where holds fail, only once neither it nor a file it names has
+// changed for io_temp_stale_seconds(); a mark without its writer where holds
+// work is settled when it is not held. The trace says which rule settled
+// or left each mark.
 //
 // The mark's text, line by line (names are file names in the image's
 // folder, each the rest of its line; identities as win_file_id gives them,
-// "-" for none):
+// "-" for none yet):
 //   tarvex pair replace 1
 //   target <image file name>
-//   state writing | renaming
+//   state renaming
 //   image <identity> <new image's temporary name>
 //   header <identity or -> <its ".tvi"'s name>
-//   kept <identity or -> <the old ".tvi"'s copy, or ->
+//   kept <identity or -> <the old ".tvi"'s kept name, or ->
+//   drop <host>:<boot>:<process>:<start>:<time> <image stem>.owner
 //   drop <identity> <a companion of the image to delete once it is replaced>
 //   end
-// with no "drop" line or several (a mark without one, as older replaces
-// wrote, drops nothing). The header's identity is "-" in a replace that
-// brings no new ".tvi": the old one is then a companion to drop.
+// The writer is recorded as a companion to drop, and the state is always
+// "renaming", so that an older Tarvex (on another machine of a share, say)
+// reads the mark and settles it by the identities, rather than deleting it
+// unread: an older reader accepts "writing" marks only without identities,
+// drops or copy, and takes every drop line for a file to delete while the
+// identity matches; the writer's line names a file no one makes, and an
+// identity of five numbers, which no file's identity (two or three) equals.
+// The kept name is given its identity only once it is whole (a second name
+// of the old ".tvi", or a synced copy of it), since an older reader puts a
+// kept file it recognises back over the ".tvi" whatever that holds. Marks
+// written by an older Tarvex (a "writing" state, a kept copy "tvxNNNNN.tmp",
+// no writer) are read and settled alike.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
 
-// IO_PAIR_MARK: a mark this process holds (hold < 0: none). One that goes
-// out of scope still held ends (io_pair_mark_end): end it explicitly where
-// the files it names must be gone first.
+// IO_PAIR_MARK: a mark this process wrote and has in hand (path empty:
+// none). One that goes out of scope still in hand ends (io_pair_mark_end):
+// end it explicitly where the files it names must be gone first.
 struct IO_PAIR_MARK {
-    int hold = -1;
-    std::string path; // root + ".tvr"
+    int hold = -1;        // its hold, or -1 (a file system that holds nothing)
+    std::string path;     // root + ".tvr"
+    std::string id;       // the mark file's identity as written
+    std::string image;    // the new image's temporary file it names
+    std::string image_id; // ... and that file's identity
+    std::string target;   // the image it replaces
     // the companions it names to drop: path and identity
     std::vector<std::pair<std::string, std::string>> drops;
     IO_PAIR_MARK() = default;
@@ -67,11 +96,14 @@ struct IO_PAIR_MARK {
 
 // IO_PAIR_STATE: what io_pair_recover found.
 enum IO_PAIR_STATE {
-    IO_PAIR_CLEAR = 0, // no mark, or its replace finished or undone now
-    IO_PAIR_OWN = 1,   // the mark of the replace of own_tvx (the caller's)
-    IO_PAIR_BUSY = 2,  // a replace still running in another process (or hold)
-    IO_PAIR_STUCK = 3, // a mark that could not be acted on (a file that could
-                       // not be renamed or deleted): it stays for next time
+    IO_PAIR_CLEAR = 0,   // no mark
+    IO_PAIR_OWN = 1,     // a mark this process has in hand (of the replace
+                         // of own_tvx, when one is given)
+    IO_PAIR_BUSY = 2,    // a replace still running in another process, or a
+                         // mark another process holds (settling it)
+    IO_PAIR_STUCK = 3,   // a mark that could not be acted on (a file that could
+                         // not be renamed or deleted): it stays for next time
+    IO_PAIR_SETTLED = 4, // a mark was found, and its replace finished or undone
 };
 
 // io_pair_recover: finishes or undoes the interrupted replace of the image
@@ -79,15 +111,64 @@ enum IO_PAIR_STATE {
 // records, deletes the temporary files it names and the mark. own_tvx
 // (or null): the new image of a replace the caller is making, whose own mark
 // is not an interrupted one. One of IO_PAIR_STATE. Cheap when there is no
-// mark (two look-ups). The readers of a ".tvi" and of an image call it first.
+// mark (two look-ups).
 int io_pair_recover(const char* path, const char* own_tvx = nullptr);
 
-// io_pair_mark_writing: marks that new_tvx (a temporary file beside path) is
-// being written as path's new image, so that an interruption before the
-// replace leaves nothing behind; an earlier mark is recovered first.
-// 1 when marked; 0 when not (the write may go on unmarked). End it with
-// io_pair_mark_end once the new files were put in place or deleted.
+// io_pair_ready: io_pair_recover for a reader of the image at path (or a
+// replace of it by own_tvx), that waits while the mark is busy (another
+// process's replace of the image, or a reader of it settling the mark),
+// up to io_pair_wait_ms(). Its result: CLEAR, SETTLED or OWN when the
+// image can be read as whole; BUSY or STUCK when it cannot: a mark is
+// still there, that the caller says with the image's name and *left (when
+// given) the mark's path, never reading the image as if it were whole.
+int io_pair_ready(const char* path, const char* own_tvx = nullptr, std::string* left = nullptr);
+
+// io_pair_wait_ms: how long io_pair_ready waits for a busy mark: 10 s, far
+// longer than a replace's renames or a recovery take, short enough for a
+// user at the window. io_pair_set_wait_ms sets it (tests) and returns the
+// previous value.
+long long io_pair_wait_ms();
+long long io_pair_set_wait_ms(long long ms);
+
+// io_pair_left: the path of the mark left beside the image at path, or ""
+// when there is none.
+std::string io_pair_left(const char* path);
+
+// io_pair_mark_writing: marks that new_tvx (a temporary file beside path)
+// is being written as path's new image, with its ".tvi" (root(new_tvx) +
+// ".tvi") and the old ".tvi" kept (root(new_tvx) + ".tvk") that a replace
+// may make beside it, so that an interruption before the replace leaves
+// nothing behind; an earlier mark is recovered first. Not synced: a kill
+// leaves it as written, and after a power cut before the replace the files
+// it names are swept as unheld and old (io_temp_sweep_beside) or settled
+// by it. 1 when marked; 0 when not (the write may go on unmarked). End it
+// with io_pair_mark_end once the new files were put in place or deleted.
 int io_pair_mark_writing(IO_PAIR_MARK* mark, const char* new_tvx, const char* path);
+
+// io_pair_temp_beside: a new temporary file beside path (io_temp_name_beside)
+// into which the caller writes path's new image, and beside it its ".tvi",
+// marked as io_pair_mark_writing marks it; the mark is this module's, and
+// ends when the pair is put in place (io_tvx_replace_pair) or with
+// io_pair_temp_end. 1 with the file's path in out (size bytes); 0 with out
+// empty when no temporary file can be made. A mark that cannot be written
+// leaves the temporary file unmarked.
+int io_pair_temp_beside(char* out, size_t size, const char* path);
+// io_pair_temp_end: ends the mark of io_pair_temp_beside's file tmp, once
+// its files were put in place or deleted. Safe for a file without one.
+void io_pair_temp_end(const char* tmp);
+
+// io_pair_renaming_onto: from is about to be renamed over to (a writer
+// that puts a file of its own in place under the temporary name of a new
+// image, or of its ".tvi"): the mark in hand that names to records from's
+// identity for it first, so that whatever the rename leaves is named. from
+// may be to itself (to is written in place: its identity as it is), or
+// null for the ".tvi" (about to be made by a copy: named by its name only,
+// the replace's while its image is). Cheap when no mark names to.
+void io_pair_renaming_onto(const char* from, const char* to);
+
+// io_pair_held: the mark this process has in hand for the image at path,
+// of its new image new_tvx, or null.
+IO_PAIR_MARK* io_pair_held(const char* path, const char* new_tvx);
 
 // IO_PAIR_MARKING: the results of io_pair_mark_renaming.
 enum IO_PAIR_MARKING {
@@ -99,24 +180,26 @@ enum IO_PAIR_MARKING {
 
 // io_pair_mark_renaming: the mark of the two renames of a replace of path
 // by new_tvx and new_tvi (which may not exist: the replace then brings no
-// new ".tvi"), with kept the copy of the old ".tvi" (or null when path has
-// none), and drops the companions of path (root(path) + an extension, each
-// an existing file; never its lock file) that go once the new image is in
-// place (io_pair_mark_finish). Held in *mark; replaces the writing mark of
-// new_tvx. One of IO_PAIR_MARKING.
+// new ".tvi"), with kept the old ".tvi"'s kept name (or null when path has
+// none) and kept_id its identity, and drops the companions of path
+// (root(path) + an extension, each an existing file; never its lock file)
+// that go once the new image is in place (io_pair_mark_finish). Written
+// whole and durable (its data synced, then its name), in *mark: replaces
+// the writing mark of new_tvx. One of IO_PAIR_MARKING.
 int io_pair_mark_renaming(IO_PAIR_MARK* mark, const char* new_tvx, const char* new_tvi,
-                          const char* kept, const char* path,
+                          const char* kept, const std::string& kept_id, const char* path,
                           const std::vector<std::string>& drops = {});
 
 // io_pair_mark_finish: for a replace whose new image is in place: deletes
-// the companions that the held mark names to drop (each only while it is
+// the companions that the mark in hand names to drop (each only while it is
 // still the file recorded), then removes the mark. When one could not be
 // deleted the mark is left for the next opening to finish, and 0 is
-// returned; else 1. Safe when none is held (1).
+// returned; else 1. Safe when none is in hand (1).
 int io_pair_mark_finish(IO_PAIR_MARK* mark);
 
-// io_pair_mark_end: removes the mark when it is still the one held (a later
-// mark of the same image is left), and lets it go. Safe when none is held.
+// io_pair_mark_end: removes the mark when it is still the one written (a
+// later mark of the same image is left), and lets it go. Safe when none is
+// in hand.
 void io_pair_mark_end(IO_PAIR_MARK* mark);
 
 // io_pair_mark_leave: lets the mark go without removing it, for a replace
@@ -125,3 +208,7 @@ void io_pair_mark_leave(IO_PAIR_MARK* mark);
 
 // io_pair_mark_name: root(path) + ".tvr", or "" when path is empty.
 std::string io_pair_mark_name(const char* path);
+
+// io_pair_kept_name: the name under which a replace by new_tvx keeps the
+// old ".tvi": root(new_tvx) + ".tvk", or "" when new_tvx is empty.
+std::string io_pair_kept_name(const char* new_tvx);

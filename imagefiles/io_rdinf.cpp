@@ -25,8 +25,13 @@ int io_read_inf(const char* path, ANALYSIS_ITEM*** list) {
     }
     *list = nullptr;
     // a replace of the pair that a kill interrupted is finished or undone
-    // first, so the header read belongs to the image beside it
-    io_pair_recover(path);
+    // first, so the header read belongs to the image beside it; one that
+    // cannot be settled is not read as if it were whole
+    const int state = io_pair_ready(path);
+    if (state == IO_PAIR_BUSY || state == IO_PAIR_STUCK) {
+        SLOG("io_read_inf", SLOG_EXIT, "an interrupted change cannot be settled, -1");
+        return -1;
+    }
     std::string name = io_container_name(path, ".tvi");
     ND_FILE* file =
         !name.empty() && io_file_exists(name.c_str()) ? FILE_New(name.c_str()) : nullptr;

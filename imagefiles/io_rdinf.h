@@ -13,7 +13,8 @@ struct analysis_token;
 // header cannot be read, or a token or block cannot be read or has no
 // reader (a file that is damaged or truncated, or says more than it holds).
 // A replace of the image and its ".tvi" that was interrupted is finished or
-// undone first (io_pair_recover), so the header read is that of the pixels.
+// undone first (io_pair_ready), so the header read is that of the pixels;
+// while one cannot be settled, -1 silently (io_pair_left names its mark).
 int io_read_inf(const char* path, ANALYSIS_ITEM*** list);
 
 // io_read_inf_block: the ".tvi" dispatch: the block reader of the token's

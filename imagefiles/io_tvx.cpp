@@ -30,6 +30,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -114,7 +116,24 @@ void reduce_to_8(const uint8_t* in, size_t count, int image_device, uint8_t* out
         out[k] = table[load_16(in, k) - lo];
 }
 
+// the folders swept since the program started or io_load_sweep_again
+std::set<std::string> s_swept;
+
+// sweep_once: what the writes cut off left in the folder of path goes, at
+// the first load there, and again where a mark was settled: listing a
+// folder of 10,000 images at every load would cost more than the load.
+void sweep_once(const char* path, bool settled) {
+    std::string folder = path ? path : "";
+    const size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "." : folder.substr(0, slash);
+    if (s_swept.insert(folder).second || settled) io_temp_sweep_beside(path);
+}
+
 } // namespace
+
+void io_load_sweep_again() {
+    s_swept.clear();
+}
 
 int io_query_image(const char* path, int* bits, IO_SIZE* size) {
     SLOG("io_query_image", SLOG_ENTRY, "<%s>", path ? path : "(null)");
@@ -324,11 +343,15 @@ int io_load_image(IH_IMAGE* image, int image_device, const char* path) {
     int bits = 0;
     IO_SIZE size{};
     // the image of a replace that a kill interrupted is settled before it
-    // is read, as its ".tvi" is (io_read_inf), and what the writes cut off
-    // beside it left is swept
+    // is read, as its ".tvi" is (io_read_inf); one that cannot be is not
+    // read as if it were whole
     if (image) {
-        io_pair_recover(path);
-        io_temp_sweep_beside(path);
+        const int state = io_pair_ready(path);
+        if (state == IO_PAIR_BUSY || state == IO_PAIR_STUCK) {
+            SLOG("io_load_image", SLOG_EXIT, "an interrupted change cannot be settled, -1");
+            return -1;
+        }
+        sweep_once(path, state == IO_PAIR_SETTLED);
     }
     if (!image || !io_query_image(path, &bits, &size)) {
         SLOG("io_load_image", SLOG_EXIT, "header refused, -1");

@@ -79,6 +79,15 @@ ND_IMAGE io_create_image(IO_SIZE size, int bits);
 // image cannot be made or read or the 8-bit buffer cannot be allocated (the
 // record is then left without a working image: memory_image null).
 // file_width and file_height are the caller's to set. A replace of the
-// image and its ".tvi" that a kill interrupted is settled first
-// (io_pair_recover).
+// image and its ".tvi" that a kill interrupted is settled first, and one
+// running in another process waited for (io_pair_ready): an image whose
+// change cannot be settled is not read (-1, the record untouched; its
+// mark is io_pair_left(path)). The first load in a folder (since the
+// program started, or io_load_sweep_again), and one that settled a mark,
+// also deletes what writes cut off left in the folder
+// (io_temp_sweep_beside).
 int io_load_image(IH_IMAGE* image, int image_device, const char* path);
+
+// io_load_sweep_again: the next load in each folder sweeps it again (an
+// unattended run calls it as it starts).
+void io_load_sweep_again();

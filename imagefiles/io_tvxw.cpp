@@ -81,6 +81,15 @@ std::string root_of(const char* path) {
     return path && io_pathname_root(root, sizeof root, path) ? root : "";
 }
 
+// folder_of_path: the folder path lies in ("." for a bare name), as the
+// folder syncs take it.
+std::string folder_of_path(const char* path) {
+    const std::string p = path ? path : "";
+    const size_t slash = p.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : p.substr(0, slash);
+}
+
 // the innermost IO_TVX_DROPPING alive
 const IO_TVX_DROPPING* s_dropping = nullptr;
 
@@ -127,11 +136,22 @@ int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_
                         const std::vector<std::string>& drop) {
     SLOG("io_tvx_replace_pair", SLOG_ENTRY, "<%s> -> <%s>", new_tvx ? new_tvx : "",
          path ? path : "");
-    char new_tvi[PATH_MAX_BYTES], old_tvi[PATH_MAX_BYTES], kept[PATH_MAX_BYTES] = "";
-    IO_PAIR_MARK mark;
+    char new_tvi[PATH_MAX_BYTES], old_tvi[PATH_MAX_BYTES];
+    std::string kept, kept_id;
+    IO_PAIR_MARK local;
+    // the mark the caller has in hand for its new image, else one of its own
+    IO_PAIR_MARK* mark = &local;
+    // delete_kept: the old header's kept name goes, while it is the one made
+    auto delete_kept = [&] {
+        std::string id;
+        if (!kept.empty() && win_file_id(kept.c_str(), &id) == 0 && id == kept_id)
+            win_delete_file(kept.c_str());
+        kept.clear();
+    };
     auto failed = [&](const char* file, const char* why) {
-        if (kept[0]) win_delete_file(kept);
-        io_pair_mark_end(&mark);
+        delete_kept();
+        // the caller's mark stays until it has deleted its new files
+        io_pair_mark_end(&local);
         if (not_written) *not_written = file ? file : "";
         SLOG("io_tvx_replace_pair", SLOG_EXIT, "%s, 0", why);
         return 0;
@@ -140,65 +160,119 @@ int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_
         !info_name(new_tvi, sizeof new_tvi, new_tvx) || !info_name(old_tvi, sizeof old_tvi, path))
         return failed(path, "no new image or names too long");
     // an earlier replace of this image that was interrupted is settled
-    // first; one still running elsewhere is not run over
-    if (io_pair_recover(path, new_tvx) == IO_PAIR_BUSY)
-        return failed(path, "another replace of the image is running");
+    // first; one still running elsewhere is waited for, and not run over
+    const int state = io_pair_ready(path, new_tvx);
+    if (state == IO_PAIR_BUSY || state == IO_PAIR_STUCK)
+        return failed(path, "another replace of the image is running, or cannot be settled");
+    if (IO_PAIR_MARK* held = io_pair_held(path, new_tvx)) mark = held;
     const bool have_new_tvi = io_file_exists(new_tvi);
     const std::vector<std::string>* scoped = drop.empty() ? IO_TVX_DROPPING::of(path) : nullptr;
     const std::vector<std::string> drops = companions(path, scoped ? *scoped : drop, have_new_tvi);
     if (!have_new_tvi && drops.empty()) {
         // one rename: whole or not done by itself
         if (win_move_file(new_tvx, path) != 0) return failed(path, "new image not renamed");
+        if (mark == &local) io_pair_mark_end(mark);
         SLOG("io_tvx_replace_pair", SLOG_EXIT, "1");
         return 1;
     }
-    // both new files on the disk before anything is renamed, so that the
-    // window between the renames is no longer than the renames
+    // every file the replace makes is named in a mark before it is made (a
+    // caller that wrote the new files under a mark has one already)
+    if (mark == &local) io_pair_mark_writing(mark, new_tvx, path);
+    // the old header kept aside, to be put back should the image not
+    // follow its new header: the old one itself never leaves its name. A
+    // second name of the same file costs no copy and no sync; a file
+    // system without links gets a copy, synced
+    if (have_new_tvi && io_file_exists(old_tvi)) {
+        kept = io_pair_kept_name(new_tvx);
+        if (win_link_file(old_tvi, kept.c_str()) == 0) {
+            win_file_id(old_tvi, &kept_id);
+        } else if (win_path_kind(kept.c_str()) != WIN_PATH_NONE) {
+            kept.clear();
+            return failed(old_tvi, "the kept name of the old .tvi is taken");
+        } else if (ndcore_file_copy(old_tvi, kept.c_str()) != 0 ||
+                   ndcore_file_sync(kept.c_str()) != 0 ||
+                   win_file_id(kept.c_str(), &kept_id) != 0) {
+            // (a copy cut short is not the one recorded: deleted by name)
+            win_delete_file(kept.c_str());
+            kept.clear();
+            return failed(old_tvi, "old .tvi cannot be copied aside");
+        }
+    }
+    // both new files on the disk before either takes a name the next
+    // opening reads
     if (have_new_tvi && ndcore_file_sync(new_tvi) != 0)
         return failed(old_tvi, "new .tvi not synced");
     if (ndcore_file_sync(new_tvx) != 0) return failed(path, "new image not synced");
-    // a copy of the old header aside, to be put back should the image not
-    // follow its new header: the old one itself never leaves its name
-    if (have_new_tvi && io_file_exists(old_tvi)) {
-        if (!io_temp_name_beside(kept, sizeof kept, path) || ndcore_file_copy(old_tvi, kept) != 0 ||
-            ndcore_file_sync(kept) != 0)
-            return failed(old_tvi, "old .tvi cannot be copied aside");
-    }
     // the mark that lets the next opening finish or undo what a kill
     // leaves between the renames, and drop what described the old image
-    // once it is replaced (a caller whose new files lie elsewhere replaces
-    // unmarked, as before)
-    if (io_pair_mark_renaming(&mark, new_tvx, new_tvi, kept, path, drops) == IO_PAIR_NOT_MARKED)
+    // once it is replaced, on the disk with its name (its own two syncs)
+    // before the first rename; a caller whose new files lie elsewhere
+    // replaces unmarked, as before
+    std::string header_id;
+    if (have_new_tvi) win_file_id(new_tvi, &header_id);
+    if (io_pair_mark_renaming(mark, new_tvx, new_tvi, kept.empty() ? nullptr : kept.c_str(),
+                              kept_id, path, drops) == IO_PAIR_NOT_MARKED)
         return failed(old_tvi, "replace not marked");
-    if (have_new_tvi && win_move_file(new_tvi, old_tvi) != 0)
+    // the header first, with no sync of its own: a power cut that keeps the
+    // image's rename and not this one is finished by the next opening (the
+    // new header is then still under its own name, and the mark says so)
+    if (have_new_tvi && win_rename_file(new_tvi, old_tvi) != 0)
         return failed(old_tvi, "new .tvi not renamed");
-    if (win_move_file(new_tvx, path) != 0) {
-        if (have_new_tvi) {
-            // the new header back under its own name, the old one in place
-            const bool moved_back = win_move_file(old_tvi, new_tvi) == 0;
-            bool restored = true;
-            if (!kept[0]) {
-                if (!moved_back) restored = win_delete_file(old_tvi) == 0;
-            } else if (win_move_file(kept, old_tvi) == 0) {
-                kept[0] = 0;
+    if (win_rename_file(new_tvx, path) != 0) {
+        // the old header back in place, but only while the image's ".tvi"
+        // is still the new header this replace put there (another
+        // process's recovery may have settled the replace meanwhile)
+        std::string now;
+        const bool new_in_place = have_new_tvi && !header_id.empty() &&
+                                  win_file_id(old_tvi, &now) == 0 && now == header_id;
+        std::string kept_now;
+        bool restored = !new_in_place;
+        if (new_in_place && kept.empty()) {
+            // the old pair had no ".tvi": the new one back under its name,
+            // or gone (it is the one this replace put there)
+            restored = win_rename_file(old_tvi, new_tvi) == 0 || win_delete_file(old_tvi) == 0;
+        } else if (new_in_place && win_file_id(kept.c_str(), &kept_now) == 0 &&
+                   kept_now == kept_id) {
+            // the new header keeps its own name too where the disk has links
+            // (the old one is put back by one rename: never no ".tvi" at all)
+            win_link_file(old_tvi, new_tvi);
+            restored = win_rename_file(kept.c_str(), old_tvi) == 0;
+            if (restored) {
+                kept.clear();
             } else {
-                // a rename refused here too: the copy's bytes under the name
-                restored = ndcore_file_copy(kept, old_tvi) == 0;
-            }
-            if (!restored) {
-                // the mark stays, with the copy it names, for the next opening
-                SLOG("io_tvx_replace_pair", SLOG_ERROR, "old .tvi left as <%s>", kept);
-                kept[0] = 0;
-                io_pair_mark_leave(&mark);
+                // a rename refused here too: the old header's bytes over the
+                // new one (a copy cut short is put right by the mark, which
+                // still names the kept file)
+                restored =
+                    ndcore_file_copy(kept.c_str(), old_tvi) == 0 && ndcore_file_sync(old_tvi) == 0;
             }
         }
+        if (restored) {
+            // on the disk before the mark goes: else a power cut could
+            // leave the new header over the old pixels, unmarked
+            const std::string folder = folder_of_path(path);
+            if (new_in_place) ndcore_file_sync(folder.c_str());
+        } else {
+            // the mark stays, with what it names, for the next opening
+            SLOG("io_tvx_replace_pair", SLOG_ERROR, "old .tvi not put back: <%s> left",
+                 mark->path.c_str());
+            kept.clear();
+            io_pair_mark_leave(mark);
+        }
+        if (!new_in_place && have_new_tvi)
+            SLOG("io_tvx_replace_pair", SLOG_WARNING,
+                 "<%s> is no longer this replace's new header: left as it is", old_tvi);
         return failed(path, "new image not renamed");
     }
-    if (kept[0]) win_delete_file(kept);
-    kept[0] = 0;
+    // the new image's name on the disk before what described the old one
+    // goes, and before the mark: else a power cut could leave the old
+    // pixels under the new header without their analysis, unmarked
+    const std::string folder = folder_of_path(path);
+    ndcore_file_sync(folder.c_str());
+    delete_kept();
     // the new pair is in place: what described the old image goes, then
     // the mark (left, should one stay, for the next opening to finish)
-    io_pair_mark_finish(&mark);
+    io_pair_mark_finish(mark);
     SLOG("io_tvx_replace_pair", SLOG_EXIT, "1");
     return 1;
 }

@@ -46,18 +46,23 @@ void io_tvx_out_end(IO_TVX_OUT* out);
 
 // io_tvx_replace_pair: makes new_tvx and the ".tvi" beside it (its root +
 // ".tvi") the image path and its ".tvi", both files lying in path's folder:
-// an interrupted replace of path is settled first (io_pair_recover; one
-// still running in another process fails this one), both new files are
-// synced, a copy of the old ".tvi" is kept aside and synced, the replace's
-// mark is written beside path (io_pair.h), the new ".tvi" is renamed over
-// the old one and the new image over path (the folder synced after each),
-// and the copy and the mark go; when the image cannot be renamed, the old
-// ".tvi" is put back from its copy. The old files never leave their names,
-// so an unfinished replace leaves path and its ".tvi" as they were
-// (readable under their own names), the new image under its temporary name
-// and its ".tvi" under its own where it can be moved back (the caller
-// discards both); a kill between the renames is finished or undone by the
-// next opening of path. Without a new ".tvi" only the image is renamed.
+// an interrupted replace of path is settled first, and one running in
+// another process waited for (io_pair_ready; one still there fails this
+// one); the replace is marked beside path (io_pair.h: the caller's mark of
+// new_tvx when it has one in hand, else one of its own) before anything is
+// made; the old ".tvi" is kept under a second name (a link, or a synced
+// copy where the file system has none); both new files and the mark are
+// written out, the mark named and the folder synced; the new ".tvi" is
+// renamed over the old one and the new image over path, the folder synced,
+// and the kept name and the mark go. When the image cannot be renamed, the
+// old ".tvi" is put back from its kept name, but only while the image's
+// ".tvi" is still the new header this replace put there: a file the
+// replace did not write is never moved or deleted. The old files never
+// leave their names, so an unfinished replace leaves path and its ".tvi" as
+// they were (readable under their own names), the new image under its
+// temporary name (the caller discards it, and then ends its mark); a kill
+// anywhere is finished or undone by the next opening of path. Without a
+// new ".tvi" and nothing to drop only the image is renamed.
 // drop: the extensions of path's companions that describe the old image
 // (".zo", ".cmt"; with no new ".tvi" also ".tvi"; never ".lck", which is
 // left out) and go with it, as part of the replace: each that exists is

@@ -49,8 +49,9 @@ int write_inf(const char* label, const char* path, ANALYSIS_ITEM** list, int cou
         written = written && io_replacement_close(&file) && io_replacement_commit(&file);
         io_replacement_end(&file);
     } else {
-        // on the disk before anything is renamed, as a replacement is
-        written = written && ndcore_file_close(out) == 0 && ndcore_file_sync(name.c_str()) == 0;
+        // not synced here: the replace that puts it in place syncs it before
+        // any rename (io_tvx_replace_pair)
+        written = written && ndcore_file_close(out) == 0;
         ndcore_file_free(out);
         if (!written) win_delete_file(name.c_str());
     }

@@ -17,11 +17,12 @@ int io_write_inf(const char* path, ANALYSIS_ITEM** list, int count);
 
 // io_write_inf_new: io_write_inf for the ".tvi" of a new image still under
 // its temporary name (path): written straight under root + ".tvi", which
-// must not exist yet (it is created exclusively), and synced, without a
-// temporary file of its own: nothing reads it before the new pair is put
-// in place, so a kill during the write leaves only files that the
-// replace's mark names (io_pair.h). A failed write or sync deletes it. The
-// same results and alerts.
+// must not exist yet (it is created exclusively), without a temporary file
+// of its own and not synced (the replace that puts it in place syncs it
+// before any rename): nothing reads it before the new pair is put in
+// place, so a kill during the write leaves only files that the replace's
+// mark names (io_pair.h). A failed write deletes it. The same results and
+// alerts.
 int io_write_inf_new(const char* path, ANALYSIS_ITEM** list, int count);
 
 // io_write_inf_block: the ".tvi" dispatch: the block writer of the item's

@@ -5,7 +5,12 @@
 // the destination's folder under temporary names, where nothing of the
 // earlier image is touched, and only then renamed over it as one replace.
 // Each work file is renamed there when it can be (the same file system:
-// no second copy of the image needs room), else copied.
+// no second copy of the image needs room), else copied. The destination's
+// mark names both before they arrive, so a kill while they are brought
+// leaves nothing in the images folder after its next opening; the work
+// file not yet brought then stays in the writeable folder until the next
+// acquisition writes the work pair anew (a mark names only files of its
+// image's folder).
 
 #include "mainwin/zo_acquired.h"
 
@@ -15,6 +20,7 @@
 #include "core/io_temp.h"
 #include "core/sl_code.h"
 #include "imagefiles/io_copy.h"
+#include "imagefiles/io_pair.h"
 #include "mainwin/zo_replace.h"
 #include "platform/win/win_file.h"
 
@@ -33,11 +39,17 @@ std::string info_of(const char* path) {
 }
 
 // bring: work file from under the temporary name to, beside the
-// destination: renamed when it can be, else copied whole. 0 when it is
-// there.
+// destination, which the destination's mark names: renamed when it can
+// be, else copied whole; the mark records the file to will be first, so
+// that a kill at any point leaves only what the next opening of the
+// destination settles. Nothing is synced here: the replace writes out both
+// new files before it renames either into place. 0 when it is there.
 int bring(const char* from, const char* to) {
-    if (win_move_file(from, to) == 0) return 0;
-    return io_fmgr_copy_file(from, to);
+    io_pair_renaming_onto(from, to);
+    if (win_rename_file(from, to) == 0) return 0;
+    // another file system: a copy into the file the mark names
+    io_pair_renaming_onto(io_file_exists(to) ? to : nullptr, to);
+    return zo_replace_copy(from, to);
 }
 
 } // namespace
@@ -58,7 +70,7 @@ int zo_acquired_place(const char* work_root, const char* destination, std::strin
         }
         const std::string dest_tvi = info_of(destination);
         char tmp[PATH];
-        if (!dest_tvi.empty() && io_temp_name_beside(tmp, sizeof tmp, destination)) {
+        if (!dest_tvi.empty() && zo_replace_temp(tmp, sizeof tmp, destination)) {
             const std::string tmp_tvi = info_of(tmp);
             if (bring(work_tvx.c_str(), tmp) != 0)
                 missing = destination;

@@ -10,7 +10,10 @@
 #include "core/io_lock.h"
 #include "core/io_name.h"
 #include "core/sl_code.h"
+#include "imagefiles/io_copy.h"
+#include "imagefiles/io_pair.h"
 #include "imagefiles/io_tvxw.h"
+#include "platform/toolkit/ndcore.h"
 
 #include <string>
 #include <vector>
@@ -27,6 +30,17 @@ std::string named(const char* path, int (*maker)(char*, size_t, const char*)) {
 }
 
 } // namespace
+
+int zo_replace_temp(char* tmp, size_t size, const char* destination) {
+    return io_pair_temp_beside(tmp, size, destination);
+}
+
+int zo_replace_copy(const char* source, const char* file) {
+    if (!source || !file || !io_file_exists(source) || io_same_file(source, file)) return -1;
+    // a ".tvi" made by the copy is named by its name until it is whole
+    if (!io_file_exists(file)) io_pair_renaming_onto(nullptr, file);
+    return ndcore_file_copy(source, file) == 0 ? 0 : -1;
+}
 
 int zo_replace_image(const char* new_tvx, const char* destination, std::string* not_written) {
     SLOG("zo_replace_image", SLOG_ENTRY, "<%s> -> <%s>", new_tvx ? new_tvx : "",
@@ -54,6 +68,7 @@ int zo_replace_image(const char* new_tvx, const char* destination, std::string* 
     }
     // and its lock file, which is no part of the replace
     io_unlock_files(destination);
+    io_pair_temp_end(new_tvx);
     if (not_written) not_written->clear();
     SLOG("zo_replace_image", SLOG_EXIT, "1");
     return 1;
@@ -64,4 +79,6 @@ void zo_replace_discard(const char* tmp) {
     if (io_file_exists(tmp)) io_delete(tmp);
     std::string tvi = named(tmp, io_info_name);
     if (!tvi.empty() && io_file_exists(tvi.c_str())) io_delete(tvi.c_str());
+    // the mark that named them goes once they are gone
+    io_pair_temp_end(tmp);
 }

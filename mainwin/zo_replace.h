@@ -11,15 +11,31 @@
 // The caller's contract:
 //   1. Check, ask and lock as the command requires (overwrite and lock
 //      questions); nothing may be deleted yet.
-//   2. Make a temporary name in the destination's folder
-//      (io_temp_name_beside(tmp, size, destination)) and write the new
-//      native image to it, with its ".tvi" beside it under the same root
-//      (root(tmp) + ".tvi"; io_write_inf does this from the image's path).
+//   2. Make a temporary name in the destination's folder, named in the
+//      destination's mark before anything is written in it
+//      (zo_replace_temp(tmp, size, destination)), so that a kill while it is written leaves nothing
+//      after the next opening of the destination, and write the new native image to it, with its
+//      ".tvi" beside it under the same root (root(tmp) + ".tvi"; io_write_inf does this from the
+//      image's path).
 //   3. On success call zo_replace_image(tmp, destination); on failure, or
 //      when zo_replace_image returns 0, call zo_replace_discard(tmp).
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+// zo_replace_temp: a new temporary file beside destination for its new
+// image, named in destination's mark before anything is written in it
+// (io_pair_temp_beside): 1 with its path in tmp (size bytes), or 0 with tmp
+// empty when none can be made in that folder.
+int zo_replace_temp(char* tmp, size_t size, const char* destination);
+
+// zo_replace_copy: copies the file source whole into file, the temporary
+// file of zo_replace_temp or the ".tvi" beside it, in place (no temporary
+// file of its own), so that the mark goes on naming what a kill leaves.
+// 0, or -1 (a full disk, source unreadable) with file cut or missing: the
+// caller discards the new image.
+int zo_replace_copy(const char* source, const char* file);
 
 // zo_replace_image: makes new_tvx (and root(new_tvx) + ".tvi" when it
 // exists) the image destination (a ".tvx" path): the new files are renamed
@@ -37,5 +53,5 @@ int zo_replace_image(const char* new_tvx, const char* destination,
                      std::string* not_written = nullptr);
 
 // zo_replace_discard: deletes a new image that was not put in place: tmp
-// and root(tmp) + ".tvi", each when it exists.
+// and root(tmp) + ".tvi", each when it exists, then its mark.
 void zo_replace_discard(const char* tmp);

@@ -86,14 +86,14 @@ struct Busy {
 int put_copy_in_place(const ZO_INFO* info, const std::string& dest, std::string* not_written) {
     *not_written = dest;
     char tmp[PATH];
-    if (!io_temp_name_beside(tmp, sizeof tmp, dest.c_str())) {
+    if (!zo_replace_temp(tmp, sizeof tmp, dest.c_str())) {
         SLOG("zo_save_as_activate", SLOG_DETAIL1, "no temporary file beside <%s>", dest.c_str());
         return 0;
     }
     std::string source_tvi = root_of(info->img_path) + ".tvi";
     std::string tmp_tvi = root_of(tmp) + ".tvi";
-    int ok = io_copy_image_file(info->img_path, tmp) == 0;
-    if (ok && io_copy_image_file(source_tvi.c_str(), tmp_tvi.c_str()) != 0) {
+    int ok = zo_replace_copy(info->img_path, tmp) == 0;
+    if (ok && zo_replace_copy(source_tvi.c_str(), tmp_tvi.c_str()) != 0) {
         *not_written = root_of(dest.c_str()) + ".tvi";
         ok = 0;
     }

@@ -146,7 +146,7 @@ bool choose_destination(ZO_INFO* info, const std::string& root, bool ask, bool o
 // temp_beside: a temporary name in dest's folder for the new image.
 std::string temp_beside(const std::string& dest) {
     char out[PATH];
-    return io_temp_name_beside(out, sizeof out, dest.c_str()) ? out : "";
+    return zo_replace_temp(out, sizeof out, dest.c_str()) ? out : "";
 }
 
 // put_in_place: the converted image tmp as dest. True, or false with tmp

@@ -45,6 +45,7 @@
 #include "display/ih_image.h"
 #include "imagefiles/io_head.h"
 #include "imagefiles/info/zo_store.h"
+#include "imagefiles/io_tvx.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/fd_col.h"
 #include "mainwin/ui/zo_cmd.h"
@@ -231,8 +232,9 @@ void image_op(ZO_INFO* info, TESK_PLAN* plan, int op, int arg, ImageRun* r) {
         info->img_path[0] = info->img_name[0] = 0;
     }
     if (done != 0) {
-        OutLogLog("tesk_dispatchNG", "%s failed on '%s': the image was left as it was",
-                  tesk_op_name(op), plan->curr_name);
+        // (an image not opened again was said so, and why, by its opening)
+        OutLogLog("tesk_dispatchNG", "%s failed on '%s'%s", tesk_op_name(op), plan->curr_name,
+                  reopened ? ": the image was left as it was" : "");
         r->stop = r->failed = true;
     } else if (!reopened) {
         r->stop = r->failed = true;
@@ -336,6 +338,8 @@ int tesk_dispatchNG() {
     const uint32_t images = plan->bUsingRoot ? plan->iNumImages : 1;
     // the folder of the series, whatever an image's saved state names
     const std::string folder = info->loc_images;
+    // what writes cut off left there goes at the run's first opening
+    io_load_sweep_again();
     int failed = 0;
     for (uint32_t i = 1; i <= images; i++) {
         plan->iCurrImage = i;

@@ -45,6 +45,7 @@
 #include "display/ui_illus.h"
 #include "imagefiles/info/zo_store.h"
 #include "imagefiles/io_copy.h"
+#include "imagefiles/io_pair.h"
 #include "imagefiles/io_tvx.h"
 #include "lanes/info/zo_band.h"
 #include "lanes/ln_util.h"
@@ -75,6 +76,14 @@
 int32_t s_bOpenInTesk = 0;
 
 namespace {
+
+// The alert of an image whose change was cut short and cannot be settled
+// now: the image, then the mark left beside it.
+const char* const kUnsettledText =
+    "\"%s\" was not opened: a change to it was cut short (Tarvex or the machine "
+    "stopped) and could not be finished or undone now, or another Tarvex is "
+    "still changing it.\nLeft beside it: %s\nOpen it again once no other Tarvex "
+    "works on it and its folder can be written.";
 
 // The lock this run made for the current image ("" when none).
 std::string s_own_lock;
@@ -338,7 +347,10 @@ void zo_load_image(ND_WIDGET main_window) {
     // nothing is loaded.
     int read = io_load_image(img, info->img_info ? info->img_info->device : 0, info->img_path);
     if (read != 0 || !img->memory_image || !ndvgm_pixmap_load(img->icon, img->memory_image)) {
-        if (read != 0)
+        const std::string left = read != 0 ? io_pair_left(info->img_path) : "";
+        if (!left.empty())
+            mh_alert(MH_ALERT_ERROR, kUnsettledText, info->img_path, left.c_str());
+        else if (read != 0)
             mh_alert(MH_ALERT_ERROR, zo_msg(ZO_MSG_CANNOT_READ), info->img_path);
         else
             mh_alert(MH_ALERT_ERROR, "%s", zo_msg(ZO_MSG_NO_IMAGE));
@@ -423,7 +435,14 @@ int zo_load_imageNG(int bHaveIcon) {
     if (io_load_image(img, info->img_info ? info->img_info->device : 0, info->img_path) != 0) {
         release_image(&img->memory_image);
         release_lock();
-        OutLogLog("zo_load_imageNG", "Failed to io_load '%s'", name);
+        const std::string left = io_pair_left(info->img_path);
+        if (!left.empty())
+            OutLogLog("zo_load_imageNG",
+                      "Image '%s' not opened: a change to it that was cut short cannot be "
+                      "settled now ('%s' is left beside it)",
+                      name, left.substr(left.rfind('/') + 1).c_str());
+        else
+            OutLogLog("zo_load_imageNG", "Failed to io_load '%s'", name);
         SLOG("zo_load_imageNG", SLOG_EXIT, "cannot read, 1");
         return 1;
     }

@@ -6,9 +6,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -18,12 +23,14 @@ const int WIN_ERR_EXISTS = EEXIST;
 const int WIN_ERR_CROSS_DEV = EXDEV;
 const int WIN_ERR_NOT_FOUND = ENOENT;
 const int WIN_ERR_HELD = EWOULDBLOCK;
+const int WIN_ERR_NO_LOCKS = ENOLCK;
 
 static int system_rename(const char* from, const char* to) {
     return std::rename(from, to);
 }
 
 static WIN_RENAME s_rename = system_rename;
+static int s_holds = WIN_HOLDS_LOCK;
 
 int win_path_kind(const char* path) {
     struct stat st;
@@ -35,6 +42,17 @@ int win_path_kind(const char* path) {
 
 int win_move_file(const char* from, const char* to) {
     return ndcore_file_replace(from, to, s_rename);
+}
+
+int win_rename_file(const char* from, const char* to) {
+    if (!from || !to || !*from || !*to) return EINVAL;
+    errno = 0;
+    return s_rename(from, to) == 0 ? 0 : (errno ? errno : EIO);
+}
+
+int win_link_file(const char* from, const char* to) {
+    if (!from || !to || !*from || !*to) return EINVAL;
+    return ::link(from, to) == 0 ? 0 : errno;
 }
 
 WIN_RENAME win_set_rename(WIN_RENAME rename_fn) {
@@ -86,6 +104,12 @@ int win_hold_file(const char* path, int create) {
     if (fd < 0 && !create && (errno == EROFS || errno == EACCES))
         fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
+    if (s_holds == WIN_HOLDS_UNSHARED) return fd;
+    if (s_holds == WIN_HOLDS_FAIL) {
+        ::close(fd);
+        errno = ENOLCK;
+        return -1;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
@@ -131,6 +155,16 @@ int win_hold_read(int hold, std::string* bytes, size_t limit) {
     return 0;
 }
 
+int win_write_file(const char* path, const std::string& bytes) {
+    if (!path || !*path) return EINVAL;
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    // the same whole-content write as a held file's
+    const int err = win_hold_write(fd, bytes);
+    ::close(fd);
+    return err;
+}
+
 void win_hold_release(int hold) {
     if (hold < 0) return;
     ::flock(hold, LOCK_UN);
@@ -146,6 +180,12 @@ int win_hold_shared(const char* path, int create) {
     if (fd < 0 && !create && (errno == EROFS || errno == EACCES))
         fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
+    if (s_holds == WIN_HOLDS_UNSHARED) return fd;
+    if (s_holds == WIN_HOLDS_FAIL) {
+        ::close(fd);
+        errno = ENOLCK;
+        return -1;
+    }
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
@@ -157,7 +197,100 @@ int win_hold_shared(const char* path, int create) {
 
 int win_hold_share(int hold) {
     if (hold < 0) return EINVAL;
+    if (s_holds == WIN_HOLDS_UNSHARED) return 0;
     return ::flock(hold, LOCK_SH | LOCK_NB) == 0 ? 0 : errno;
+}
+
+int win_set_holds(int holds) {
+    const int old = s_holds;
+    s_holds = holds == WIN_HOLDS_UNSHARED || holds == WIN_HOLDS_FAIL ? holds : WIN_HOLDS_LOCK;
+    return old;
+}
+
+long long win_file_time(const char* path) {
+    struct stat st;
+    if (!path || !*path || ::stat(path, &st) != 0) return -1;
+    return (long long)st.st_mtime;
+}
+
+long long win_time_now() {
+    return (long long)::time(nullptr);
+}
+
+namespace {
+
+// fnv: the 64-bit FNV-1a hash of text, continued from h.
+unsigned long long fnv(const std::string& text, unsigned long long h = 1469598103934665603ull) {
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// first_line: the first line of a small system file, "" when unreadable.
+std::string first_line(const char* path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// start_of: the start of process pid in clock ticks after the boot (field
+// 22 of its stat line, counted after the name, which may hold spaces and
+// parentheses), 0 when unknown; *zombie set for a process that has ended.
+unsigned long long start_of(long long pid, bool* zombie) {
+    *zombie = false;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return 0;
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream rest(line.substr(close + 1));
+    std::string field;
+    // field 3 is the state; the start is field 22
+    for (int k = 3; k <= 22 && rest >> field; k++) {
+        if (k == 3) *zombie = field == "Z" || field == "X";
+        if (k == 22) return std::strtoull(field.c_str(), nullptr, 10);
+    }
+    return 0;
+}
+
+} // namespace
+
+WIN_OWNER win_owner_self() {
+    static const WIN_OWNER self = [] {
+        WIN_OWNER o;
+        char host[256] = "";
+        ::gethostname(host, sizeof host - 1);
+        // two machines may share a name (cloned systems): their identity too
+        o.host = fnv(first_line("/etc/machine-id"), fnv(std::string(host) + "\n"));
+        const std::string boot = first_line("/proc/sys/kernel/random/boot_id");
+        o.boot = boot.empty() ? 0 : fnv(boot);
+        return o;
+    }();
+    WIN_OWNER o = self;
+    // (a child made by fork is a process of its own)
+    static long long s_pid = 0;
+    static unsigned long long s_start = 0;
+    if (s_pid != (long long)::getpid()) {
+        s_pid = (long long)::getpid();
+        bool zombie = false;
+        s_start = start_of(s_pid, &zombie);
+    }
+    o.pid = s_pid;
+    o.start = s_start;
+    return o;
+}
+
+int win_process_state(const WIN_OWNER& owner) {
+    if (owner.pid <= 0) return WIN_PROCESS_GONE;
+    if (::kill((pid_t)owner.pid, 0) != 0 && errno == ESRCH) return WIN_PROCESS_GONE;
+    bool zombie = false;
+    const unsigned long long start = start_of(owner.pid, &zombie);
+    if (zombie) return WIN_PROCESS_GONE;
+    if (start == 0 || owner.start == 0) return WIN_PROCESS_UNKNOWN;
+    return start == owner.start ? WIN_PROCESS_ALIVE : WIN_PROCESS_GONE;
 }
 
 int win_list_dir(const char* folder, std::vector<std::string>& names) {

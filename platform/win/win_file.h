@@ -1,7 +1,8 @@
 // win_file.h - the small file-system services that the system's file
 // utilities need from the operating system: what a path names, renaming,
-// one-level folder creation, exclusive creation of a new file and folder
-// listings.
+// linking, one-level folder creation, exclusive creation of a new file,
+// folder listings, file holds, and the process and machine a file's writer
+// can be recognised by.
 //
 // Results: 0 for success, otherwise the system's error number (errno), so
 // that callers can tell a rename across file systems (EXDEV) from other
@@ -22,6 +23,7 @@ extern const int WIN_ERR_EXISTS;    // the name is taken (EEXIST)
 extern const int WIN_ERR_CROSS_DEV; // rename across file systems (EXDEV)
 extern const int WIN_ERR_NOT_FOUND; // no such file or folder (ENOENT)
 extern const int WIN_ERR_HELD;      // another open holds the file (EWOULDBLOCK)
+extern const int WIN_ERR_NO_LOCKS;  // the file system cannot hold a file (ENOLCK)
 
 // win_path_kind: what path names (one of WIN_PATH_*).
 int win_path_kind(const char* path);
@@ -37,6 +39,19 @@ int win_move_file(const char* from, const char* to);
 // file system); null puts the system's rename back. Returns the previous one.
 using WIN_RENAME = int (*)(const char* from, const char* to);
 WIN_RENAME win_set_rename(WIN_RENAME rename_fn);
+
+// win_rename_file: the rename step of win_move_file alone (from over to,
+// replacing an existing to), with nothing synced, for a caller that has
+// written out the data itself and syncs the folder where the order of its
+// renames needs it (ndcore_file_sync of the folder). 0, or the error
+// number.
+int win_rename_file(const char* from, const char* to);
+
+// win_link_file: gives the file from the second name to, which must not
+// exist (a hard link: both names are the same file, with one identity). 0,
+// WIN_ERR_EXISTS when to is taken, or another error number (a file system
+// without links: EPERM, EOPNOTSUPP).
+int win_link_file(const char* from, const char* to);
 
 // win_make_dir: makes one folder (its parent must exist). 0, or the error
 // number (WIN_ERR_EXISTS when something of that name is there).
@@ -61,10 +76,14 @@ int win_file_id(const char* path, std::string* id);
 // which the system drops when the process ends, however it ends), so that a
 // file a live process still works with can be told from one that a killed
 // process left. A second hold of the same file fails, in this process too.
+// What a hold proves depends on the file system: on a network share whose
+// locks stay on each machine a hold succeeds without keeping anyone else
+// out, and where the share has no lock service it fails (WIN_ERR_NO_LOCKS);
+// callers never take a file as abandoned on a hold alone.
 // win_hold_file: opens path (creating it when create is non-zero and it is
 // not there) and holds it. The hold (>= 0), or -1 with errno set:
-// WIN_ERR_HELD when another open holds the file, else why it could not be
-// opened.
+// WIN_ERR_HELD when another open holds the file, WIN_ERR_NO_LOCKS when the
+// file system cannot hold it, else why it could not be opened.
 int win_hold_file(const char* path, int create);
 // win_hold_is: 1 when path names the held file (it was neither renamed away
 // nor deleted), else 0.
@@ -75,6 +94,10 @@ int win_hold_write(int hold, const std::string& bytes);
 // win_hold_read: the held file's content, at most limit bytes, into *bytes.
 // 0, or the error number.
 int win_hold_read(int hold, std::string* bytes, size_t limit);
+// win_write_file: makes bytes the whole content of the existing file path
+// without holding it (not synced), for a file system that cannot hold a
+// file. 0, or the error number.
+int win_write_file(const char* path, const std::string& bytes);
 // win_hold_release: lets the file go and closes it. A hold below 0 is
 // ignored.
 void win_hold_release(int hold);
@@ -86,6 +109,43 @@ int win_hold_shared(const char* path, int create);
 // win_hold_share: makes a hold of win_hold_file one that others may share
 // (win_hold_shared). 0, or the error number (the hold is then as it was).
 int win_hold_share(int hold);
+
+// WIN_HOLDS: how holds behave, for tests that stand in for the file
+// systems they cannot make: WIN_HOLDS_LOCK the system's locks (as at start),
+// WIN_HOLDS_UNSHARED a hold succeeds without locking anything (a share whose
+// locks stay on each machine, seen from two machines), WIN_HOLDS_FAIL every
+// hold fails with WIN_ERR_NO_LOCKS (a share without its lock service).
+enum { WIN_HOLDS_LOCK = 0, WIN_HOLDS_UNSHARED = 1, WIN_HOLDS_FAIL = 2 };
+// win_set_holds: sets how holds behave; returns the previous way.
+int win_set_holds(int holds);
+
+// win_file_time: the time path's file was last written, in seconds since
+// 1970 (the clock of the machine that keeps the file), or -1 when it
+// cannot be examined.
+long long win_file_time(const char* path);
+// win_time_now: this machine's clock, in seconds since 1970.
+long long win_time_now();
+
+// WIN_OWNER: a process as any process that can read a file it wrote can
+// recognise it: the machine, the machine's boot, and the process with the
+// time it started (so that a number the system gave to a later process is
+// not taken for it).
+struct WIN_OWNER {
+    unsigned long long host = 0;  // the machine: a hash of its name and identity
+    unsigned long long boot = 0;  // its boot: a hash of the boot's identity (0 unknown)
+    long long pid = 0;            // the process number
+    unsigned long long start = 0; // the process's start, clock ticks after the boot (0 unknown)
+};
+// win_owner_self: this process.
+WIN_OWNER win_owner_self();
+// WIN_PROCESS: the state of a process of this machine's boot.
+enum { WIN_PROCESS_GONE = 0, WIN_PROCESS_ALIVE = 1, WIN_PROCESS_UNKNOWN = 2 };
+// win_process_state: whether the process owner names (a process of this
+// machine and boot) is still running: ALIVE when a process of that number
+// runs and started when it did, GONE when none runs, it has ended (a
+// zombie) or it started at another time, UNKNOWN when one of that number
+// runs but its start cannot be compared.
+int win_process_state(const WIN_OWNER& owner);
 
 // win_list_dir: the names in folder (without "." and ".."), in directory
 // order, read in one pass. 0, or the error number (names then empty).

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -138,34 +139,69 @@ TEST(Names, TemporaryNames) {
     EXPECT_EQ(io_temp_name(name, 8), 0);
 }
 
+// age: the file was last written an hour ago (longer than any write in
+// flight leaves its file unchanged).
+void age(const std::string& file) {
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
 // A temporary file held while it is written is swept once nobody holds it
-// (its writer was killed), never while it is held, here or elsewhere; no
+// and nobody has written it for longer than a write in flight leaves it
+// unchanged (its writer was killed), never while it is held, nor while it
+// is young: on a share whose holds are not seen from the other machines, or
+// that has none, a young one may be another machine's write going on. No
 // other file beside it is touched, whatever its name.
-TEST(Names, HeldTemporariesAreSweptOnlyOnceLetGo) {
-    TempDir dir;
-    const std::string image = dir.path() + "/plate01.tvx";
-    char held[512];
-    int hold = -1;
-    ASSERT_EQ(io_temp_held_beside(held, sizeof held, image.c_str(), &hold), 1);
-    ASSERT_GE(hold, 0);
-    EXPECT_TRUE(std::regex_match(std::string(held), std::regex(".*/tvw\\d{5}\\.tmp"))) << held;
-    const std::string cut_off = dir.path() + "/tvw00042.tmp";
-    const std::vector<std::string> others = {"tvx00042.tmp", "tvw0042.tmp", "tvw00042.tvi",
-                                             "xtvw00042.tmp", "tvw00042.tmp.zo", "plate01.tvx"};
-    for (const std::string& n : others)
-        write_file(dir.path() + "/" + n, n);
-    write_file(cut_off, "cut off");
-    EXPECT_EQ(io_temp_sweep_beside(image.c_str()), 1);
-    EXPECT_FALSE(exists(cut_off));
-    EXPECT_TRUE(exists(held));
-    for (const std::string& n : others)
-        EXPECT_EQ(read_file(dir.path() + "/" + n), n);
-    win_hold_release(hold);
-    EXPECT_EQ(io_temp_sweep_beside(image.c_str()), 1);
-    EXPECT_FALSE(exists(held));
-    EXPECT_EQ(names_in(dir.path()).size(), others.size());
-    // a folder that cannot be listed sweeps nothing
-    EXPECT_EQ(io_temp_sweep_beside((dir.path() + "/missing/plate01.tvx").c_str()), 0);
+TEST(Names, HeldTemporariesAreSweptOnlyOnceLetGoAndOld) {
+    const struct {
+        const char* holds;
+        int mode;
+    } file_systems[] = {{"holds that lock", WIN_HOLDS_LOCK},
+                        {"holds that succeed without locking", WIN_HOLDS_UNSHARED},
+                        {"holds that fail", WIN_HOLDS_FAIL}};
+    for (const auto& f : file_systems) {
+        SCOPED_TRACE(f.holds);
+        const int before = win_set_holds(f.mode);
+        TempDir dir;
+        const std::string image = dir.path() + "/plate01.tvx";
+        char held[512];
+        int hold = -1;
+        ASSERT_EQ(io_temp_held_beside(held, sizeof held, image.c_str(), &hold), 1);
+        EXPECT_EQ(hold >= 0, f.mode != WIN_HOLDS_FAIL);
+        EXPECT_TRUE(std::regex_match(std::string(held), std::regex(".*/tvw\\d{5}\\.tmp"))) << held;
+        age(held);
+        const std::vector<std::string> cut_off = {dir.path() + "/tvw00042.tmp",
+                                                  dir.path() + "/tvw00042.tvi"};
+        const std::vector<std::string> others = {"tvx00042.tmp",  "tvw0042.tmp",     "tvw00042.tvk",
+                                                 "xtvw00042.tmp", "tvw00042.tmp.zo", "plate01.tvx"};
+        for (const std::string& n : others) {
+            write_file(dir.path() + "/" + n, n);
+            age(dir.path() + "/" + n);
+        }
+        for (const std::string& c : cut_off)
+            write_file(c, "cut off");
+        const std::string young = dir.path() + "/tvw00043.tmp";
+        write_file(young, "another machine's write going on");
+        for (const std::string& c : cut_off)
+            age(c);
+        // a held file goes only where holds cannot tell
+        const int swept = f.mode == WIN_HOLDS_LOCK ? 2 : 3;
+        EXPECT_EQ(io_temp_sweep_beside(image.c_str()), swept);
+        for (const std::string& c : cut_off)
+            EXPECT_FALSE(exists(c)) << c;
+        EXPECT_EQ(exists(held), f.mode == WIN_HOLDS_LOCK);
+        EXPECT_TRUE(exists(young));
+        for (const std::string& n : others)
+            EXPECT_EQ(read_file(dir.path() + "/" + n), n);
+        win_hold_release(hold);
+        EXPECT_EQ(io_temp_sweep_beside(image.c_str()), f.mode == WIN_HOLDS_LOCK ? 1 : 0);
+        EXPECT_FALSE(exists(held));
+        age(young);
+        EXPECT_EQ(io_temp_sweep_beside(image.c_str()), 1);
+        EXPECT_EQ(names_in(dir.path()).size(), others.size());
+        // a folder that cannot be listed sweeps nothing
+        EXPECT_EQ(io_temp_sweep_beside((dir.path() + "/missing/plate01.tvx").c_str()), 0);
+        win_set_holds(before);
+    }
 }
 
 TEST(Bytes, SwapsAndCountedWrites) {

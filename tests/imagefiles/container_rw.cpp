@@ -332,8 +332,13 @@ TEST(ContainerFiles, EveryReplaceSyncsItsFileBeforeTheRenameAndItsFolderAfter) {
         s_fail_file_sync = false;
         for (size_t k = 0; k < c.replaced.size(); k++)
             EXPECT_EQ(read_file(dir.file(c.replaced[k])), before[k]) << c.replaced[k];
+        // (a replace's own mark beside them may come and go)
         for (const std::string& e : s_events)
-            EXPECT_NE(e.rfind("rename ", 0), 0u) << e;
+            for (const std::string& f : c.replaced)
+                EXPECT_FALSE(e.rfind("rename ", 0) == 0 && e.size() > dir.file(f).size() + 3 &&
+                             e.compare(e.size() - dir.file(f).size() - 3, std::string::npos,
+                                       " > " + dir.file(f)) == 0)
+                    << e;
     }
     ndcore_set_sync(old_sync);
     win_set_rename(old_rename);

@@ -270,8 +270,9 @@ struct Pair {
 // whichever of its renames are refused: the new ".tvi", the new image, both
 // (then the old ".tvi" cannot be moved anywhere), or the new image and
 // every rename after it (the old ".tvi" is then put back from its copy).
-// With the folder's syncs refused nothing is renamed at all, and the one
-// alert names the image's own ".tvi", not the temporary one written.
+// With the folder's syncs refused nothing is renamed at all, and nothing is
+// said here: the new files are written out by the replace, whose failure
+// the command that runs the operation says, naming the image.
 TEST(ImageProcessing, FailedRenameLeavesTheOldPairByteIdentical) {
     open_texts();
     using Op = std::function<int(const char*)>;
@@ -293,11 +294,8 @@ TEST(ImageProcessing, FailedRenameLeavesTheOldPairByteIdentical) {
             int r = 0, refused = 0;
             if (seam == SYNCS) {
                 RefusedSyncs syncs(p.dir.path());
-                expect_alert();
                 r = op(p.tvx.c_str());
-                EXPECT_EQ(alert_shown(), "Writing \"" + p.tvi +
-                                             "\" failed; the file was left as it was.\nCheck that "
-                                             "the disk is not full.");
+                EXPECT_EQ(alert_shown(), "");
             } else {
                 bool image_tried = false;
                 int tvi_refused = 0;

@@ -3,16 +3,24 @@
 // power cut stops it): the next reading of the ".tvi" finds the old pair
 // with the old analysis or the whole new one without it, never the header
 // of one over the pixels of the other, and nothing the replace wrote is
-// left beside the image. What the mark of the replace names is acted on
-// only when it provably is the replace's.
+// left beside the image, on a disk whose holds work and on a share whose
+// holds fail. What the mark of the replace names is acted on only when it
+// provably is the replace's, only once its writer is gone (a process of
+// this machine) or has left it unchanged for longer than any replace (one
+// of another machine), and a mark that cannot be settled is never read
+// past. The replace's own failure road touches only the files it wrote, and
+// it syncs only what its crash safety needs.
 
 #include "core/io_del.h"
+#include "core/io_temp.h"
 #include "imagefiles/io_head.h"
 #include "imagefiles/io_ip.h"
+#include "imagefiles/io_pair.h"
 #include "imagefiles/io_rdinf.h"
 #include "imagefiles/io_tvxw.h"
 #include "imagefiles/io_wrinf.h"
 #include "mainwin/zo_replace.h"
+#include "platform/toolkit/ndcore.h"
 #include "platform/win/win_file.h"
 #include "tests/imagefiles/container_util.h"
 #include "tests/support/test_util.h"
@@ -20,32 +28,41 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Plate: a folder with an 8-bit 4 x 4 image, its ".tvi", a comment, its
-// analysis and the lock of the run that has it open.
+// Plate: a folder (a fresh one, or the one given) with an 8-bit 4 x 4
+// image, its ".tvi", a comment, its analysis and the lock of the run that
+// has it open.
 struct Plate {
-    TempDir dir;
-    std::string tvx = dir.file("img.tvx"), tvi = dir.file("img.tvi");
+    TempDir own;
+    std::string folder;
+    std::string tvx, tvi;
     std::string old_tvx, old_tvi;
-    Plate() {
+    explicit Plate(const std::string& in = "")
+        : folder(in.empty() ? own.path() : in), tvx(file("img.tvx")), tvi(file("img.tvi")) {
         std::string b("II\1\0\4\0\0\0\4\0\0\0", 12);
         for (int k = 0; k < 16; k++)
             b.push_back((char)(10 + 15 * k));
         write_file(tvx, b);
-        write_file(dir.file("img.cmt"), "comment");
-        write_file(dir.file("img.zo"), "analysis");
-        write_file(dir.file("img.lck"), "");
+        write_file(file("img.cmt"), "comment");
+        write_file(file("img.zo"), "analysis");
+        write_file(file("img.lck"), "");
         IMG_INFO h{};
         h.width = h.height = 4;
         h.bytes = 1;
@@ -58,13 +75,15 @@ struct Plate {
         old_tvx = read_file(tvx);
         old_tvi = read_file(tvi);
     }
+    std::string file(const std::string& name) const { return folder + "/" + name; }
     std::set<std::string> files() const {
         std::set<std::string> s;
-        for (const auto& e : fs::directory_iterator(dir.path()))
+        for (const auto& e : fs::directory_iterator(folder))
             s.insert(e.path().filename().string());
         return s;
     }
-    // head: the ".tvi" header as a reader reads it
+    // head: the ".tvi" header as a reader reads it (all zero when it is
+    // not read)
     IMG_INFO head() const {
         ANALYSIS_ITEM** list = nullptr;
         IMG_INFO h{};
@@ -74,16 +93,43 @@ struct Plate {
         if (n > 0) io_free_item_list(list, n);
         return h;
     }
-    std::string mark() const { return dir.file("img.tvr"); }
+    std::string mark() const { return file("img.tvr"); }
 };
 
 const std::set<std::string> kAlone = {"img.tvx", "img.tvi", "img.cmt", "img.zo", "img.lck"};
+
+// Holds: holds behave as on the file system named while one lives.
+struct Holds {
+    int before;
+    explicit Holds(int mode) : before(win_set_holds(mode)) {}
+    ~Holds() { win_set_holds(before); }
+};
+
+// Wait: readers wait at most ms for a busy mark while one lives.
+struct Wait {
+    long long before;
+    explicit Wait(long long ms) : before(io_pair_set_wait_ms(ms)) {}
+    ~Wait() { io_pair_set_wait_ms(before); }
+};
+
+// new_pair: a new pair beside the plate p as Save As, the imports and the
+// acquisitions make one (a temporary file named in p's mark), holding the
+// pixels and header given; its temporary file's path.
+std::string new_pair(const Plate& p, const std::string& pixels, const std::string& header) {
+    char tmp[4096];
+    EXPECT_EQ(zo_replace_temp(tmp, sizeof tmp, p.tvx.c_str()), 1);
+    write_file(tmp, pixels);
+    write_file(fs::path(tmp).replace_extension(".tvi").string(), header);
+    return tmp;
+}
 
 TEST(PairReplace, AReplaceKilledAtAnyStepIsFinishedOrUndoneAtTheNextReading) {
     // Invert as the Image menu runs it (the analysis files go in its
     // replace, the comment stays with the image), and a new pair put in
     // place as Save As, the imports and the acquisitions put theirs (the
-    // comment goes too). The lock is the open image's: no recovery takes it.
+    // comment goes too), killed before each rename and each sync. The lock
+    // is the open image's: no recovery takes it. Where holds fail the
+    // marks are written and settled all the same.
     Plate whole;
     ASSERT_EQ(io_imgproc_invert(whole.tvx.c_str()), 0);
     const std::string new_tvx = read_file(whole.tvx), new_tvi = read_file(whole.tvi);
@@ -101,49 +147,45 @@ TEST(PairReplace, AReplaceKilledAtAnyStepIsFinishedOrUndoneAtTheNextReading) {
          false},
         {"a new pair put in place",
          [&](const Plate& p) {
-             write_file(p.dir.file("new.tmp"), new_tvx);
-             write_file(p.dir.file("new.tvi"), new_tvi);
-             zo_replace_image(p.dir.file("new.tmp").c_str(), p.tvx.c_str());
+             const std::string tmp = new_pair(p, new_tvx, new_tvi);
+             if (!zo_replace_image(tmp.c_str(), p.tvx.c_str())) zo_replace_discard(tmp.c_str());
          },
          true},
     };
-    for (const auto& op : ops) {
-        SCOPED_TRACE(op.op);
-        int n = 1, old_pairs = 0, new_pairs = 0;
-        for (;; n++) {
-            SCOPED_TRACE("killed at step " + std::to_string(n));
-            Plate p;
-            const Killed k = killed_at(n, "/img.tvx", [&] { op.run(p); });
-            if (k == Killed::PAST) break;
-            ASSERT_EQ(k, Killed::AT_STEP);
-            const IMG_INFO head = p.head();
-            const std::string pixels = read_file(p.tvx);
-            std::set<std::string> want = kAlone;
-            if (pixels == p.old_tvx) {
-                old_pairs++;
-                EXPECT_EQ(read_file(p.tvi), p.old_tvi);
-                EXPECT_EQ(read_file(p.dir.file("img.zo")), "analysis");
-                EXPECT_EQ(read_file(p.dir.file("img.cmt")), "comment");
-            } else {
-                new_pairs++;
-                EXPECT_EQ(pixels, new_tvx);
-                EXPECT_EQ(std::memcmp(&head, &new_head, sizeof head), 0);
-                want.erase("img.zo");
-                if (op.comment_goes) want.erase("img.cmt");
+    for (int holds : {WIN_HOLDS_LOCK, WIN_HOLDS_FAIL}) {
+        SCOPED_TRACE(holds == WIN_HOLDS_LOCK ? "holds that lock" : "holds that fail");
+        Holds h(holds);
+        for (const auto& op : ops) {
+            SCOPED_TRACE(op.op);
+            int n = 1, old_pairs = 0, new_pairs = 0;
+            for (;; n++) {
+                Plate p;
+                std::string step;
+                const Killed k = killed_at_any(
+                    n, [&] { op.run(p); }, &step);
+                SCOPED_TRACE("killed at " + step);
+                if (k == Killed::DONE) break;
+                const IMG_INFO head = p.head();
+                const std::string pixels = read_file(p.tvx);
+                std::set<std::string> want = kAlone;
+                if (pixels == p.old_tvx) {
+                    old_pairs++;
+                    EXPECT_EQ(read_file(p.tvi), p.old_tvi);
+                    EXPECT_EQ(read_file(p.file("img.zo")), "analysis");
+                    EXPECT_EQ(read_file(p.file("img.cmt")), "comment");
+                } else {
+                    new_pairs++;
+                    EXPECT_EQ(pixels, new_tvx);
+                    EXPECT_EQ(std::memcmp(&head, &new_head, sizeof head), 0);
+                    want.erase("img.zo");
+                    if (op.comment_goes) want.erase("img.cmt");
+                }
+                EXPECT_EQ(p.files(), want);
             }
-            // (a new pair the caller made itself and discards is left whole)
-            std::set<std::string> left = p.files();
-            if (left.erase("new.tmp")) {
-                EXPECT_EQ(read_file(p.dir.file("new.tmp")), new_tvx);
-            }
-            if (left.erase("new.tvi")) {
-                EXPECT_EQ(read_file(p.dir.file("new.tvi")), new_tvi);
-            }
-            EXPECT_EQ(left, want);
+            // the steps before the pair's renames and the sync after them
+            EXPECT_GE(old_pairs, 4);
+            EXPECT_EQ(new_pairs, 1) << "after both renames, before anything was cleaned up";
         }
-        // the pair's two renames and the steps before them were kill points
-        EXPECT_GE(old_pairs, 2);
-        EXPECT_EQ(new_pairs, 1) << "after both renames, before anything was cleaned up";
     }
 }
 
@@ -155,17 +197,31 @@ void between(const Plate& p) {
     ASSERT_EQ(read_file(p.tvx), p.old_tvx);
 }
 
-// mark_word: word number word of the mark's line that begins with key.
-std::string mark_word(const Plate& p, const std::string& key, size_t word) {
+// mark_lines: the mark's lines that begin with key, the writer's left out.
+std::vector<std::vector<std::string>> mark_lines(const Plate& p, const std::string& key) {
+    std::vector<std::vector<std::string>> found;
     std::istringstream in(read_file(p.mark()));
     for (std::string l; std::getline(in, l);) {
         std::istringstream w(l);
         std::vector<std::string> v;
         for (std::string s; w >> s;)
             v.push_back(s);
-        if (!v.empty() && v[0] == key && word < v.size()) return v[word];
+        if (!v.empty() && v[0] == key && v.back() != "img.owner") found.push_back(v);
     }
-    return "";
+    return found;
+}
+
+// mark_word: word number word of the mark's first line that begins with key.
+std::string mark_word(const Plate& p, const std::string& key, size_t word) {
+    const auto lines = mark_lines(p, key);
+    return lines.empty() || word >= lines[0].size() ? "" : lines[0][word];
+}
+
+// id: the file's identity.
+std::string id(const std::string& file) {
+    std::string i;
+    win_file_id(file.c_str(), &i);
+    return i;
 }
 
 TEST(PairReplace, OnlyWhatTheMarkProvablyNamesIsTouched) {
@@ -177,10 +233,14 @@ TEST(PairReplace, OnlyWhatTheMarkProvablyNamesIsTouched) {
         const std::string tvi = read_file(p.tvi);
         const int hold = win_hold_file(p.mark().c_str(), 0);
         ASSERT_GE(hold, 0);
-        p.head();
+        {
+            Wait none(0);
+            EXPECT_EQ(p.head().width, 0) << "not read as whole";
+        }
         EXPECT_EQ(p.files(), left);
         EXPECT_EQ(read_file(p.tvi), tvi);
         win_hold_release(hold);
+        EXPECT_EQ(p.head().width, 4);
         EXPECT_EQ(p.head().flags & IMG_INVERTED, 0);
         EXPECT_EQ(read_file(p.tvi), p.old_tvi);
         EXPECT_EQ(p.files(), kAlone);
@@ -191,11 +251,11 @@ TEST(PairReplace, OnlyWhatTheMarkProvablyNamesIsTouched) {
         ASSERT_NO_FATAL_FAILURE(between(p));
         const std::string image = mark_word(p, "image", 2);
         ASSERT_EQ(image.size(), 12u) << read_file(p.mark());
-        fs::remove(p.dir.file(image));
-        write_file(p.dir.file(image), "another run's");
+        fs::remove(p.file(image));
+        write_file(p.file(image), "another run's");
         p.head();
         EXPECT_EQ(read_file(p.tvi), p.old_tvi);
-        EXPECT_EQ(read_file(p.dir.file(image)), "another run's");
+        EXPECT_EQ(read_file(p.file(image)), "another run's");
         std::set<std::string> want = kAlone;
         want.insert(image);
         EXPECT_EQ(p.files(), want);
@@ -204,32 +264,334 @@ TEST(PairReplace, OnlyWhatTheMarkProvablyNamesIsTouched) {
         SCOPED_TRACE("an analysis written since under a name the mark drops");
         Plate p, q;
         ASSERT_EQ(io_imgproc_invert(q.tvx.c_str()), 0);
-        write_file(p.dir.file("new.tmp"), read_file(q.tvx));
-        write_file(p.dir.file("new.tvi"), read_file(q.tvi));
-        ASSERT_EQ(
-            killed_at(-1, "/img.tvx",
-                      [&] { zo_replace_image(p.dir.file("new.tmp").c_str(), p.tvx.c_str()); }),
-            Killed::AT_STEP);
+        const std::string tmp = new_pair(p, read_file(q.tvx), read_file(q.tvi));
+        ASSERT_EQ(killed_at(-1, "/img.tvx", [&] { zo_replace_image(tmp.c_str(), p.tvx.c_str()); }),
+                  Killed::AT_STEP);
         ASSERT_EQ(mark_word(p, "drop", 2), "img.cmt") << read_file(p.mark());
-        fs::remove(p.dir.file("img.zo"));
-        write_file(p.dir.file("img.zo"), "the new image's");
+        fs::remove(p.file("img.zo"));
+        write_file(p.file("img.zo"), "the new image's");
         p.head();
-        EXPECT_EQ(read_file(p.dir.file("img.zo")), "the new image's");
-        EXPECT_FALSE(fs::exists(p.dir.file("img.cmt")));
+        EXPECT_EQ(read_file(p.file("img.zo")), "the new image's");
+        EXPECT_FALSE(fs::exists(p.file("img.cmt")));
         EXPECT_FALSE(fs::exists(p.mark()));
     }
     {
         SCOPED_TRACE("a mark that names files elsewhere");
         Plate p;
-        write_file(p.dir.file("tvx12345.tmp"), "kept");
+        write_file(p.file("tvx12345.tmp"), "kept");
         write_file(p.mark(), "tarvex pair replace 1\ntarget img.tvx\nstate renaming\n"
                              "image 1:1 ../img.tvx\nheader - ../img.tvi\n"
                              "kept 1:2 tvx12345.tmp\nend\n");
         EXPECT_EQ(p.head().width, 4);
         EXPECT_EQ(read_file(p.tvi), p.old_tvi);
-        EXPECT_EQ(read_file(p.dir.file("tvx12345.tmp")), "kept");
+        EXPECT_EQ(read_file(p.file("tvx12345.tmp")), "kept");
         EXPECT_FALSE(fs::exists(p.mark()));
     }
+    {
+        // another image's pair under its true identities, as a replace's
+        // new pair, or as the kept header over the new one in place
+        SCOPED_TRACE("a mark that names another image's files");
+        Plate p;
+        write_file(p.file("plate02.tvx"), "plate02's pixels");
+        write_file(p.file("plate02.tvi"), "plate02's header");
+        write_file(p.file("tvx11111.tmp"), "a run's own");
+        const std::string other = "tarvex pair replace 1\ntarget img.tvx\nstate renaming\n";
+        for (const std::string& mark :
+             {other + "image " + id(p.file("plate02.tvx")) + " plate02.tvx\nheader " +
+                  id(p.file("plate02.tvi")) + " plate02.tvi\nkept - -\nend\n",
+              other + "image " + id(p.file("tvx11111.tmp")) + " tvx11111.tmp\nheader " + id(p.tvi) +
+                  " tvx11111.tvi\nkept " + id(p.file("plate02.tvi")) + " plate02.tvi\nend\n"}) {
+            write_file(p.mark(), mark);
+            EXPECT_EQ(p.head().width, 4);
+            EXPECT_EQ(read_file(p.tvi), p.old_tvi);
+            EXPECT_EQ(read_file(p.file("plate02.tvx")), "plate02's pixels");
+            EXPECT_EQ(read_file(p.file("plate02.tvi")), "plate02's header");
+            EXPECT_EQ(read_file(p.file("tvx11111.tmp")), "a run's own");
+            EXPECT_FALSE(fs::exists(p.mark()));
+        }
+    }
+    {
+        // the user put a pair from a backup in place after the kill: it is
+        // not the replace's, and keeps its own header
+        SCOPED_TRACE("a pair put back by hand");
+        Plate p, backup;
+        ASSERT_EQ(io_imgproc_invert(backup.tvx.c_str()), 0); // (another header)
+        ASSERT_NO_FATAL_FAILURE(between(p));
+        fs::remove(p.tvx);
+        fs::remove(p.tvi);
+        write_file(p.tvx, p.old_tvx);
+        write_file(p.tvi, read_file(backup.tvi));
+        p.head();
+        EXPECT_EQ(read_file(p.tvi), read_file(backup.tvi));
+        EXPECT_EQ(read_file(p.tvx), p.old_tvx);
+        EXPECT_EQ(p.files(), kAlone);
+    }
+}
+
+// A hook on every rename of the file layer while one lives.
+struct RenameHook {
+    static std::function<void(const std::string& from, const std::string& to)> s_hook;
+    WIN_RENAME before;
+    explicit RenameHook(std::function<void(const std::string&, const std::string&)> hook)
+        : before(win_set_rename([](const char* from, const char* to) {
+              s_hook(from, to);
+              return std::rename(from, to);
+          })) {
+        s_hook = std::move(hook);
+    }
+    ~RenameHook() { win_set_rename(before); }
+};
+std::function<void(const std::string&, const std::string&)> RenameHook::s_hook;
+
+TEST(PairReplace, TheFailureRoadTouchesOnlyWhatTheReplaceWrote) {
+    // between the two renames another process settles the replace as an
+    // older Tarvex on another machine of a share would (its hold is not
+    // seen there): the old header back from its kept name, the new image,
+    // its header and the mark deleted. The replace's rename of its image
+    // then fails; the header now in place is not the one it wrote, so it
+    // moves and deletes nothing: the image keeps the header of its pixels
+    Plate p;
+    bool settled = false;
+    int r = 0;
+    {
+        RenameHook hook([&](const std::string& from, const std::string& to) {
+            if (settled || to != p.tvx) return;
+            settled = true;
+            const std::string kept = mark_word(p, "kept", 2);
+            ASSERT_FALSE(kept.empty()) << read_file(p.mark());
+            fs::rename(p.file(kept), p.tvi);
+            fs::remove(from);
+            fs::remove(fs::path(from).replace_extension(".tvi"));
+            fs::remove(p.mark());
+        });
+        r = io_imgproc_invert(p.tvx.c_str());
+    }
+    ASSERT_TRUE(settled);
+    EXPECT_NE(r, 0);
+    EXPECT_EQ(read_file(p.tvx), p.old_tvx);
+    EXPECT_EQ(read_file(p.tvi), p.old_tvi);
+    EXPECT_EQ(p.head().width, 4);
+    EXPECT_EQ(p.files(), kAlone);
+}
+
+// Paused: a child process that runs work with holds that succeed without
+// locking (as a process of a machine whose locks stay on it) and stops
+// before the rename onto last, until go().
+struct Paused {
+    pid_t child = -1;
+    int stopped[2] = {-1, -1}, resume[2] = {-1, -1};
+    static int s_resume, s_stopped;
+    static std::string s_last;
+    Paused(const std::string& last, const std::function<void()>& work) {
+        if (pipe(stopped) != 0 || pipe(resume) != 0) throw std::runtime_error("pipe");
+        std::fflush(nullptr);
+        child = fork();
+        if (child == 0) {
+            s_resume = resume[0];
+            s_stopped = stopped[1];
+            s_last = last;
+            win_set_holds(WIN_HOLDS_UNSHARED);
+            win_set_rename([](const char* from, const char* to) {
+                if (std::string(to) == s_last) {
+                    char c = 0;
+                    if (write(s_stopped, "s", 1) != 1 || read(s_resume, &c, 1) != 1) _exit(3);
+                }
+                return std::rename(from, to);
+            });
+            work();
+            _exit(0);
+        }
+        char c = 0;
+        if (read(stopped[0], &c, 1) != 1) throw std::runtime_error("the child did not stop");
+    }
+    // go: lets the child go on; its exit status.
+    int go() {
+        if (write(resume[1], "g", 1) != 1) return -1;
+        int status = 0;
+        waitpid(child, &status, 0);
+        for (int fd : {stopped[0], stopped[1], resume[0], resume[1]})
+            close(fd);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+int Paused::s_resume = -1, Paused::s_stopped = -1;
+std::string Paused::s_last;
+
+// age_all: every file of the plate p, and the time the mark records of its
+// writer, an hour older.
+void age_all(const Plate& p) {
+    std::string text = read_file(p.mark());
+    const size_t at = text.find(" img.owner");
+    const size_t colon = text.rfind(':', at);
+    const long long when = std::stoll(text.substr(colon + 1, at - colon - 1));
+    text.replace(colon + 1, at - colon - 1, std::to_string(when - 3600));
+    write_file(p.mark(), text);
+    for (const auto& e : fs::directory_iterator(p.folder))
+        fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+TEST(PairReplace, AReplaceStillRunningIsLeftToItWhereHoldsAreNotShared) {
+    {
+        // a process of this machine stopped between its renames: its mark is
+        // not held for the reader, but its process runs
+        SCOPED_TRACE("this machine's");
+        Plate p;
+        Paused replace(p.tvx, [&] { _exit(io_imgproc_invert(p.tvx.c_str())); });
+        Holds unshared(WIN_HOLDS_UNSHARED);
+        const std::set<std::string> left = p.files();
+        const std::string tvi = read_file(p.tvi);
+        {
+            Wait none(0);
+            EXPECT_EQ(io_pair_recover(p.tvx.c_str()), IO_PAIR_BUSY);
+            EXPECT_EQ(p.head().width, 0) << "the new header over the old pixels, read as whole";
+        }
+        EXPECT_EQ(p.files(), left);
+        EXPECT_EQ(read_file(p.tvi), tvi);
+        EXPECT_EQ(replace.go(), 0);
+        EXPECT_NE(p.head().flags & IMG_INVERTED, 0);
+        EXPECT_NE(read_file(p.tvx), p.old_tvx);
+        EXPECT_EQ(p.files(), kAlone);
+    }
+    {
+        // the mark of another machine, left between the renames: left to
+        // it while anything of it changed lately, settled once all is old
+        SCOPED_TRACE("another machine's");
+        Plate p;
+        ASSERT_NO_FATAL_FAILURE(between(p));
+        std::string text = read_file(p.mark());
+        const size_t drop = text.find("drop ");
+        ASSERT_NE(drop, std::string::npos) << text;
+        text.replace(drop + 5, text.find(':', drop) - drop - 5,
+                     std::to_string(win_owner_self().host + 1));
+        write_file(p.mark(), text);
+        const std::set<std::string> left = p.files();
+        {
+            Wait none(0);
+            EXPECT_EQ(p.head().width, 0);
+        }
+        EXPECT_EQ(p.files(), left);
+        age_all(p);
+        EXPECT_EQ(p.head().width, 4);
+        EXPECT_EQ(p.head().flags & IMG_INVERTED, 0);
+        EXPECT_EQ(read_file(p.tvi), p.old_tvi);
+        EXPECT_EQ(p.files(), kAlone);
+    }
+}
+
+TEST(PairReplace, WhereHoldsFailAReplaceIsMarkedWithoutThem) {
+    // a share without its lock service: the image operations and a new pair
+    // put in place work, and leave no mark of their own
+    Holds fail(WIN_HOLDS_FAIL);
+    Plate p;
+    ASSERT_EQ(io_imgproc_invert(p.tvx.c_str()), 0);
+    EXPECT_NE(p.head().flags & IMG_INVERTED, 0);
+    EXPECT_NE(read_file(p.tvx), p.old_tvx);
+    EXPECT_EQ(p.files(), kAlone);
+    Plate q;
+    const std::string tmp = new_pair(q, read_file(p.tvx), read_file(p.tvi));
+    ASSERT_EQ(zo_replace_image(tmp.c_str(), q.tvx.c_str()), 1);
+    EXPECT_EQ(read_file(q.tvx), read_file(p.tvx));
+    EXPECT_EQ(q.files(), (std::set<std::string>{"img.tvx", "img.tvi"}));
+}
+
+TEST(PairReplace, AMarkThatCannotBeSettledIsNeverReadPast) {
+    {
+        // a mark left before the folder became read-only
+        SCOPED_TRACE("a folder that can only be read");
+        ReadOnlyFolder ro;
+        if (!ro.ok()) GTEST_SKIP() << ro.why();
+        Plate p(ro.path());
+        ASSERT_NO_FATAL_FAILURE(between(p));
+        ASSERT_TRUE(ro.seal());
+        ANALYSIS_ITEM** list = nullptr;
+        EXPECT_EQ(io_read_inf(p.tvx.c_str(), &list), -1);
+        EXPECT_EQ(io_pair_left(p.tvx.c_str()), p.mark());
+        ASSERT_TRUE(ro.unseal());
+        EXPECT_EQ(p.head().flags & IMG_INVERTED, 0);
+        EXPECT_EQ(read_file(p.tvi), p.old_tvi);
+    }
+    {
+        // a mark another reader is settling: waited for, then read settled
+        SCOPED_TRACE("a mark being settled");
+        Plate p;
+        ASSERT_NO_FATAL_FAILURE(between(p));
+        const int hold = win_hold_file(p.mark().c_str(), 0);
+        ASSERT_GE(hold, 0);
+        std::thread settler([hold] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            win_hold_release(hold);
+        });
+        const IMG_INFO head = p.head();
+        settler.join();
+        EXPECT_EQ(head.width, 4);
+        EXPECT_EQ(head.flags & IMG_INVERTED, 0);
+        EXPECT_EQ(p.files(), kAlone);
+    }
+}
+
+// EVENT: a rename (from, to) or a sync (path) of the file layer, in order.
+struct EVENT {
+    std::string kind, path, to;
+};
+std::vector<EVENT> s_events;
+
+TEST(PairReplace, AReplaceSyncsWhatItsCrashSafetyNeedsAndNothingMore) {
+    // Invert, whose replace drops the analysis: the new image and its
+    // header written out before the mark, the mark before its name, its
+    // name before the first rename of the pair, the image's name before the
+    // analysis and the mark go; five syncs in all
+    Plate p;
+    const WIN_RENAME old_rename = win_set_rename([](const char* from, const char* to) {
+        s_events.push_back({"rename", from, to});
+        return std::rename(from, to);
+    });
+    const ND_SYNC old_sync = ndcore_set_sync([](const char* path) {
+        s_events.push_back({"sync", path, ""});
+        return 0;
+    });
+    s_events.clear();
+    {
+        IO_TVX_DROPPING analysis(p.tvx.c_str(), io_analysis_exts());
+        ASSERT_EQ(io_imgproc_invert(p.tvx.c_str()), 0);
+    }
+    win_set_rename(old_rename);
+    ndcore_set_sync(old_sync);
+    const std::vector<EVENT> events = s_events;
+    // at: the index of the first event of kind whose path (or target) is
+    // file, or events.size()
+    auto at = [&](const std::string& kind, const std::string& file, bool onto = false) {
+        for (size_t k = 0; k < events.size(); k++)
+            if (events[k].kind == kind && (onto ? events[k].to : events[k].path) == file) return k;
+        return events.size();
+    };
+    size_t syncs = 0;
+    std::string trail;
+    for (const EVENT& e : events) {
+        syncs += e.kind == "sync";
+        trail += e.kind + " " + fs::path(e.path).filename().string() + " " +
+                 fs::path(e.to).filename().string() + "\n";
+    }
+    SCOPED_TRACE(trail);
+    EXPECT_EQ(syncs, 5u);
+    const size_t header_rename = at("rename", p.tvi, true),
+                 image_rename = at("rename", p.tvx, true);
+    ASSERT_LT(image_rename, events.size());
+    const std::string new_tvx = events[image_rename].path;
+    const std::string new_tvi = fs::path(new_tvx).replace_extension(".tvi").string();
+    // the mark of the renames: the last rename onto it before the header's
+    size_t mark = events.size();
+    for (size_t k = 0; k < header_rename; k++)
+        if (events[k].kind == "rename" && events[k].to == p.mark()) mark = k;
+    ASSERT_LT(mark, header_rename);
+    EXPECT_LT(at("sync", new_tvx), mark);
+    EXPECT_LT(at("sync", new_tvi), mark);
+    EXPECT_EQ(events[mark - 1].kind + events[mark - 1].path, "sync" + events[mark].path);
+    EXPECT_EQ(events[mark + 1].kind + events[mark + 1].path, "sync" + p.folder);
+    EXPECT_LT(header_rename, image_rename);
+    ASSERT_EQ(image_rename + 2, events.size());
+    EXPECT_EQ(events[image_rename + 1].kind + events[image_rename + 1].path, "sync" + p.folder);
+    EXPECT_FALSE(fs::exists(p.file("img.zo")));
+    EXPECT_EQ(p.files(), (std::set<std::string>{"img.tvx", "img.tvi", "img.cmt", "img.lck"}));
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -246,6 +248,43 @@ TEST(NativeImages, LoadFillsTheDisplayRecord) {
     ASSERT_EQ(io_load_image(&r.rec, 0, path.c_str()), 0);
     EXPECT_EQ(r.rec.width, 2);
     EXPECT_EQ(pixels_of(r.rec.memory_image), std::string("\x00\x52\xA5\xF7", 4)); // x 256 / 31
+}
+
+TEST(NativeImages, AFolderIsSweptAtItsFirstLoadAndWhereAMarkWasSettled) {
+    // listing a folder of 10,000 images at every load costs more than the
+    // load: what writes cut off left goes at the first load in the folder
+    // (of the program, or of a run: io_load_sweep_again), and at a load that
+    // settled a mark there, not at every load
+    TempDir dir;
+    const std::string a = dir.file("a.tvx"), b = dir.file("b.tvx");
+    write_file(a, tvx("II", 1, 2, 2, {1, 2, 3, 4}));
+    write_file(b, tvx("II", 1, 2, 2, {1, 2, 3, 4}));
+    // cut_off: a temporary file of a write cut off an hour ago
+    auto cut_off = [&](const char* name) {
+        const std::string f = dir.file(name);
+        write_file(f, "cut off");
+        std::filesystem::last_write_time(f, std::filesystem::file_time_type::clock::now() -
+                                                std::chrono::hours(1));
+        return f;
+    };
+    auto exists = [](const std::string& f) { return std::filesystem::exists(f); };
+    Record r;
+    io_load_sweep_again();
+    std::string left = cut_off("tvw00001.tmp");
+    ASSERT_EQ(io_load_image(&r.rec, 0, a.c_str()), 0);
+    EXPECT_FALSE(exists(left));
+    left = cut_off("tvw00002.tmp");
+    ASSERT_EQ(io_load_image(&r.rec, 0, b.c_str()), 0);
+    EXPECT_TRUE(exists(left)) << "swept again at the second load";
+    // a mark that is no mark, left beside b: removed, and the folder swept
+    write_file(dir.file("b.tvr"), "cut off too");
+    ASSERT_EQ(io_load_image(&r.rec, 0, b.c_str()), 0);
+    EXPECT_FALSE(exists(dir.file("b.tvr")));
+    EXPECT_FALSE(exists(left));
+    left = cut_off("tvw00003.tmp");
+    io_load_sweep_again();
+    ASSERT_EQ(io_load_image(&r.rec, 0, a.c_str()), 0);
+    EXPECT_FALSE(exists(left));
 }
 
 TEST(NativeImages, ShortAndDamagedFilesFail) {

@@ -192,3 +192,55 @@ Killed killed_at(int n, const std::string& last, const std::function<void()>& wo
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return Killed::DONE;
     throw std::runtime_error("the child ended otherwise: " + std::to_string(status));
 }
+
+namespace {
+// the child of killed_at_any: its steps so far, the one it dies at, and
+// where it tells which step that was
+int s_any_step = 0, s_any_kill = 0, s_any_tell = -1;
+
+void any_step(const std::string& what) {
+    if (++s_any_step != s_any_kill) return;
+    if (write(s_any_tell, what.data(), what.size()) < 0) _exit(87);
+    raise(SIGKILL);
+}
+
+int rename_any(const char* from, const char* to) {
+    any_step(std::string("rename ") + from + " " + to);
+    return std::rename(from, to);
+}
+
+int sync_any(const char* path) {
+    any_step(std::string("sync ") + path);
+    return 0;
+}
+} // namespace
+
+Killed killed_at_any(int n, const std::function<void()>& work, std::string* step) {
+    int tell[2];
+    if (pipe(tell) != 0) throw std::runtime_error("pipe failed");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(tell[0]);
+        s_any_step = 0;
+        s_any_kill = n;
+        s_any_tell = tell[1];
+        win_set_rename(rename_any);
+        ndcore_set_sync(sync_any);
+        work();
+        _exit(0);
+    }
+    close(tell[1]);
+    if (child < 0) throw std::runtime_error("fork failed");
+    std::string said;
+    char buf[512];
+    for (ssize_t got; (got = read(tell[0], buf, sizeof buf)) > 0;)
+        said.append(buf, (size_t)got);
+    close(tell[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) throw std::runtime_error("waitpid failed");
+    if (step) *step = said;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return Killed::AT_STEP;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return Killed::DONE;
+    throw std::runtime_error("the child ended otherwise: " + std::to_string(status));
+}

@@ -136,3 +136,11 @@ inline void PrintTo(Killed k, std::ostream* os) {
 // first rename onto last (before it is made), n -1 the sync after it.
 // Files are not synced in the child; what was written stays on the disk.
 Killed killed_at(int n, const std::string& last, const std::function<void()>& work);
+
+// killed_at_any: runs work in a child process (fork) that kills itself with
+// SIGKILL before its n-th step (n from 1), a step being any rename of the
+// file layer or any sync (of a file's data or of a folder's entries):
+// AT_STEP, or DONE when work returned first. Nothing is synced in the
+// child; what was written stays on the disk. *step (when given) says the
+// step it was killed at: "rename <from> <to>" or "sync <path>".
+Killed killed_at_any(int n, const std::function<void()>& work, std::string* step = nullptr);

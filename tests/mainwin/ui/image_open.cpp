@@ -14,10 +14,12 @@
 #include "display/ui/zo_dib.h"
 #include "display/ui_illus.h"
 #include "imagefiles/info/zo_store.h"
+#include "imagefiles/io_pair.h"
 #include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_svc.h"
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
+#include "platform/win/win_file.h"
 #include "tests/mainwin/ui/image_fixture.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +150,32 @@ TEST_F(ImageOpen, AnUnreadableImageLoadsNothingAndDropsItsLock) {
     EXPECT_FALSE(loaded());
     EXPECT_EQ(ndtest_alerts().back().text, text_of("zo_msg", ZO_MSG_NO_LOCK));
     EXPECT_EQ(info->busy, 0);
+}
+
+TEST_F(ImageOpen, AnImageWhoseChangeCannotBeSettledIsNotOpenedAndSaysWhatIsLeft) {
+    // a change of gel12 that was cut short, whose mark another process
+    // holds for longer than the opening waits: the image is not read as
+    // if it were whole; the alert names it and the mark left beside it
+    image();
+    write_file(dir.file("gel12.tvr"), "a change cut short");
+    const int hold = win_hold_file(dir.file("gel12.tvr").c_str(), 0);
+    ASSERT_GE(hold, 0);
+    const long long wait = io_pair_set_wait_ms(0);
+    ndtest_answer_alert(MH_OK);
+    zo_load_image(window);
+    io_pair_set_wait_ms(wait);
+    win_hold_release(hold);
+    EXPECT_FALSE(loaded());
+    EXPECT_FALSE(exists(dir.file("gel12.lck")));
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    const std::string text = ndtest_alerts()[0].text;
+    EXPECT_EQ(text.find("\"" + dir.file("gel12.tvx") + "\" was not opened"), 0u) << text;
+    EXPECT_NE(text.find("Left beside it: " + dir.file("gel12.tvr") + "\n"), std::string::npos)
+        << text;
+    // let go, it is settled (no mark at all: removed) and the image opens
+    zo_load_image(window);
+    EXPECT_TRUE(loaded());
+    EXPECT_FALSE(exists(dir.file("gel12.tvr")));
 }
 
 TEST_F(ImageOpen, TheImageBlocksAreFreedWithEverythingTheyHold) {

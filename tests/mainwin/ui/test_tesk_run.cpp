@@ -13,12 +13,15 @@
 
 #include "core/info/zo_init.h"
 #include "core/info/zo_prefs.h"
+#include "core/io_temp.h"
 #include "core/kx_mem.h"
 #include "core/mh_alert.h"
 #include "core/zo_argv.h"
 #include "imagefiles/info/zo_store.h"
 #include "imagefiles/io_cont.h"
 #include "imagefiles/io_head.h"
+#include "imagefiles/io_ip.h"
+#include "imagefiles/io_pair.h"
 #include "imagefiles/io_rdinf.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/tesk_ops.h"
@@ -46,6 +49,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -53,6 +57,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1030,15 +1036,43 @@ std::string count_line(const std::string& log) {
     return log.substr(log.rfind('\n', end) + 1, end - log.rfind('\n', end) - 1);
 }
 
-TEST(TeskRunInterrupted, ARunKilledInTheMidstOfItsImagesReplaceCountsAsOneRunWhenStartedAgain) {
+// the steps of a run, as killed_at_any counts them
+std::vector<std::string> s_steps;
+
+// kill_points: the steps (1 = first; killed_at_any) at which a run of
+// the plan is killed: before the mark of its image's renames gets its name,
+// between the renames, after both, and in the save of its analysis. Each
+// stage of the replace, as the next run finds it; the replace's every step
+// is killed in PairReplace.
+std::vector<int> kill_points(const std::vector<std::string>& steps) {
+    std::vector<int> points;
+    int marks = 0;
+    for (size_t k = 0; k < steps.size(); k++) {
+        const std::string& s = steps[k];
+        auto onto = [&](const char* name) {
+            return s.rfind("rename ", 0) == 0 && s.size() > std::strlen(name) &&
+                   s.compare(s.size() - std::strlen(name), std::string::npos, name) == 0;
+        };
+        if ((onto("/plate01.tvr") && ++marks == 2) || onto("/plate01.tvx") || onto("/plate01.zo"))
+            points.push_back((int)k + 1);
+        // the folder's sync after the image's rename
+        if (k > 0 && s.rfind("sync ", 0) == 0 && steps[k - 1].size() > 12 &&
+            steps[k - 1].compare(steps[k - 1].size() - 12, 12, "/plate01.tvx") == 0)
+            points.push_back((int)k + 1);
+    }
+    return points;
+}
+
+TEST(TeskRunInterrupted, ARunKilledAtEachStageOfItsImagesReplaceCountsAsOneRunWhenStartedAgain) {
     // the plan's Invert, then its Combine, on plate01, which carries an
-    // analysis and a comment: the run (a process of its own) is killed
-    // while the image and its .tvi are replaced: before the first rename,
-    // between the two and after both. Opened next, the image has its old
-    // pixels with their analysis, or the new ones without it (the comment
-    // stays with the image); run again, it counts what one whole run
-    // counts, and leaves the pixels and the header one whole run leaves,
-    // and nothing of the killed replace
+    // analysis and a comment: the run (a process of its own) is killed at
+    // each stage of the image's replace and in the save after it. Opened
+    // next, the image has its old pixels with their analysis, or the new
+    // ones without it (the comment stays with the image); run again, it
+    // counts what one whole run counts, and leaves the pixels and the
+    // header one whole run leaves, and nothing of the killed run but the
+    // temporary file of a save cut off, which goes once it is old (another
+    // machine's save may still be writing one)
     const struct {
         const char* op;
         std::function<void(TESK_PLAN*)> plan;
@@ -1050,16 +1084,6 @@ TEST(TeskRunInterrupted, ARunKilledInTheMidstOfItsImagesReplaceCountsAsOneRunWhe
              p->iDefineSize = 100;
          }},
     };
-    const struct {
-        const char* when;
-        int step;
-        const char* file;
-    } kills[] = {{"before the renames", 0, "/plate01.tvi"},
-                 {"between the renames", 0, "/plate01.tvx"},
-                 {"after the renames", -1, "/plate01.tvx"},
-                 // the image open: its lock stays, and is removed as the
-                 // README says; what the cut-off write left goes
-                 {"as its analysis is saved", 0, "/plate01.zo"}};
     TestInstall inst("SingleMode=colony");
     ASSERT_TRUE(inst.enter());
     const std::string images = inst.path() + "/images/";
@@ -1080,37 +1104,57 @@ TEST(TeskRunInterrupted, ARunKilledInTheMidstOfItsImagesReplaceCountsAsOneRunWhe
             p->bOverwrite = 1;
         });
         mh_set_suppress(1, 1);
+        // the earlier state of the image, which every run starts from
+        auto earlier = [&](const std::string& analysis) {
+            for (const auto& e : fs::directory_iterator(images))
+                if (e.path().extension() != ".json") fs::remove(e.path());
+            write_file(images + "plate01.tvx", made_tvx);
+            write_file(images + "plate01.tvi", made_tvi);
+            if (!analysis.empty()) write_file(images + "plate01.zo", analysis);
+            write_file(images + "plate01.cmt", "plate of Tuesday");
+        };
+        earlier("");
         OutLogIni(inst.file("whole.txt").c_str());
+        // the whole run's steps, as killed_at_any counts them
+        s_steps.clear();
+        const WIN_RENAME old_rename = win_set_rename([](const char* from, const char* to) {
+            s_steps.push_back(std::string("rename ") + from + " " + to);
+            return std::rename(from, to);
+        });
+        ndcore_set_sync([](const char* path) {
+            s_steps.push_back(std::string("sync ") + path);
+            return 0;
+        });
         EXPECT_EQ(tesk_dispatchNG(), 0);
+        win_set_rename(old_rename);
+        ndcore_set_sync([](const char*) { return 0; });
+        const std::vector<std::string> steps = s_steps;
         const std::string whole_count = count_line(read_file(inst.file("whole.txt")));
         const std::string whole_pixels = read_file(images + "plate01.tvx");
         const IMG_INFO whole_head = header(images + "plate01.tvx");
         // the analysis the run saved, as an earlier analysis of the image
         const std::string analysis = read_file(images + "plate01.zo");
         ASSERT_FALSE(analysis.empty());
-        for (const auto& k : kills) {
-            SCOPED_TRACE(k.when);
-            for (const auto& e : fs::directory_iterator(images))
-                if (e.path().extension() != ".json") fs::remove(e.path());
-            write_file(images + "plate01.tvx", made_tvx);
-            write_file(images + "plate01.tvi", made_tvi);
-            write_file(images + "plate01.zo", analysis);
-            write_file(images + "plate01.cmt", "plate of Tuesday");
-            ASSERT_EQ(killed_at(k.step, k.file,
-                                [&] {
-                                    OutLogIni(inst.file("killed.txt").c_str());
-                                    tesk_dispatchNG();
-                                }),
+        const std::vector<int> points = kill_points(steps);
+        ASSERT_EQ(points.size(), 4u);
+        for (int n : points) {
+            SCOPED_TRACE("killed at " + steps[(size_t)n - 1]);
+            earlier(analysis);
+            ASSERT_EQ(killed_at_any(n,
+                                    [&] {
+                                        OutLogIni(inst.file("killed.txt").c_str());
+                                        tesk_dispatchNG();
+                                    }),
                       Killed::AT_STEP);
             header(images + "plate01.tvx");
-            if (read_file(images + "plate01.tvx") == made_tvx)
+            if (read_file(images + "plate01.tvx") == made_tvx) {
                 EXPECT_EQ(read_file(images + "plate01.zo"), analysis);
-            else
+            } else if (n < points.back()) {
                 EXPECT_FALSE(fs::exists(images + "plate01.zo")) << "beside the new pixels";
-            EXPECT_EQ(read_file(images + "plate01.cmt"), "plate of Tuesday");
-            if (k.file == std::string("/plate01.zo")) {
-                EXPECT_TRUE(fs::remove(images + "plate01.lck"));
             }
+            EXPECT_EQ(read_file(images + "plate01.cmt"), "plate of Tuesday");
+            // the killed run's lock, removed as the README says
+            fs::remove(images + "plate01.lck");
             fs::remove(inst.file("again.txt"));
             OutLogIni(inst.file("again.txt").c_str());
             EXPECT_EQ(tesk_dispatchNG(), 0);
@@ -1121,13 +1165,102 @@ TEST(TeskRunInterrupted, ARunKilledInTheMidstOfItsImagesReplaceCountsAsOneRunWhe
                 << head.width << " x " << head.height << ", flags 0x" << std::hex << head.flags;
             for (const auto& e : fs::directory_iterator(images)) {
                 const std::string f = e.path().filename().string();
+                if (std::regex_match(f, std::regex("tvw\\d{5}\\.tmp"))) {
+                    fs::last_write_time(e.path(),
+                                        fs::file_time_type::clock::now() - std::chrono::hours(1));
+                    continue;
+                }
                 EXPECT_TRUE(f.rfind("plate01.", 0) == 0 && f.find(".tvr") == std::string::npos)
                     << f << " left";
             }
+            io_temp_sweep_beside((images + "plate01.tvx").c_str());
+            for (const auto& e : fs::directory_iterator(images))
+                EXPECT_EQ(e.path().filename().string().rfind("plate01.", 0), 0u)
+                    << e.path() << " left once old";
         }
         mh_set_suppress(0, 0);
     }
     ndcore_set_sync(old_sync);
+}
+
+TEST(TeskRunWithoutHolds, WhereHoldsFailARunCountsAndChangesAsOneWholeRun) {
+    // the images folder on a share without its lock service: the plan that
+    // inverts each plate gives the counts, pixels and headers of a run where
+    // holds work, ends as a success and leaves no mark
+    TestInstall inst("SingleMode=colony");
+    ASSERT_TRUE(inst.enter());
+    const std::vector<std::string> names = {"plate01", "plate02", "plate03"};
+    std::string logs[2];
+    std::vector<std::string> pixels[2];
+    std::vector<IMG_INFO> heads[2];
+    for (int holds : {WIN_HOLDS_LOCK, WIN_HOLDS_FAIL}) {
+        SCOPED_TRACE(holds);
+        const int run = holds == WIN_HOLDS_FAIL;
+        const std::string images = inst.path() + "/images" + std::to_string(run) + "/";
+        make_plates(images, names);
+        for (const std::string& n : names)
+            invert_pixels(images + n + ".tvx");
+        colony_plan(images, 3, [](TESK_PLAN* p) { p->Invert = 1; });
+        mh_set_suppress(1, 1);
+        const std::string log = inst.file("run" + std::to_string(run) + ".txt");
+        OutLogIni(log.c_str());
+        const int before = win_set_holds(holds);
+        EXPECT_EQ(tesk_dispatchNG(), 0);
+        win_set_holds(before);
+        mh_set_suppress(0, 0);
+        logs[run] = read_file(log);
+        for (const std::string& n : names) {
+            pixels[run].push_back(read_file(images + n + ".tvx"));
+            heads[run].push_back(header(images + n + ".tvx"));
+        }
+        for (const auto& e : fs::directory_iterator(images)) {
+            const std::string f = e.path().filename().string();
+            EXPECT_TRUE(std::regex_match(f, std::regex("plate0[123]\\.(tvx|tvi|zo|cmt|json)")))
+                << f;
+        }
+    }
+    EXPECT_EQ(logs[1], logs[0]);
+    EXPECT_NE(logs[0].find(" colonies found."), std::string::npos) << logs[0];
+    for (size_t k = 0; k < names.size(); k++) {
+        EXPECT_EQ(pixels[1][k], pixels[0][k]) << names[k];
+        EXPECT_EQ(std::memcmp(&heads[1][k], &heads[0][k], sizeof heads[0][k]), 0) << names[k];
+        EXPECT_TRUE(heads[0][k].flags & IMG_INVERTED) << names[k];
+    }
+}
+
+TEST(TeskRunUnsettled, AnImageWhoseChangeCannotBeSettledIsSkippedAndSaid) {
+    // plate01 carries the mark of a change cut short that another process
+    // holds (it settles it, or still changes the image) for longer than the
+    // run waits: the run does not read the image, says so with the file
+    // left, goes on with plate02 and fails (status 2); plate01 is untouched
+    TestInstall inst("SingleMode=colony");
+    ASSERT_TRUE(inst.enter());
+    const std::string images = inst.path() + "/images/";
+    make_plates(images, {"plate01", "plate02"});
+    ASSERT_EQ(
+        killed_at(0, "/plate01.tvx", [&] { io_imgproc_invert((images + "plate01.tvx").c_str()); }),
+        Killed::AT_STEP);
+    std::map<std::string, std::string> before;
+    for (const auto& e : fs::directory_iterator(images))
+        if (e.path().filename().string().rfind("plate02", 0) != 0)
+            before[e.path().filename().string()] = read_file(e.path().string());
+    const int hold = win_hold_file((images + "plate01.tvr").c_str(), 0);
+    ASSERT_GE(hold, 0);
+    colony_plan(images, 2, [](TESK_PLAN*) {});
+    mh_set_suppress(1, 1);
+    OutLogIni(inst.file("out.txt").c_str());
+    const long long wait = io_pair_set_wait_ms(0);
+    EXPECT_EQ(tesk_dispatchNG(), 1);
+    io_pair_set_wait_ms(wait);
+    mh_set_suppress(0, 0);
+    win_hold_release(hold);
+    EXPECT_EQ(read_file(inst.file("out.txt")),
+              "Opening 'plate01'\n"
+              "Image 'plate01' not opened: a change to it that was cut short cannot be settled "
+              "now ('plate01.tvr' is left beside it)\n" +
+                  counted_log("plate02", truth_count(images + "plate02.json")));
+    for (const auto& [name, bytes] : before)
+        EXPECT_EQ(read_file(images + name), bytes) << name;
 }
 
 TEST_F(TeskRun, TheCameraPhotographsEachPlateIntoTheImageFolder) {
