@@ -232,9 +232,17 @@ void image_op(ZO_INFO* info, TESK_PLAN* plan, int op, int arg, ImageRun* r) {
         info->img_path[0] = info->img_name[0] = 0;
     }
     if (done != 0) {
-        // (an image not opened again was said so, and why, by its opening)
-        OutLogLog("tesk_dispatchNG", "%s failed on '%s'%s", tesk_op_name(op), plan->curr_name,
-                  reopened ? ": the image was left as it was" : "");
+        // (an image not opened again was said so, and why, by its opening);
+        // one refused for another change of it says that change's mark
+        const std::string left = reopened ? zo_imgproc_refused_by() : "";
+        if (!left.empty())
+            OutLogLog("tesk_dispatchNG",
+                      "%s failed on '%s': another Tarvex is changing it, or a change cut short "
+                      "could not be settled ('%s' is left beside it); the image was left as it was",
+                      tesk_op_name(op), plan->curr_name, left.c_str());
+        else
+            OutLogLog("tesk_dispatchNG", "%s failed on '%s'%s", tesk_op_name(op), plan->curr_name,
+                      reopened ? ": the image was left as it was" : "");
         r->stop = r->failed = true;
     } else if (!reopened) {
         r->stop = r->failed = true;

@@ -8,6 +8,8 @@
 
 #include "platform/toolkit/ndtypes.h"
 
+#include <string>
+
 // ZO_CMD_ID: the menu command ids (unsigned 16-bit, passed as int).
 enum ZO_CMD_ID : int {
     ZO_CMD_TESK_1D = 10,
@@ -162,6 +164,11 @@ void zo_cmd_imgproc(ND_WIDGET widget, int id, int bOverwrite);
 // any other value when it failed (the file and its analysis as they were).
 // *reopened (when given) is 1 when the image is open again.
 int zo_imgproc_in_place(ND_WIDGET window, int id, int* reopened);
+// zo_imgproc_refused_by: the mark of another change of the image that the
+// last zo_imgproc_in_place found left beside it when its operation failed
+// (another Tarvex changing the image, or a change cut short that could not
+// be settled), as it was before the image was opened again; "" when none.
+std::string zo_imgproc_refused_by();
 // Tesk results: 10-13. A command whose id is not of the analysis mode (in
 // any but a colony installation) does nothing. Otherwise the op list of
 // the id's plan is built; when the plan asks (ucDataSave 2) and results

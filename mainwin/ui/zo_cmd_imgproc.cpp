@@ -42,6 +42,7 @@
 #include "display/ui/ui_tools.h"
 #include "imagefiles/io_head.h"
 #include "imagefiles/io_ip.h"
+#include "imagefiles/io_pair.h"
 #include "imagefiles/io_tvxw.h"
 #include "imagefiles/ui/ui_edge.h"
 #include "imagefiles/ui/ui_res.h"
@@ -65,6 +66,10 @@ constexpr const char* kProgram = "Tarvex Densoria";
 
 // The equalising image of the last Equalize, kept for the next one.
 char s_equal_path[ZO_PATH_SIZE];
+
+// The mark of another change that the last in-place operation found beside
+// its image when it failed ("" none): zo_imgproc_refused_by.
+std::string s_refused_by;
 
 bool image_open() {
     IH_IMAGE* img = zo_get_info_ptr()->img_ptr;
@@ -137,13 +142,26 @@ int run_operation(int id, const char* path, bool* swap, int* factor) {
 // the allocator has told the user already.
 constexpr int kNoMemory = 5;
 
+// kChangedElsewhere: an operation refused because another change of the
+// image is going on or was cut short and cannot be settled now: the image,
+// then the mark left beside it.
+const char* const kChangedElsewhere =
+    "\"%s\" could not be changed: another Tarvex is changing it, or a change to it was cut "
+    "short and could not be finished or undone now.\nLeft beside it: %s\nThe image was not "
+    "changed, and its analysis was kept.";
+
 // say_not_changed: the alert of an operation on the image at path that
-// failed with r, the image and its analysis kept as they were: the image
-// too small for a combination's block of factor pixels (kept its header
+// failed with r, the image and its analysis kept as they were: another
+// change of the image going on (its mark left beside it), the image too
+// small for a combination's block of factor pixels (kept its header
 // before), or a new image that could not be written in its folder.
 void say_not_changed(int r, const char* path, int factor, const IMG_INFO* kept) {
     if (r == kNoMemory) return;
-    if (factor > 1 && kept && (kept->width < factor || kept->height < factor))
+    // refused for another change of the image, not for its disk
+    const std::string left = path ? io_pair_left(path) : "";
+    if (!left.empty())
+        mh_alert(MH_ALERT_ERROR, kChangedElsewhere, path, left.c_str());
+    else if (factor > 1 && kept && (kept->width < factor || kept->height < factor))
         mh_alert(MH_ALERT_ERROR, ui_msg(UI_MSG_TOO_SMALL), path, factor, factor);
     else
         mh_alert(MH_ALERT_ERROR, ui_msg(UI_MSG_NOT_CHANGED), path);
@@ -394,6 +412,10 @@ void resolution(ND_WIDGET window) {
 
 } // namespace
 
+std::string zo_imgproc_refused_by() {
+    return s_refused_by;
+}
+
 int zo_imgproc_in_place(ND_WIDGET window, int id, int* reopened) {
     ZO_INFO* info = zo_get_info_ptr();
     SLOG("zo_imgproc_in_place", SLOG_ENTRY, "id %d <%s>, %s", id, info->img_path,
@@ -424,6 +446,7 @@ int zo_imgproc_in_place(ND_WIDGET window, int id, int* reopened) {
         r = run_operation(id, path, &swap, &factor);
     }
     SLOG("zo_imgproc_in_place", SLOG_DETAIL4, "id %d on <%s>: %d", id, path, r);
+    s_refused_by = r != 0 ? io_pair_left(path) : "";
     if (r == 0) io_unlock_files(path);
     if (window && r != 0) say_not_changed(r, path, factor, have_kept ? &kept : nullptr);
     if (window) mh_status_clear(status, 1);

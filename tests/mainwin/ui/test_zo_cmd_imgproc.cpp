@@ -20,6 +20,7 @@
 #include "display/ih_image.h"
 #include "imagefiles/io_cont.h"
 #include "imagefiles/io_head.h"
+#include "imagefiles/io_pair.h"
 #include "imagefiles/io_rdinf.h"
 #include "imagefiles/info/zo_store.h"
 #include "imagefiles/io_wrinf.h"
@@ -33,6 +34,7 @@
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
+#include "platform/win/win_file.h"
 #include "tests/mainwin/ui/image_fixture.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 #include "tests/support/write_faults.h"
@@ -258,8 +260,7 @@ TEST_F(ImageCommands, TheReopenedImageKeepsThePixelSizeTurnedOrCombinedAsThePixe
         ASSERT_EQ(shown.size(), c.flag ? 1u : 2u);
         if (!c.flag) {
             char refused[1024];
-            std::snprintf(refused, sizeof refused, ui_msg(UI_MSG_TOO_SMALL),
-                          path.c_str(), 4, 4);
+            std::snprintf(refused, sizeof refused, ui_msg(UI_MSG_TOO_SMALL), path.c_str(), 4, 4);
             EXPECT_EQ(shown[1].text, refused);
         }
         ASSERT_TRUE(open_now());
@@ -451,15 +452,46 @@ TEST_P(ImageOnAFullDisk, AFailedOrRefusedEqualizeKeepsTheAnalysis) {
         std::vector<std::string> said;
         for (const NdShownAlert& a : ndtest_alerts())
             said.push_back(a.text);
-        EXPECT_EQ(said,
-                  (std::vector<std::string>{zo_msg(ZO_MSG_EQUALIZE_ASK),
-                                            full ? format(UI_MSG_NOT_CHANGED, path.c_str())
-                                                 : std::string(zo_msg(ZO_MSG_EQ_MISMATCH))}));
+        EXPECT_EQ(said, (std::vector<std::string>{zo_msg(ZO_MSG_EQUALIZE_ASK),
+                                                  full ? format(UI_MSG_NOT_CHANGED, path.c_str())
+                                                       : std::string(zo_msg(ZO_MSG_EQ_MISMATCH))}));
         ASSERT_TRUE(open_now());
         EXPECT_EQ(read_file(path), pixels);
         EXPECT_EQ(read_file(disk.file("gel.zo")), analysis);
         zo_unload_image();
     }
+}
+
+// Another change of the image going on (here its mark, held by this test
+// as another Tarvex holds it while it changes the image, longer than a
+// command waits): the command is refused for that, not for the disk, and
+// the alert names the mark; the image and its analysis stay as they were.
+TEST_F(ImageCommands, ACommandRefusedForAnotherChangeOfTheImageSaysSo) {
+    show(40, 30);
+    const std::string tvi = dir.file("gel.tvi"), zo = dir.file("gel.zo");
+    const std::string mark = dir.file("gel.tvr");
+    const std::string pixels = read_file(path), header = read_file(tvi), analysis = read_file(zo);
+    write_file(mark, "a change going on");
+    const int hold = win_hold_file(mark.c_str(), 0);
+    ASSERT_GE(hold, 0);
+    const long long wait = io_pair_set_wait_ms(0);
+    ndtest_answer_alert(MH_YES);
+    ndtest_answer_alert(MH_OK); // not changed, and why
+    ndtest_answer_alert(MH_OK); // nor opened again while the change goes on
+    ndtest_menu(win, ZO_CMD_INVERT);
+    io_pair_set_wait_ms(wait);
+    win_hold_release(hold);
+    ASSERT_EQ(ndtest_alerts().size(), 3u);
+    const std::string said = ndtest_alerts()[1].text;
+    EXPECT_EQ(said.find("\"" + path + "\" could not be changed: another Tarvex is changing it"), 0u)
+        << said;
+    EXPECT_NE(said.find("Left beside it: " + mark + "\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("disk"), std::string::npos) << said;
+    // what the unattended run's out-log names, as it was before the reopening
+    EXPECT_EQ(zo_imgproc_refused_by(), mark);
+    EXPECT_EQ(read_file(path), pixels);
+    EXPECT_EQ(read_file(tvi), header);
+    EXPECT_EQ(read_file(zo), analysis);
 }
 
 TEST_F(ImageInAFolderThatFails, InAFolderThatCannotBeChangedTheImageIsKeptUnderItsOwnLock) {
@@ -523,8 +555,8 @@ TEST_F(ImageCommands, InARunAnOperationThatFailsEndsTheRunInsteadOfHandingItOn) 
     std::vector<std::string> said;
     for (const NdShownAlert& a : ndtest_alerts())
         said.push_back(a.text);
-    EXPECT_EQ(said, (std::vector<std::string>{format(UI_MSG_NOT_CHANGED, path.c_str()),
-                                              cancelled}));
+    EXPECT_EQ(said,
+              (std::vector<std::string>{format(UI_MSG_NOT_CHANGED, path.c_str()), cancelled}));
     EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
     EXPECT_TRUE(dispatched().empty());
     ASSERT_TRUE(open_now());
