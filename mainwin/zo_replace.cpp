@@ -9,6 +9,7 @@
 #include "core/io_file.h"
 #include "core/io_lock.h"
 #include "core/io_name.h"
+#include "core/mh_alert.h"
 #include "core/sl_code.h"
 #include "imagefiles/io_copy.h"
 #include "imagefiles/io_pair.h"
@@ -81,4 +82,19 @@ void zo_replace_discard(const char* tmp) {
     if (!tvi.empty() && io_file_exists(tvi.c_str())) io_delete(tvi.c_str());
     // the mark that named them goes once they are gone
     io_pair_temp_end(tmp);
+}
+
+void zo_replace_say_not_written(const char* not_written, const char* destination) {
+    const std::string left = destination ? io_pair_left(destination) : "";
+    if (left.empty()) {
+        mh_alert_not_written(not_written);
+        return;
+    }
+    SLOG("zo_replace_say_not_written", SLOG_WARNING, "<%s>: <%s> left beside it", destination,
+         left.c_str());
+    mh_alert(MH_ALERT_ERROR,
+             "\"%s\" was not written: another Tarvex is changing it, or a change to it was cut "
+             "short and could not be finished or undone now.\nLeft beside it: %s\nThe image "
+             "there was not changed.",
+             destination, left.c_str());
 }

@@ -55,3 +55,11 @@ int zo_replace_image(const char* new_tvx, const char* destination,
 // zo_replace_discard: deletes a new image that was not put in place: tmp
 // and root(tmp) + ".tvi", each when it exists, then its mark.
 void zo_replace_discard(const char* tmp);
+
+// zo_replace_say_not_written: the alert of a new image that could not be
+// put in place as destination: when a mark of another change of
+// destination is left beside it (another Tarvex changing it, or a change
+// cut short that could not be settled now), that change and its mark are
+// named, since the disk is not the cause; else the file not_written (the
+// destination's file not written) as every failed write is said.
+void zo_replace_say_not_written(const char* not_written, const char* destination);

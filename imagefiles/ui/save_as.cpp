@@ -161,7 +161,7 @@ int save_as(ZO_INFO* info) {
     // 5. the copy
     std::string not_written;
     if (!put_copy_in_place(info, dest, &not_written)) {
-        mh_alert_not_written(not_written.c_str());
+        zo_replace_say_not_written(not_written.c_str(), dest);
         return 0;
     }
     // 6. the current analyses into the copy, under the copy's names

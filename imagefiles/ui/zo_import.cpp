@@ -103,10 +103,10 @@ bool confirm_overwrite(const std::string& dest, bool overwrite) {
     if (!io_file_exists(dest.c_str())) return true;
     if (!overwrite) {
         char* others = io_query_analysis_files(root_of(dest).c_str(), "Tarvex Densoria");
-        int answer =
-            others && *others
-                ? mh_alert(MH_ALERT_YES_NO, ui_msg(UI_MSG_REPLACE_WITH_OTHERS), dest.c_str(), others)
-                : mh_alert(MH_ALERT_YES_NO, ui_msg(UI_MSG_REPLACE_FILE), dest.c_str());
+        int answer = others && *others
+                         ? mh_alert(MH_ALERT_YES_NO, ui_msg(UI_MSG_REPLACE_WITH_OTHERS),
+                                    dest.c_str(), others)
+                         : mh_alert(MH_ALERT_YES_NO, ui_msg(UI_MSG_REPLACE_FILE), dest.c_str());
         kx_free(others);
         if (answer != MH_YES) return false;
         // a lock this run made is the image open in this window, not
@@ -200,7 +200,7 @@ int convert_into(ZO_INFO* info, const std::string& source, const std::string& de
     if (!ok) {
         if (r != 0) zo_replace_discard(tmp.c_str());
         if (!not_written.empty() && r != 5)
-            mh_alert_not_written(not_written.c_str());
+            zo_replace_say_not_written(not_written.c_str(), dest.c_str());
         else
             mh_alert(MH_ALERT_ERROR, "%s", ui_msg(r == 5 ? UI_MSG_NO_MEMORY : failed_text));
         set_text(info->loc_import, sizeof info->loc_import, folder_of(dest));
@@ -460,7 +460,7 @@ void zo_crop_image(ND_POINT* first, ND_POINT* second) {
     if (r != 0 || !put_in_place(tmp, dest, &not_written)) {
         if (r != 0) zo_replace_discard(tmp.c_str());
         if (!not_written.empty())
-            mh_alert_not_written(not_written.c_str());
+            zo_replace_say_not_written(not_written.c_str(), dest.c_str());
         else
             mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
         return done("crop failed");

@@ -36,6 +36,7 @@
 #include "imagefiles/ui/ui_tifsv.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/zo_acquired.h"
+#include "mainwin/zo_replace.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_cmd.h"
@@ -102,7 +103,7 @@ bool unload_and_move(ZO_INFO* info) {
     if (zo_acquired_place(S_temp_path, S_load_img_path, &not_written)) return true;
     SLOG("zo_cmd_acquire", SLOG_ERROR, "not put in place as <%s>: <%s> not written",
          S_load_img_path, not_written.c_str());
-    mh_alert_not_written(not_written.c_str());
+    zo_replace_say_not_written(not_written.c_str(), S_load_img_path);
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include "core/zo_msg.h"
 #include "display/ui/zo_dib.h"
 #include "imagefiles/info/zo_store.h"
+#include "imagefiles/io_pair.h"
 #include "imagefiles/ui/save_as.h"
 #include "mainwin/ui/zo_image.h"
 #include "platform/toolkit/ndtkit.h"
@@ -229,6 +230,36 @@ TEST_F(SaveAs, AnImageAnotherRunHoldsIsRefusedWithoutAQuestion) {
     EXPECT_TRUE(loaded());
     EXPECT_STREQ(info->img_path, original.c_str());
     EXPECT_STREQ(info->img_comments, "Unsaved comment.");
+}
+
+// A destination another Tarvex is changing (its mark held, here by this
+// test, longer than the replace waits) is not written, and the alert says
+// why and names the mark: the disk is not the cause. Its files stay.
+TEST_F(SaveAs, AnImageAnotherTarvexIsChangingIsNotWrittenAndTheAlertSaysWhy) {
+    load();
+    write_image(dir, "old", 7, 5, false, [](int, int) { return (uint8_t)9; });
+    const std::string dest = dir.file("old.tvx"), mark = dir.file("old.tvr");
+    write_file(mark, "a change going on");
+    const int hold = win_hold_file(mark.c_str(), 0);
+    ASSERT_GE(hold, 0);
+    auto before = contents(dir.path());
+    const long long wait = io_pair_set_wait_ms(0);
+    ndtest_answer_files({dest});
+    ndtest_answer_alert(MH_YES);
+    ndtest_answer_alert(MH_OK);
+    EXPECT_EQ(zo_save_as_activate(SAVE_AS_NATIVE), 0);
+    io_pair_set_wait_ms(wait);
+    win_hold_release(hold);
+    EXPECT_EQ(alert_texts(),
+              (std::vector<std::string>{
+                  text("ui_msg", UI_MSG_REPLACE_FILE, dest),
+                  "\"" + dest +
+                      "\" was not written: another Tarvex is changing it, or a change to it was "
+                      "cut short and could not be finished or undone now.\nLeft beside it: " +
+                      mark + "\nThe image there was not changed."}));
+    EXPECT_EQ(contents(dir.path()), before);
+    EXPECT_TRUE(loaded());
+    EXPECT_STREQ(info->img_path, original.c_str());
 }
 
 // A destination longer than an image path may be (256 characters) is
