@@ -9,6 +9,7 @@
 #pragma once
 
 #include "bench/bench_summary.h"
+#include "platform/toolkit/ndcore.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,30 @@ class BENCH_FOLDER {
   private:
     std::string path_;
 };
+
+// bench_write_file: bytes as the whole file at path, through the
+// program's own file layer. false when it could not be written.
+inline bool bench_write_file(const std::string& path, const std::string& bytes) {
+    ND_FILE* f = FILE_New(path.c_str());
+    bool ok = f && FILE_TryOpen(f, ND_WRITE, ND_BINARY) &&
+              ndcore_file_write(f, bytes.data(), (long)bytes.size()) == (long)bytes.size();
+    ok = ndcore_file_close(f) == 0 && ok;
+    ndcore_file_free(f);
+    return ok;
+}
+
+// bench_read_file: the whole file at path ("" when it cannot be read).
+inline std::string bench_read_file(const std::string& path) {
+    std::string bytes;
+    ND_FILE* f = FILE_New(path.c_str());
+    if (f && FILE_TryOpen(f, ND_READ, ND_BINARY)) {
+        bytes.resize((size_t)ndcore_file_size(f));
+        if (ndcore_file_read(f, bytes.data(), (long)bytes.size()) != (long)bytes.size())
+            bytes.clear();
+    }
+    ndcore_file_free(f);
+    return bytes;
+}
 
 // bench_peer_main: runs the benchmarks asked for on the command line and
 // prints "<what>: <ours> / <peer> = <ratio>" (median real times) when

@@ -34,27 +34,6 @@ namespace {
 constexpr uint32_t W = 640, H = 480;
 constexpr int OTHERS = 10000;
 
-bool write(const std::string& path, const std::string& bytes) {
-    ND_FILE* f = FILE_New(path.c_str());
-    bool ok = f && FILE_TryOpen(f, ND_WRITE, ND_BINARY) &&
-              ndcore_file_write(f, bytes.data(), (long)bytes.size()) == (long)bytes.size();
-    ok = ndcore_file_close(f) == 0 && ok;
-    ndcore_file_free(f);
-    return ok;
-}
-
-std::string read(const std::string& path) {
-    std::string bytes;
-    ND_FILE* f = FILE_New(path.c_str());
-    if (f && FILE_TryOpen(f, ND_READ, ND_BINARY)) {
-        bytes.resize((size_t)ndcore_file_size(f));
-        if (ndcore_file_read(f, bytes.data(), (long)bytes.size()) != (long)bytes.size())
-            bytes.clear();
-    }
-    ndcore_file_free(f);
-    return bytes;
-}
-
 // native: the bytes of a w x h 8-bit native image.
 std::string native(uint32_t w, uint32_t h) {
     std::string b(12 + (size_t)w * h, '\0');
@@ -93,17 +72,17 @@ struct IMAGES {
         info.max_value = 250;
         ANALYSIS_ITEM head{AT_IMG_INFO, &info, nullptr};
         ANALYSIS_ITEM* list[1] = {&head};
-        ok = write(alone.file("gel.tvx"), gel) &&
+        ok = bench_write_file(alone.file("gel.tvx"), gel) &&
              io_write_inf(alone.file("gel.tvx").c_str(), list, 1) == 0;
-        const std::string tvi = read(alone.file("gel.tvi"));
-        ok = ok && !tvi.empty() && write(crowd.file("gel.tvx"), gel) &&
-             write(crowd.file("gel.tvi"), tvi);
+        const std::string tvi = bench_read_file(alone.file("gel.tvi"));
+        ok = ok && !tvi.empty() && bench_write_file(crowd.file("gel.tvx"), gel) &&
+             bench_write_file(crowd.file("gel.tvi"), tvi);
         const std::string small = native(8, 8);
         char name[32];
         for (int i = 0; i < OTHERS && ok; i++) {
             std::snprintf(name, sizeof name, "plate%05d", i);
-            ok = write(crowd.file(std::string(name) + ".tvx"), small) &&
-                 write(crowd.file(std::string(name) + ".tvi"), tvi);
+            ok = bench_write_file(crowd.file(std::string(name) + ".tvx"), small) &&
+                 bench_write_file(crowd.file(std::string(name) + ".tvi"), tvi);
         }
     }
 };

@@ -59,32 +59,13 @@ struct PAIR {
         ANALYSIS_ITEM head{AT_IMG_INFO, &info, nullptr};
         ANALYSIS_ITEM* list[1] = {&head};
         io_write_inf(made.c_str(), list, 1);
-        tvi = read(folder.file("made.tvi"));
+        tvi = bench_read_file(folder.file("made.tvi"));
         std::remove(folder.file("made.tvi").c_str());
         // the image to replace
-        write(image(), tvx);
-        write(folder.file("gel.tvi"), tvi);
+        bench_write_file(image(), tvx);
+        bench_write_file(folder.file("gel.tvi"), tvi);
     }
     std::string image() const { return folder.file("gel.tvx"); }
-    static std::string read(const std::string& path) {
-        std::string bytes;
-        ND_FILE* f = FILE_New(path.c_str());
-        if (f && FILE_TryOpen(f, ND_READ, ND_BINARY)) {
-            bytes.resize((size_t)ndcore_file_size(f));
-            if (ndcore_file_read(f, bytes.data(), (long)bytes.size()) != (long)bytes.size())
-                bytes.clear();
-        }
-        ndcore_file_free(f);
-        return bytes;
-    }
-    static bool write(const std::string& path, const std::string& bytes) {
-        ND_FILE* f = FILE_New(path.c_str());
-        bool ok = f && FILE_TryOpen(f, ND_WRITE, ND_BINARY) &&
-                  ndcore_file_write(f, bytes.data(), (long)bytes.size()) == (long)bytes.size();
-        ok = ndcore_file_close(f) == 0 && ok;
-        ndcore_file_free(f);
-        return ok;
-    }
     // new_pair: the new image written under a temporary name beside the
     // image, its ".tvi" beside it; the temporary image's path ("" when it
     // could not be written).
@@ -92,8 +73,8 @@ struct PAIR {
         char tmp[4096], root[4096], tvi_path[4096];
         if (!io_temp_name_beside(tmp, sizeof tmp, image().c_str()) ||
             !io_pathname_root(root, sizeof root, tmp) ||
-            !io_info_name(tvi_path, sizeof tvi_path, root) || !write(tmp, tvx) ||
-            !write(tvi_path, tvi))
+            !io_info_name(tvi_path, sizeof tvi_path, root) || !bench_write_file(tmp, tvx) ||
+            !bench_write_file(tvi_path, tvi))
             return "";
         return tmp;
     }

@@ -94,7 +94,11 @@ int win_file_id(const char* path, std::string* id) {
     return 0;
 }
 
-int win_hold_file(const char* path, int create) {
+namespace {
+
+// hold_with: opens path (creating it when create is non-zero and it is not
+// there) and locks it with lock (LOCK_EX or LOCK_SH), as the holds do.
+int hold_with(const char* path, int create, int lock) {
     if (!path || !*path) {
         errno = EINVAL;
         return -1;
@@ -110,13 +114,19 @@ int win_hold_file(const char* path, int create) {
         errno = ENOLCK;
         return -1;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd, lock | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
         errno = err;
         return -1;
     }
     return fd;
+}
+
+} // namespace
+
+int win_hold_file(const char* path, int create) {
+    return hold_with(path, create, LOCK_EX);
 }
 
 int win_hold_is(int hold, const char* path) {
@@ -172,27 +182,7 @@ void win_hold_release(int hold) {
 }
 
 int win_hold_shared(const char* path, int create) {
-    if (!path || !*path) {
-        errno = EINVAL;
-        return -1;
-    }
-    int fd = ::open(path, O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
-    if (fd < 0 && !create && (errno == EROFS || errno == EACCES))
-        fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    if (s_holds == WIN_HOLDS_UNSHARED) return fd;
-    if (s_holds == WIN_HOLDS_FAIL) {
-        ::close(fd);
-        errno = ENOLCK;
-        return -1;
-    }
-    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
-        const int err = errno;
-        ::close(fd);
-        errno = err;
-        return -1;
-    }
-    return fd;
+    return hold_with(path, create, LOCK_SH);
 }
 
 int win_hold_share(int hold) {
