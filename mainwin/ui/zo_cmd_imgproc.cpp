@@ -150,6 +150,22 @@ const char* const kChangedElsewhere =
     "short and could not be finished or undone now.\nLeft beside it: %s\nThe image was not "
     "changed, and its analysis was kept.";
 
+// changed_elsewhere: another change of the image at path is going on, or
+// was cut short and cannot be settled now (waited for as an opening waits
+// for it): said, with a window, and kept for zo_imgproc_refused_by, before
+// anything of the image is unloaded, so that the image stays open as it
+// is. false when the image may be changed.
+bool changed_elsewhere(const char* path, bool window) {
+    std::string left;
+    const int state = io_pair_ready(path, nullptr, &left);
+    if (state != IO_PAIR_BUSY && state != IO_PAIR_STUCK) return false;
+    s_refused_by = left.empty() ? io_pair_mark_name(path) : left;
+    SLOG("zo_cmd_imgproc", SLOG_WARNING, "<%s> changed elsewhere: <%s> left", path,
+         s_refused_by.c_str());
+    if (window) mh_alert(MH_ALERT_ERROR, kChangedElsewhere, path, s_refused_by.c_str());
+    return true;
+}
+
 // say_not_changed: the alert of an operation on the image at path that
 // failed with r, the image and its analysis kept as they were: another
 // change of the image going on (its mark left beside it), the image too
@@ -255,6 +271,7 @@ void add_border(ND_WIDGET window) {
     if (info->img_info && border_refused(info->img_path, info->img_info->width,
                                          info->img_info->height, width, left, top, right, bottom))
         return;
+    if (changed_elsewhere(info->img_path, true)) return;
     ndcore_strlcpy(path, info->img_path, sizeof path);
     info->img_edited = 0;
     info->img_ptr->cm_changed = 0;
@@ -304,6 +321,10 @@ void equalize(ND_WIDGET window) {
             return;
         }
         ndcore_strlcpy(s_equal_path, chosen, sizeof s_equal_path);
+    }
+    if (changed_elsewhere(info->img_path, true)) {
+        tesk_dispatch("Equalize");
+        return;
     }
     char path[ZO_PATH_SIZE];
     ndcore_strlcpy(path, info->img_path, sizeof path);
@@ -424,6 +445,14 @@ int zo_imgproc_in_place(ND_WIDGET window, int id, int* reopened) {
     char root[ZO_PATH_SIZE], path[ZO_PATH_SIZE];
     if (!info->img_path[0] || !io_pathname_root(root, sizeof root, info->img_path)) {
         SLOG("zo_imgproc_in_place", SLOG_EXIT, "no image path, -1");
+        return -1;
+    }
+    s_refused_by.clear();
+    // another change of the image in the way: refused while the image is
+    // still open as it is, rather than unloaded and not opened again
+    if (changed_elsewhere(info->img_path, window != nullptr)) {
+        if (reopened) *reopened = 1;
+        SLOG("zo_imgproc_in_place", SLOG_EXIT, "changed elsewhere, -1");
         return -1;
     }
     zo_busy();

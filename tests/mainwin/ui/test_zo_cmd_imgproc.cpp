@@ -464,34 +464,53 @@ TEST_P(ImageOnAFullDisk, AFailedOrRefusedEqualizeKeepsTheAnalysis) {
 
 // Another change of the image going on (here its mark, held by this test
 // as another Tarvex holds it while it changes the image, longer than a
-// command waits): the command is refused for that, not for the disk, and
-// the alert names the mark; the image and its analysis stay as they were.
+// command waits): the command is refused for that, not for the disk, the
+// alert names the mark, and the image stays open as it was (it is not
+// unloaded only to be refused again at its reopening). Once the other
+// change is over, the command works.
 TEST_F(ImageCommands, ACommandRefusedForAnotherChangeOfTheImageSaysSo) {
-    show(40, 30);
-    const std::string tvi = dir.file("gel.tvi"), zo = dir.file("gel.zo");
-    const std::string mark = dir.file("gel.tvr");
-    const std::string pixels = read_file(path), header = read_file(tvi), analysis = read_file(zo);
-    write_file(mark, "a change going on");
-    const int hold = win_hold_file(mark.c_str(), 0);
-    ASSERT_GE(hold, 0);
-    const long long wait = io_pair_set_wait_ms(0);
-    ndtest_answer_alert(MH_YES);
-    ndtest_answer_alert(MH_OK); // not changed, and why
-    ndtest_answer_alert(MH_OK); // nor opened again while the change goes on
-    ndtest_menu(win, ZO_CMD_INVERT);
-    io_pair_set_wait_ms(wait);
-    win_hold_release(hold);
-    ASSERT_EQ(ndtest_alerts().size(), 3u);
-    const std::string said = ndtest_alerts()[1].text;
-    EXPECT_EQ(said.find("\"" + path + "\" could not be changed: another Tarvex is changing it"), 0u)
-        << said;
-    EXPECT_NE(said.find("Left beside it: " + mark + "\n"), std::string::npos) << said;
-    EXPECT_EQ(said.find("disk"), std::string::npos) << said;
-    // what the unattended run's out-log names, as it was before the reopening
-    EXPECT_EQ(zo_imgproc_refused_by(), mark);
-    EXPECT_EQ(read_file(path), pixels);
-    EXPECT_EQ(read_file(tvi), header);
-    EXPECT_EQ(read_file(zo), analysis);
+    for (int id : {ZO_CMD_INVERT, ZO_CMD_ADD_BORDER}) {
+        SCOPED_TRACE(id);
+        show(40, 30);
+        const std::string tvi = dir.file("gel.tvi"), zo = dir.file("gel.zo");
+        const std::string mark = dir.file("gel.tvr");
+        const std::string pixels = read_file(path), header = read_file(tvi),
+                          analysis = read_file(zo);
+        write_file(mark, "a change going on");
+        const int hold = win_hold_file(mark.c_str(), 0);
+        ASSERT_GE(hold, 0);
+        const long long wait = io_pair_set_wait_ms(0);
+        ndtest_answer_alert(MH_YES);
+        if (id == ZO_CMD_ADD_BORDER)
+            ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 1); });
+        ndtest_answer_alert(MH_OK); // not changed, and why
+        ndtest_menu(win, id);
+        io_pair_set_wait_ms(wait);
+        win_hold_release(hold);
+        ASSERT_EQ(ndtest_alerts().size(), 2u);
+        const std::string said = ndtest_alerts()[1].text;
+        EXPECT_EQ(said.find("\"" + path + "\" could not be changed: another Tarvex is changing it"),
+                  0u)
+            << said;
+        EXPECT_NE(said.find("Left beside it: " + mark + "\n"), std::string::npos) << said;
+        EXPECT_EQ(said.find("disk"), std::string::npos) << said;
+        // what the unattended run's out-log names
+        if (id == ZO_CMD_INVERT) EXPECT_EQ(zo_imgproc_refused_by(), mark);
+        EXPECT_TRUE(open_now());
+        EXPECT_EQ(read_file(path), pixels);
+        EXPECT_EQ(read_file(tvi), header);
+        EXPECT_EQ(read_file(zo), analysis);
+        // the other change over (its mark, no mark at all, goes): it works
+        ndtest_clear_alerts();
+        ndtest_answer_alert(MH_YES);
+        if (id == ZO_CMD_ADD_BORDER)
+            ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 1); });
+        ndtest_menu(win, id);
+        EXPECT_EQ(ndtest_alerts().size(), 1u);
+        EXPECT_TRUE(open_now());
+        EXPECT_NE(read_file(path), pixels);
+        EXPECT_FALSE(std::filesystem::exists(mark));
+    }
 }
 
 TEST_F(ImageInAFolderThatFails, InAFolderThatCannotBeChangedTheImageIsKeptUnderItsOwnLock) {
