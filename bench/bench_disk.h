@@ -9,8 +9,12 @@
 #pragma once
 
 #include "bench/bench_summary.h"
+#include "imagefiles/io_cont.h"
+#include "imagefiles/io_head.h"
+#include "imagefiles/io_wrinf.h"
 #include "platform/toolkit/ndcore.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -64,6 +68,23 @@ inline std::string bench_read_file(const std::string& path) {
     }
     ndcore_file_free(f);
     return bytes;
+}
+
+// bench_write_header: the ".tvi" beside the w x h image at path, as the
+// program writes it: bytes per pixel, a square pixel of res x 10^scale mm
+// and max_value the largest value. 0, or the writer's code.
+inline int bench_write_header(const std::string& path, int32_t w, int32_t h, int32_t bytes,
+                              int32_t res, int32_t scale, int32_t max_value) {
+    IMG_INFO info{};
+    info.width = w;
+    info.height = h;
+    info.bytes = bytes;
+    info.x_resolution = info.y_resolution = res;
+    info.x_scale = info.y_scale = scale;
+    info.max_value = max_value;
+    ANALYSIS_ITEM head{AT_IMG_INFO, &info, nullptr};
+    ANALYSIS_ITEM* list[1] = {&head};
+    return io_write_inf(path.c_str(), list, 1);
 }
 
 // bench_peer_main: runs the benchmarks asked for on the command line and

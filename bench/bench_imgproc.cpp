@@ -12,12 +12,10 @@
 // (not timed); the files are in the page cache. The run ends with both
 // ratios (CPU time) and exits 1 when either is above its limit.
 
+#include "bench/bench_disk.h"
 #include "bench/bench_gradient.h"
 #include "core/kx_mem.h"
-#include "imagefiles/io_cont.h"
-#include "imagefiles/io_head.h"
 #include "imagefiles/io_ip.h"
-#include "imagefiles/io_wrinf.h"
 #include "platform/toolkit/ndcore.h"
 
 #include <benchmark/benchmark.h>
@@ -48,16 +46,7 @@ std::string work_path(const char* name) {
 // fresh_copy: the gradient image at path with a ".tvi" of its own.
 void fresh_copy(const std::string& path) {
     fs::copy_file(source(), path, fs::copy_options::overwrite_existing);
-    IMG_INFO info{};
-    info.width = (int32_t)W;
-    info.height = (int32_t)H;
-    info.bytes = 2;
-    info.x_resolution = info.y_resolution = 847;
-    info.x_scale = info.y_scale = -4;
-    info.max_value = 65535;
-    ANALYSIS_ITEM head{AT_IMG_INFO, &info, nullptr};
-    ANALYSIS_ITEM* list[1] = {&head};
-    io_write_inf(path.c_str(), list, 1);
+    bench_write_header(path, (int32_t)W, (int32_t)H, 2, 847, -4, 65535);
 }
 
 // read_whole, write_whole: the peers' plain file transfers.

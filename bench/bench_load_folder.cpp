@@ -15,10 +15,7 @@
 #include "bench/bench_disk.h"
 #include "display/ih_cmap.h"
 #include "display/ih_image.h"
-#include "imagefiles/io_cont.h"
-#include "imagefiles/io_head.h"
 #include "imagefiles/io_tvx.h"
-#include "imagefiles/io_wrinf.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndvgm.h"
 
@@ -63,17 +60,8 @@ struct IMAGES {
     IMAGES() {
         const std::string gel = native(W, H);
         // the ".tvi" as the program writes it, then copied as bytes
-        IMG_INFO info{};
-        info.width = (int32_t)W;
-        info.height = (int32_t)H;
-        info.bytes = 1;
-        info.x_resolution = info.y_resolution = 85;
-        info.x_scale = info.y_scale = -3;
-        info.max_value = 250;
-        ANALYSIS_ITEM head{AT_IMG_INFO, &info, nullptr};
-        ANALYSIS_ITEM* list[1] = {&head};
         ok = bench_write_file(alone.file("gel.tvx"), gel) &&
-             io_write_inf(alone.file("gel.tvx").c_str(), list, 1) == 0;
+             bench_write_header(alone.file("gel.tvx"), (int32_t)W, (int32_t)H, 1, 85, -3, 250) == 0;
         const std::string tvi = bench_read_file(alone.file("gel.tvi"));
         ok = ok && !tvi.empty() && bench_write_file(crowd.file("gel.tvx"), gel) &&
              bench_write_file(crowd.file("gel.tvi"), tvi);

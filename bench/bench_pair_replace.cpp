@@ -19,10 +19,7 @@
 #include "bench/bench_disk.h"
 #include "core/io_name.h"
 #include "core/io_temp.h"
-#include "imagefiles/io_cont.h"
-#include "imagefiles/io_head.h"
 #include "imagefiles/io_tvxw.h"
-#include "imagefiles/io_wrinf.h"
 #include "platform/toolkit/ndcore.h"
 
 #include <benchmark/benchmark.h>
@@ -49,16 +46,7 @@ struct PAIR {
             tvx[12 + 2 * k] = (char)(k * 7), tvx[13 + 2 * k] = (char)(k >> 5);
         // the ".tvi" as the program writes it, read back as bytes
         const std::string made = folder.file("made.tvx");
-        IMG_INFO info{};
-        info.width = (int32_t)W;
-        info.height = (int32_t)H;
-        info.bytes = 2;
-        info.x_resolution = info.y_resolution = 847;
-        info.x_scale = info.y_scale = -4;
-        info.max_value = 65535;
-        ANALYSIS_ITEM head{AT_IMG_INFO, &info, nullptr};
-        ANALYSIS_ITEM* list[1] = {&head};
-        io_write_inf(made.c_str(), list, 1);
+        bench_write_header(made, (int32_t)W, (int32_t)H, 2, 847, -4, 65535);
         tvi = bench_read_file(folder.file("made.tvi"));
         std::remove(folder.file("made.tvi").c_str());
         // the image to replace

@@ -22,7 +22,6 @@
 #include "core/sl_code.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/win/win_file.h"
-#include "platform/win/win_time.h"
 
 #include <chrono>
 #include <map>
@@ -117,7 +116,8 @@ int io_temp_sweep_left(const char* folder) {
         return 0;
     }
     const int running = running_begin(dir);
-    const double bound = running == RUN_ALONE ? 0 : IO_SWEEP_AGE;
+    const long long bound = running == RUN_ALONE ? 0 : IO_SWEEP_AGE;
+    const long long now = win_time_now();
     // what the marks of interrupted replaces say
     std::string marks;
     for (const std::string& n : names)
@@ -126,9 +126,10 @@ int io_temp_sweep_left(const char* folder) {
     for (const std::string& n : names) {
         if (!left_name(n)) continue;
         const std::string path = dir + n;
-        double age = 0;
         // (a time ahead of now: written by a machine whose clock is ahead)
-        if (win_file_age(path.c_str(), &age) != 0 || age < bound) continue;
+        const long long written = win_file_time(path.c_str());
+        const long long age = now - written;
+        if (written < 0 || age < bound) continue;
         if (marks.find(n) != std::string::npos) {
             SLOG("io_temp_sweep_left", SLOG_DETAIL4, "<%s> named by a mark: kept", n.c_str());
             continue;
@@ -138,7 +139,7 @@ int io_temp_sweep_left(const char* folder) {
         if (h < 0) continue;
         if (win_hold_is(h, path.c_str()) && win_path_kind(path.c_str()) == WIN_PATH_FILE &&
             win_delete_file(path.c_str()) == 0) {
-            SLOG("io_temp_sweep_left", SLOG_DETAIL1, "<%s> left %.0f s ago: deleted", path.c_str(),
+            SLOG("io_temp_sweep_left", SLOG_DETAIL1, "<%s> left %lld s ago: deleted", path.c_str(),
                  age);
             swept++;
         }

@@ -157,7 +157,10 @@ const char* const kChangedElsewhere =
 // is. false when the image may be changed.
 bool changed_elsewhere(const char* path, bool window) {
     std::string left;
+    // (a change going on is waited for: the wait cursor meanwhile)
+    zo_busy();
     const int state = io_pair_ready(path, nullptr, &left);
+    zo_unbusy();
     if (state != IO_PAIR_BUSY && state != IO_PAIR_STUCK) return false;
     s_refused_by = left.empty() ? io_pair_mark_name(path) : left;
     SLOG("zo_cmd_imgproc", SLOG_WARNING, "<%s> changed elsewhere: <%s> left", path,

@@ -49,14 +49,3 @@ int win_file_write_time(const char* path, WIN_SYSTEMTIME* out) {
     if (::stat(path, &st) != 0) return errno ? errno : ENOENT;
     return local(st.st_mtim.tv_sec, (int)(st.st_mtim.tv_nsec / 1000000), out) ? 0 : EOVERFLOW;
 }
-
-int win_file_age(const char* path, double* seconds) {
-    if (!path || !seconds) return EINVAL;
-    struct stat st;
-    if (::stat(path, &st) != 0) return errno ? errno : ENOENT;
-    struct timespec now;
-    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return errno;
-    *seconds =
-        (double)(now.tv_sec - st.st_mtim.tv_sec) + (double)(now.tv_nsec - st.st_mtim.tv_nsec) / 1e9;
-    return 0;
-}

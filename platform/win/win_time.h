@@ -30,9 +30,3 @@ WIN_CLOCK win_set_clock(WIN_CLOCK clock);
 // user's time zone into *out. 0, or the system's error number when the
 // file cannot be examined.
 int win_file_write_time(const char* path, WIN_SYSTEMTIME* out);
-
-// win_file_age: how long ago the file at path was last modified, in
-// seconds, into *seconds (below 0 when its time lies ahead of this
-// machine's clock, as a file of a share whose server's clock runs ahead
-// may). 0, or the system's error number when the file cannot be examined.
-int win_file_age(const char* path, double* seconds);
