@@ -35,6 +35,7 @@
 #include "core/io_pick.h"
 #include "core/mh_alert.h"
 #include "core/sl_code.h"
+#include "core/zo_msg.h"
 #include "core/zo_panel.h"
 #include "imagefiles/io_dib.h"
 #include "platform/toolkit/ndres.h"
@@ -279,6 +280,13 @@ int S_CAM_SliderNfy(ND_WIDGET slider, int message) {
 
 int S_CAM_PButOkNfy(ND_WIDGET button, int message) {
     if (message != NDMSG_ACTIVATE) return ndtkit_button_default(button, message);
+    // a name the folder leaves no room for is refused here, where the frame
+    // is still there to be kept under a shorter one
+    const std::string path = image_path(acq_trimmed(acq_field_text(child(CM_NAME)).c_str()));
+    if (path.size() >= ZO_PATH_SIZE) {
+        mh_alert(MH_ALERT_ERROR, zo_msg(ZO_MSG_NAME_TOO_LONG), path.c_str(), ZO_PATH_SIZE - 1);
+        return 0;
+    }
     if (s_settings_changed &&
         mh_alert(MH_ALERT_YES_NO, "Camera settings have changed since the last scan.\nDo you "
                                   "wish to accept data without re-scanning?") != MH_YES)
@@ -515,7 +523,9 @@ const char* zo_camera_activate(ND_WIDGET window, char* folder, const char* root,
     stop_live();
     const char* result = nullptr;
     if (r == 1 && ndvgm_window_is_alive(s_win)) {
-        std::snprintf(s_name, sizeof s_name, "%s", acq_field_text(child(CM_NAME)).c_str());
+        // the name as it was checked: without the blanks at its ends
+        std::snprintf(s_name, sizeof s_name, "%s",
+                      acq_trimmed(acq_field_text(child(CM_NAME)).c_str()).c_str());
         if (equalise) *equalise = ndtkit_toggle_get(child(CM_EQUALISE));
         s_calibrate = ndtkit_toggle_get(child(CM_CALIBRATE));
         if (calibrate) *calibrate = s_calibrate;

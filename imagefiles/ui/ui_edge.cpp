@@ -84,7 +84,6 @@ int ui_edge_activate(ND_WIDGET owner, int width, int height, int* border, int* e
     ndtkit_slider_set_value(ndres_child(win, ED_SLIDER), s_iEdgePercent);
     show_percent(win);
     ndtkit_toggle_set(ndres_child(win, ED_WIDTH), 1);
-    ndvgm_window_show(win);
     int r = ndvgm_window_run_modal(win);
     if (r == 1) {
         int p = ndtkit_slider_get_value(ndres_child(win, ED_SLIDER));

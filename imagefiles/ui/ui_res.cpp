@@ -203,7 +203,6 @@ int ui_res_activate(ND_WIDGET owner, double* x_dpi, double* y_dpi, int convert, 
         ndtkit_toggle_set(mm, s_bMillimetres);
         ndtkit_button_set_text(cancel, "Cancel");
     }
-    ndvgm_window_show(s_win);
     zo_panel_place(s_win, 75, 50, 0);
     int r = ndvgm_window_run_modal(s_win);
     double x = *x_dpi, y = *y_dpi;

@@ -146,7 +146,6 @@ int ui_export_dialog(int type, int* code, int* quality) {
     } else {
         ndtkit_toggle_set(third, 1);
     }
-    ndvgm_window_show(s_win);
     zo_panel_place(s_win, 75, 50, 0);
     int r = ndvgm_window_run_modal(s_win);
     if (r == 1) {
@@ -194,7 +193,6 @@ int ui_rgbcolor_dialog(int kind) {
     const char* const* names = kind == UI_RGB_TWAIN || kind == UI_RGB_BMP ? kBgr : kRgb;
     for (int i = 0; i < 3; i++)
         ndtkit_button_set_text(ndres_child(win, i + 1), names[i]);
-    ndvgm_window_show(win);
     zo_panel_place(win, 50, 50, 0);
     int r = ndvgm_window_run_modal(win);
     ndvgm_window_destroy(win);

@@ -160,7 +160,6 @@ void zo_enh_disp_activate() {
         s_first_recorded = true;
     }
     set_controls(window, s_opening);
-    ndvgm_window_show(window);
     zo_panel_place(window, 75, 10, 0);
     const int r = ndvgm_window_run_modal(window);
     if (r == 1 && ndvgm_window_is_alive(window)) {

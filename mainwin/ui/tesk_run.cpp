@@ -115,11 +115,22 @@ void open_image(ZO_INFO* info, TESK_PLAN* plan, ImageRun* r) {
 // photograph: the camera's image of the plate, written as curr_name (one
 // image per plate; "TestTeskNG" without a root name) in the run's image
 // folder and opened. An image another run holds is not written over unless
-// the plan may overwrite.
+// the plan may overwrite. A path longer than an image path may be is
+// refused before the camera is driven, and ends the run: the images after
+// it have names as long or longer, in the same folder.
 void photograph(ZO_INFO* info, TESK_PLAN* plan, ImageRun* r) {
     const std::string name = plan->bUsingRoot ? std::string(plan->curr_name) : "TestTeskNG";
     const std::string root = join(r->folder, name);
     const std::string path = root + ".tvx";
+    char fits[ZO_PATH_SIZE];
+    if (!io_image_name(fits, sizeof fits, root.c_str())) {
+        OutLogLog("tesk_dispatchNG",
+                  "Image '%s' not taken: its path %s is refused, a path may hold at most %d "
+                  "characters. Cannot continue",
+                  name.c_str(), path.c_str(), (int)sizeof fits - 1);
+        r->stop = r->failed = r->end_run = true;
+        return;
+    }
     if (io_is_locked(path.c_str()) && !plan->bOverwrite) {
         OutLogLog("tesk_dispatchNG", "Image '%s' is locked", name.c_str());
         r->stop = r->failed = true;

@@ -121,8 +121,7 @@ int vw_opts_run(const VW_OPTS_PANEL& panel, ND_WIDGET parent, ZO_INFO* info,
         ndtkit_toggle_set(lone, s_found_lone != 0);
         if (hide(panel.lone_toggle)) ndvgm_hide(lone);
     }
-    // 7. shown, placed and run
-    ndvgm_window_show(window);
+    // 7. placed and run (the run shows it)
     zo_panel_place(window, panel.x_percent, panel.y_percent, 0);
     const int r = ndvgm_window_run_modal(window);
     // 8. the overlay in whatever colours it now has

@@ -171,7 +171,6 @@ int zo_info_activate() {
     ndtkit_label_set_text(ndres_child(win, INFO_NOTICE),
                           "Quantitative analysis of images of laboratory samples.");
 
-    ndvgm_window_show(win);
     zo_panel_place(win, 50, 50, 0);
     int r = ndvgm_window_run_modal(win);
     ndvgm_window_destroy(win);

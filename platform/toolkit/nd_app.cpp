@@ -450,6 +450,12 @@ bool NdBridge::eventFilter(QObject* obj, QEvent* ev) {
     case QEvent::WindowUnblocked:
         if (w->cls == ND_CLASS_WINDOW) w->blocked = ev->type() == QEvent::WindowBlocked;
         break;
+    case QEvent::Show:
+        if (w->cls == ND_CLASS_WINDOW && obj == w->qw) w->shows++;
+        break;
+    case QEvent::Hide:
+        if (w->cls == ND_CLASS_WINDOW && obj == w->qw) w->hides++;
+        break;
     case QEvent::FocusOut:
         nd_deliver(w->self, NDMSG_FOCUS_LOST);
         break;

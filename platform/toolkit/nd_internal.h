@@ -121,6 +121,8 @@ struct NdWidget {
     bool modal_ended = false;
     int modal_result = 0;
     QEventLoop* modal_loop = nullptr;
+    // a top-level window's Show and Hide events, counted for the test driver
+    int shows = 0, hides = 0;
     NdWidget* owner = nullptr;
 
     // control state

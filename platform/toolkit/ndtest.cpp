@@ -88,6 +88,17 @@ int ndtest_window_blocked(ND_WIDGET window) {
     return w && w->window && w->window->blocked ? 1 : 0;
 }
 
+int ndtest_window_shows(ND_WIDGET window, int* hides) {
+    NdWidget* w = nd_widget(window);
+    if (hides) *hides = w && w->window ? w->window->hides : 0;
+    return w && w->window ? w->window->shows : 0;
+}
+
+int ndtest_modal_running(ND_WIDGET widget) {
+    NdWidget* w = nd_widget(widget);
+    return w && w->window && w->window->modal_running && !w->window->modal_ended ? 1 : 0;
+}
+
 void ndtest_fail(const char* format, ...) {
     char buf[1024];
     va_list ap;

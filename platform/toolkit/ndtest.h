@@ -28,6 +28,12 @@ int ndtest_queued_dialogs();
 // ndtest_window_blocked: 1 while another window's modal run keeps the
 // pointer and the keys from this top-level window, as Qt blocks it.
 int ndtest_window_blocked(ND_WIDGET window);
+// ndtest_window_shows: how many times the top-level window has been shown,
+// and (hides, null skipped) hidden, since it was loaded.
+int ndtest_window_shows(ND_WIDGET window, int* hides = nullptr);
+// ndtest_modal_running: 1 while the modal run of the widget's window goes
+// on (in a queued answer: no step so far has ended it).
+int ndtest_modal_running(ND_WIDGET widget);
 
 // Driving widgets.
 void ndtest_press(ND_WIDGET button);                  // click a button

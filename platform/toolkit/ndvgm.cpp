@@ -23,6 +23,7 @@
 #include <QSessionManager>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -260,6 +261,18 @@ void ndvgm_set_main_window(ND_WIDGET window) {
     s_main = w ? w->window->self : nullptr;
 }
 
+// How often a modal run looks whether its window is still on the screen.
+static const int kWithdrawnLookMs = 500;
+
+// withdrawn: the window is shown as far as Qt knows, yet unmapped without
+// being minimised: the window manager withdrew it, and it will not come
+// back by itself. Where the platform maps at once (offscreen) never.
+static bool withdrawn(QWidget* q) {
+    QWindow* handle = q->windowHandle();
+    return q->isVisible() && handle && !handle->isExposed() &&
+           !(q->windowState() & Qt::WindowMinimized);
+}
+
 int ndvgm_window_run_modal(ND_WIDGET widget) {
     NdWidget* w = nd_widget(widget);
     if (!w) return 0;
@@ -275,8 +288,10 @@ int ndvgm_window_run_modal(ND_WIDGET widget) {
     nd_hold_count++;
     // The window is application-modal while it runs, for the driver's
     // answers too, so that tests see the other windows blocked as a user
-    // does. Qt takes a modality only at showing: a window already shown is
-    // hidden for it.
+    // does. Qt takes a modality only at showing, so a window not shown yet
+    // gets it first and is shown once. A window already shown must be
+    // hidden for it; the quick unmap and map of a top-level window can make
+    // a window manager withdraw it, which the loop below mends.
     if (QWidget* q = window->qw) {
         if (q->isVisible() && !q->isModal()) q->hide();
         q->setWindowModality(Qt::ApplicationModal);
@@ -295,6 +310,20 @@ int ndvgm_window_run_modal(ND_WIDGET widget) {
         // system dialog
         if (window->qw) window->qw->activateWindow();
         QEventLoop loop;
+        QTimer watch;
+        int unseen = 0;
+        QObject::connect(&watch, &QTimer::timeout, [h, &unseen] {
+            NdWidget* still = nd_widget(h);
+            unseen = still && still->qw && withdrawn(still->qw) ? unseen + 1 : 0;
+            // unseen at two looks in a row: no map is on its way any more
+            if (unseen < 2) return;
+            unseen = 0;
+            QWidget* q = still->qw;
+            q->hide();
+            q->show();
+            q->activateWindow();
+        });
+        watch.start(kWithdrawnLookMs);
         window->modal_loop = &loop;
         if (!window->modal_ended) loop.exec();
         window->modal_loop = nullptr;

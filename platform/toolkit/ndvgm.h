@@ -70,7 +70,11 @@ int ndvgm_window_get_flag(ND_WIDGET window);
 ND_WIDGET ndvgm_window_of(ND_WIDGET widget);
 // ndvgm_window_run_modal: shows the window modal and runs until
 // ndvgm_window_end_modal or the window's destruction; returns the value
-// passed to end_modal (1 confirmed), 0 when the window was destroyed.
+// passed to end_modal (1 confirmed), 0 when the window was destroyed. A
+// window not shown before (placed, not shown: the run shows it) is shown
+// once; one already shown has to be hidden and shown again to become
+// modal. Either is shown again when it is found unmapped while the run
+// waits (a window manager withdrew it).
 int ndvgm_window_run_modal(ND_WIDGET window);
 // ndvgm_window_end_modal: ends the modal run of widget's window with result.
 void ndvgm_window_end_modal(ND_WIDGET widget, int result);

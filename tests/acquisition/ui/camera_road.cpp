@@ -14,6 +14,7 @@
 #include "core/info/zo_init.h"
 #include "core/zo_argv.h"
 #include "core/mh_alert.h"
+#include "core/zo_msg.h"
 #include "imagefiles/io_dib.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/tesk_ops.h"
@@ -277,6 +278,45 @@ TEST_F(CameraDialog, NamesAreCheckedAgainstTheFolder) {
                                        "you wish to accept data without re-scanning?");
     EXPECT_EQ(ndtest_pickers().back().title, "Destination image...");
     EXPECT_EQ(ndtest_pickers().back().name, "new");
+}
+
+TEST_F(CameraDialog, ANameTooLongForItsFolderKeepsTheDialogWithItsFrame) {
+    // a folder 248 characters deep: "plate01" makes a path of 260
+    // characters, which OK refuses aloud; the dialog stays with the frame
+    // acquired, and a shorter name typed then is written with that frame
+    const std::string deep = long_path(images.path(), 260, "plate01.tvx");
+    ASSERT_FALSE(deep.empty());
+    const std::string folder = deep.substr(0, deep.size() - 12);
+    std::snprintf(info->loc_images, sizeof info->loc_images, "%s", folder.c_str());
+    std::string acquired, kept;
+    bool ok_kept = false, running = false;
+    ndtest_answer_modal([&](ND_WIDGET w) {
+        ndtest_type(ndres_child(w, NAME), "plate01");
+        ndtest_press_child(w, ACQUIRE);
+        acquired = text_of(ndres_child(w, RESOLUTION));
+        ndtest_answer_alert(MH_OK);
+        ndtest_press_child(w, OK);
+        running = ndtest_modal_running(w) && ndtest_alerts().size() == 1;
+        kept = text_of(ndres_child(w, RESOLUTION));
+        ok_kept = ndvgm_is_sensitive(ndres_child(w, OK));
+        ndtest_type(ndres_child(w, NAME), "p1");
+        ndtest_press_child(w, OK);
+    });
+    mainNfySelMenuBar(win, ZO_CMD_ACQUIRE_CAMERA);
+    char said[1024];
+    std::snprintf(said, sizeof said, zo_msg(ZO_MSG_NAME_TOO_LONG), deep.c_str(), 256);
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, said);
+    EXPECT_TRUE(running) << "said by the dialog, which stays";
+    EXPECT_EQ(kept, acquired);
+    EXPECT_TRUE(ok_kept);
+    ASSERT_TRUE(info->img_ptr && info->img_ptr->icon) << "the image is open";
+    EXPECT_EQ(std::string(info->img_path), folder + "/p1.tvx");
+    // the one frame acquired, as the device gave it
+    const std::string pnm = images.file("oracle.pnm");
+    ASSERT_TRUE(scanimage_to(pnm, "--mode Gray --depth 8"));
+    EXPECT_EQ(line_of(readback(folder + "/p1", pnm, 4), "oracle"), "oracle equal");
+    EXPECT_FALSE(fs::exists(deep));
 }
 
 // write_test_bitmap: a 6 x 4 grey bitmap file of ppm pixels per metre,

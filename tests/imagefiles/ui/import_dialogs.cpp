@@ -2,6 +2,7 @@
 // resource file and answered through the toolkit's test driver.
 
 #include "core/mh_alert.h"
+#include "core/zo_panel.h"
 #include "imagefiles/ui/ui_edge.h"
 #include "imagefiles/ui/ui_res.h"
 #include "imagefiles/ui/ui_tifsv.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,71 @@ TEST_F(Dialogs, ExportDialogForms) {
     EXPECT_EQ(quality, 100);
     ndtest_answer_modal([](ND_WIDGET w) { ndtest_key(w, NDKEY_ESCAPE); });
     EXPECT_EQ(ui_export_dialog(1, &code, &quality), 0);
+}
+
+// Each dialog is shown once, where it is placed, and never hidden and
+// shown again while it runs: a window manager may withdraw a top-level
+// window unmapped and mapped again at once, and a modal dialog withdrawn
+// leaves the program waiting for an answer nobody can give.
+TEST_F(Dialogs, EachDialogIsShownOnceWhereItIsPlaced) {
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        int x, y; // where it is placed, in percent of the screen; -1 nowhere
+    } dialogs[] = {
+        {"export",
+         [] {
+             int code, quality;
+             ui_export_dialog(2, &code, &quality);
+         },
+         75, 50},
+        {"colour channel", [] { ui_rgbcolor_dialog(UI_RGB_BMP); }, 50, 50},
+        {"TIFF resolution",
+         [] {
+             double x = 0, y = 0;
+             int def = 100;
+             ui_res_activate(nullptr, &x, &y, 1, 3000, 2000, 1, &def);
+         },
+         75, 50},
+        {"default resolution",
+         [] {
+             double x = 0, y = 0;
+             int def = 100;
+             ui_res_activate(nullptr, &x, &y, 0, 100, 100, 0, &def);
+         },
+         75, 50},
+        {"border",
+         [] {
+             int border, e1, e2, e3, e4;
+             ui_edge_activate(nullptr, 1005, 600, &border, &e1, &e2, &e3, &e4);
+         },
+         -1, -1},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.what);
+        int shows = -1, hides = -1, frame = 0;
+        bool visible = false;
+        ND_RECT at{};
+        ndtest_answer_modal([&](ND_WIDGET w) {
+            shows = ndtest_window_shows(w, &hides);
+            visible = ndvgm_is_visible(w);
+            ndvgm_window_get_geometry(w, &at);
+            frame = ndvgm_window_has_frame(w);
+            ndtest_key(w, NDKEY_ESCAPE);
+        });
+        d.run();
+        EXPECT_TRUE(visible);
+        EXPECT_EQ(shows, 1);
+        EXPECT_EQ(hides, 0);
+        if (d.x < 0) continue;
+        // placed for the size it shows at: its frame's corner where that
+        // size puts it (the offscreen platform's frame is 2 pixels wide)
+        ND_RECT screen;
+        ndvgm_screen_rect(&screen);
+        const ND_POINT p = zo_panel_position(screen.w, screen.h, at.w, at.h, frame, d.x, d.y, 0);
+        EXPECT_EQ(at.x - 2, p.x);
+        EXPECT_EQ(at.y - 2, p.y);
+    }
 }
 
 TEST_F(Dialogs, ColourChannel) {

@@ -65,9 +65,15 @@ class DisplayEnhancement : public MainWindow {
         EXPECT_EQ(ndtest_pending(), 0);
         MainWindow::TearDown();
     }
-    // run: opens the panel with steps as the user's work in it.
+    // run: opens the panel with steps as the user's work in it; the panel
+    // is shown once, never hidden and shown again to be made modal.
     static void run(std::function<void(ND_WIDGET)> steps) {
-        ndtest_answer_modal(std::move(steps));
+        ndtest_answer_modal([steps](ND_WIDGET w) {
+            int hides = -1;
+            EXPECT_EQ(ndtest_window_shows(w, &hides), 1);
+            EXPECT_EQ(hides, 0);
+            steps(w);
+        });
         zo_enh_disp_activate();
         EXPECT_EQ(ndtest_count_windows("enh_disp", "enh_disp_win"), 0);
     }

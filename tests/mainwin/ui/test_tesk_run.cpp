@@ -1290,6 +1290,45 @@ TEST_F(TeskRun, TheCameraPhotographsEachPlateIntoTheImageFolder) {
     EXPECT_TRUE(fs::exists(inst->writeable() + "camera.bmp"));
 }
 
+TEST_F(TeskRun, APlateWhosePathIsTooLongIsRefusedBeforeTheCamera) {
+    // the camera plan into folders as deep as the first plate's path may be
+    // (256 characters), and one deeper: that plate is refused before the
+    // camera takes anything, nothing is written, and the run ends there (the
+    // later plates' names are no shorter)
+    write_file(inst->writeable() + "devices.ini",
+               "[ZO34]\nCamera=TVX910\nTVX910_Name=TestCam\nTVX910_DataSource=test:0\n");
+    write_plan([](TESK_PLAN* p) {
+        p->How_obtain = 2; // the camera
+        p->iNumImages = 2;
+    });
+    for (size_t length : {256u, 257u}) {
+        SCOPED_TRACE(length);
+        const std::string path =
+            long_path(inst->path() + "/" + std::to_string(length), length, "plate01.tvx");
+        ASSERT_FALSE(path.empty());
+        const std::string folder = path.substr(0, path.size() - 12);
+        ZO_INFO* info = zo_get_info_ptr();
+        std::strcpy(info->loc_images, folder.c_str());
+        ASSERT_EQ(zo_prep_prefs_and_write((inst->writeable() + "zo_initC.prf").c_str(), info), 1);
+        fs::remove(inst->file("out.txt"));
+        fs::remove(inst->writeable() + "camera.bmp");
+        const int status = tesk();
+        if (length == 256) {
+            EXPECT_EQ(read_file(path).size(), 12u + 236 * 295) << report();
+            EXPECT_NE(out_log().find("Opening 'plate02'"), std::string::npos) << report();
+            EXPECT_EQ(out_log().find("not taken"), std::string::npos) << report();
+            continue;
+        }
+        EXPECT_EQ(status, ZO_EXIT_RUN_FAILED) << report();
+        EXPECT_EQ(out_log(), "Image 'plate01' not taken: its path " + path +
+                                 " is refused, a path may hold at most 256 characters. Cannot "
+                                 "continue\n")
+            << report();
+        EXPECT_TRUE(fs::is_empty(folder));
+        EXPECT_FALSE(fs::exists(inst->writeable() + "camera.bmp")) << "the camera took nothing";
+    }
+}
+
 // The zebrafish run: the built program in a zebrafish installation over
 // two dishes of embryos (make_embryos.py), each with its automatic plate
 // and the embryos detected with the saved settings, ends with status 0;

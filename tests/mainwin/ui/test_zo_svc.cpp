@@ -142,6 +142,10 @@ TEST_F(About, ShowsTitleAndVersionAndEndsWithOkOrEscape) {
         title = t;
         ndtkit_widget_text(ndres_child(w, 1), t, sizeof t);
         version = t;
+        // shown once, never hidden and shown again to be made modal
+        int hides = -1;
+        EXPECT_EQ(ndtest_window_shows(w, &hides), 1);
+        EXPECT_EQ(hides, 0);
         ndtest_press_child(w, 0);
     });
     EXPECT_EQ(zo_info_activate(), 1);

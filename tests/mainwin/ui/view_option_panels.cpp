@@ -103,8 +103,14 @@ class ViewOptionPanels : public MainWindow {
     }
     void clear_trace() { write_file(install->file("SLOG/slglog.txt"), ""); }
     // run: opens panel p with steps as the user's work; the modal result.
+    // The panel is shown once, never hidden and shown again to be made modal.
     int run(const PANEL& p, std::function<void(ND_WIDGET)> steps) {
-        ndtest_answer_modal(std::move(steps));
+        ndtest_answer_modal([steps](ND_WIDGET w) {
+            int hides = -1;
+            EXPECT_EQ(ndtest_window_shows(w, &hides), 1);
+            EXPECT_EQ(hides, 0);
+            steps(w);
+        });
         int r = p.open(win, info);
         EXPECT_EQ(ndtest_count_windows(p.module, (std::string(p.module) + "_win").c_str()), 0);
         return r;
