@@ -9,10 +9,10 @@ FOLDER receives four JPEG files of 96 x 64 pixels, written in an order
 other than their listing's: p3.jpg, p1.jpg and p4.jpg grey, P2.JPG in
 colour, and readme.txt beside them. With DPI, every JPEG's header carries
 that density in dots per inch (Pillow's dpi=); without, none (unit 0, an
-aspect ratio of 1:1). The pixels are the same either way. Each picture is a smooth background
-with a few dark round blots at places of its own and noise, so that the
-maximum and the average of the series differ from every single image and
-the average depends on the order it is folded in.
+aspect ratio of 1:1). The pixels are the same either way. Each picture is
+a smooth background with a few dark round blots at places of its own and
+noise, so that the maximum and the average of the series differ from every
+single image and the average depends on the order it is folded in.
 
 Printed to standard output: the listing order (names compared without
 case), one name a line; written into FOLDER: expected_max.raw and
