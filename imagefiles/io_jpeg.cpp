@@ -480,13 +480,8 @@ void add_nsf(const DECODED& d, const IMG_INFO& info) {
         s_avg[i] = (uint8_t)std::min(a, 255u);
     }
     if (k == 0)
-        for (IMG_INFO* c : {&s_avg_info, &s_max_info}) {
-            c->x_resolution = info.x_resolution;
-            c->x_scale = info.x_scale;
-            c->y_resolution = info.y_resolution;
-            c->y_scale = info.y_scale;
-            c->device = IDEV_JPEG;
-        }
+        for (IMG_INFO* c : {&s_avg_info, &s_max_info})
+            c->device = info.device;
     s_iNSFCurrImage++;
 }
 
@@ -566,8 +561,15 @@ int io_jpeg_convert(const char* path, const char* tvx, int is_colour, int channe
     info.height = d.height;
     info.width = d.width;
     info.bytes = 1;
-    density_pixel_size(x_density, d.density_unit, &info.x_resolution, &info.x_scale);
-    density_pixel_size(y_density, d.density_unit, &info.y_resolution, &info.y_scale);
+    if (iSpecialJPG == JPG_NSF_RUN || iSpecialJPG == JPG_NSF_ALONE) {
+        // an NSF picture measures in the installation's default resolution,
+        // whatever density its JPEG carries, as its series' composites do
+        info.x_resolution = info.y_resolution = tik_get_default_res();
+        info.x_scale = info.y_scale = tik_get_default_scale();
+    } else {
+        density_pixel_size(x_density, d.density_unit, &info.x_resolution, &info.x_scale);
+        density_pixel_size(y_density, d.density_unit, &info.y_resolution, &info.y_scale);
+    }
     info.min_value = d.lo;
     info.max_value = d.hi;
     info.device = IDEV_JPEG;
@@ -726,10 +728,12 @@ int io_jpeg_nsffini(int average) {
     const size_t n = (size_t)info.width * info.height;
     info.min_value = *std::min_element(buffer, buffer + n);
     info.max_value = *std::max_element(buffer, buffer + n);
-    if (s_iNSFCurrImage == 0) {
-        info.x_resolution = info.y_resolution = tik_get_default_res();
-        info.x_scale = info.y_scale = tik_get_default_scale();
-    }
+    // the default resolution as it stands when the composite is written,
+    // whatever density the series' JPEGs carry and whatever default the
+    // pictures were imported at: a default changed during the run is meant
+    // for what the run writes from then on
+    info.x_resolution = info.y_resolution = tik_get_default_res();
+    info.x_scale = info.y_scale = tik_get_default_scale();
     info.original_height = info.height;
     info.original_width = info.width;
     IO_NEW_LOOKUP lookup = io_default_lookup();

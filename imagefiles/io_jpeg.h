@@ -53,7 +53,8 @@ int io_jpeg_check(const char* path, int* num_colors, int* width, int* x_density,
 // pixel; a colour file gives channel (1..4) when is_colour, its luminance
 // otherwise. The densities are those io_jpeg_check gave; the file's density
 // unit says what they are (1 dots per inch, 2 per centimetre; 0 or a
-// density of 0: the default pixel size). The ".tvi" holds the header
+// density of 0: the default pixel size; an NSF image always gets the
+// default pixel size, whatever its density). The ".tvi" holds the header
 // (device 23) and the default lookup. For iSpecialJPG see IO_SPECIAL_JPG;
 // an image is added to a composite only once it is decoded and written
 // whole. JPEG_RESULT.
@@ -104,12 +105,12 @@ int io_jpeg_daspath(char* path, size_t size);
 // with one). 1, or 0 for a size out of 1..32,767 or no memory.
 int io_jpeg_nsfinit(int width, int height, const char* name, const char* folder);
 // io_jpeg_nsffini: writes the average (average 1) or the maximum (0) NSF
-// composite with its value range, the first image's pixel size and the
-// default lookup; the composites end once both are written. A composite
-// whose write failed is held (until the next io_jpeg_nsfinit) and written
-// by the next call, so that a run can write it once the disk is freed. 1,
-// or 0 when that composite is not being built (or was written already) or
-// the write failed (alert).
+// composite with its value range, the default pixel size as it stands
+// then (tik_get_default_res) and the default lookup; the composites end
+// once both are written. A composite whose write failed is held (until the
+// next io_jpeg_nsfinit) and written by the next call, so that a run can
+// write it once the disk is freed. 1, or 0 when that composite is not being
+// built (or was written already) or the write failed (alert).
 int io_jpeg_nsffini(int average);
 // io_jpeg_nsf_unwritten: 1 while an NSF composite that could not be
 // written is held for io_jpeg_nsffini to write.

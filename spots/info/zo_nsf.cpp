@@ -43,6 +43,13 @@ void zo_nsf_setresolution(ZO_INFO* info) {
         return;
     }
     IMG_INFO* h = info->img_info;
+    // an image imported at the default already (as every NSF picture is)
+    // has nothing to save
+    if (h->x_resolution == size && h->y_resolution == size && h->x_scale == scale &&
+        h->y_scale == scale) {
+        SLOG("zo_nsf_setresolution", SLOG_EXIT, "%d x 10^%d mm already", size, scale);
+        return;
+    }
     h->x_resolution = h->y_resolution = size;
     h->x_scale = h->y_scale = scale;
     info->img_edited = 1;

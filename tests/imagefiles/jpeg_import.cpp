@@ -89,16 +89,21 @@ TEST_F(JpegImport, MatrixEqualsDjpegDecoding) {
 TEST_F(JpegImport, DensityUnits) {
     struct {
         const char* name;
+        int special;
         int32_t res, scale;
     } cases[] = {
-        {"dpi300", 8466, -5},  // dots per inch
-        {"dpcm118", 8474, -5}, // dots per centimetre: 118 x 2.54 = 299.72 dpi
-        {"grey", 85, -3},      // cjpeg's unit 0: the default pixel size
+        {"dpi300", JPG_PLAIN, 8466, -5},  // dots per inch
+        {"dpcm118", JPG_PLAIN, 8474, -5}, // dots per centimetre: 118 x 2.54 = 299.72 dpi
+        {"grey", JPG_PLAIN, 85, -3},      // cjpeg's unit 0: the default pixel size
+        {"dpi300", JPG_STRIP, 8466, -5},
+        // an NSF picture, in a run or alone, takes the default whatever its density
+        {"dpi300", JPG_NSF_RUN, 85, -3},
+        {"dpcm118", JPG_NSF_ALONE, 85, -3},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string out = dir.file(std::string(c.name) + "_d.tvx");
-        ASSERT_EQ(convert(c.name, 4, JPG_PLAIN, out), 0);
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.special));
+        std::string out = dir.file(std::string(c.name) + std::to_string(c.special) + "_d.tvx");
+        ASSERT_EQ(convert(c.name, 4, c.special, out), 0);
         IMG_INFO info{};
         ASSERT_TRUE(read_info(out, &info));
         EXPECT_EQ(info.x_resolution, c.res);

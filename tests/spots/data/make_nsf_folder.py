@@ -3,14 +3,16 @@
 of the importer: Pillow writes the JPEG files and decodes them again, numpy
 composes what it decoded.
 
-    /usr/bin/python3 make_nsf_folder.py FOLDER
+    /usr/bin/python3 make_nsf_folder.py FOLDER [DPI]
 
 FOLDER receives four JPEG files of 96 x 64 pixels, written in an order
 other than their listing's: p3.jpg, p1.jpg and p4.jpg grey, P2.JPG in
-colour, and readme.txt beside them. Each picture is a smooth background
-with a few dark round blots at places of its own and noise, so that the
-maximum and the average of the series differ from every single image and
-the average depends on the order it is folded in.
+colour, and readme.txt beside them. With DPI, every JPEG's header carries
+that density in dots per inch (Pillow's dpi=); without, none (unit 0, an
+aspect ratio of 1:1). The pixels are the same either way. Each picture is
+a smooth background with a few dark round blots at places of its own and
+noise, so that the maximum and the average of the series differ from every
+single image and the average depends on the order it is folded in.
 
 Printed to standard output: the listing order (names compared without
 case), one name a line; written into FOLDER: expected_max.raw and
@@ -27,6 +29,8 @@ from PIL import Image
 
 W, H = 96, 64
 OUT = sys.argv[1]
+# the density of the JPEG headers, none when not given
+DENSITY = {"dpi": (int(sys.argv[2]),) * 2} if len(sys.argv) > 2 else {}
 rng = np.random.RandomState(51)
 
 
@@ -46,9 +50,9 @@ for i, (name, colour) in enumerate(files):
     if colour:
         # red and blue unlike green, so that another channel would show
         rgb = np.stack([255 - grey, grey, (grey // 2).astype(np.uint8)], 2)
-        Image.fromarray(rgb, "RGB").save(os.path.join(OUT, name), quality=85)
+        Image.fromarray(rgb, "RGB").save(os.path.join(OUT, name), quality=85, **DENSITY)
     else:
-        Image.fromarray(grey, "L").save(os.path.join(OUT, name), quality=85)
+        Image.fromarray(grey, "L").save(os.path.join(OUT, name), quality=85, **DENSITY)
 with open(os.path.join(OUT, "readme.txt"), "w") as f:
     f.write("not an image\n")
 

@@ -33,7 +33,8 @@ namespace {
 // The installation's default pixel size, the one every other image
 // without a resolution gets (start-up sets it from DefaultResolution x
 // 10^DefaultScaling mm, 0.085 mm when not set; the Resolution dialog
-// changes it); a pixel size of 0 changes nothing.
+// changes it); a pixel size of 0 changes nothing, and neither does the
+// default given to an image that has it.
 TEST(ZoNsfInfo, TheResolutionComesFromTheDefaultResolution) {
     test_app();
     const struct {
@@ -44,6 +45,8 @@ TEST(ZoNsfInfo, TheResolutionComesFromTheDefaultResolution) {
         {42, -3, 42, -3, 1}, // what 600 dpi typed as the default keeps
         {4233, -5, 4233, -5, 1},
         {0, -3, 7, -3, 0},
+        // at the default already, as an NSF picture is imported: not changed
+        {7, -3, 7, -3, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set_resolution);

@@ -2,8 +2,11 @@
 // folder of data/make_nsf_folder.py: the series' average and maximum
 // composites get the run's analysis, whatever image the user opened after
 // the run, and a Stop that could not write them (the folder's disk full)
-// writes them once it can as a first Stop writes them.
+// writes them once it can as a first Stop writes them. Pictures and
+// composites measure in the installation's default resolution, whatever
+// density the JPEGs carry.
 
+#include "acquisition/tik_kit.h"
 #include "core/info/zo_init.h"
 #include "core/mh_alert.h"
 #include "core/zo_argv.h"
@@ -18,6 +21,7 @@
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtkit.h"
 #include "platform/win/win_time.h"
+#include "tests/imagefiles/import_util.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
 #include <filesystem>
@@ -37,16 +41,7 @@ void fixed_clock(WIN_SYSTEMTIME* out) {
 class NsfRun : public MainWindow {
   protected:
     void SetUp() override {
-        std::string listing;
-        ASSERT_EQ(run_command("/usr/bin/python3 " TARVEX_SOURCE_DIR
-                              "/tests/spots/data/make_nsf_folder.py '" +
-                                  jpgs.path() + "'",
-                              &listing),
-                  0);
-        std::istringstream in(listing);
-        for (std::string n; std::getline(in, n);)
-            names.push_back(n.substr(0, n.rfind('.')));
-        ASSERT_EQ(names.size(), 4u);
+        ASSERT_TRUE(make_folder(0));
         old_clock = win_set_clock(fixed_clock);
         open(SM_2D, 0, 1);
         base = install->path() + "/Tarvex/NSF/";
@@ -61,9 +56,25 @@ class NsfRun : public MainWindow {
     }
     void TearDown() override {
         ndcore_fail_write_after(nullptr, -1);
+        tik_set_default(default_res, default_scale);
         S_tesk_mode = TESK_MODE_NONE;
         MainWindow::TearDown();
         win_set_clock(old_clock);
+    }
+    // make_folder: the series' JPEG files written afresh, their headers
+    // carrying dpi dots per inch (0: no density); false when not written.
+    bool make_folder(int dpi) {
+        std::string listing;
+        if (run_command("/usr/bin/python3 " TARVEX_SOURCE_DIR
+                        "/tests/spots/data/make_nsf_folder.py '" +
+                            jpgs.path() + "' " + (dpi ? std::to_string(dpi) : ""),
+                        &listing) != 0)
+            return false;
+        names.clear();
+        std::istringstream in(listing);
+        for (std::string n; std::getline(in, n);)
+            names.push_back(n.substr(0, n.rfind('.')));
+        return names.size() == 4u;
     }
     ND_WIDGET das() { return ndres_child(win, ZO_MAIN_DAS_PANEL); }
     // run: the series imported image by image, Next pressed after each
@@ -95,7 +106,18 @@ class NsfRun : public MainWindow {
     std::vector<std::string> names;
     std::string base;
     WIN_CLOCK old_clock = nullptr;
+    const int default_res = tik_get_default_res(), default_scale = tik_get_default_scale();
 };
+
+// pixel_size: the pixel size the image at path stores in its ".tvi", as
+// "mantissa exponent" (x, then y when it differs).
+std::string pixel_size(const std::string& path) {
+    IMG_INFO got{};
+    if (!read_info(path, &got)) return "no header";
+    std::string x = std::to_string(got.x_resolution) + " " + std::to_string(got.x_scale);
+    std::string y = std::to_string(got.y_resolution) + " " + std::to_string(got.y_scale);
+    return x == y ? x : x + ", " + y;
+}
 
 } // namespace
 
@@ -152,6 +174,60 @@ TEST_F(NsfRun, AStopWithAnotherImageOpenWritesTheRunsAnalysis) {
         EXPECT_EQ(std::string(status).rfind("NSF composites written in ", 0), 0u) << status;
         ASSERT_NE(info->img_ptr->cm_obj_list_head, nullptr);
         EXPECT_NE(info->img_ptr->cm_obj_list_head->next, nullptr);
+        mainNfySelMenuBar(win, ZO_CMD_CLOSE);
+    }
+}
+
+// A series run to Stop whose JPEGs carry a density (72 or 300 dpi): every
+// picture and both composites measure in the installation's default
+// resolution, as those of a series without one do. Each picture, combined
+// 2 x 2, stores twice the default's pixel size; the composites, made of the
+// full pictures, the default's. A default typed before the run (600 dpi,
+// kept as 0.042 mm) is what all of them get. One typed during the run, its
+// picture closed, is what the pictures imported after it get and what the
+// composites get (Stop writes them), while the pictures written before
+// keep theirs.
+TEST_F(NsfRun, PicturesAndCompositesMeasureInTheDefaultResolutionWhateverTheJpegsSay) {
+    const struct {
+        int dpi;   // of the JPEG headers
+        int typed; // 600 dpi typed after that many pictures, -1 never
+        const char *picture, *composite;
+    } cases[] = {
+        {72, -1, "170 -3", "85 -3"}, // 0.085 mm, untouched
+        {72, 2, "170 -3", "42 -3"},  // the pictures after it "84 -3"
+        {300, 0, "84 -3", "42 -3"},
+    };
+    int made = 0; // the density of the folder's JPEGs
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dpi) + " dpi, 600 typed after " + std::to_string(c.typed));
+        tik_set_default(default_res, default_scale);
+        if (c.dpi != made) ASSERT_TRUE(make_folder(made = c.dpi));
+        ndtest_answer_dir(jpgs.path().c_str());
+        for (int done = 0; done <= (int)names.size(); done++) {
+            if (done == c.typed) {
+                // the default as a user types it, with no image open
+                mainNfySelMenuBar(win, ZO_CMD_CLOSE);
+                ASSERT_EQ(zo_get_info_ptr()->img_path[0], '\0');
+                ndtest_answer_modal([](ND_WIDGET w) {
+                    ndtest_type(ndres_child(w, 0), "600");
+                    ndtest_press_child(w, 2);
+                });
+                mainNfySelMenuBar(win, ZO_CMD_RESOLUTION);
+            }
+            if (done == 0)
+                ndtest_menu(win, ZO_CMD_TESK_2D);
+            else if (done < (int)names.size())
+                ndtest_press_child(das(), 1); // Next
+        }
+        EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
+        ndtest_press_child(das(), 2); // Stop
+        EXPECT_EQ(ndtest_pending(), 0);
+        for (int i = 0; i < (int)names.size(); i++)
+            EXPECT_EQ(pixel_size(base + names[i] + ".tvx"),
+                      c.typed > 0 && i >= c.typed ? "84 -3" : c.picture)
+                << names[i];
+        for (const char* kind : {"Avg", "Max"})
+            EXPECT_EQ(pixel_size(base + "20260305" + kind + ".tvx"), c.composite) << kind;
         mainNfySelMenuBar(win, ZO_CMD_CLOSE);
     }
 }
