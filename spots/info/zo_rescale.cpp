@@ -4,6 +4,8 @@
 
 #include "spots/info/zo_rescale.h"
 
+#include "assays/bl_quant.h"
+#include "assays/info/zo_blot.h"
 #include "core/info/zo_init.h"
 #include "core/sl_code.h"
 #include "lanes/ln_lane.h"
@@ -35,6 +37,8 @@ int zo_set_pixel_size(ZO_INFO* info, int32_t x_value, int32_t x_exp, int32_t y_v
     IMG_INFO* img = info->img_info;
     double old_x, old_y, x, y;
     zo_object_scale(img, &old_x, &old_y);
+    // blot volumes take the header's pixel as it is (bl_pixel_area)
+    const double old_blot_pixel = bl_pixel_area(img);
     img->x_resolution = x_value;
     img->x_scale = x_exp;
     img->y_resolution = y_value;
@@ -72,6 +76,9 @@ int zo_set_pixel_size(ZO_INFO* info, int32_t x_value, int32_t x_exp, int32_t y_v
     if (info->band_hdr) info->band_hdr->norm_band_ii *= k;
     for (LANE* l = info->lanes ? info->lanes->next_lane : nullptr; l; l = l->next_lane)
         l->norm_ii *= k;
+
+    // the cells of a blot or strip grid and the volumes kept with them
+    zo_blot_rescale(info, old_blot_pixel, bl_pixel_area(img));
 
     // the limits stay as typed; what passes them is decided again
     const int spots = Filt_ApplyRegionFilters(info, 1);

@@ -26,7 +26,10 @@ struct ZO_INFO;
 // - every colony's or embryo's area and fitted volume, its area to pi
 //   R^2 ratio computed again at the new size (zo_colony_fill_ratio);
 // - every band's area and volume, the band header's normalising volume
-//   and each lane's normalising volume.
+//   and each lane's normalising volume;
+// - the volumes of a blot or strip grid, its normalising volume and its
+//   standards' volumes, by the ratio of the pixel's areas as the blot
+//   quantification takes them (zo_blot_rescale).
 // Each colony plate's area becomes that of its circle and the 2-D region's
 // that of its rectangle at the new size (kept areas of a plate without a
 // radius or a region without sides follow by the ratio). Then what passes
