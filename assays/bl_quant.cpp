@@ -355,6 +355,12 @@ int bl_calc_background(const BL_PIXELS* box, int ul_x, int ul_y, int ur_x, int u
     return 0;
 }
 
+double bl_pixel_area(const IMG_INFO* img_info) {
+    if (!img_info) return 0.0;
+    return img_info->x_resolution * std::pow(10.0, img_info->x_scale) *
+           (img_info->y_resolution * std::pow(10.0, img_info->y_scale));
+}
+
 int bl_quant_blots(const char* img_path, BLOT_HDR* hdr, BLOT_CELL* cells, const IMGINTINFO* lookup,
                    const IMG_INFO* img_info, int strip) {
     SLOG("bl_quant_blots", SLOG_ENTRY, "<%s>, hdr %p, cells %p, strip %d", img_path ? img_path : "",
@@ -372,11 +378,7 @@ int bl_quant_blots(const char* img_path, BLOT_HDR* hdr, BLOT_CELL* cells, const 
         SLOG("bl_quant_blots", SLOG_EXIT, "don't quant cells, 0");
         return 0;
     }
-    // the area of one pixel, mm^2
-    double scale = 0.0;
-    if (img_info)
-        scale = img_info->x_resolution * std::pow(10.0, img_info->x_scale) *
-                (img_info->y_resolution * std::pow(10.0, img_info->y_scale));
+    const double scale = bl_pixel_area(img_info);
     int bits = 0;
     IO_SIZE size{};
     if (!io_query_image(img_path, &bits, &size)) {

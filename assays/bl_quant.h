@@ -29,6 +29,11 @@ struct BL_PIXELS {
     int width, height;
 };
 
+// bl_pixel_area: the area of one pixel of img_info in mm^2, (X res x
+// 10^X scale) x (Y res x 10^Y scale), by which the volumes are measured;
+// 0 without a header (every volume then 0).
+double bl_pixel_area(const IMG_INFO* img_info);
+
 // bl_quant_blots: quantifies every cell of the grid (hdr, cells: num_rows x
 // num_cols) of the native image at img_path, through lookup (digital value
 // to OD) and the pixel size of img_info (null: every volume 0). Each cell

@@ -129,6 +129,7 @@ enum ZO_MSG_ID : int {
     ZO_MSG_SAVE_NOT_WRITTEN = 236,   // a save not done; %s the files not written, one a line
     ZO_MSG_NORM_BAND_FAILED = 237,   // the band to normalise to failed its last quantification
     ZO_MSG_LOCK_LEFT = 238,          // a lock this run made could not be deleted; %s the lock file
+    ZO_MSG_RESOLUTION_GRID = 239,    // Resolution on a blot grid alone: go on? (Yes/No)
 };
 
 // zo_msg: text n. The text belongs to the toolkit and is valid until the

@@ -1,7 +1,7 @@
 // zo_blot.cpp - the blot grid of the information record as a whole: making
 // its cells and quantifying them, restarting the three-click definition,
-// emptying and dropping the grid, unmarking standards cells and the trace
-// dump.
+// emptying and dropping the grid, its volumes following a new pixel size,
+// unmarking standards cells and the trace dump.
 //
 // The record's blot fields: blot_hdr (kept while an image is open),
 // blot_grid (num_rows x num_cols cells, null when none), blot_cstdp (a
@@ -15,6 +15,7 @@
 #include "assays/bl_coord.h"
 #include "assays/bl_quant.h"
 #include "assays/zo_elisadb.h"
+#include "calibration/std_lane.h"
 #include "calibration/std_list.h"
 #include "core/info/zo_init.h"
 #include "core/kx_mem.h"
@@ -22,6 +23,7 @@
 #include "core/sl_code.h"
 #include "core/zo_msg.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -189,6 +191,37 @@ void zo_blot_std_cells_unmark(BLOT_HDR* header, BLOT_CELL* cells, STDLIST* list)
         if (zo_blot_cell_at(m.ix, m.iy, header, cells, &index, &row, &col) >= 0)
             cells[index].flags &= ~CELL_STANDARD;
     }
+}
+
+void zo_blot_rescale(ZO_INFO* info, double old_area, double new_area) {
+    SLOG("zo_blot_rescale", SLOG_ENTRY, "pixel %g to %g mm^2", old_area, new_area);
+    BLOT_HDR* h = info ? info->blot_hdr : nullptr;
+    BLOT_CELL* cells = info ? info->blot_grid : nullptr;
+    if (!h || !cells || h->num_rows < 1 || h->num_cols < 1) {
+        SLOG("zo_blot_rescale", SLOG_EXIT, "no grid");
+        return;
+    }
+    if (old_area == 0 || !std::isfinite(old_area) || !std::isfinite(new_area)) {
+        SLOG("zo_blot_rescale", SLOG_EXIT, "no pixel size to follow, volumes kept");
+        return;
+    }
+    // every volume is a sum of optical densities times the pixel's area
+    const double k = new_area / old_area;
+    const int64_t n = (int64_t)h->num_rows * h->num_cols;
+    for (int64_t i = 0; i < n; i++)
+        if (!(cells[i].flags & (CELL_ABSENT | CELL_MISSING))) cells[i].ii *= k;
+    if (h->norm_ii > 0) h->norm_ii *= k;
+    // a standard's marker keeps the volume of its cell; scaling every one
+    // alike keeps the list's order, so it stays clean
+    auto follow = [k](STDLIST* list) {
+        for (int i = 0; list && list->markers && i < list->num_points && i < list->capacity; i++)
+            list->markers[i].y *= k;
+    };
+    STDLIST* standards = info->blot_cstdp ? info->blot_cstdp[0] : nullptr;
+    follow(standards);
+    if (info->analysis_mode == ZO_BLOTS) follow(info->assign_stds);
+    if (standards && standards->num_points > 0) std_blot_conc_calc(h, cells, standards);
+    SLOG("zo_blot_rescale", SLOG_EXIT, "%lld cells, volumes x %.9g", (long long)n, k);
 }
 
 void zo_blot_slog(const char* reason, const ZO_INFO* info) {

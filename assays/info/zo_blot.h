@@ -45,6 +45,20 @@ void zo_blot_grid_reset(ZO_INFO* info, int update_panel);
 // selected marker of list (a grid of header's rows x columns cells); a
 // marker outside every cell changes nothing.
 void zo_blot_std_cells_unmark(BLOT_HDR* header, BLOT_CELL* cells, STDLIST* list);
+// zo_blot_rescale: the volumes of the record's blot or strip grid follow
+// a pixel whose area (bl_pixel_area, mm^2) went from old_area to new_area,
+// to what a new quantification of the same cells at the new size gives:
+// every cell's volume (ii) but those of absent and missing cells, which
+// no quantification measures, the header's normalising volume (norm_ii;
+// its 0.0 and -1.0 of no normalisation stay), the volume each blot
+// standard keeps (its marker's y; in the blot mode also those still
+// being assigned), and then, when the grid has standards, every cell's
+// concentration from them (std_blot_conc_calc). Backgrounds, names,
+// flags, corners, the strip scores and the normalisation references stay
+// as they are. Nothing changes without a grid, or when old_area is 0 or
+// either area is not finite: volumes measured under a pixel of no size
+// keep no size to follow (traced). The caller marks the record changed.
+void zo_blot_rescale(ZO_INFO* info, double old_area, double new_area);
 // zo_blot_slog: writes the grid to the trace log (level 4): its size, then
 // row by row each cell up to the row's first absent cell, with its volume,
 // score, background and name ("MISSING" for a missing cell); reason names

@@ -55,6 +55,7 @@
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
+#include "spots/info/zo_rescale.h"
 
 #include <algorithm>
 #include <climits>
@@ -410,7 +411,8 @@ void set_default_resolution(ND_WIDGET window) {
 }
 
 // resolution: Resolution (128): the default resolution without an image,
-// else the image's pixel size (changed only when the dialog was confirmed).
+// else the image's pixel size and with it every size found on the image
+// (changed only when the dialog was confirmed).
 void resolution(ND_WIDGET window) {
     ZO_INFO* info = zo_get_info_ptr();
     if (!image_open() || !info->img_info) {
@@ -422,16 +424,14 @@ void resolution(ND_WIDGET window) {
     double x = dpi(ii->x_resolution, ii->x_scale), y = dpi(ii->y_resolution, ii->y_scale);
     int d = 100;
     if (!ui_res_activate(window, &x, &y, 0, ii->width, ii->height, 1, &d)) return;
-    if (x > 0) {
-        ii->x_resolution = (int32_t)(25400000.0 / x);
-        ii->x_scale = -6;
-        info->img_edited = 1;
-    }
-    if (y > 0) {
-        ii->y_resolution = (int32_t)(25400000.0 / y);
-        ii->y_scale = -6;
-        info->img_edited = 1;
-    }
+    if (x <= 0 && y <= 0) return;
+    // the sizes found on the image follow the new pixel, as the question
+    // before the dialog says
+    zo_set_pixel_size(
+        info, x > 0 ? (int32_t)(25400000.0 / x) : ii->x_resolution, x > 0 ? -6 : ii->x_scale,
+        y > 0 ? (int32_t)(25400000.0 / y) : ii->y_resolution, y > 0 ? -6 : ii->y_scale);
+    // objects may pass the filters now, or no longer
+    zo_inval_img("resolution");
 }
 
 } // namespace

@@ -647,6 +647,12 @@ int zo_resolution_ok_to_continue(ZO_INFO* info) {
     static const int texts[8] = {0, 148, 149, 151, 150, 152, 153, 154};
     int code = bands_found(info) | (info->find_spots_done == 1) << 1 |
                (colony_regions_find_done(info) > 0) << 2;
+    // a blot grid's volumes follow the pixel too; with bands, spots or
+    // colonies found as well, their question stands for it
+    if (code == 0 && info->define_grid_done && info->blot_hdr && info->blot_grid) {
+        static const int grid[8] = {0, ZO_MSG_RESOLUTION_GRID};
+        return ask_code(1, grid, "zo_resolution_ok_to_continue");
+    }
     return ask_code(code, texts, "zo_resolution_ok_to_continue");
 }
 

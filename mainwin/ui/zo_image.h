@@ -89,7 +89,8 @@ int zo_could_lose(ZO_INFO* info, int mode);
 // zo_calibrate_ok_to_continue / zo_resolution_ok_to_continue: when found
 // bands, spots, a blot grid (Calibrate) or found colony plates
 // (Resolution) would be affected, asks whether to go on; 1 go on, 0 the
-// user answered No.
+// user answered No. Resolution asks about a blot grid with cells
+// (ZO_MSG_RESOLUTION_GRID) when nothing else was found.
 int zo_calibrate_ok_to_continue(ZO_INFO* info);
 int zo_resolution_ok_to_continue(ZO_INFO* info);
 // zo_get_dest_image_name: chooses and confirms a destination for a new

@@ -189,6 +189,52 @@ int Filt_ApplyPrefFilters(ZO_INFO* info, const FILT_PREFS* prefs, int mark_picke
     return passing;
 }
 
+int Filt_ApplyRegionFilters(ZO_INFO* info, int b2d) {
+    SLOG("Filt_ApplyRegionFilters", SLOG_ENTRY, "2-D %d", b2d);
+    SPB_BIN* bin = bin_of(info, b2d);
+    SPOT_REGION* region = !info ? nullptr : b2d ? info->spot_region_hdr : zo_colony_region(info);
+    if (!bin || !region || !info->img_info || !info->img_int_info) {
+        SLOG("Filt_ApplyRegionFilters", SLOG_EXIT, "no bin, region, header or lookup, -1");
+        return -1;
+    }
+    // objects no filtering has marked (found since) are left unfiltered
+    bool marked = false;
+    void* cursor = nullptr;
+    SPOT* head = nullptr;
+    while (!marked && spb_next_bin(bin, &head, &cursor) == SPB_DONE)
+        for (const SPOT* s = head; s && !marked; s = s->next)
+            marked = !(!b2d && dropped(s)) && (s->flags2 & (FILT_PASSES | FILT_FILTERED));
+    if (!marked) {
+        SLOG("Filt_ApplyRegionFilters", SLOG_EXIT, "no filtering to redo, -1");
+        return -1;
+    }
+    const bool prefs = !b2d && (region->f & FILT_REGION_PREFS);
+    const FILT_PREFS& p = info->filt_prefs[b2d ? 1 : 3];
+    int ran = 0, passing = 0;
+    auto pass = [&](int which, double min, double max, int exclude, int mm) {
+        if (!ran++) Filt_InitSpotBin(info, 0, b2d);
+        passing = Filt_ApplyFilter(info, which, min, max, exclude, mm, b2d);
+    };
+    const uint32_t use[3] = {FILT_REGION_USE_AREA, FILT_REGION_USE_INTEN, FILT_REGION_USE_THIRD};
+    const double region_min[3] = {region->min_area, region->min_i, region->min_ii};
+    const double region_max[3] = {region->max_area, region->max_i, region->max_ii};
+    for (int k = 0; k < 3; k++) {
+        const FILT_MEASURE& m = p.measure[k];
+        if (prefs ? p.bInitialized && m.bInUse : (region->f & use[k]) != 0)
+            pass(k, prefs ? m.min : region_min[k], prefs ? m.max : region_max[k], 0, 0);
+    }
+    if (!b2d && (prefs ? p.bInitialized && p.bUseTooClose : (region->f & FILT_REGION_USE_CLOSE)))
+        pass(FILT_TOO_CLOSE, 0, 0, prefs ? p.too_close : region->filter_exclude,
+             prefs ? p.bTooCloseMM : (region->f & FILT_REGION_CLOSE_MM) != 0);
+    if (!ran) {
+        SLOG("Filt_ApplyRegionFilters", SLOG_EXIT, "no filter on, -1");
+        return -1;
+    }
+    Filt_SetFilteredFlag(bin, 0, 0);
+    SLOG("Filt_ApplyRegionFilters", SLOG_EXIT, "%d filters, %d pass", ran, passing);
+    return passing;
+}
+
 void Filt_Tesk(ZO_INFO* info, TESK_PLAN* plan, FILT_PREFS* prefs, int b2d) {
     SLOG("Filt_Tesk", SLOG_ENTRY, "info %p, Filter %d, 2-D %d", (void*)info,
          plan ? plan->Filter : -1, b2d);

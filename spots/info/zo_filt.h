@@ -11,9 +11,24 @@
 // shown to the user. GUI thread only.
 #pragma once
 
+#include <cstdint>
+
 struct ZO_INFO;
 struct TESK_PLAN;
 struct FILT_PREFS;
+
+// FILT_REGION_BITS: the bits of a region's flag word f (the 2-D spot
+// region or the first colony plate) in which the Filter panel's OK keeps
+// its switches; the limits are the region's min_ and max_ fields, the
+// too-close distance its filter_exclude.
+enum : uint32_t {
+    FILT_REGION_USE_AREA = 1u << 5,   // the area filter is on
+    FILT_REGION_USE_INTEN = 1u << 6,  // the intensity filter is on
+    FILT_REGION_USE_THIRD = 1u << 7,  // the third measure's filter is on
+    FILT_REGION_PREFS = 1u << 9,      // colonies: the preferences filter, not the region
+    FILT_REGION_USE_CLOSE = 1u << 14, // colonies: the too-close rule is on
+    FILT_REGION_CLOSE_MM = 1u << 15,  // colonies: filter_exclude is in millimetres
+};
 
 // Filt_InitSpotBin: every object of the 2-D spot bin (b2d) or the colony
 // index starts a filtering: the pass bit set and the filtered-out bit
@@ -51,6 +66,20 @@ int Filt_ApplyFilter(ZO_INFO* info, int which, double min, double max, int exclu
 // missing.
 int Filt_ApplyPrefFilters(ZO_INFO* info, const FILT_PREFS* prefs, int mark_picked,
                           int mark_selected, int b2d);
+
+// Filt_ApplyRegionFilters: the objects filtered again as the Filter
+// panel's OK left them, for measures that may have changed since (a new
+// pixel size): when the objects carry a filtering (an object, a dropped
+// colony aside, with FILT_PASSES or FILT_FILTERED) and the region
+// (FILT_REGION_BITS) switches a filter on, every filter it switches on runs
+// with its limits as stored, in the order area, intensity, third measure,
+// too close (colonies), after Filt_InitSpotBin(info, 0, b2d) so that picks
+// stay; with a colony plate's FILT_REGION_PREFS the colony preferences'
+// filters run instead. The outcome is marked (Filt_SetFilteredFlag, no
+// pick, no selection). Returns the objects that pass; -1 when nothing ran
+// (no filtering to redo, no filter on, a missing bin, region, image
+// header or lookup), the marks then as they were.
+int Filt_ApplyRegionFilters(ZO_INFO* info, int b2d);
 
 // Filt_Tesk: the filter step of a Tesk run: when the plan's Filter is 1,
 // the objects (the 2-D spots with b2d, else the colonies) that pass the

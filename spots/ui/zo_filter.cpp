@@ -72,14 +72,14 @@ constexpr int kUseChild[GROUPS] = {FI_AREA_USE,  FI_INTEN_USE, FI_II_USE,
 enum : uint32_t {
     B_VARIABLE = 0x1Cu, // bits 2 to 4, the sort variable
     VARIABLE_SHIFT = 2,
-    B_USE_AREA = 1u << 5,
-    B_USE_INTEN = 1u << 6,
-    B_USE_II = 1u << 7,
+    B_USE_AREA = FILT_REGION_USE_AREA,
+    B_USE_INTEN = FILT_REGION_USE_INTEN,
+    B_USE_II = FILT_REGION_USE_THIRD,
     B_USE_COUNT = 1u << 8,
-    B_PREFS = 1u << 9,
+    B_PREFS = FILT_REGION_PREFS,
     B_ASCENDING = 1u << 10,
-    B_USE_CLOSE = 1u << 14,
-    B_CLOSE_MM = 1u << 15,
+    B_USE_CLOSE = FILT_REGION_USE_CLOSE,
+    B_CLOSE_MM = FILT_REGION_CLOSE_MM,
     B_KEPT = B_VARIABLE | B_USE_AREA | B_USE_INTEN | B_USE_II | B_USE_COUNT | B_PREFS |
              B_ASCENDING | B_USE_CLOSE | B_CLOSE_MM,
 };

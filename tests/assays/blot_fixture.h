@@ -49,6 +49,22 @@ inline std::string image(const std::string& name) {
     return folder() + "/" + name + ".tvx";
 }
 
+// truth: the numbers under key in the truth file of fixture name (a list
+// of lists read row by row); empty when it cannot be read.
+inline std::vector<double> truth(const std::string& name, const std::string& key) {
+    std::string out;
+    std::vector<double> v;
+    if (run(PYTHON + "-c \"import json, sys; v = json.load(open(sys.argv[1]))[sys.argv[2]]; " +
+                "print(*(sum(v, []) if v and isinstance(v[0], list) else v))\" '" + folder() + "/" +
+                name + ".json' " + key,
+            &out) != 0)
+        return v;
+    std::istringstream in(out);
+    for (double x; in >> x;)
+        v.push_back(x);
+    return v;
+}
+
 // LOOKUP: the two-point linear lookup of the fixtures of bits.
 struct LOOKUP {
     double wedge[2];

@@ -6,10 +6,15 @@
 // panel; the text, table and CSV reports, the CSV and its XML twin read
 // back by blot_road_check.py against blot_oracle.py and the drawn volumes;
 // a manual background rectangle; saved and reopened, everything comes back.
+// A new resolution given to a quantified blot: the report's volumes and
+// normalised volumes are those of the blot quantified anew at it.
 
 #include "tests/assays/ui/blot_window.h"
 #include "calibration/std_list.h"
+#include "core/zo_msg.h"
+#include "tests/mainwin/ui/resolution_steps.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -23,14 +28,10 @@ struct CORNERS {
 };
 
 CORNERS corners_of(const std::string& name) {
-    std::string out;
     CORNERS c{};
-    run(PYTHON + "-c \"import json; print(*sum(json.load(open('" + folder() + "/" + name +
-            ".json'))['corners'], []))\"",
-        &out);
-    std::istringstream in(out);
-    for (int& x : c.v)
-        in >> x;
+    const std::vector<double> v = truth(name, "corners");
+    for (size_t i = 0; i < 6 && i < v.size(); i++)
+        c.v[i] = (int)v[i];
     return c;
 }
 
@@ -196,15 +197,105 @@ TEST_F(BlotRoad, TurnedBlotGivesTheSameVolumes) {
     const CORNERS k = corners_of("dots16_rot");
     define_grid(k);
     ASSERT_NE(info->blot_grid, nullptr);
-    std::string out;
-    ASSERT_EQ(run(PYTHON + "-c \"import json; print(*json.load(open('" + folder() +
-                      "/dots16_rot.json'))['volumes'])\"",
-                  &out),
-              0);
-    std::istringstream in(out);
-    for (int i = 0; i < 12; i++) {
-        double want = 0;
-        in >> want;
-        EXPECT_NEAR(info->blot_grid[i].ii, want, 0.02 * want) << i;
+    const std::vector<double> drawn = truth("dots16_rot", "volumes");
+    ASSERT_EQ(drawn.size(), 12u);
+    for (int i = 0; i < 12; i++)
+        EXPECT_NEAR(info->blot_grid[i].ii, drawn[i], 0.02 * drawn[i]) << i;
+}
+
+// value_lines: line (0 Volume .. 3 Normalized Vol.) of each row of the
+// text table, its values cut from their 12-character columns after the
+// 4-character row letter, blanks trimmed ("" for a deleted cell).
+std::vector<std::vector<std::string>> value_lines(const std::string& text, int line) {
+    std::vector<std::string> all;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        all.push_back(l);
+    std::vector<std::vector<std::string>> rows;
+    for (size_t i = 0; i + 3 < all.size(); i++) {
+        if (all[i].size() < 5 || all[i].compare(0, 3, "   ") != 0 || !std::isupper(all[i][3]))
+            continue;
+        const std::string& l = all[i + (size_t)line];
+        std::vector<std::string> cells;
+        for (size_t at = 4; at < l.size(); at += 12) {
+            std::string v = l.substr(at, 12);
+            v.erase(0, v.find_first_not_of(' '));
+            cells.push_back(v);
+        }
+        rows.push_back(cells);
     }
+    return rows;
+}
+
+// A blot quantified at 0.1 mm a pixel, a cell named, one deleted and one
+// the normalisation, then given 508 dpi (0.05 mm): every volume and
+// normalised volume of the report is that of the same grid defined and
+// quantified anew at 508 dpi (and a quarter of the drawn dots' volumes),
+// also once saved and reopened; the name and the deletion stay.
+TEST_F(BlotRoad, ANewResolutionGivesTheVolumesOfANewQuantification) {
+    open_blot("dots16");
+    const CORNERS k = corners_of("dots16");
+    auto edit = [&] {
+        click_cell(0);
+        ndtest_answer_modal([](ND_WIDGET w) {
+            ndtest_type(ndres_child(w, 0), "Alpha");
+            ndtest_press_child(w, 1);
+        });
+        ndtest_menu(win, ZO_CMD_NAME);
+        click_cell(6);
+        ndtest_menu(win, ZO_CMD_NORM_SELECTION);
+        click_cell(10);
+        ndtest_menu(win, ZO_CMD_DELETE);
+        ASSERT_EQ(info->blot_hdr->sel_norm_idx, 6);
+        ASSERT_TRUE(info->blot_grid[10].flags & CELL_DELETED);
+    };
+    define_grid(k);
+    ASSERT_NE(info->blot_grid, nullptr);
+    ASSERT_NO_FATAL_FAILURE(edit());
+    const std::string before = text_report(win);
+
+    // No to the question changes nothing
+    give_resolution(win, MH_NO, nullptr);
+    ASSERT_EQ(alerts_with(ZO_MSG_RESOLUTION_GRID), 1);
+    EXPECT_EQ(report_from(text_report(win), "Normalized to"), report_from(before, "Normalized to"));
+
+    give_resolution(win, MH_YES, "508");
+    ASSERT_EQ(info->img_info->x_resolution, 50000);
+    EXPECT_EQ(info->img_edited, 1);
+    const std::string rescaled = report_from(text_report(win), "Normalized to");
+    EXPECT_STREQ(info->blot_grid[0].name, "Alpha");
+    EXPECT_TRUE(info->blot_grid[10].flags & CELL_DELETED);
+    // the drawn dots at a quarter of the pixel's area
+    const std::vector<double> drawn = truth("dots16", "volumes");
+    ASSERT_EQ(drawn.size(), 12u);
+    const auto volumes = value_lines(rescaled, 0);
+    ASSERT_EQ(volumes.size(), 3u);
+    for (int i = 0; i < 12; i++) {
+        const double want = drawn[(size_t)i];
+        ASSERT_EQ(volumes[(size_t)i / 4].size(), 4u);
+        const std::string& got = volumes[(size_t)i / 4][(size_t)i % 4];
+        if (i == 10) {
+            EXPECT_EQ(got, ""); // deleted
+            continue;
+        }
+        EXPECT_NEAR(std::atof(got.c_str()), want / 4, 0.02 * want / 4) << i;
+    }
+
+    // saved and reopened: the same report
+    ndtest_menu(win, ZO_CMD_SAVE);
+    ndtest_menu(win, ZO_CMD_CLOSE);
+    ndtest_answer_files({path});
+    ndtest_menu(win, ZO_CMD_OPEN);
+    ASSERT_NE(info->blot_grid, nullptr);
+    EXPECT_EQ(report_from(text_report(win), "Normalized to"), rescaled);
+
+    // the same grid quantified anew at 508 dpi, edited alike
+    ndtest_answer_alert(MH_YES); // the grid is defined anew
+    define_grid(k);
+    ASSERT_NE(info->blot_grid, nullptr);
+    ASSERT_NO_FATAL_FAILURE(edit());
+    const std::string fresh = report_from(text_report(win), "Normalized to");
+    EXPECT_EQ(rescaled, fresh);
+    EXPECT_EQ(value_lines(rescaled, 3), value_lines(fresh, 3));
+    EXPECT_NE(rescaled, report_from(before, "Normalized to"));
 }

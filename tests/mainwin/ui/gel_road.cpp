@@ -30,12 +30,14 @@
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
+#include "tests/mainwin/ui/resolution_steps.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -287,6 +289,42 @@ TEST_F(GelRoad, SingleLanesDrawnPointByPointAndOneDragged) {
     }
     expect_drawn_bands_found();
     name_edit_quantify_reopen();
+}
+
+// Bands found and quantified, then 600 dpi: the band report (areas,
+// volumes, lane volumes, shares) is that of the same gel with 600 dpi in
+// its header, found and quantified alike.
+TEST_F(GelRoad, AResolutionAfterQuantifyingGivesTheVolumesOfANewFind) {
+    auto analyse = [&] {
+        define(false);
+        press(15, 30);
+        press(345, 30);
+        press(345, 285);
+        press(15, 285);
+        ASSERT_NE(zo_fd_band_window(), nullptr);
+        ndtest_press_child(zo_fd_band_window(), 0);
+        ASSERT_EQ(info->find_bands_done, 1);
+        ndtest_menu(win, ZO_CMD_SELECT_ALL);
+        ndtest_menu(win, ZO_CMD_QUANTIFY);
+    };
+    ASSERT_NO_FATAL_FAILURE(analyse());
+    give_resolution(win, MH_YES, "600");
+    ASSERT_EQ(info->img_info->x_resolution, 42333);
+    const std::string rescaled = text_report(win);
+
+    const std::string other = dir.file("road600.tvx");
+    std::filesystem::copy_file(path, other);
+    IMG_INFO ii = *info->img_info;
+    ANALYSIS_ITEM item{AT_IMG_INFO, &ii, nullptr};
+    ANALYSIS_ITEM* list[] = {&item};
+    ASSERT_EQ(io_write_inf(other.c_str(), list, 1), 0);
+    unload_unsaved();
+    path = other;
+    ASSERT_NO_FATAL_FAILURE(open_image());
+    ASSERT_NO_FATAL_FAILURE(analyse());
+    const std::string fresh = text_report(win);
+    EXPECT_GT(header_number(fresh, "Number of bands"), 10.0) << fresh;
+    EXPECT_EQ(report_from(rescaled, "Size Interp."), report_from(fresh, "Size Interp."));
 }
 
 } // namespace

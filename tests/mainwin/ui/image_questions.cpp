@@ -4,6 +4,7 @@
 // the destination-name flows (which delete nothing), the suffix strip and
 // rectangle overlap.
 
+#include "assays/bl_coord.h"
 #include "core/kx_mem.h"
 #include "core/mh_alert.h"
 #include "core/ui_msg.h"
@@ -260,6 +261,27 @@ TEST_F(Questions, CalibrateAndResolutionNameWhatIsFound) {
                 which ? zo_resolution_ok_to_continue(info) : zo_calibrate_ok_to_continue(info), 1);
         }
     }
+}
+
+// Resolution asks about a blot grid with cells on its own when nothing
+// else was found; with bands found, their question stands for both.
+TEST_F(Questions, ResolutionNamesABlotGridAlone) {
+    ASSERT_NE(info->blot_hdr, nullptr);
+    info->define_grid_done = 1;
+    EXPECT_EQ(zo_resolution_ok_to_continue(info), 1); // no cells yet
+    EXPECT_TRUE(ndtest_alerts().empty());
+    BLOT_CELL cells[1]{};
+    info->blot_grid = cells;
+    lane_at(info->lanes, 50, 0);
+    for (int bands : {0, 1}) {
+        info->find_bands_done = bands;
+        ndtest_clear_alerts();
+        ndtest_answer_alert(MH_NO);
+        EXPECT_EQ(zo_resolution_ok_to_continue(info), 0) << bands;
+        ASSERT_EQ(ndtest_alerts().size(), 1u);
+        EXPECT_EQ(ndtest_alerts()[0].text, text_of("zo_msg", bands ? 148 : ZO_MSG_RESOLUTION_GRID));
+    }
+    info->blot_grid = nullptr; // the test's own
 }
 
 using DestinationName = RecordTest;

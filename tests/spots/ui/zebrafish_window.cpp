@@ -29,6 +29,7 @@
 #include "spots/sp_filt.h"
 #include "tests/display/draw_record.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
+#include "tests/mainwin/ui/resolution_steps.h"
 #include "tests/support/test_util.h"
 
 #include <gtest/gtest.h>
@@ -466,15 +467,7 @@ class EmbryoSizes : public ZebrafishWindow {
         return nullptr;
     }
     // text_report: the text of Report > Text; its window closed.
-    std::string text_report() {
-        ndtest_menu(win, ZO_CMD_TEXT_REPORT);
-        ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win");
-        EXPECT_NE(rep, nullptr);
-        if (!rep) return std::string();
-        const std::string text = ndtest_text_area(ndres_child(rep, 1));
-        ndtest_press_child(rep, 2);
-        return text;
-    }
+    std::string text_report() { return ::text_report(win); }
     double pixel_area() const { return truth.mm_x * truth.mm_y; }
     double plate_area() const { return M_PI * truth.plate_r * truth.plate_r * pixel_area(); }
 
@@ -583,6 +576,46 @@ TEST_F(EmbryoSizes, TheAverageSizeIsOverTheEmbryosThatPassed) {
     EXPECT_NEAR(average, passed_sum / 2, 0.005) << text;
     EXPECT_NEAR(average, drawn_sum / 2, 0.03 * drawn_sum / 2 + 0.005) << text;
     EXPECT_NEAR(header_value(text, "% Area"), 100 * found_sum / plate_area(), 0.005) << text;
+}
+
+// The dish found at 0.042 x 0.085 mm a pixel, two of its four embryos
+// filtered out by an area minimum (the maximum 100 mm^2), then given 150 dpi: the report (each
+// embryo's area and ratio, the plate's area, "% Area", the average and the
+// count after the filter, whose minimum all four now pass) is that of the
+// dish found anew at 150 dpi and filtered with the same minimum.
+TEST_F(EmbryoSizes, AResolutionAfterFindingGivesTheSizesOfANewFind) {
+    ASSERT_NO_FATAL_FAILURE(find_sizes("rescaled"));
+    std::vector<double> found;
+    for (const SPOT* s : colonies())
+        if (!is_deleted(s)) found.push_back(s->area);
+    ASSERT_EQ(found.size(), 4u);
+    std::sort(found.begin(), found.end());
+    char min_text[64];
+    std::snprintf(min_text, sizeof min_text, "%.3f", (found[1] + found[2]) / 2);
+    auto filter = [&](const char* min) {
+        ndtest_answer_modal([min](ND_WIDGET w) {
+            if (min) {
+                ndtest_press_child(w, 5); // area on
+                ndtest_type(ndres_child(ndres_child(w, 6), 4), min);
+                ndtest_type(ndres_child(ndres_child(w, 6), 5), "100");
+            }
+            ndtest_press_child(w, 0); // OK
+        });
+        ndtest_menu(win, ZO_CMD_FILTER);
+    };
+    filter(min_text);
+    ASSERT_EQ(header_value(text_report(), "# of Embryos after Filters"), 2.0);
+
+    give_resolution(win, MH_YES, "150");
+    ASSERT_EQ(info->img_info->x_resolution, 169333);
+    const std::string rescaled = text_report();
+    EXPECT_EQ(header_value(rescaled, "# of Embryos after Filters"), 4.0) << rescaled;
+
+    fish_reset_darkest();
+    ndtest_answer_alert(MH_YES); // the embryos are found anew
+    find(7);
+    filter(nullptr);
+    EXPECT_EQ(after_comments(rescaled), after_comments(text_report()));
 }
 
 // An embryo analysis as a build before embryo sizes were kept in mm^2 saved
