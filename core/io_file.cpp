@@ -2,7 +2,10 @@
 //
 // A copy goes to a temporary file beside its destination, which is renamed
 // over it only once the whole file is there: the destination is either as
-// it was or the whole new file, whatever file systems the two lie on.
+// it was or the whole new file, whatever file systems the two lie on. The
+// temporary file is held while it is written (io_temp_held_beside), so that
+// one a kill left in the folder (a report or export folder, which nothing
+// else sweeps) is taken by a later copy there once it is stale.
 
 #include "core/io_file.h"
 
@@ -13,21 +16,49 @@
 #include "platform/win/win_file.h"
 
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
 
-// copy_over: copies from into a temporary file beside to and renames it
-// over to. 0 or -1; on failure to is untouched and no temporary remains.
-int copy_over(const char* from, const char* to) {
-    std::vector<char> tmp(std::strlen(to) + 32);
-    if (!io_temp_name_beside(tmp.data(), tmp.size(), to)) return -1;
-    if (ndcore_file_copy(from, tmp.data()) != 0 || win_move_file(tmp.data(), to) != 0) {
-        win_delete_file(tmp.data());
-        return -1;
+// the folders a copy swept, with when (win_time_now)
+std::map<std::string, long long> s_swept;
+std::mutex s_swept_lock;
+
+// sweep_left: the held temporary files that writes cut off left in the
+// folder of to go (io_temp_sweep_beside), at the first copy into the folder
+// and again once one left since may have become stale: listing a folder of
+// 10,000 images at each file of an image's copy would cost more than the
+// copy.
+void sweep_left(const char* to) {
+    std::string folder = to;
+    const size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "." : folder.substr(0, slash);
+    const long long now = win_time_now();
+    {
+        std::lock_guard<std::mutex> lock(s_swept_lock);
+        auto at = s_swept.find(folder);
+        if (at != s_swept.end() && now - at->second < io_temp_stale_seconds()) return;
+        s_swept[folder] = now;
     }
-    return 0;
+    io_temp_sweep_beside(to);
+}
+
+// copy_over: copies from into a held temporary file beside to and renames
+// it over to. 0 or -1; on failure to is untouched and no temporary remains.
+int copy_over(const char* from, const char* to) {
+    sweep_left(to);
+    std::vector<char> tmp(std::strlen(to) + 32);
+    int hold = -1;
+    if (!io_temp_held_beside(tmp.data(), tmp.size(), to, &hold)) return -1;
+    const int r =
+        ndcore_file_copy(from, tmp.data()) == 0 && win_move_file(tmp.data(), to) == 0 ? 0 : -1;
+    if (r != 0) win_delete_file(tmp.data());
+    // let go only once it is renamed or deleted: a sweep never takes it
+    win_hold_release(hold);
+    return r;
 }
 
 } // namespace

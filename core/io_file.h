@@ -10,7 +10,10 @@ int io_file_exists(const char* path);
 
 // io_fmgr_copy_file: copies source to destination through a temporary file
 // in the destination's folder renamed over the destination. 0, or -1 with
-// the destination as it was.
+// the destination as it was. The temporary file is a held one
+// (io_temp_held_beside); the first copy into a folder, and one at least
+// io_temp_stale_seconds() after the folder's last sweep, first deletes
+// those that writes cut off left there (io_temp_sweep_beside).
 int io_fmgr_copy_file(const char* source, const char* destination);
 // io_fmgr_move_file: io_fmgr_copy_file, then deletes the source when the
 // copy succeeded. Returns the copy's result; a failed copy keeps the source.

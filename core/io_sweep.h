@@ -18,9 +18,8 @@
 //     report writers' files (io_temp_name_in), the strip report's XML and
 //     its temporary beside it (io_temp_xml_name, io_temp_name_beside), the
 //     replacements written beside files kept in this folder (the ini files,
-//     a layout database or a plate layout, charts and copies saved here, an
-//     image kept here and its copies): seconds, minutes for a large image
-//     on a slow share;
+//     a layout database or a plate layout, charts saved here, an image kept
+//     here): seconds, minutes for a large image on a slow share;
 //   - waiting on the user: an export's file while its dialog and its file
 //     picker are open (io_temp_name), a report file while a question comes
 //     before its window opens: as long as a dialog is left open in a day.

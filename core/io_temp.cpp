@@ -141,6 +141,9 @@ int io_temp_sweep_beside(const char* path) {
                          [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         const std::string file = folder + n;
+        // a folder, a pipe or a device of that name is none of ours: never
+        // opened, never deleted
+        if (win_path_kind(file.c_str()) != WIN_PATH_FILE) continue;
         // written lately: perhaps a write still going on on another machine
         const long long written = win_file_time(file.c_str());
         if (written < 0 || now - written < s_stale_seconds) continue;

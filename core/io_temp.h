@@ -37,14 +37,15 @@ int io_temp_name_beside(char* out, size_t size, const char* path);
 // *hold -1: only its age then tells. 1, or 0 with out empty and *hold -1.
 int io_temp_held_beside(char* out, size_t size, const char* path, int* hold);
 
-// io_temp_sweep_beside: deletes every "tvwNNNNN.tmp" in the folder of path,
-// and every "tvwNNNNN.tvi" (the new header written beside such a file),
-// that no process holds and that was last written more than
+// io_temp_sweep_beside: deletes every file "tvwNNNNN.tmp" in the folder of
+// path, and every "tvwNNNNN.tvi" (the new header written beside such a
+// file), that no process holds and that was last written more than
 // io_temp_stale_seconds() ago: the temporary files of writes that were cut
 // off (a kill, a power cut) before they were put in place or deleted. A
 // younger one may be a write still going on on another machine of a
 // network share, where holds are not seen from one machine to the other.
-// No other name is ever touched. The number of files deleted.
+// No other name is ever touched, nor anything of such a name that is not a
+// regular file (a folder, a pipe, a device). The number of files deleted.
 int io_temp_sweep_beside(const char* path);
 
 // io_temp_stale_seconds: how long a file of a write (a temporary file, the

@@ -12,8 +12,10 @@
 #include "platform/toolkit/ndcore.h"
 #include "platform/win/win_file.h"
 #include "tests/support/test_util.h"
+#include "tests/support/write_faults.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -177,6 +179,14 @@ TEST(Names, HeldTemporariesAreSweptOnlyOnceLetGoAndOld) {
             write_file(dir.path() + "/" + n, n);
             age(dir.path() + "/" + n);
         }
+        // a folder and a pipe of the name are no file a write left: never
+        // opened nor deleted
+        const std::vector<std::string> not_files = {dir.path() + "/tvw00044.tmp",
+                                                    dir.path() + "/tvw00045.tmp"};
+        fs::create_directory(not_files[0]);
+        ASSERT_EQ(mkfifo(not_files[1].c_str(), 0600), 0);
+        for (const std::string& n : not_files)
+            age(n);
         for (const std::string& c : cut_off)
             write_file(c, "cut off");
         const std::string young = dir.path() + "/tvw00043.tmp";
@@ -192,12 +202,14 @@ TEST(Names, HeldTemporariesAreSweptOnlyOnceLetGoAndOld) {
         EXPECT_TRUE(exists(young));
         for (const std::string& n : others)
             EXPECT_EQ(read_file(dir.path() + "/" + n), n);
+        for (const std::string& n : not_files)
+            EXPECT_TRUE(exists(n)) << n;
         win_hold_release(hold);
         EXPECT_EQ(io_temp_sweep_beside(image.c_str()), f.mode == WIN_HOLDS_LOCK ? 1 : 0);
         EXPECT_FALSE(exists(held));
         age(young);
         EXPECT_EQ(io_temp_sweep_beside(image.c_str()), 1);
-        EXPECT_EQ(names_in(dir.path()).size(), others.size());
+        EXPECT_EQ(names_in(dir.path()).size(), others.size() + not_files.size());
         // a folder that cannot be listed sweeps nothing
         EXPECT_EQ(io_temp_sweep_beside((dir.path() + "/missing/plate01.tvx").c_str()), 0);
         win_set_holds(before);
@@ -323,6 +335,100 @@ TEST(Files, CopyAndMove) {
     EXPECT_EQ(io_fmgr_move_file(dir.file("src").c_str(), dir.file("moved").c_str()), 0);
     EXPECT_FALSE(exists(dir.file("src")));
     EXPECT_EQ(read_file(dir.file("moved")), "new content");
+}
+
+// A copy killed at any of its steps leaves its destination as it was or
+// whole, and beside it at most its own held temporary file, which the next
+// copy into that folder deletes once nobody has written it for longer than
+// a write in flight leaves its file unchanged.
+TEST(Files, CopyKilledLeavesOnlyWhatTheNextCopyThereTakes) {
+    TempDir dir;
+    const std::string report = dir.file("report.csv");
+    write_file(report, "the new report");
+    int left = 0;
+    for (int n = 1;; n++) {
+        SCOPED_TRACE("killed at step " + std::to_string(n));
+        // a folder of its own: the first copy into a folder sweeps it
+        const std::string folder = dir.file("kill" + std::to_string(n));
+        fs::create_directory(folder);
+        const std::string dest = folder + "/plate01.csv";
+        write_file(dest, "the old report");
+        std::string step;
+        if (killed_at_any(
+                n, [&] { io_fmgr_copy_file(report.c_str(), dest.c_str()); }, &step) == Killed::DONE)
+            break;
+        SCOPED_TRACE(step);
+        const std::string now = read_file(dest);
+        EXPECT_TRUE(now == "the old report" || now == "the new report") << now;
+        for (const std::string& f : names_in(folder)) {
+            if (f == "plate01.csv") continue;
+            EXPECT_TRUE(std::regex_match(f, std::regex("tvw\\d{5}\\.tmp"))) << f << " left";
+            age(folder + "/" + f);
+            left++;
+        }
+        ASSERT_EQ(io_fmgr_copy_file(report.c_str(), (folder + "/plate02.csv").c_str()), 0);
+        EXPECT_EQ(names_in(folder), (std::vector<std::string>{"plate01.csv", "plate02.csv"}));
+    }
+    EXPECT_GT(left, 0) << "no kill left a temporary file";
+}
+
+// The copy's sweep keeps a left temporary file written lately (perhaps
+// another machine's copy going on, on a share whose holds are not seen
+// here) and one held (a write going on); a copy there later takes the young
+// one once it is stale, and the held one once it is let go.
+TEST(Files, CopyKeepsYoungAndHeldTemporaries) {
+    TempDir dir;
+    const std::string report = dir.file("report.csv"), out = dir.file("out");
+    write_file(report, "report");
+    fs::create_directory(out);
+    const std::string old = out + "/tvw00041.tmp", young = out + "/tvw00042.tmp",
+                      held = out + "/tvw00043.tmp";
+    for (const std::string& f : {old, young, held})
+        write_file(f, "left");
+    age(old);
+    age(held);
+    const int hold = win_hold_file(held.c_str(), 0);
+    ASSERT_GE(hold, 0);
+    const std::string dest = out + "/plate01.csv";
+    ASSERT_EQ(io_fmgr_copy_file(report.c_str(), dest.c_str()), 0);
+    EXPECT_EQ(names_in(out),
+              (std::vector<std::string>{"plate01.csv", "tvw00042.tmp", "tvw00043.tmp"}));
+    // later: whatever was left is stale
+    const long long stale = io_temp_set_stale_seconds(0);
+    ASSERT_EQ(io_fmgr_copy_file(report.c_str(), dest.c_str()), 0);
+    EXPECT_EQ(names_in(out), (std::vector<std::string>{"plate01.csv", "tvw00043.tmp"}));
+    win_hold_release(hold);
+    ASSERT_EQ(io_fmgr_copy_file(report.c_str(), dest.c_str()), 0);
+    EXPECT_EQ(names_in(out), (std::vector<std::string>{"plate01.csv"}));
+    io_temp_set_stale_seconds(stale);
+}
+
+// A copy that cannot be written (a full disk, a folder that cannot be
+// changed) fails, leaving the destination as it was and nothing beside it.
+TEST(Files, FailedCopyLeavesTheDestinationAsItWas) {
+    TempDir dir;
+    const std::string report = dir.file("report.csv");
+    write_file(report, std::string(4096, 'r'));
+    for (Disk d : {Disk::SEAM, Disk::MOUNTED}) {
+        SCOPED_TRACE(disk_name(d));
+        FullDisk disk(d, 100);
+        if (!disk.ok()) continue;
+        write_file(disk.file("plate01.csv"), "the old report");
+        disk.fill();
+        EXPECT_EQ(io_fmgr_copy_file(report.c_str(), disk.file("plate01.csv").c_str()), -1);
+        EXPECT_EQ(read_file(disk.file("plate01.csv")), "the old report");
+        std::vector<std::string> kept = {"plate01.csv"};
+        if (d == Disk::MOUNTED) kept.insert(kept.begin(), FullDisk::filler());
+        EXPECT_EQ(names_in(disk.path()), kept);
+    }
+    ReadOnlyFolder sealed;
+    if (!sealed.ok()) return;
+    write_file(sealed.file("plate01.csv"), "the old report");
+    ASSERT_TRUE(sealed.seal());
+    EXPECT_EQ(io_fmgr_copy_file(report.c_str(), sealed.file("plate01.csv").c_str()), -1);
+    EXPECT_EQ(read_file(sealed.file("plate01.csv")), "the old report");
+    EXPECT_EQ(names_in(sealed.path()), (std::vector<std::string>{"plate01.csv"}));
+    EXPECT_TRUE(sealed.unseal());
 }
 
 TEST(Files, Locks) {
