@@ -419,6 +419,16 @@ class TeskRazeRirRun : public MainWindow {
     std::string strips, job;
 };
 
+// execution_now: the option of make_strips.py that dates a job now, given
+// to every run of one test, so that its composites' date labels are the
+// same
+std::string execution_now() {
+    char when[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(when, sizeof when, "%d/%m/%Y %H:%M", std::localtime(&now));
+    return std::string("--execution '") + when + "'";
+}
+
 // the job's patient and assays, each with its blots, as kReader reads them
 // from the result document (the intensities left out)
 std::string assays_of(const std::string& doc) {
@@ -1139,12 +1149,7 @@ TEST_F(TeskRazeRirRun, AnImageOpenedAfterTheRunLeavesTheRunsJobAndThatImage) {
 // open's), reports the run's job, and leaves the image open byte for byte,
 // asking nothing about it.
 TEST_F(TeskRazeRirRun, ARetryWithAnotherCompositeOpenWritesWhatAFirstSuccessWrites) {
-    // both runs of the job made with one execution time (its strips dated
-    // now), so that the composites' date labels are the same
-    char when[32];
-    const std::time_t now = std::time(nullptr);
-    std::strftime(when, sizeof when, "%d/%m/%Y %H:%M", std::localtime(&now));
-    const std::string execution = std::string("--execution '") + when + "'";
+    const std::string execution = execution_now();
     ASSERT_TRUE(run_job(0, execution)) << said();
     ASSERT_TRUE(press_report()) << said();
     const std::string first = reported_doc();
@@ -1199,4 +1204,63 @@ TEST_F(TeskRazeRirRun, ARunStartedOverAnotherImageLeavesItAsItIs) {
     ASSERT_TRUE(run_job(0)) << said();
     EXPECT_EQ(said().find(ui_msg(UI_MSG_SAVE_CHANGES)), std::string::npos) << said();
     EXPECT_TRUE(composite_bytes(earlier) == bytes) << "the earlier composite was changed";
+}
+
+// A job run again, its composite image not written at the run's end; the
+// job's earlier composite, whose path the run writes, opened meanwhile,
+// its comment changed and saved, then a cell deleted; the disk freed and
+// Report. Report writes over the image open, so it settles that image
+// first, as any replace of it does: Cancel keeps the image open and the
+// run reportable, writing nothing; Yes (after Cancel) and No write the
+// composite's four files as a first success writes them, never the image
+// open's record beside the new pixels, and report the run's own strips.
+TEST_F(TeskRazeRirRun, AReportOverTheCompositeOpenSettlesThatImageFirst) {
+    const std::string execution = execution_now();
+    ASSERT_TRUE(run_job(0, execution)) << said();
+    ASSERT_TRUE(press_report()) << said();
+    const std::string first_doc = reported_doc();
+    const std::string img = out() + "/img", tvx = img + "/0815.tvx";
+    const std::vector<std::string> first = composite_bytes(img);
+
+    for (const std::vector<int>& answers : {std::vector<int>{MH_CANCEL, MH_YES}, {MH_NO}}) {
+        SCOPED_TRACE(answers.front());
+        zo_unload_image();
+        fs::remove_all(out() + "/xml");
+        zo_get_info_ptr()->DASprompt = 0;
+        std::optional<RefusedRenames> renames;
+        renames.emplace([&](const std::string&, const std::string& to) { return to == tvx; });
+        ndtest_clear_alerts();
+        ASSERT_TRUE(run_job(2, execution)) << said();
+        renames.reset(); // the disk freed
+        ASSERT_TRUE(composite_bytes(img) == first);
+
+        ASSERT_TRUE(open_other(tvx)) << said();
+        zo_set_comments("Saved by hand", 1);
+        mainNfySelMenuBar(win, ZO_CMD_SAVE);
+        const std::vector<std::string> earlier = composite_bytes(img);
+        ASSERT_NE(earlier[3], first[3]);
+        ZO_INFO* info = zo_get_info_ptr();
+        ASSERT_NE(info->blot_grid, nullptr);
+        info->blot_grid[1].flags |= CELL_ABSENT;
+        info->img_edited = 1;
+        const std::vector<int> offered = panel();
+        ASSERT_NE(std::find(offered.begin(), offered.end(), 4), offered.end());
+
+        for (int answer : answers) {
+            ndtest_clear_alerts();
+            ndtest_answer_alert(answer);
+            ASSERT_TRUE(press_report()) << said();
+            EXPECT_EQ(ndtest_pending(), 0) << said();
+            ASSERT_EQ(ndtest_alerts().size(), 1u) << said();
+            EXPECT_EQ(ndtest_alerts()[0].text, ui_msg(UI_MSG_SAVE_CHANGES));
+            if (answer != MH_CANCEL) break;
+            EXPECT_EQ(std::string(info->img_path), tvx);
+            EXPECT_TRUE(info->img_edited);
+            EXPECT_EQ(panel(), offered);
+            EXPECT_TRUE(composite_bytes(img) == earlier) << "written on Cancel";
+            EXPECT_FALSE(fs::exists(out() + "/xml/zo0815.xml"));
+        }
+        EXPECT_TRUE(composite_bytes(img) == first) << "not a first success's composite";
+        EXPECT_EQ(reported_doc(), first_doc);
+    }
 }

@@ -2,10 +2,12 @@
 // folder of data/make_nsf_folder.py: the series' average and maximum
 // composites get the run's analysis, whatever image the user opened after
 // the run, and a Stop that could not write them (the folder's disk full)
-// writes them once it can as a first Stop writes them.
+// writes them once it can as a first Stop writes them; an image open
+// where they go is settled before they are written.
 
 #include "core/info/zo_init.h"
 #include "core/mh_alert.h"
+#include "core/ui_msg.h"
 #include "core/zo_argv.h"
 #include "display/ih_image.h"
 #include "display/ui_illus.h"
@@ -17,6 +19,7 @@
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtkit.h"
+#include "platform/toolkit/ndvgm.h"
 #include "platform/win/win_time.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
 
@@ -153,5 +156,55 @@ TEST_F(NsfRun, AStopWithAnotherImageOpenWritesTheRunsAnalysis) {
         ASSERT_NE(info->img_ptr->cm_obj_list_head, nullptr);
         EXPECT_NE(info->img_ptr->cm_obj_list_head->next, nullptr);
         mainNfySelMenuBar(win, ZO_CMD_CLOSE);
+    }
+}
+
+// The day's first series stopped; a second series of the same day run,
+// the day's first average opened, a comment given to it and saved, then
+// changed again, and the day's first maximum deleted. Stop writes the
+// series' composites over the image open, so it settles that image first,
+// as any replace of it does: Cancel keeps the image open and Stop offered,
+// writing nothing; Yes (after Cancel) and No close it and write both
+// composites' four files as the first Stop wrote them, and nothing of the
+// image open's record reaches them later.
+TEST_F(NsfRun, AStopOverTheCompositeOpenSettlesThatImageFirst) {
+    ASSERT_TRUE(run());
+    ndtest_press_child(das(), 2); // Stop
+    const std::string avg = base + "20260305Avg", max = base + "20260305Max";
+    const std::vector<std::string> first_avg = files_of(avg), first_max = files_of(max);
+    ASSERT_FALSE(first_avg[2].empty());
+
+    for (const std::vector<int>& answers : {std::vector<int>{MH_CANCEL, MH_YES}, {MH_NO}}) {
+        SCOPED_TRACE(answers.front());
+        ASSERT_TRUE(run());
+        ASSERT_TRUE(open_other(avg + ".tvx"));
+        zo_set_comments("Saved by hand", 1);
+        mainNfySelMenuBar(win, ZO_CMD_SAVE);
+        const std::vector<std::string> earlier = files_of(avg);
+        ASSERT_NE(earlier[3], first_avg[3]);
+        zo_set_comments("Typed since", 1);
+        for (const char* ext : {".tvx", ".tvi", ".zo", ".cmt"})
+            fs::remove(max + ext);
+
+        ZO_INFO* info = zo_get_info_ptr();
+        for (int answer : answers) {
+            ndtest_clear_alerts();
+            ndtest_answer_alert(answer);
+            ndtest_press_child(das(), 2); // Stop
+            EXPECT_EQ(ndtest_pending(), 0);
+            ASSERT_EQ(ndtest_alerts().size(), 1u);
+            EXPECT_EQ(ndtest_alerts()[0].text, ui_msg(UI_MSG_SAVE_CHANGES));
+            if (answer != MH_CANCEL) break;
+            EXPECT_EQ(std::string(info->img_path), avg + ".tvx");
+            EXPECT_TRUE(info->img_edited);
+            EXPECT_TRUE(ndvgm_is_visible(ndres_child(das(), 2))) << "Stop no longer offered";
+            EXPECT_TRUE(files_of(avg) == earlier) << "written on Cancel";
+            EXPECT_FALSE(fs::exists(max + ".tvx")) << "written on Cancel";
+        }
+        EXPECT_EQ(std::string(info->img_path), "");
+        mainNfySelMenuBar(win, ZO_CMD_CLOSE); // nothing is left to ask
+        EXPECT_EQ(ndtest_alerts().size(), 1u);
+        EXPECT_TRUE(files_of(avg) == first_avg) << "not the first Stop's average";
+        EXPECT_TRUE(files_of(max) == first_max) << "not the first Stop's maximum";
     }
 }
