@@ -15,6 +15,7 @@
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_mainwin.h"
+#include "mainwin/ui/zo_menu.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
@@ -207,4 +208,54 @@ TEST_F(NsfRun, AStopOverTheCompositeOpenSettlesThatImageFirst) {
         EXPECT_TRUE(files_of(avg) == first_avg) << "not the first Stop's average";
         EXPECT_TRUE(files_of(max) == first_max) << "not the first Stop's maximum";
     }
+}
+
+// A series waiting after its first picture; its next picture cannot be
+// imported when the user opens another image (a copy of the first
+// picture), so the run ends with that image open, and the user annotates
+// it. Stop, offered again by the Tesk menu, writes both composites as a
+// Stop without that image writes them, byte for byte: the image lends them
+// neither its record nor its annotation. Close then asks about the
+// annotation, as for any image the user opened, and Yes keeps it, where
+// the run's plan would drop it unasked.
+TEST_F(NsfRun, AnImageTheUserOpensWhileTheRunWaitsStaysTheUsers) {
+    ASSERT_EQ(zo_menu_config(win, zo_get_info_ptr()), 0);
+    ndtest_answer_dir(jpgs.path().c_str());
+    ndtest_menu(win, ZO_CMD_TESK_2D);
+    ASSERT_NE(S_tesk_mode, TESK_MODE_NONE) << "the run does not wait";
+    ndtest_answer_alert(MH_OK); // the run stopped
+    ndtest_press_child(das(), 2);
+    const std::string avg = base + "20260305Avg", max = base + "20260305Max";
+    const std::vector<std::string> first_avg = files_of(avg), first_max = files_of(max);
+    ASSERT_FALSE(first_avg[2].empty());
+    const std::string other = others.file(names[0]);
+    for (const char* ext : {".tvx", ".tvi"})
+        fs::copy_file(base + names[0] + ext, other + ext);
+
+    ndtest_clear_alerts();
+    ndtest_answer_dir(jpgs.path().c_str());
+    ndtest_menu(win, ZO_CMD_TESK_2D);
+    ASSERT_TRUE(fs::remove(jpgs.file(names[1] + ".JPG")));
+    ndtest_answer_alert(MH_OK); // the picture not imported
+    ndtest_answer_alert(MH_OK); // the run ends
+    ASSERT_TRUE(open_other(other + ".tvx"));
+    EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
+    ZO_INFO* info = zo_get_info_ptr();
+    ASSERT_NE(ui_illus_pub_obj_create(info->img_ptr, COMM_BOX, 0, 3, 5, 5), nullptr);
+
+    ndtest_clear_alerts();
+    ndtest_open_menu(win, 9); // the Tesk menu
+    ASSERT_TRUE(ndvgm_is_visible(das()) && ndvgm_is_visible(ndres_child(das(), 2))) << "no Stop";
+    ndtest_press_child(das(), 2);
+    EXPECT_TRUE(ndtest_alerts().empty());
+    EXPECT_TRUE(files_of(avg) == first_avg) << "not the average of a Stop";
+    EXPECT_TRUE(files_of(max) == first_max) << "not the maximum of a Stop";
+    EXPECT_EQ(std::string(info->img_path), other + ".tvx");
+
+    ndtest_answer_alert(MH_YES);
+    mainNfySelMenuBar(win, ZO_CMD_CLOSE);
+    EXPECT_EQ(ndtest_pending(), 0) << "the annotation was not asked about";
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, ui_msg(UI_MSG_SAVE_CHANGES));
+    EXPECT_FALSE(read_file(other + ".zo").empty()) << "the annotation was lost";
 }
