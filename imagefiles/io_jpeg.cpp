@@ -774,6 +774,22 @@ int io_jpeg_nsfpath(int average, char* path, size_t size) {
     return io_image_name(path, size, average ? s_cAvgComposite : s_cMaxComposite);
 }
 
+int io_jpeg_das_target(char* path, size_t size) {
+    if (!path || size == 0) return 0;
+    path[0] = '\0';
+    // io_jpeg_dasfini writes a composite built with rows in it, or one held
+    const bool building = s_iSpecialComposite == 1 && s_das && iCurrRow > 0 && s_das_info.width > 0;
+    if (!building && !s_das_unwritten) return 0;
+    return io_image_name(path, size, s_cComposite);
+}
+
+int io_jpeg_nsf_target(int average, char* path, size_t size) {
+    if (!path || size == 0) return 0;
+    path[0] = '\0';
+    if (s_iSpecialComposite != 2 || !(average ? s_avg : s_max)) return 0;
+    return io_image_name(path, size, average ? s_cAvgComposite : s_cMaxComposite);
+}
+
 // jpeg_encode: the grey rows (w x h bytes) as a JPEG of quality at path. 0,
 // 1 when the library failed, -1 when the file cannot be created.
 static int jpeg_encode(const char* path, const uint8_t* pixels, int w, int h, int quality) {

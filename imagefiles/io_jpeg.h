@@ -99,6 +99,11 @@ int io_jpeg_das_unwritten();
 // or 0 when it was not written (not yet, or the write failed) or the path
 // does not fit.
 int io_jpeg_daspath(char* path, size_t size);
+// io_jpeg_das_target: the image path (in path, of size bytes) that the next
+// io_jpeg_dasfini writes: the strip composite being built, or held since
+// its write failed. 1, or 0 when that call writes nothing or the path does
+// not fit; nothing is written here.
+int io_jpeg_das_target(char* path, size_t size);
 
 // io_jpeg_nsfinit: starts the NSF composites of width x height images under
 // folder + name + "Avg" and "Max" (a "/" between them unless folder ends
@@ -123,6 +128,11 @@ int io_jpeg_nsf_serial();
 // since the last io_jpeg_nsfinit. 1, or 0 when it was not written (not
 // yet, or the write failed) or the path does not fit.
 int io_jpeg_nsfpath(int average, char* path, size_t size);
+// io_jpeg_nsf_target: the image path (in path, of size bytes) that the next
+// io_jpeg_nsffini(average) writes: that composite being built, or held
+// since its write failed. 1, or 0 when that call writes nothing or the path
+// does not fit; nothing is written here.
+int io_jpeg_nsf_target(int average, char* path, size_t size);
 
 // io_jpeg_nocomposite: no composite is being built any more.
 void io_jpeg_nocomposite();

@@ -20,7 +20,12 @@
 //
 // The run's composite is finished in one place (zo_elisa_composite_finish)
 // whichever way the run ends: after its last strip's report, on its last
-// strip's failed grid, or by Stop. GUI thread only.
+// strip's failed grid, or by Stop. Report and Stop write it where an
+// image may be open (an earlier composite of the job, or of the day's NSF
+// series): that image is settled first, as before any replace of it: its
+// changes are asked about (Cancel keeps it, and the run keeps the button),
+// then it is closed, so that no save of its record reaches the new files.
+// GUI thread only.
 
 #include "assays/ui/zo_daspanel.h"
 
@@ -316,6 +321,37 @@ void stop_nsf() {
     zo_status_text("NSF composites written in %s", said.c_str());
 }
 
+// das_target: the path (in path, of size bytes) where a finish of the
+// run's strip composite writes: its image, still being built or held since
+// its write failed, or, beside an image written before, its analysis (the
+// composite not finished yet, or its analysis not written). False when a
+// finish writes nothing.
+bool das_target(char* path, size_t size) {
+    if (io_jpeg_das_target(path, size)) return true;
+    return (zo_elisa_composite_cells() || zo_elisa_composite_written() == 0) &&
+           io_jpeg_daspath(path, size);
+}
+
+// nsf_target: the same for the NSF composite average (1) or maximum (0)
+// as Stop writes it: its image, or the analysis still due beside it.
+bool nsf_target(int average, char* path, size_t size) {
+    if (io_jpeg_nsf_target(average, path, size)) return true;
+    return analysis_due(average) && io_jpeg_nsfpath(average, path, size);
+}
+
+// settled: an image open where a finish of the run's composites is about
+// to write (the strip composite's; with nsf also the NSF composites') is
+// settled first, as before any replace of it (zo_settle_image_at). False
+// when the user kept it: the finish then writes nothing, and the run keeps
+// the button that finishes it.
+bool settled(const char* tag, bool nsf) {
+    char path[RAZERIR_PATH_SIZE];
+    if (das_target(path, sizeof path) && !zo_settle_image_at(path, tag)) return false;
+    for (int average = 0; nsf && average < 2; average++)
+        if (nsf_target(average, path, sizeof path) && !zo_settle_image_at(path, tag)) return false;
+    return true;
+}
+
 // say_not_analysed: a run at its end names the strips it has no results
 // for, and why.
 void say_not_analysed() {
@@ -344,6 +380,7 @@ bool status_shows(const char* text) {
 }
 
 void stop() {
+    if (!settled("DAS Stop", true)) return;
     s_bManual = 0;
     s_iHeldStrip = -1;
     const bool unwritten = zo_elisa_composite_unwritten();
@@ -438,6 +475,7 @@ void report(int both) {
     // written) is written again first
     int written = zo_elisa_composite_written();
     if (written == 0) {
+        if (!settled("DAS Report", false)) return;
         const int again = write_again();
         if (again == -1) return; // said
         written = again;

@@ -260,6 +260,11 @@ bool tesk_plan_is_dasreport() {
     return s_bDasReportPlan;
 }
 
+bool tesk_brings_own_images() {
+    return S_tesk_mode != TESK_MODE_NONE && S_max_op > 0 &&
+           (S_ops[0] == TESK_OP_RAZERIR || S_ops[0] == TESK_OP_NSF_FOLDER);
+}
+
 int tesk_restart(const char* caller, int index) {
     SLOG("tesk_restart", SLOG_ENTRY, "caller <%s>, index %d", caller ? caller : "", index);
     tesk_load_ops(12);

@@ -80,6 +80,11 @@ int tesk_load_dasreport(const char* path);
 // strips, so there is no strip to step to or to draw by hand.
 bool tesk_plan_is_dasreport();
 
+// tesk_brings_own_images: a run goes on that brings in its images itself
+// (a strip run's job, an NSF run's folder), by its own JPEG import: an
+// image the user opens, imports or acquires meanwhile is not one of them.
+bool tesk_brings_own_images();
+
 // tesk_restart: the strip panel's Manual and Previous buttons: rebuilds
 // the blot plan's op list, sets S_tesk_mode to 1 and the plan's image
 // index to index. Returns 1.

@@ -107,6 +107,12 @@ bool unload_and_move(ZO_INFO* info) {
     return false;
 }
 
+// acquired_for_run: an image acquired now belongs to the run going on,
+// unless the run brings in its own images (then it is the user's)
+bool acquired_for_run() {
+    return S_tesk_mode != TESK_MODE_NONE && !tesk_brings_own_images();
+}
+
 void open_destination(ND_WIDGET window, ZO_INFO* info) {
     copy(info->img_path, sizeof info->img_path, S_load_img_path);
     io_path_file(info->img_path, info->img_name, sizeof info->img_name);
@@ -153,7 +159,7 @@ void source_and_acquire(ND_WIDGET window, int bOverwrite) {
     if (!unload_and_move(info)) return;
     open_destination(window, info);
     s_device->set_source(source.c_str());
-    s_bOpenInTesk = S_tesk_mode != TESK_MODE_NONE;
+    s_bOpenInTesk = acquired_for_run();
 }
 
 void acquire(ND_WIDGET window, int id, int bOverwrite) {
@@ -262,7 +268,7 @@ void acquire(ND_WIDGET window, int id, int bOverwrite) {
             zo_inval_img("after setCalData");
         }
     }
-    s_bOpenInTesk = S_tesk_mode != TESK_MODE_NONE;
+    s_bOpenInTesk = acquired_for_run();
     tesk_dispatch(tag);
 }
 

@@ -131,8 +131,14 @@ void open_or_import(ND_WIDGET window, int id, int bOverwrite) {
         }
         break;
     }
-    // the image (or the choice that brought none) belongs to the run going on
-    s_bOpenInTesk = run_going_on();
+    // the image (or the choice that brought none) belongs to the run going
+    // on; but a run that brings in its own images does so by its JPEG import
+    // alone: an image the user opens or imports meanwhile stays the user's,
+    // asked about before anything replaces it, and lends the run nothing
+    if (id == ZO_CMD_IMPORT_JPEG || !tesk_brings_own_images())
+        s_bOpenInTesk = run_going_on();
+    else if (r != ZO_OPEN_NONE)
+        s_bOpenInTesk = 0;
     // an NSF run's image, just added to the run's composites
     if (s_bOpenInTesk && g_bNSF && id == ZO_CMD_IMPORT_JPEG && r == ZO_OPEN_DONE)
         zo_nsf_hold_run_record();

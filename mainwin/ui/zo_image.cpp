@@ -291,14 +291,35 @@ int zo_bring_in_image(ND_WIDGET main_window, const char* tag, int (*make)(void*)
     return r;
 }
 
+// same_path: a and b name one file: the same file through any spelling or
+// link, or the same path made absolute while no such file exists.
+static bool same_path(const char* a, const char* b) {
+    std::error_code e;
+    if (std::filesystem::equivalent(a, b, e)) return true;
+    return std::filesystem::absolute(a, e).lexically_normal() ==
+           std::filesystem::absolute(b, e).lexically_normal();
+}
+
 int zo_image_locked_here(const char* path) {
     if (!path || !*path || s_own_lock.empty()) return 0;
-    std::error_code e;
-    if (std::filesystem::equivalent(path, s_own_lock, e)) return 1;
-    return std::filesystem::absolute(path, e).lexically_normal() ==
-                   std::filesystem::absolute(s_own_lock, e).lexically_normal()
-               ? 1
-               : 0;
+    return same_path(path, s_own_lock.c_str()) ? 1 : 0;
+}
+
+int zo_settle_image_at(const char* path, const char* tag) {
+    ZO_INFO* info = zo_get_info_ptr();
+    const bool loaded = info->img_ptr && info->img_ptr->icon;
+    if (!path || !*path || !loaded || !same_path(path, info->img_path)) return 1;
+    SLOG("zo_settle_image_at", SLOG_ENTRY, "%s: <%s> is the image open", tag ? tag : "", path);
+    // its own changes first, as before any replace of it
+    if (!zo_save_ok_to_continue(tag)) {
+        SLOG("zo_settle_image_at", SLOG_EXIT, "kept, 0");
+        return 0;
+    }
+    // then it goes, so that no save of its record reaches the new files
+    zo_unload_image();
+    zo_close_all_panels();
+    SLOG("zo_settle_image_at", SLOG_EXIT, "unloaded, 1");
+    return 1;
 }
 
 void zo_load_image(ND_WIDGET main_window) {

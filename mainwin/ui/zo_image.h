@@ -68,6 +68,15 @@ int zo_load_imageNG(int bHaveIcon);
 // and the lock on it is the one this run made when opening it (so the
 // image is in use here, not by another user or program); else 0.
 int zo_image_locked_here(const char* path);
+// zo_settle_image_at: before a command writes an image, or its analysis, at
+// path (a ".tvx" path) without opening it as its own (the finish of a run's
+// composite): when path names the image open, its changes are asked about
+// as before any replace of it (zo_save_ok_to_continue(tag)), then it is
+// unloaded and every panel closed, so that no save of its record can reach
+// the new files. 1 go on (path is not the image open, or it was settled);
+// 0 the user cancelled or the save failed: the image stays open as it was
+// and the caller writes nothing.
+int zo_settle_image_at(const char* path, const char* tag);
 // zo_unload_image: unloads the current image and resets the record,
 // removing the lock file only when this run made it. A lock of this run
 // that cannot be deleted stays this run's own: opening the image again

@@ -28,6 +28,7 @@
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_cmd.h"
+#include "mainwin/ui/zo_cmd_acquire.h"
 #include "mainwin/ui/zo_image.h"
 #include "mainwin/ui/zo_main.h"
 #include "mainwin/ui/zo_mainwin.h"
@@ -418,6 +419,16 @@ class TeskRazeRirRun : public MainWindow {
     }
     std::string strips, job;
 };
+
+// execution_now: the option of make_strips.py that dates a job now, given
+// to every run of one test, so that its composites' date labels are the
+// same
+std::string execution_now() {
+    char when[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(when, sizeof when, "%d/%m/%Y %H:%M", std::localtime(&now));
+    return std::string("--execution '") + when + "'";
+}
 
 // the job's patient and assays, each with its blots, as kReader reads them
 // from the result document (the intensities left out)
@@ -1139,12 +1150,7 @@ TEST_F(TeskRazeRirRun, AnImageOpenedAfterTheRunLeavesTheRunsJobAndThatImage) {
 // open's), reports the run's job, and leaves the image open byte for byte,
 // asking nothing about it.
 TEST_F(TeskRazeRirRun, ARetryWithAnotherCompositeOpenWritesWhatAFirstSuccessWrites) {
-    // both runs of the job made with one execution time (its strips dated
-    // now), so that the composites' date labels are the same
-    char when[32];
-    const std::time_t now = std::time(nullptr);
-    std::strftime(when, sizeof when, "%d/%m/%Y %H:%M", std::localtime(&now));
-    const std::string execution = std::string("--execution '") + when + "'";
+    const std::string execution = execution_now();
     ASSERT_TRUE(run_job(0, execution)) << said();
     ASSERT_TRUE(press_report()) << said();
     const std::string first = reported_doc();
@@ -1199,4 +1205,171 @@ TEST_F(TeskRazeRirRun, ARunStartedOverAnotherImageLeavesItAsItIs) {
     ASSERT_TRUE(run_job(0)) << said();
     EXPECT_EQ(said().find(ui_msg(UI_MSG_SAVE_CHANGES)), std::string::npos) << said();
     EXPECT_TRUE(composite_bytes(earlier) == bytes) << "the earlier composite was changed";
+}
+
+// A job run again, its composite image not written at the run's end; the
+// job's earlier composite, whose path the run writes, opened meanwhile,
+// its comment changed and saved, then a cell deleted; the disk freed and
+// Report. Report writes over the image open, so it settles that image
+// first, as any replace of it does: Cancel keeps the image open and the
+// run reportable, writing nothing; Yes (after Cancel) and No write the
+// composite's four files as a first success writes them, never the image
+// open's record beside the new pixels, and report the run's own strips.
+TEST_F(TeskRazeRirRun, AReportOverTheCompositeOpenSettlesThatImageFirst) {
+    const std::string execution = execution_now();
+    ASSERT_TRUE(run_job(0, execution)) << said();
+    ASSERT_TRUE(press_report()) << said();
+    const std::string first_doc = reported_doc();
+    const std::string img = out() + "/img", tvx = img + "/0815.tvx";
+    const std::vector<std::string> first = composite_bytes(img);
+
+    for (const std::vector<int>& answers : {std::vector<int>{MH_CANCEL, MH_YES}, {MH_NO}}) {
+        SCOPED_TRACE(answers.front());
+        zo_unload_image();
+        fs::remove_all(out() + "/xml");
+        zo_get_info_ptr()->DASprompt = 0;
+        std::optional<RefusedRenames> renames;
+        renames.emplace([&](const std::string&, const std::string& to) { return to == tvx; });
+        ndtest_clear_alerts();
+        ASSERT_TRUE(run_job(2, execution)) << said();
+        renames.reset(); // the disk freed
+        ASSERT_TRUE(composite_bytes(img) == first);
+
+        ASSERT_TRUE(open_other(tvx)) << said();
+        zo_set_comments("Saved by hand", 1);
+        mainNfySelMenuBar(win, ZO_CMD_SAVE);
+        const std::vector<std::string> earlier = composite_bytes(img);
+        ASSERT_NE(earlier[3], first[3]);
+        ZO_INFO* info = zo_get_info_ptr();
+        ASSERT_NE(info->blot_grid, nullptr);
+        info->blot_grid[1].flags |= CELL_ABSENT;
+        info->img_edited = 1;
+        const std::vector<int> offered = panel();
+        ASSERT_NE(std::find(offered.begin(), offered.end(), 4), offered.end());
+
+        for (int answer : answers) {
+            ndtest_clear_alerts();
+            ndtest_answer_alert(answer);
+            ASSERT_TRUE(press_report()) << said();
+            EXPECT_EQ(ndtest_pending(), 0) << said();
+            ASSERT_EQ(ndtest_alerts().size(), 1u) << said();
+            EXPECT_EQ(ndtest_alerts()[0].text, ui_msg(UI_MSG_SAVE_CHANGES));
+            if (answer != MH_CANCEL) break;
+            EXPECT_EQ(std::string(info->img_path), tvx);
+            EXPECT_TRUE(info->img_edited);
+            EXPECT_EQ(panel(), offered);
+            EXPECT_TRUE(composite_bytes(img) == earlier) << "written on Cancel";
+            EXPECT_FALSE(fs::exists(out() + "/xml/zo0815.xml"));
+        }
+        EXPECT_TRUE(composite_bytes(img) == first) << "not a first success's composite";
+        EXPECT_EQ(reported_doc(), first_doc);
+    }
+}
+
+namespace {
+
+// A source whose every image is a copy of the strip image at
+// s_acquired_from (its ".tvx" and ".tvi"), as a scanner would leave it.
+std::string s_acquired_from, s_acquiring;
+int source_chosen(ND_WIDGET, int, int, int) {
+    return 1;
+}
+const char* source_name() {
+    return "Desk Scanner";
+}
+void source_set(const char*) {}
+const char* acquiring_root() {
+    return s_acquiring.c_str();
+}
+int acquire_copy(const char*, const char*, const char* root, int, int, int) {
+    std::error_code e;
+    for (const char* ext : {".tvx", ".tvi"})
+        fs::copy_file(s_acquired_from + ext, root + std::string(ext),
+                      fs::copy_options::overwrite_existing, e);
+    return e ? 0 : 1;
+}
+const ZO_ACQUIRE_DEVICE kCopyingSource = {source_chosen, source_name, source_set, acquiring_root,
+                                          acquire_copy,  nullptr,     nullptr,    nullptr,
+                                          nullptr,       nullptr,     nullptr};
+// CopyingSource: the copying source in use while one exists.
+struct CopyingSource {
+    const ZO_ACQUIRE_DEVICE* before = zo_acquire_set_device(&kCopyingSource);
+    ~CopyingSource() { zo_acquire_set_device(before); }
+};
+
+} // namespace
+
+// A strip run waiting after its first strip: the user acquires an image
+// from a source (the run waits on) and types a comment on it, then opens
+// another image when the run's next strip cannot be imported (the run
+// ends, and the Tesk menu shows the panel again), types a comment on that
+// one and gives its grid another colour. The Open asks about the acquired
+// image's comment, as any replace of an image the user brought in does,
+// where the run's plan would drop it unasked. Stop writes the composite as
+// a Stop without the user's image writes it, byte for byte (the image
+// lends it neither its image state nor its settings), and leaves that
+// image as it is; Report asks about its changes, and Yes keeps them.
+TEST_F(TeskRazeRirRun, ImagesTheUserBringsInWhileARunWaitsStayTheUsers) {
+    const std::string options = "--run " + execution_now();
+    ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
+    const std::string img = out() + "/img";
+    ASSERT_EQ(zo_menu_config(win, zo_get_info_ptr()), 0);
+    ASSERT_NO_FATAL_FAILURE(waiting_job(options.c_str()));
+    mainNfySelMenuBar(win, 12);
+    ASSERT_TRUE(waiting_before(1)) << said();
+    ndtest_answer_alert(MH_OK); // Stop ends the run
+    ndtest_press_child(das, 2);
+    const std::vector<std::string> first = composite_bytes(img);
+    const std::string mine = install->file("mine");
+    for (const char* ext : {".tvx", ".tvi"})
+        fs::copy_file(strips + "/Runs/R1/img/strip1" + ext, mine + ext);
+
+    // the same job again
+    zo_unload_image();
+    fs::remove_all(out());
+    zo_get_info_ptr()->DASprompt = 0;
+    ndtest_clear_alerts();
+    mainNfySelMenuBar(win, 12);
+    ASSERT_TRUE(waiting_before(1)) << said();
+    s_acquired_from = mine;
+    s_acquiring = install->file("acquiring");
+    CopyingSource source;
+    const std::string scanned = install->file("scanned");
+    ndtest_answer_files({scanned + ".tvx"});
+    mainNfySelMenuBar(win, ZO_CMD_TWAIN_SOURCE);
+    ASSERT_TRUE(waiting_before(1)) << said();
+    ZO_INFO* info = zo_get_info_ptr();
+    ASSERT_EQ(std::string(info->img_path), scanned + ".tvx");
+    zo_set_comments("Scanned by hand", 1);
+
+    ASSERT_TRUE(fs::remove(strips + "/Runs/R1/img/strip2.jpg"));
+    ndtest_answer_alert(MH_YES); // the scanned image's comment
+    ndtest_answer_alert(MH_OK);  // the strip not imported
+    ndtest_answer_alert(MH_OK);  // the run ends
+    ASSERT_TRUE(open_other(mine + ".tvx")) << said();
+    EXPECT_EQ(ndtest_pending(), 0) << said();
+    EXPECT_EQ(said().rfind(ui_msg(UI_MSG_SAVE_CHANGES), 0), 0u) << said();
+    EXPECT_NE(read_file(scanned + ".cmt").find("Scanned by hand"), std::string::npos)
+        << "the scanned image's comment was lost";
+    EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
+    zo_set_comments("Typed by hand", 1);
+    info->color_grid = (info->color_grid + 1) % 10;
+
+    ndtest_open_menu(win, 9); // the Tesk menu
+    const std::vector<int> offered = panel();
+    ASSERT_NE(std::find(offered.begin(), offered.end(), 2), offered.end()) << "no Stop";
+    ndtest_clear_alerts();
+    ndtest_press_child(das, 2);
+    EXPECT_TRUE(ndtest_alerts().empty()) << said();
+    EXPECT_TRUE(composite_bytes(img) == first) << "not the composite of a Stop";
+    EXPECT_EQ(std::string(info->img_path), mine + ".tvx");
+    EXPECT_TRUE(info->img_edited);
+
+    ndtest_answer_alert(MH_YES);
+    ASSERT_TRUE(press_report()) << said();
+    EXPECT_EQ(ndtest_pending(), 0) << "its changes were not asked about";
+    EXPECT_EQ(said(), std::string(ui_msg(UI_MSG_SAVE_CHANGES)) + "\n");
+    EXPECT_NE(read_file(mine + ".cmt").find("Typed by hand"), std::string::npos)
+        << "the comment was lost";
+    EXPECT_TRUE(fs::exists(out() + "/xml/zo0815.xml")) << "not reported";
 }

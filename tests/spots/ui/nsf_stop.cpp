@@ -2,13 +2,15 @@
 // folder of data/make_nsf_folder.py: the series' average and maximum
 // composites get the run's analysis, whatever image the user opened after
 // the run, and a Stop that could not write them (the folder's disk full)
-// writes them once it can as a first Stop writes them. Pictures and
+// writes them once it can as a first Stop writes them; an image open
+// where they go is settled before they are written. Pictures and
 // composites measure in the installation's default resolution, whatever
 // density the JPEGs carry.
 
 #include "acquisition/tik_kit.h"
 #include "core/info/zo_init.h"
 #include "core/mh_alert.h"
+#include "core/ui_msg.h"
 #include "core/zo_argv.h"
 #include "display/ih_image.h"
 #include "display/ui_illus.h"
@@ -16,10 +18,12 @@
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_mainwin.h"
+#include "mainwin/ui/zo_menu.h"
 #include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndtkit.h"
+#include "platform/toolkit/ndvgm.h"
 #include "platform/win/win_time.h"
 #include "tests/imagefiles/import_util.h"
 #include "tests/mainwin/ui/mainwin_fixture.h"
@@ -230,4 +234,104 @@ TEST_F(NsfRun, PicturesAndCompositesMeasureInTheDefaultResolutionWhateverTheJpeg
             EXPECT_EQ(pixel_size(base + "20260305" + kind + ".tvx"), c.composite) << kind;
         mainNfySelMenuBar(win, ZO_CMD_CLOSE);
     }
+}
+
+// The day's first series stopped; a second series of the same day run,
+// the day's first average opened, a comment given to it and saved, then
+// changed again, and the day's first maximum deleted. Stop writes the
+// series' composites over the image open, so it settles that image first,
+// as any replace of it does: Cancel keeps the image open and Stop offered,
+// writing nothing; Yes (after Cancel) and No close it and write both
+// composites' four files as the first Stop wrote them, and nothing of the
+// image open's record reaches them later.
+TEST_F(NsfRun, AStopOverTheCompositeOpenSettlesThatImageFirst) {
+    ASSERT_TRUE(run());
+    ndtest_press_child(das(), 2); // Stop
+    const std::string avg = base + "20260305Avg", max = base + "20260305Max";
+    const std::vector<std::string> first_avg = files_of(avg), first_max = files_of(max);
+    ASSERT_FALSE(first_avg[2].empty());
+
+    for (const std::vector<int>& answers : {std::vector<int>{MH_CANCEL, MH_YES}, {MH_NO}}) {
+        SCOPED_TRACE(answers.front());
+        ASSERT_TRUE(run());
+        ASSERT_TRUE(open_other(avg + ".tvx"));
+        zo_set_comments("Saved by hand", 1);
+        mainNfySelMenuBar(win, ZO_CMD_SAVE);
+        const std::vector<std::string> earlier = files_of(avg);
+        ASSERT_NE(earlier[3], first_avg[3]);
+        zo_set_comments("Typed since", 1);
+        for (const char* ext : {".tvx", ".tvi", ".zo", ".cmt"})
+            fs::remove(max + ext);
+
+        ZO_INFO* info = zo_get_info_ptr();
+        for (int answer : answers) {
+            ndtest_clear_alerts();
+            ndtest_answer_alert(answer);
+            ndtest_press_child(das(), 2); // Stop
+            EXPECT_EQ(ndtest_pending(), 0);
+            ASSERT_EQ(ndtest_alerts().size(), 1u);
+            EXPECT_EQ(ndtest_alerts()[0].text, ui_msg(UI_MSG_SAVE_CHANGES));
+            if (answer != MH_CANCEL) break;
+            EXPECT_EQ(std::string(info->img_path), avg + ".tvx");
+            EXPECT_TRUE(info->img_edited);
+            EXPECT_TRUE(ndvgm_is_visible(ndres_child(das(), 2))) << "Stop no longer offered";
+            EXPECT_TRUE(files_of(avg) == earlier) << "written on Cancel";
+            EXPECT_FALSE(fs::exists(max + ".tvx")) << "written on Cancel";
+        }
+        EXPECT_EQ(std::string(info->img_path), "");
+        mainNfySelMenuBar(win, ZO_CMD_CLOSE); // nothing is left to ask
+        EXPECT_EQ(ndtest_alerts().size(), 1u);
+        EXPECT_TRUE(files_of(avg) == first_avg) << "not the first Stop's average";
+        EXPECT_TRUE(files_of(max) == first_max) << "not the first Stop's maximum";
+    }
+}
+
+// A series waiting after its first picture; its next picture cannot be
+// imported when the user opens another image (a copy of the first
+// picture), so the run ends with that image open, and the user annotates
+// it. Stop, offered again by the Tesk menu, writes both composites as a
+// Stop without that image writes them, byte for byte: the image lends them
+// neither its record nor its annotation. Close then asks about the
+// annotation, as for any image the user opened, and Yes keeps it, where
+// the run's plan would drop it unasked.
+TEST_F(NsfRun, AnImageTheUserOpensWhileTheRunWaitsStaysTheUsers) {
+    ASSERT_EQ(zo_menu_config(win, zo_get_info_ptr()), 0);
+    ndtest_answer_dir(jpgs.path().c_str());
+    ndtest_menu(win, ZO_CMD_TESK_2D);
+    ASSERT_NE(S_tesk_mode, TESK_MODE_NONE) << "the run does not wait";
+    ndtest_answer_alert(MH_OK); // the run stopped
+    ndtest_press_child(das(), 2);
+    const std::string avg = base + "20260305Avg", max = base + "20260305Max";
+    const std::vector<std::string> first_avg = files_of(avg), first_max = files_of(max);
+    ASSERT_FALSE(first_avg[2].empty());
+    const std::string other = others.file(names[0]);
+    for (const char* ext : {".tvx", ".tvi"})
+        fs::copy_file(base + names[0] + ext, other + ext);
+
+    ndtest_clear_alerts();
+    ndtest_answer_dir(jpgs.path().c_str());
+    ndtest_menu(win, ZO_CMD_TESK_2D);
+    ASSERT_TRUE(fs::remove(jpgs.file(names[1] + ".JPG")));
+    ndtest_answer_alert(MH_OK); // the picture not imported
+    ndtest_answer_alert(MH_OK); // the run ends
+    ASSERT_TRUE(open_other(other + ".tvx"));
+    EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
+    ZO_INFO* info = zo_get_info_ptr();
+    ASSERT_NE(ui_illus_pub_obj_create(info->img_ptr, COMM_BOX, 0, 3, 5, 5), nullptr);
+
+    ndtest_clear_alerts();
+    ndtest_open_menu(win, 9); // the Tesk menu
+    ASSERT_TRUE(ndvgm_is_visible(das()) && ndvgm_is_visible(ndres_child(das(), 2))) << "no Stop";
+    ndtest_press_child(das(), 2);
+    EXPECT_TRUE(ndtest_alerts().empty());
+    EXPECT_TRUE(files_of(avg) == first_avg) << "not the average of a Stop";
+    EXPECT_TRUE(files_of(max) == first_max) << "not the maximum of a Stop";
+    EXPECT_EQ(std::string(info->img_path), other + ".tvx");
+
+    ndtest_answer_alert(MH_YES);
+    mainNfySelMenuBar(win, ZO_CMD_CLOSE);
+    EXPECT_EQ(ndtest_pending(), 0) << "the annotation was not asked about";
+    ASSERT_EQ(ndtest_alerts().size(), 1u);
+    EXPECT_EQ(ndtest_alerts()[0].text, ui_msg(UI_MSG_SAVE_CHANGES));
+    EXPECT_FALSE(read_file(other + ".zo").empty()) << "the annotation was lost";
 }
