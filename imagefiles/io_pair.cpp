@@ -7,7 +7,9 @@
 // ".tvi", the kept old ".tvi" only as a temporary name or that root +
 // ".tvk", never one of the image's own files; a companion to drop only as
 // one of the image's own (its stem and one extension), never its lock file
-// nor its ".tvi" while a new one comes. A file is renamed or deleted only
+// nor its ".tvi" while a new one comes; a companion brought with the new
+// image only as one of the image's comment or analysis files, made under
+// the new image's root. A file is renamed or deleted only
 // when its identity is the one recorded; the ".tvi" and the kept name of a
 // new image whose identities are not recorded yet (the mark is written
 // before them) only while the new image's temporary file, or the image it
@@ -29,6 +31,7 @@
 
 #include "imagefiles/io_pair.h"
 
+#include "core/io_del.h"
 #include "core/io_name.h"
 #include "core/io_temp.h"
 #include "core/sl_code.h"
@@ -63,15 +66,30 @@ struct PAIR_FILES {
     std::string header, header_id;                          // id "" when not known yet
     std::string kept, kept_id;                              // "" while there is none
     std::vector<std::pair<std::string, std::string>> drops; // name, identity
-    bool has_owner = false;                                 // an older Tarvex records none
+    // the companions brought with the new image: extension, identity ("" until made)
+    std::vector<std::pair<std::string, std::string>> brings;
+    bool has_owner = false; // an older Tarvex records none
     WIN_OWNER owner;
     long long written = 0; // when, by the writer's clock (seconds since 1970)
 };
 
 // the marks this process wrote and has in hand
 std::vector<IO_PAIR_MARK*> s_in_hand;
-// the marks of io_pair_temp_beside's files
-std::vector<std::unique_ptr<IO_PAIR_MARK>> s_owned;
+
+// OWNED: a temporary file of io_pair_temp_beside's, its mark (null when it
+// could not be marked), and the holds on the files under its name and its
+// ".tvi"'s (-1: none).
+struct OWNED {
+    std::string temp;
+    std::unique_ptr<IO_PAIR_MARK> mark;
+    int holds[2] = {-1, -1};
+};
+std::vector<OWNED> s_owned;
+
+// a brought companion's line: its name, this, then the root of the new
+// image's temporary name; and its identity before it is made (no file's)
+const char* const BROUGHT_FROM = " from ";
+const char* const NOT_MADE = "0:0";
 
 std::string root_of(const char* path) {
     char root[PATH_BYTES];
@@ -142,6 +160,33 @@ std::string kept_of(const std::string& name) {
     return name_of(root_of(name.c_str())) + ".tvk";
 }
 
+// bringable: ext is the extension of a companion a replace may bring with
+// its new image: the comment or an analysis file.
+bool bringable(const std::string& ext) {
+    if (ext == ".cmt") return true;
+    for (const std::string& e : io_analysis_exts())
+        if (e == ext) return true;
+    return false;
+}
+
+// brought_name: the temporary name of the companion with the extension
+// ext brought with the new image whose temporary name is image.
+std::string brought_name(const std::string& image, const std::string& ext) {
+    return name_of(root_of(image.c_str())) + ext;
+}
+
+// read_brought: the extension of the companion that a drop line's name
+// names as brought with the new image image, or "" when it names none.
+std::string read_brought(const std::string& name, const std::string& stem,
+                         const std::string& image) {
+    const std::string from = BROUGHT_FROM + name_of(root_of(image.c_str()));
+    if (name.size() <= stem.size() + from.size() || name.compare(0, stem.size(), stem) != 0 ||
+        name.compare(name.size() - from.size(), from.size(), from) != 0)
+        return "";
+    const std::string ext = name.substr(stem.size(), name.size() - stem.size() - from.size());
+    return bringable(ext) ? ext : "";
+}
+
 // owner_id: the writer's line's identity field.
 std::string owner_id(const WIN_OWNER& o, long long when) {
     return std::to_string(o.host) + ":" + std::to_string(o.boot) + ":" + std::to_string(o.pid) +
@@ -206,6 +251,14 @@ bool parse(const std::string& text, const std::string& stem, PAIR_FILES* m) {
             m->has_owner = true;
             continue;
         }
+        if (const std::string ext = read_brought(name, stem, m->image); !ext.empty()) {
+            for (const auto& b : m->brings)
+                if (b.first == ext) return false;
+            // (its identity, or none yet: never "-", which an older reader refuses)
+            if (!is_id(id)) return false;
+            m->brings.emplace_back(ext, id == NOT_MADE ? "" : id);
+            continue;
+        }
         m->drops.emplace_back(name, id);
     }
     if (m->kept == "-") m->kept.clear();
@@ -240,6 +293,9 @@ std::string text_of(const PAIR_FILES& m, const std::string& stem) {
     text += "drop " + owner_id(win_owner_self(), win_time_now()) + " " + stem + OWNER_EXT + "\n";
     for (const auto& [name, id] : m.drops)
         text += "drop " + id + " " + name + "\n";
+    for (const auto& [ext, id] : m.brings)
+        text += "drop " + (id.empty() ? std::string(NOT_MADE) : id) + " " + stem + ext +
+                BROUGHT_FROM + name_of(root_of(m.image.c_str())) + "\n";
     return text + "end\n";
 }
 
@@ -277,6 +333,47 @@ bool drop(const std::string& folder, const PAIR_FILES& m) {
     return gone;
 }
 
+// FILES: files with their identities (path, identity).
+using FILES = std::vector<std::pair<std::string, std::string>>;
+
+// bring_one: the companion brought under temp (identity id) takes its
+// place, while it is that file and place holds nothing or a companion of
+// drops: renamed with move (win_rename_file, or win_move_file, which writes
+// the folder out). One whose place holds another file (a companion written
+// or put back since) is deleted instead. True when temp is no longer the
+// file recorded (*moved set when it took its place).
+bool bring_one(const std::string& temp, const std::string& id, const std::string& place,
+               const FILES& drops, int (*move)(const char*, const char*), bool* moved) {
+    if (id.empty() || id_of(temp) != id) return true;
+    const std::string now = id_of(place);
+    bool free = now.empty() && win_path_kind(place.c_str()) == WIN_PATH_NONE;
+    for (const auto& [file, drop_id] : drops)
+        free = free || (!now.empty() && file == place && drop_id == now);
+    if (!free) {
+        SLOG("io_pair_bring", SLOG_WARNING, "<%s> is not the replaced image's: <%s> goes instead",
+             place.c_str(), temp.c_str());
+        return win_delete_file(temp.c_str()) == 0;
+    }
+    if (move(temp.c_str(), place.c_str()) != 0) return false;
+    *moved = true;
+    return true;
+}
+
+// bring: puts the companions the mark m of the image in folder brings in
+// their places, its new image being in place. True when none is left.
+bool bring(const std::string& folder, const PAIR_FILES& m) {
+    FILES drops;
+    for (const auto& [name, id] : m.drops)
+        drops.emplace_back(folder + name, id);
+    const std::string stem = name_of(root_of(m.target.c_str()));
+    bool all = true, moved = false;
+    for (const auto& [ext, id] : m.brings)
+        all = bring_one(folder + brought_name(m.image, ext), id, folder + stem + ext, drops,
+                        win_move_file, &moved) &&
+              all;
+    return all;
+}
+
 // settle: finishes or undoes the replace that the mark m of the image in
 // folder records; with named false, a mark that never got its name, before
 // which nothing of the pair was renamed, so only the files it names go.
@@ -301,7 +398,8 @@ bool settle(const std::string& folder, const PAIR_FILES& m, bool named) {
             SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> put in place after its image", tvi.c_str());
             whole = win_move_file(header.c_str(), tvi.c_str()) == 0;
         }
-        whole = drop(folder, m) && whole;
+        const bool brought = bring(folder, m);
+        whole = drop(folder, m) && brought && whole;
     } else if (named && !m.header_id.empty() && id_of(tvi) == m.header_id) {
         // the new header over the old pixels: the old one back
         SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> was not replaced: undone", target.c_str());
@@ -314,7 +412,8 @@ bool settle(const std::string& folder, const PAIR_FILES& m, bool named) {
             // its old header is nowhere: the new pair is made whole instead
             SLOG("io_pair_recover", SLOG_ERROR, "BIG TROUBLE: <%s> not put back", tvi.c_str());
             whole = id_of(image) == m.image_id &&
-                    win_move_file(image.c_str(), target.c_str()) == 0 && drop(folder, m);
+                    win_move_file(image.c_str(), target.c_str()) == 0 && bring(folder, m) &&
+                    drop(folder, m);
         }
     } else if (named) {
         // the image's ".tvi" is the old one, or no longer the replace's (a
@@ -327,7 +426,13 @@ bool settle(const std::string& folder, const PAIR_FILES& m, bool named) {
         m.kept.empty() ? !ours_by_name || remove_any(kept) : remove_if(kept, m.kept_id);
     const bool header_gone =
         m.header_id.empty() ? !ours_by_name || remove_any(header) : remove_if(header, m.header_id);
-    return remove_image(image, m.image_id) && header_gone && kept_gone && whole;
+    bool brought_gone = true;
+    for (const auto& [ext, id] : m.brings) {
+        const std::string temp = folder + brought_name(m.image, ext);
+        brought_gone =
+            (id.empty() ? !ours_by_name || remove_any(temp) : remove_if(temp, id)) && brought_gone;
+    }
+    return remove_image(image, m.image_id) && header_gone && kept_gone && brought_gone && whole;
 }
 
 // newest: the latest time (seconds since 1970) at which the mark at path,
@@ -339,6 +444,8 @@ long long newest(const std::string& path, const std::string& folder, const PAIR_
     for (const std::string& name :
          {m->image, m->header, m->kept.empty() ? kept_of(m->image) : m->kept})
         if (!name.empty()) t = std::max(t, win_file_time((folder + name).c_str()));
+    for (const auto& b : m->brings)
+        t = std::max(t, win_file_time((folder + brought_name(m->image, b.first)).c_str()));
     return t;
 }
 
@@ -476,6 +583,15 @@ int settle_file(const std::string& path, bool named, const std::string& folder,
     return state;
 }
 
+// sync_folder_of: writes out the entries of the folder path lies in.
+void sync_folder_of(const std::string& path) {
+    const std::string folder = folder_of(path);
+    const std::string entries = folder.empty()  ? std::string(".")
+                                : folder == "/" ? folder
+                                                : folder.substr(0, folder.size() - 1);
+    ndcore_file_sync(entries.c_str());
+}
+
 // write_mark: m as the mark at path, whole, in *mark; with durable, its
 // data and then its name on the disk before this returns.
 bool write_mark(IO_PAIR_MARK* mark, const std::string& path, const PAIR_FILES& m, bool durable) {
@@ -515,13 +631,7 @@ bool write_mark(IO_PAIR_MARK* mark, const std::string& path, const PAIR_FILES& m
         return false;
     }
     // and its name before the first rename of the pair
-    if (durable) {
-        const std::string folder = folder_of(path);
-        const std::string entries = folder.empty()  ? std::string(".")
-                                    : folder == "/" ? folder
-                                                    : folder.substr(0, folder.size() - 1);
-        ndcore_file_sync(entries.c_str());
-    }
+    if (durable) sync_folder_of(path);
     // the earlier mark of this replace goes with it (its file replaced)
     forget(mark);
     win_hold_release(mark->hold);
@@ -532,8 +642,30 @@ bool write_mark(IO_PAIR_MARK* mark, const std::string& path, const PAIR_FILES& m
     mark->image = folder + m.image;
     mark->image_id = m.image_id;
     mark->target = folder + m.target;
+    mark->brings = m.brings;
     s_in_hand.push_back(mark);
     return true;
+}
+
+// hold_renamed: from, about to be renamed onto the file of io_pair_temp_beside's
+// (or its ".tvi") to, is held from now on in its place, so that no sweep
+// takes it for a temporary file left: a file renamed keeps its time of
+// writing (an acquired image's may be older than the sweep's bound). Where
+// it cannot be held (held by its own writer until it is renamed, or holds
+// fail) its writer's hold or its age keeps it.
+void hold_renamed(const char* from, const std::string& to) {
+    for (OWNED& o : s_owned) {
+        const int slot = o.temp == to ? 0 : root_of(o.temp.c_str()) + ".tvi" == to ? 1 : -1;
+        if (slot < 0) continue;
+        const int hold = win_hold_file(from, 0);
+        if (hold >= 0 && win_hold_is(hold, from)) {
+            win_hold_release(o.holds[slot]);
+            o.holds[slot] = hold;
+        } else {
+            win_hold_release(hold);
+        }
+        return;
+    }
 }
 
 } // namespace
@@ -635,23 +767,52 @@ int io_pair_mark_writing(IO_PAIR_MARK* mark, const char* new_tvx, const char* pa
 }
 
 int io_pair_temp_beside(char* out, size_t size, const char* path) {
-    if (!io_temp_name_beside(out, size, path)) return 0;
-    auto mark = std::make_unique<IO_PAIR_MARK>();
-    if (io_pair_mark_writing(mark.get(), out, path)) s_owned.push_back(std::move(mark));
+    OWNED o;
+    if (!io_temp_held_beside(out, size, path, &o.holds[0])) return 0;
+    o.temp = out;
+    o.mark = std::make_unique<IO_PAIR_MARK>();
+    if (!io_pair_mark_writing(o.mark.get(), out, path)) o.mark.reset();
+    s_owned.push_back(std::move(o));
     return 1;
 }
 
 void io_pair_temp_end(const char* tmp) {
     if (!tmp || !*tmp) return;
     for (size_t k = 0; k < s_owned.size(); k++)
-        if (s_owned[k]->image == tmp) {
-            io_pair_mark_end(s_owned[k].get());
+        if (s_owned[k].temp == tmp) {
+            io_pair_mark_end(s_owned[k].mark.get());
+            for (int hold : s_owned[k].holds)
+                win_hold_release(hold);
             s_owned.erase(s_owned.begin() + (long)k);
             return;
         }
 }
 
+std::string io_pair_bringing(const char* new_tvx, const char* ext) {
+    if (!new_tvx || !ext || !bringable(ext)) return "";
+    IO_PAIR_MARK* naming = nullptr;
+    for (IO_PAIR_MARK* h : s_in_hand)
+        if (h->image == new_tvx) naming = h;
+    if (!naming) return "";
+    const std::string stem = name_of(root_of(naming->target.c_str()));
+    PAIR_FILES m, check;
+    if (!parse(read_mark(naming->path, naming->hold), stem, &m)) return "";
+    const std::string file = folder_of(naming->image) + brought_name(m.image, ext);
+    // (a name made from the new image's is the writer's: one there is not
+    // the caller's to make)
+    if (win_path_kind(file.c_str()) != WIN_PATH_NONE) return "";
+    for (const auto& b : m.brings)
+        if (b.first == ext) return file;
+    m.brings.emplace_back(ext, "");
+    const std::string text = text_of(m, stem);
+    if (text.size() > MARK_BYTES || !parse(text, stem, &check) ||
+        !write_mark(naming, naming->path, m, false))
+        return "";
+    return file;
+}
+
 void io_pair_renaming_onto(const char* from, const char* to) {
+    if (from && to && std::string(from) != to) hold_renamed(from, to);
     if (!to || s_in_hand.empty()) return;
     const std::string file = to;
     IO_PAIR_MARK* naming = nullptr;
@@ -707,9 +868,18 @@ int io_pair_mark_renaming(IO_PAIR_MARK* mark, const char* new_tvx, const char* n
         dropping.emplace_back(file, id);
         m.drops.emplace_back(name_of(file), id);
     }
-    // what is dropped after the renames, marked or not
+    // the companions brought with the new image, each there by now
+    for (const auto& b : mark->brings) {
+        const std::string id = id_of(folder + brought_name(m.image, b.first));
+        all_known = all_known && !id.empty();
+        m.brings.emplace_back(b.first, id);
+    }
+    // what is dropped and brought after the renames, marked or not
     auto result = [&](int r) {
-        if (r != IO_PAIR_NOT_MARKED) mark->drops = dropping;
+        if (r != IO_PAIR_NOT_MARKED) {
+            mark->drops = dropping;
+            mark->brings = m.brings;
+        }
         return r;
     };
     // only what a recovery would accept is written
@@ -733,10 +903,16 @@ int io_pair_mark_renaming(IO_PAIR_MARK* mark, const char* new_tvx, const char* n
 
 int io_pair_mark_finish(IO_PAIR_MARK* mark) {
     if (!mark) return 1;
-    bool gone = true;
+    bool gone = true, moved = false;
+    const std::string from = root_of(mark->image.c_str()), to = root_of(mark->target.c_str());
+    for (const auto& [ext, id] : mark->brings)
+        gone = bring_one(from + ext, id, to + ext, mark->drops, win_rename_file, &moved) && gone;
+    mark->brings.clear();
     for (const auto& [file, id] : mark->drops)
         gone = remove_if(file, id) && gone;
     mark->drops.clear();
+    // what was brought under its names on the disk before the mark goes
+    if (moved) sync_folder_of(to);
     if (!gone) {
         // the next opening tries again
         SLOG("io_pair_mark", SLOG_ERROR, "<%s>: a companion of the old image is left",
@@ -752,6 +928,7 @@ void io_pair_mark_end(IO_PAIR_MARK* mark) {
     if (!mark) return;
     forget(mark);
     mark->drops.clear();
+    mark->brings.clear();
     if (!mark->path.empty()) remove_if(mark->path, mark->id);
     win_hold_release(mark->hold);
     mark->hold = -1;
@@ -767,4 +944,5 @@ void io_pair_mark_leave(IO_PAIR_MARK* mark) {
     mark->path.clear();
     mark->id.clear();
     mark->drops.clear();
+    mark->brings.clear();
 }

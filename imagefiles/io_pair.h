@@ -30,6 +30,17 @@
 // there. So the new pixels never come back with the old analysis, and an
 // undone replace keeps it. The lock file is never one of them.
 //
+// A replace may also bring companions of its own with the new image (Save
+// As: the copy's comment and analysis files): each is named in the mark
+// before it is made, beside the new image's temporary file under that
+// file's root and the companion's extension, and written out before the
+// mark of the renames, which records its identity. Once the new image has
+// its name each is renamed into its place (root of the image + its
+// extension), over nothing or over the old companion the mark drops, and a
+// recovery that finds the replace finished does the same; an undone
+// replace deletes them. So the copy never comes without its analysis, and
+// nothing of it is left beside an image put back as it was.
+//
 // Only files the mark names, and whose identity is the one it records (or,
 // for the files named after the new image's temporary name, while that
 // file is still the one recorded), are ever renamed or deleted; a mark may
@@ -57,6 +68,7 @@
 //   kept <identity or -> <the old ".tvi"'s kept name, or ->
 //   drop <host>:<boot>:<process>:<start>:<time> <image stem>.owner
 //   drop <identity> <a companion of the image to delete once it is replaced>
+//   drop <identity or 0:0> <image stem><extension> from <root of the new image's name>
 //   end
 // The writer is recorded as a companion to drop, and the state is always
 // "renaming", so that an older Tarvex (on another machine of a share, say)
@@ -67,7 +79,13 @@
 // identity of five numbers, which no file's identity (two or three) equals.
 // The kept name is given its identity only once it is whole (a second name
 // of the old ".tvi", or a synced copy of it), since an older reader puts a
-// kept file it recognises back over the ".tvi" whatever that holds. Marks
+// kept file it recognises back over the ".tvi" whatever that holds. A
+// companion brought with the new image takes a drop line too, whose name
+// (the companion's own, then " from " and the root of the new image's
+// temporary name) is no file's and whose identity ("0:0" until it is
+// made) is its temporary file's: an older reader deletes nothing by it
+// and leaves the file (it counts at most 16 drop lines in all, the
+// writer's included: a replace whose lines are more is not marked). Marks
 // written by an older Tarvex (a "writing" state, a kept copy "tvxNNNNN.tmp",
 // no writer) are read and settled alike.
 #pragma once
@@ -88,6 +106,9 @@ struct IO_PAIR_MARK {
     std::string target;   // the image it replaces
     // the companions it names to drop: path and identity
     std::vector<std::pair<std::string, std::string>> drops;
+    // the companions it brings with the new image: extension and identity
+    // ("" until recorded)
+    std::vector<std::pair<std::string, std::string>> brings;
     IO_PAIR_MARK() = default;
     ~IO_PAIR_MARK();
     IO_PAIR_MARK(const IO_PAIR_MARK&) = delete;
@@ -145,17 +166,33 @@ std::string io_pair_left(const char* path);
 // with io_pair_mark_end once the new files were put in place or deleted.
 int io_pair_mark_writing(IO_PAIR_MARK* mark, const char* new_tvx, const char* path);
 
-// io_pair_temp_beside: a new temporary file beside path (io_temp_name_beside)
-// into which the caller writes path's new image, and beside it its ".tvi",
-// marked as io_pair_mark_writing marks it; the mark is this module's, and
-// ends when the pair is put in place (io_tvx_replace_pair) or with
-// io_pair_temp_end. 1 with the file's path in out (size bytes); 0 with out
-// empty when no temporary file can be made. A mark that cannot be written
+// io_pair_temp_beside: a new temporary file beside path, held
+// (io_temp_held_beside: "tvwNNNNN.tmp", so that one a kill leaves before
+// its mark exists is swept once old), into which the caller writes path's
+// new image, and beside it its ".tvi", marked as io_pair_mark_writing
+// marks it; the mark is this module's, and ends when the pair is put in
+// place (io_tvx_replace_pair) or with io_pair_temp_end. The file under its
+// name (and under its ".tvi"'s) stays held until then, also one renamed
+// onto it (io_pair_renaming_onto), which the sweep would otherwise take
+// for old. 1 with the file's path in out (size bytes); 0 with out empty
+// when no temporary file can be made. A mark that cannot be written
 // leaves the temporary file unmarked.
 int io_pair_temp_beside(char* out, size_t size, const char* path);
 // io_pair_temp_end: ends the mark of io_pair_temp_beside's file tmp, once
-// its files were put in place or deleted. Safe for a file without one.
+// its files were put in place or deleted, and lets its holds go. Safe for
+// a file without one.
 void io_pair_temp_end(const char* tmp);
+
+// io_pair_bringing: names in the mark in hand of the new image new_tvx
+// (io_pair_temp_beside's, or one of io_pair_mark_writing) a companion that
+// the replace brings with it, the image's file with the extension ext (the
+// comment ".cmt" or an analysis file), and returns the path under which
+// the caller makes it: root(new_tvx) + ext. The caller writes it whole and
+// out to the disk (ndcore_file_sync) before the replace, which puts it in
+// place with the new image (io_pair_mark_finish). "" when it cannot be
+// named (no mark in hand names new_tvx, ext is not a companion's, or that
+// name is taken): the caller then makes nothing.
+std::string io_pair_bringing(const char* new_tvx, const char* ext);
 
 // io_pair_renaming_onto: from is about to be renamed over to (a writer
 // that puts a file of its own in place under the temporary name of a new
@@ -183,18 +220,23 @@ enum IO_PAIR_MARKING {
 // new ".tvi"), with kept the old ".tvi"'s kept name (or null when path has
 // none) and kept_id its identity, and drops the companions of path
 // (root(path) + an extension, each an existing file; never its lock file)
-// that go once the new image is in place (io_pair_mark_finish). Written
-// whole and durable (its data synced, then its name), in *mark: replaces
-// the writing mark of new_tvx. One of IO_PAIR_MARKING.
+// that go once the new image is in place (io_pair_mark_finish), and the
+// companions the writing mark in hand brings (io_pair_bringing), each
+// with its identity (each must be there). Written whole and durable (its
+// data synced, then its name), in *mark: replaces the writing mark of
+// new_tvx. One of IO_PAIR_MARKING.
 int io_pair_mark_renaming(IO_PAIR_MARK* mark, const char* new_tvx, const char* new_tvi,
                           const char* kept, const std::string& kept_id, const char* path,
                           const std::vector<std::string>& drops = {});
 
-// io_pair_mark_finish: for a replace whose new image is in place: deletes
-// the companions that the mark in hand names to drop (each only while it is
-// still the file recorded), then removes the mark. When one could not be
-// deleted the mark is left for the next opening to finish, and 0 is
-// returned; else 1. Safe when none is in hand (1).
+// io_pair_mark_finish: for a replace whose new image is in place: renames
+// the companions the mark in hand brings into their places (io_pair_bringing;
+// each only while it is the file recorded, and over nothing or a companion
+// it drops), deletes the companions that it names to drop (each only while
+// it is still the file recorded), then removes the mark, once the folder
+// holds what was brought. When one could not be renamed or deleted the mark
+// is left for the next opening to finish, and 0 is returned; else 1. Safe
+// when none is in hand (1).
 int io_pair_mark_finish(IO_PAIR_MARK* mark);
 
 // io_pair_mark_end: removes the mark when it is still the one written (a

@@ -168,7 +168,7 @@ int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_
     const bool have_new_tvi = io_file_exists(new_tvi);
     const std::vector<std::string>* scoped = drop.empty() ? IO_TVX_DROPPING::of(path) : nullptr;
     const std::vector<std::string> drops = companions(path, scoped ? *scoped : drop, have_new_tvi);
-    if (!have_new_tvi && drops.empty()) {
+    if (!have_new_tvi && drops.empty() && mark->brings.empty()) {
         // one rename: whole or not done by itself
         if (win_move_file(new_tvx, path) != 0) return failed(path, "new image not renamed");
         if (mark == &local) io_pair_mark_end(mark);

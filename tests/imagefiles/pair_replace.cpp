@@ -33,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -187,6 +188,95 @@ TEST(PairReplace, AReplaceKilledAtAnyStepIsFinishedOrUndoneAtTheNextReading) {
             EXPECT_EQ(new_pairs, 1) << "after both renames, before anything was cleaned up";
         }
     }
+}
+
+// swept: the temporary files of writes cut off in the plate p's folder
+// once old enough for the sweep (the killed process holds none).
+void swept(const Plate& p) {
+    for (const auto& e : fs::directory_iterator(p.folder))
+        if (e.path().filename().string().rfind("tvw", 0) == 0)
+            fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    io_temp_sweep_beside(p.tvx.c_str());
+}
+
+TEST(PairReplace, ACopyWithItsAnalysisKilledAtAnyRenameIsWholeOrUndoneAtTheNextReading) {
+    // Save As's copy of src (beside the image, with its comment and two
+    // analysis files) onto img, which has analyses of its own (another
+    // program's that the copy has not among them), killed before each of
+    // its renames and once they are all made: once the image is next read
+    // and what a write cut off left is old, img is as it was, byte for
+    // byte, or the copy with all of src's files in the place of img's, and
+    // nothing else is there
+    const std::map<std::string, std::string> src = {{".tvx", "src pixels"},
+                                                    {".tvi", "src header"},
+                                                    {".cmt", "src comment"},
+                                                    {".zo", "src analysis"},
+                                                    {".rq", "src other analysis"}};
+    std::map<std::string, std::string> copy;
+    for (const auto& [ext, bytes] : src)
+        copy["src" + ext] = copy["img" + ext] = bytes;
+    // files: the folder of p, each file with its bytes
+    auto files = [](const Plate& p) {
+        std::map<std::string, std::string> all;
+        for (const std::string& f : p.files())
+            all[f] = read_file(p.file(f));
+        return all;
+    };
+    auto start = [&](const Plate& p) {
+        fs::remove(p.file("img.lck"));
+        write_file(p.file("img.pm"), "analysis of another program");
+        for (const auto& [ext, bytes] : src)
+            write_file(p.file("src" + ext), bytes);
+        return files(p);
+    };
+    auto save_as = [](const Plate& p) {
+        zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str());
+    };
+    std::vector<std::string> steps;
+    {
+        Plate whole;
+        start(whole);
+        steps = steps_of([&] { save_as(whole); });
+        EXPECT_EQ(files(whole), copy);
+    }
+    int old_pairs = 0, copies = 0;
+    for (int n : rename_points(steps)) {
+        SCOPED_TRACE("killed at " + steps[(size_t)n - 1]);
+        Plate p;
+        const auto before = start(p);
+        ASSERT_EQ(killed_at_any(n, [&] { save_as(p); }), Killed::AT_STEP);
+        // (what reading the image does first)
+        EXPECT_NE(io_pair_ready(p.tvx.c_str()), IO_PAIR_STUCK);
+        swept(p);
+        const auto after = files(p);
+        if (after == before) {
+            old_pairs++;
+        } else {
+            copies++;
+            EXPECT_EQ(after, copy);
+        }
+    }
+    EXPECT_GE(old_pairs, 3);
+    EXPECT_GE(copies, 3) << "killed at the renames of its analysis, after the image's";
+}
+
+TEST(PairReplace, ATemporaryFileMadeBeforeItsMarkGoesOnceOld) {
+    // killed after the new image's temporary file was made, before its
+    // mark was there (here: the mark could not be written): the file goes
+    // by the sweep's rule, as a write's cut off
+    Plate p;
+    ASSERT_EQ(killed_at_any(1,
+                            [&] {
+                                fs::create_directory(p.file("img.tvr.new"));
+                                char tmp[4096];
+                                if (zo_replace_temp(tmp, sizeof tmp, p.tvx.c_str())) raise(SIGKILL);
+                            }),
+              Killed::AT_STEP);
+    fs::remove(p.file("img.tvr.new"));
+    ASSERT_GT(p.files().size(), kAlone.size());
+    EXPECT_EQ(p.head().width, 4);
+    swept(p);
+    EXPECT_EQ(p.files(), kAlone);
 }
 
 // between: the plate p after a replace killed between its two renames (the
