@@ -348,7 +348,7 @@ bool bring_one(const std::string& temp, const std::string& id, const std::string
     const std::string now = id_of(place);
     bool free = now.empty() && win_path_kind(place.c_str()) == WIN_PATH_NONE;
     for (const auto& [file, drop_id] : drops)
-        free = free || (!now.empty() && file == place && drop_id == now);
+        free = free || (!now.empty() && name_of(file) == name_of(place) && drop_id == now);
     if (!free) {
         SLOG("io_pair_bring", SLOG_WARNING, "<%s> is not the replaced image's: <%s> goes instead",
              place.c_str(), temp.c_str());
@@ -791,8 +791,9 @@ void io_pair_temp_end(const char* tmp) {
 std::string io_pair_bringing(const char* new_tvx, const char* ext) {
     if (!new_tvx || !ext || !bringable(ext)) return "";
     IO_PAIR_MARK* naming = nullptr;
+    const std::string new_id = id_of(new_tvx);
     for (IO_PAIR_MARK* h : s_in_hand)
-        if (h->image == new_tvx) naming = h;
+        if (h->image == new_tvx || (!new_id.empty() && h->image_id == new_id)) naming = h;
     if (!naming) return "";
     const std::string stem = name_of(root_of(naming->target.c_str()));
     PAIR_FILES m, check;
