@@ -366,6 +366,26 @@ TEST(PairReplace, OnlyWhatTheMarkProvablyNamesIsTouched) {
         EXPECT_FALSE(fs::exists(p.mark()));
     }
     {
+        // a copy's analysis is brought over nothing, or over the old
+        // image's the mark drops: never over one written since
+        SCOPED_TRACE("an analysis written since where a copy's goes");
+        Plate p;
+        fs::remove(p.file("img.lck"));
+        for (const char* ext : {".tvx", ".tvi", ".zo", ".cmt"})
+            write_file(p.file(std::string("src") + ext), std::string("src") + ext);
+        ASSERT_EQ(
+            killed_at(-1, "/img.tvx",
+                      [&] { zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str()); }),
+            Killed::AT_STEP);
+        fs::remove(p.file("img.zo"));
+        write_file(p.file("img.zo"), "the new image's");
+        EXPECT_EQ(io_pair_ready(p.tvx.c_str()), IO_PAIR_SETTLED);
+        EXPECT_EQ(read_file(p.file("img.zo")), "the new image's");
+        EXPECT_EQ(read_file(p.file("img.cmt")), "src.cmt");
+        EXPECT_EQ(p.files(), (std::set<std::string>{"img.tvx", "img.tvi", "img.zo", "img.cmt",
+                                                    "src.tvx", "src.tvi", "src.zo", "src.cmt"}));
+    }
+    {
         SCOPED_TRACE("a mark that names files elsewhere");
         Plate p;
         write_file(p.file("tvx12345.tmp"), "kept");

@@ -353,6 +353,33 @@ TEST_F(SaveAs, AFailedCopyLeavesTheExistingImageWhole) {
     EXPECT_EQ(ndtest_pending(), 0);
 }
 
+TEST_F(SaveAs, ACommentThatCannotBeCopiedLeavesTheExistingImageWhole) {
+    // a full disk with room for the copy's pixels and header, not for its
+    // comment: the copy is not put in place, so nothing of the image there
+    // changes and nothing of the copy is left; the alert names the comment
+    load();
+    const std::string source_root = dir.file("gel12");
+    FullDisk disk(Disk::SEAM, (long long)(read_file(source_root + ".tvx").size() +
+                                          read_file(source_root + ".tvi").size() + 3));
+    const std::string dest =
+        write_image_in(disk.path(), "old", 7, 5, false, [](int, int) { return (uint8_t)9; });
+    for (const char* e : {".zo", ".cmt"})
+        write_file(disk.file(std::string("old") + e), std::string("old") + e);
+    auto before = contents(disk.path());
+    disk.fill();
+    ndtest_answer_files({dest});
+    ndtest_answer_alert(MH_YES);
+    ndtest_answer_alert(MH_OK);
+    EXPECT_EQ(zo_save_as_activate(SAVE_AS_NATIVE), 0);
+    EXPECT_EQ(alert_texts(),
+              (std::vector<std::string>{text("ui_msg", UI_MSG_REPLACE_FILE, dest),
+                                        dest.substr(0, dest.size() - 4) + ".cmt:\n" +
+                                            text("ui_msg", UI_MSG_IMAGE_WRITE_FAILED)}));
+    EXPECT_EQ(contents(disk.path()), before);
+    EXPECT_TRUE(loaded());
+    EXPECT_STREQ(info->img_path, original.c_str());
+}
+
 TEST_F(SaveAs, KilledAtEachStageTheImageOpenedNextIsTheOldOneOrTheCopyWithItsAnalysis) {
     // onto an image with an analysis, a comment and another program's
     // analysis, the command killed before the copy takes the image's name,
