@@ -84,8 +84,9 @@
 // (the companion's own, then " from " and the root of the new image's
 // temporary name) is no file's and whose identity ("0:0" until it is
 // made) is its temporary file's: an older reader deletes nothing by it
-// and leaves the file (it counts at most 16 drop lines in all, the
-// writer's included: a replace whose lines are more is not marked). Marks
+// and leaves the file. Every reader takes at most 16 drop lines, the
+// writer's included: the renames of a replace that would need more are
+// not marked, as those of one whose files cannot be named. Marks
 // written by an older Tarvex (a "writing" state, a kept copy "tvxNNNNN.tmp",
 // no writer) are read and settled alike.
 #pragma once
