@@ -45,7 +45,6 @@ const char* const kFiles[][2] = {
     {"tvw77777.tvk", nullptr}, // a link to the file outside
     {"tvw66666.tmp", nullptr}, // a pipe
 };
-constexpr int kCount = sizeof kFiles / sizeof kFiles[0];
 const char* const kLock = "plate.lck";
 
 struct SCRATCH {

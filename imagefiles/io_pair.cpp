@@ -243,16 +243,15 @@ std::string owner_id(const WIN_OWNER& o, long long when) {
 }
 
 // read_owner: the writer recorded in id ("host:boot:process:start:time",
-// the process and the time within a signed 64-bit number); false when id
-// is not of that form.
+// the process a process number of the system, the time within a signed
+// 64-bit number); false when id is not of that form.
 bool read_owner(const std::string& id, WIN_OWNER* o, long long* when) {
     const std::vector<std::string> f = split(id, ':');
+    const unsigned long long max[5] = {ULLONG_MAX, ULLONG_MAX, INT_MAX, ULLONG_MAX, LLONG_MAX};
     unsigned long long v[5];
     if (f.size() != 5) return false;
     for (size_t k = 0; k < 5; k++)
-        if (!read_number(f[k], k == 2 || k == 4 ? (unsigned long long)LLONG_MAX : ULLONG_MAX,
-                         &v[k]))
-            return false;
+        if (!read_number(f[k], max[k], &v[k])) return false;
     o->host = v[0];
     o->boot = v[1];
     o->pid = (long long)v[2];

@@ -92,7 +92,7 @@ sys.stdout.buffer.write(bytes([100, 30]) + bytes(px))' >"$corpus/strip"
         printf "${head}"'image @4 tvw12345.tmp\nheader - tvw12345.tvi\nkept - -\ndrop @o plate.owner\nend\n' >"$corpus/writing"
         printf 'tarvex pair replace 1\ntarget plate.tvx\nstate renaming\nimage @4 tvw12345.tmp\nheader @1 tvw12345.tvi\nkept @7 tvx22222.tmp\ndrop @2 plate.zo\nend\n' >"$corpus/older"
         printf 'tarvex pair replace 1\ntarget plate.tvx\nstate writing\nimage @4 tvw12345.tmp\nheader - tvw12345.tvi\nkept - -\nend\n' >"$corpus/older-writing"
-        printf "${head}"'image @4 tvw12345.tmp\nheader @1 tvw12345.tvi\nkept @6 tvw12345.tvk\ndrop 18446744073709551615:1:9223372036854775807:4:5 plate.owner\nend\n' >"$corpus/earlier"
+        printf "${head}"'image @4 tvw12345.tmp\nheader @1 tvw12345.tvi\nkept @6 tvw12345.tvk\ndrop 18446744073709551615:1:2147483647:4:5 plate.owner\nend\n' >"$corpus/earlier"
         ;;
     fuzz_tesk_offsets)
         printf '1, 10, -5\n# note\n  1,-4,9\r\n0, 3, 3\n1, 2\nx, 1, 1\n1, 99999999999, 0\n' >"$corpus/offsets.csv"
