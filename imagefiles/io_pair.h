@@ -39,9 +39,9 @@
 // the image's ".tvi", comment and analysis files. A name is never followed
 // through a link, and only a regular file is ever taken for a file named.
 // The mark of the renames also records each named file's size and last
-// write: an image, ".tvi" or companion written since (a pair put back by
-// hand with cp keeps the files' identities) is the user's, and it and the
-// image's other files are left as they are; only the temporary files go.
+// write: a file written since (a pair put back by hand with cp keeps the
+// files' identities) is the user's and stays; when it is the image or its
+// ".tvi", so do the image's other files. The temporary files go.
 //
 // Whose mark it is. Holds (win_hold_file) are not proof on a network share
 // (locks that stay on each machine, or none at all), so the mark records

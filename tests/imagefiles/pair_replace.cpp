@@ -597,6 +597,32 @@ TEST(PairReplace, APairPutBackByHandWithCpIsKept) {
         EXPECT_EQ(read_file(p.file("img.zo")), "analysis");
         EXPECT_EQ(p.files(), kAlone);
     }
+    {
+        // not a copy by hand: the replace itself, its renames refused,
+        // copying the old header's bytes over the new one, cut short
+        SCOPED_TRACE("the old header's bytes put back, cut short");
+        Plate p;
+        ASSERT_NO_FATAL_FAILURE(between(p));
+        cp_over(p.tvi, p.old_tvi.substr(0, p.old_tvi.size() / 2));
+        EXPECT_EQ(p.head().flags & IMG_INVERTED, 0);
+        EXPECT_EQ(read_file(p.tvi), p.old_tvi);
+        EXPECT_EQ(p.files(), kAlone);
+    }
+}
+
+TEST(PairReplace, AnImageWhoseTviIsALinkIsPutBackAfterAKill) {
+    // the old ".tvi" is kept in a copy (a second name of the link would be
+    // a link, which no recovery takes): killed between the renames, the
+    // next reading puts the old header back under the image's ".tvi"
+    Plate p;
+    TempDir elsewhere;
+    fs::rename(p.tvi, elsewhere.file("img.tvi"));
+    fs::create_symlink(elsewhere.file("img.tvi"), p.tvi);
+    ASSERT_NO_FATAL_FAILURE(between(p));
+    EXPECT_EQ(p.head().flags & IMG_INVERTED, 0);
+    EXPECT_EQ(read_file(p.tvi), p.old_tvi);
+    EXPECT_EQ(read_file(elsewhere.file("img.tvi")), p.old_tvi);
+    EXPECT_EQ(p.files(), kAlone);
 }
 
 TEST(PairReplace, MarksOfEarlierTarvexesAreStillSettled) {
