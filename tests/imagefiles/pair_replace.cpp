@@ -540,6 +540,19 @@ void cp_over(const std::string& file, const std::string& bytes) {
     fs::last_write_time(file, was + std::chrono::seconds(1));
 }
 
+// after_both: the plate p after an Invert that drops the analysis, killed
+// after both its renames (the new pair in place), before anything went.
+void after_both(const Plate& p) {
+    ASSERT_EQ(killed_at(-1, "/img.tvx",
+                        [&] {
+                            IO_TVX_DROPPING analysis(p.tvx.c_str(), io_analysis_exts());
+                            io_imgproc_invert(p.tvx.c_str());
+                        }),
+              Killed::AT_STEP);
+    ASSERT_NE(read_file(p.tvx), p.old_tvx);
+    ASSERT_EQ(mark_word(p, "drop", 2), "img.zo") << read_file(p.mark());
+}
+
 TEST(PairReplace, APairPutBackByHandWithCpIsKept) {
     // another image's pair (same sizes, other bytes) to put back
     Plate other;
@@ -564,14 +577,7 @@ TEST(PairReplace, APairPutBackByHandWithCpIsKept) {
         // pair and its analysis copied back from a backup
         SCOPED_TRACE("killed after both renames");
         Plate p;
-        ASSERT_EQ(killed_at(-1, "/img.tvx",
-                            [&] {
-                                IO_TVX_DROPPING analysis(p.tvx.c_str(), io_analysis_exts());
-                                io_imgproc_invert(p.tvx.c_str());
-                            }),
-                  Killed::AT_STEP);
-        ASSERT_NE(read_file(p.tvx), p.old_tvx);
-        ASSERT_EQ(mark_word(p, "drop", 2), "img.zo") << read_file(p.mark());
+        ASSERT_NO_FATAL_FAILURE(after_both(p));
         cp_over(p.tvx, p.old_tvx);
         cp_over(p.tvi, p.old_tvi);
         cp_over(p.file("img.zo"), "analysis");
@@ -586,12 +592,7 @@ TEST(PairReplace, APairPutBackByHandWithCpIsKept) {
         // finished, the analysis put back stays
         SCOPED_TRACE("only the analysis put back");
         Plate p;
-        ASSERT_EQ(killed_at(-1, "/img.tvx",
-                            [&] {
-                                IO_TVX_DROPPING analysis(p.tvx.c_str(), io_analysis_exts());
-                                io_imgproc_invert(p.tvx.c_str());
-                            }),
-                  Killed::AT_STEP);
+        ASSERT_NO_FATAL_FAILURE(after_both(p));
         cp_over(p.file("img.zo"), "analysis");
         EXPECT_NE(p.head().flags & IMG_INVERTED, 0);
         EXPECT_EQ(read_file(p.file("img.zo")), "analysis");
