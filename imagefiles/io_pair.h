@@ -44,7 +44,15 @@
 // Only files the mark names, and whose identity is the one it records (or,
 // for the files named after the new image's temporary name, while that
 // file is still the one recorded), are ever renamed or deleted; a mark may
-// name only the program's own temporary names and the image's own files.
+// name only the program's own temporary names and the image's own files:
+// the image as its target, the old ".tvi" kept under the new image's root
+// (or, in an older Tarvex's mark, a "tvxNNNNN.tmp" copy), and to drop only
+// the image's ".tvi", comment and analysis files. A name is never followed
+// through a link, and only a regular file is ever taken for a file named.
+// The mark of the renames also records each named file's size and last
+// write: a file written since (a pair put back by hand with cp keeps the
+// files' identities) is the user's and stays; when it is the image or its
+// ".tvi", so do the image's other files. The temporary files go.
 //
 // Whose mark it is. Holds (win_hold_file) are not proof on a network share
 // (locks that stay on each machine, or none at all), so the mark records
@@ -69,7 +77,10 @@
 //   drop <host>:<boot>:<process>:<start>:<time> <image stem>.owner
 //   drop <identity> <a companion of the image to delete once it is replaced>
 //   drop <identity or 0:0> <image stem><extension> from <root of the new image's name>
+//   drop <size>:<time>[:<size>:<time>] <image stem>.stamp <file>[ <file>]
 //   end
+// (the stamp lines, read and written in one place of io_pair.cpp, which
+// says why an older reader passes over them).
 // The writer is recorded as a companion to drop, and the state is always
 // "renaming", so that an older Tarvex (on another machine of a share, say)
 // reads the mark and settles it by the identities, rather than deleting it
@@ -84,9 +95,12 @@
 // (the companion's own, then " from " and the root of the new image's
 // temporary name) is no file's and whose identity ("0:0" until it is
 // made) is its temporary file's: an older reader deletes nothing by it
-// and leaves the file. Every reader takes at most 16 drop lines, the
-// writer's included: the renames of a replace that would need more are
-// not marked, as those of one whose files cannot be named. Marks
+// and leaves the file (the copy then opens without that companion, never
+// with the old image's). Every reader takes at most 16 drop lines, the
+// writer's included: a mark stamps only the files its lines leave room for
+// (the image, its headers, then the companions dropped, then those
+// brought), and the renames of a replace whose other drop lines would need
+// more are not marked, as those of one whose files cannot be named. Marks
 // written by an older Tarvex (a "writing" state, a kept copy "tvxNNNNN.tmp",
 // no writer) are read and settled alike.
 #pragma once
@@ -239,6 +253,11 @@ int io_pair_mark_renaming(IO_PAIR_MARK* mark, const char* new_tvx, const char* n
 // is left for the next opening to finish, and 0 is returned; else 1. Safe
 // when none is in hand (1).
 int io_pair_mark_finish(IO_PAIR_MARK* mark);
+
+// io_pair_mark_reads: whether text reads as a whole mark of a replace of
+// the image whose file names begin with stem, as a recovery takes one
+// before it acts on it; nothing on the disk is looked at.
+bool io_pair_mark_reads(const std::string& text, const std::string& stem);
 
 // io_pair_mark_end: removes the mark when it is still the one written (a
 // later mark of the same image is left), and lets it go. Safe when none is

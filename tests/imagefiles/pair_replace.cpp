@@ -32,6 +32,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -40,6 +41,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -438,6 +440,340 @@ TEST(PairReplace, OnlyWhatTheMarkProvablyNamesIsTouched) {
     }
 }
 
+// A mark as the replace of img.tvx writes it: its writer (this process),
+// the new image tvw12345.tmp with its ".tvi" and the old one kept, the
+// analysis to drop, and the size and last write of each.
+const char* const kMark =
+    "tarvex pair replace 1\n"
+    "target img.tvx\n"
+    "state renaming\n"
+    "image 2049:100 tvw12345.tmp\n"
+    "header 2049:101 tvw12345.tvi\n"
+    "kept 2049:102 tvw12345.tvk\n"
+    "drop 1:2:3:4:5 img.owner\n"
+    "drop 2049:103 img.zo\n"
+    "drop 16:1700000000.123456789:60:1700000000.000000001 img.stamp image header\n"
+    "drop 60:1700000000.000000002:8:0.999999999 img.stamp kept zo\n"
+    "end\n";
+
+// with_line: kMark with its line that begins with from (the first one)
+// made to (or taken out, to empty).
+std::string with_line(const std::string& from, const std::string& to) {
+    std::string text = kMark;
+    const size_t at = text.find("\n" + from) + 1;
+    if (at == 0) return "no line " + from;
+    const size_t end = text.find('\n', at) + 1;
+    text.replace(at, end - at, to.empty() ? "" : to + "\n");
+    return text;
+}
+
+TEST(PairReplace, AMarkIsReadOnlyAsTheProgramWritesIt) {
+    // every number with its range, the image's own ".tvx" as the target,
+    // the kept header under the new image's root (or an older Tarvex's
+    // copy, in a mark without its writer), only the image's companions to
+    // drop, each file stamped once
+    const std::string older = with_line("drop 1:2:3:4:5", "");
+    const struct {
+        std::string text;
+        bool reads;
+    } cases[] = {
+        {kMark, true},
+        {with_line("target", "target img.TVX"), true},
+        // as today's Tarvex writes it: without the stamps
+        {with_line("drop 16:", ""), true},
+        {with_line("drop 60:", ""), true},
+        {with_line("kept", "kept 2049:102 tvx22222.tmp"), false},
+        {std::string(older).replace(older.find("tvw12345.tvk"), 12, "tvx22222.tmp"), true},
+        {std::string(older).replace(older.find("tvw12345.tvk"), 12, "tvw22222.tmp"), false},
+        {with_line("kept", "kept 2049:102 tvw12345.tmp"), false},
+        {with_line("kept", "kept 2049:102 img.tvi"), false},
+        {with_line("kept", "kept 2049:102 tvw54321.tvk"), false},
+        // the writer's numbers
+        {with_line("drop 1:2", "drop 18446744073709551615:2:3:4:5 img.owner"), true},
+        {with_line("drop 1:2", "drop 18446744073709551616:2:3:4:5 img.owner"), false},
+        {with_line("drop 1:2", "drop 99999999999999999999:2:3:4:5 img.owner"), false},
+        {with_line("drop 1:2", "drop 1:2:2147483647:4:9223372036854775807 img.owner"), true},
+        {with_line("drop 1:2", "drop 1:2:2147483648:4:5 img.owner"), false},
+        {with_line("drop 1:2", "drop 1:2:3:4:9223372036854775808 img.owner"), false},
+        {with_line("drop 1:2", "drop 1:2:3:18446744073709551616:5 img.owner"), false},
+        {with_line("drop 1:2", "drop 1:2:3:4 img.owner"), false},
+        {with_line("drop 1:2", "drop 1:2:3:4:5:6 img.owner"), false},
+        {with_line("drop 1:2", "drop 1::3:4:5 img.owner"), false},
+        {with_line("drop 1:2", "drop 1:2:3:4: img.owner"), false},
+        {with_line("drop 1:2", "drop 1.5:2:3:4:5 img.owner"), false},
+        {with_line("drop 2049:103", "drop 1:2:3:4:5 img.owner"), false},
+        // the stamps' numbers and files
+        {with_line("drop 16:", "drop 18446744073709551615:9223372036854775807.999999999 img.stamp "
+                               "image"),
+         true},
+        {with_line("drop 16:", "drop 18446744073709551616:1.000000000 img.stamp image"), false},
+        {with_line("drop 16:", "drop 16:9223372036854775808.000000000 img.stamp image"), false},
+        {with_line("drop 16:", "drop 16:1700000000.12345678 img.stamp image"), false},
+        {with_line("drop 16:", "drop 16:1700000000.1234567890 img.stamp image"), false},
+        {with_line("drop 16:", "drop 16:1700000000 img.stamp image"), false},
+        {with_line("drop 16:", "drop 16:1.000000000:60 img.stamp image header"), false},
+        {with_line("drop 16:", "drop 16:1.000000000:60:1.000000000 img.stamp image"), false},
+        {with_line("drop 16:", "drop 16:1.000000000:6:1.000000000:7:1.000000000 img.stamp image "
+                               "header cmt"),
+         false},
+        {with_line("drop 16:", "drop 16:1.000000000:60:1.000000000 img.stamp image kept"), false},
+        {with_line("drop 16:", "drop 16:1.000000000:60:1.000000000 img.stamp image cmt"), false},
+        {with_line("drop 16:", "drop 16:1.000000000:60:1.000000000 img.stamp image  header"),
+         false},
+        {with_line("kept", "kept - -"), false},
+        // the target
+        {with_line("target", "target img.zo"), false},
+        {with_line("target", "target img.cmt"), false},
+        {with_line("target", "target img.\xa5tvx"), false},
+        {with_line("target", "target img.tvx.tvx"), false},
+        {with_line("target", "target other.tvx"), false},
+        // what may be dropped
+        {with_line("drop 2049:103", "drop 2049:103 img.tif"), false},
+        {with_line("drop 2049:103", "drop 2049:103 img.lck"), false},
+        {with_line("drop 2049:103", "drop 2049:103 img.tvr"), false},
+        {with_line("drop 2049:103", "drop 2049:103 img.tvx"), false},
+        {with_line("drop 2049:103", "drop 2049:103 img.tvi"), false},
+        {with_line("drop 2049:103", "drop 2049:103 img.zo\ndrop 2049:104 img.zo"), false},
+        {with_line("drop 2049:103", "drop 2049:103 img.zo\ndrop 2049:104 img.cmt"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(io_pair_mark_reads(c.text, "img"), c.reads);
+    }
+}
+
+// owner_line: the writer's line of a mark this process wrote.
+std::string owner_line() {
+    const WIN_OWNER o = win_owner_self();
+    return "drop " + std::to_string(o.host) + ":" + std::to_string(o.boot) + ":" +
+           std::to_string(o.pid) + ":" + std::to_string(o.start) + ":" +
+           std::to_string(win_time_now()) + " img.owner\n";
+}
+
+// snapshot: every name in folder with what it holds (a link: where it
+// points).
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+    std::map<std::string, std::string> s;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (fs::is_symlink(e.symlink_status()))
+            s[name] = "-> " + fs::read_symlink(e.path()).string();
+        else if (fs::is_regular_file(e.symlink_status()))
+            s[name] = read_file(e.path().string());
+        else
+            s[name] = "(not a file)";
+    }
+    return s;
+}
+
+TEST(PairReplace, AMarkOfWhatNoReplaceMakesMovesAndDeletesNothing) {
+    // hand-made marks that carry the files' true identities, each of which
+    // names what no replace of this program writes in a mark: read once,
+    // the mark goes (its writer is gone, or it records none) and nothing
+    // else is moved or deleted, whatever it names
+    Plate p;
+    TempDir outside;
+    write_file(outside.file("outside.txt"), "outside");
+    for (const char* name : {"tvw12345.tmp", "tvw77777.tmp", "tvx22222.tmp"})
+        write_file(p.file(name), std::string("new pixels of ") + name);
+    write_file(p.file("tvw12345.tvk"), "the old header kept");
+    fs::create_symlink(outside.file("outside.txt"), p.file("tvw77777.tvk"));
+    ASSERT_EQ(mkfifo(p.file("tvw66666.tmp").c_str(), 0600), 0);
+    fs::create_symlink(outside.file("outside.txt"), p.file("img.jw"));
+    const std::string head = "tarvex pair replace 1\n";
+    // the new header in place over the old pixels, its image and kept
+    // header under the names given
+    auto undo = [&](const std::string& target, const std::string& image, const std::string& kept_id,
+                    const std::string& kept, const std::string& owner) {
+        return head + "target " + target + "\nstate renaming\nimage " + id(p.file(image)) + " " +
+               image + "\nheader " + id(p.tvi) + " " + image.substr(0, 8) + ".tvi\nkept " +
+               kept_id + " " + kept + "\n" + owner + "end\n";
+    };
+    const std::string self = owner_line();
+    const struct {
+        const char* what;
+        std::string mark;
+    } cases[] = {
+        {"a writer's number beyond 64 bits",
+         undo("img.tvx", "tvw12345.tmp", id(p.file("tvw12345.tvk")), "tvw12345.tvk",
+              "drop 99999999999999999999:1:2:3:4 img.owner\n")},
+        {"the analysis as the target", undo("img.zo", "tvw12345.tmp", "1:2", "tvw12345.tvk", "")},
+        {"a new name as the target",
+         undo("img.\xa5tvx", "tvw12345.tmp", "1:2", "tvw12345.tvk", "")},
+        {"the comment as the target", head + "target img.cmt\nstate renaming\nimage " +
+                                          id(p.file("img.cmt")) +
+                                          " tvw12345.tmp\nheader - tvw12345.tvi\nkept - -\ndrop " +
+                                          id(p.file("img.zo")) + " img.zo\nend\n"},
+        {"another temporary file as the kept header",
+         undo("img.tvx", "tvw12345.tmp", id(p.file("tvx22222.tmp")), "tvx22222.tmp", self)},
+        {"a kept header that links outside the folder",
+         undo("img.tvx", "tvw77777.tmp", id(p.file("tvw77777.tvk")), "tvw77777.tvk", self)},
+        {"a pipe as the new image",
+         head + "target img.tvx\nstate renaming\nimage " + id(p.file("tvw66666.tmp")) +
+             " tvw66666.tmp\nheader - tvw66666.tvi\nkept - -\n" + self + "end\n"},
+    };
+    const auto before = snapshot(p.folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(p.mark(), c.mark);
+        EXPECT_NO_THROW(io_pair_recover(p.tvx.c_str()));
+        auto after = snapshot(p.folder);
+        EXPECT_EQ(after.erase("img.tvr"), 0u) << "the mark left";
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(read_file(outside.file("outside.txt")), "outside");
+    }
+    {
+        // a link among the companions to drop is left as it is, and the rest
+        // of the mark is settled: the new image in place, its analysis gone
+        SCOPED_TRACE("a link to drop");
+        write_file(p.mark(), head + "target img.tvx\nstate renaming\nimage " + id(p.tvx) +
+                                 " tvw55555.tmp\nheader - tvw55555.tvi\nkept - -\n" + self +
+                                 "drop " + id(p.file("img.jw")) + " img.jw\ndrop " +
+                                 id(p.file("img.zo")) + " img.zo\nend\n");
+        io_pair_recover(p.tvx.c_str());
+        auto after = snapshot(p.folder);
+        EXPECT_EQ(after.erase("img.zo"), 0u);
+        auto want = before;
+        want.erase("img.zo");
+        EXPECT_EQ(after, want);
+        EXPECT_EQ(read_file(outside.file("outside.txt")), "outside");
+    }
+}
+
+// cp_over: bytes written into the file that is there, as cp puts a file
+// back: its identity stays, and its last write is a second later than it
+// was (cp by hand comes seconds after the kill).
+void cp_over(const std::string& file, const std::string& bytes) {
+    const auto was = fs::last_write_time(file);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    fs::last_write_time(file, was + std::chrono::seconds(1));
+}
+
+// after_both: the plate p after an Invert that drops the analysis, killed
+// after both its renames (the new pair in place), before anything went.
+void after_both(const Plate& p) {
+    ASSERT_EQ(killed_at(-1, "/img.tvx",
+                        [&] {
+                            IO_TVX_DROPPING analysis(p.tvx.c_str(), io_analysis_exts());
+                            io_imgproc_invert(p.tvx.c_str());
+                        }),
+              Killed::AT_STEP);
+    ASSERT_NE(read_file(p.tvx), p.old_tvx);
+    ASSERT_EQ(mark_word(p, "drop", 2), "img.zo") << read_file(p.mark());
+}
+
+TEST(PairReplace, APairPutBackByHandWithCpIsKept) {
+    // another image's pair (same sizes, other bytes) to put back
+    Plate other;
+    ASSERT_EQ(io_imgproc_invert(other.tvx.c_str()), 0);
+    {
+        // killed between the two renames (the new header over the old
+        // pixels), then other files copied over the image and its ".tvi"
+        SCOPED_TRACE("killed between the renames");
+        Plate p;
+        ASSERT_NO_FATAL_FAILURE(between(p));
+        const std::string tvk = mark_word(p, "kept", 2);
+        ASSERT_FALSE(tvk.empty()) << read_file(p.mark());
+        cp_over(p.tvx, read_file(other.tvx));
+        cp_over(p.tvi, read_file(other.tvi));
+        EXPECT_NE(p.head().flags & IMG_INVERTED, 0);
+        EXPECT_EQ(read_file(p.tvx), read_file(other.tvx));
+        EXPECT_EQ(read_file(p.tvi), read_file(other.tvi));
+        EXPECT_EQ(p.files(), kAlone);
+    }
+    {
+        // killed after both renames, before the analysis went: the old
+        // pair and its analysis copied back from a backup
+        SCOPED_TRACE("killed after both renames");
+        Plate p;
+        ASSERT_NO_FATAL_FAILURE(after_both(p));
+        cp_over(p.tvx, p.old_tvx);
+        cp_over(p.tvi, p.old_tvi);
+        cp_over(p.file("img.zo"), "analysis");
+        EXPECT_EQ(p.head().flags & IMG_INVERTED, 0);
+        EXPECT_EQ(read_file(p.tvx), p.old_tvx);
+        EXPECT_EQ(read_file(p.tvi), p.old_tvi);
+        EXPECT_EQ(read_file(p.file("img.zo")), "analysis");
+        EXPECT_EQ(p.files(), kAlone);
+    }
+    {
+        // the same with only the analysis copied back: the new pair is
+        // finished, the analysis put back stays
+        SCOPED_TRACE("only the analysis put back");
+        Plate p;
+        ASSERT_NO_FATAL_FAILURE(after_both(p));
+        cp_over(p.file("img.zo"), "analysis");
+        EXPECT_NE(p.head().flags & IMG_INVERTED, 0);
+        EXPECT_EQ(read_file(p.file("img.zo")), "analysis");
+        EXPECT_EQ(p.files(), kAlone);
+    }
+    {
+        // not a copy by hand: the replace itself, its renames refused,
+        // copying the old header's bytes over the new one, cut short
+        SCOPED_TRACE("the old header's bytes put back, cut short");
+        Plate p;
+        ASSERT_NO_FATAL_FAILURE(between(p));
+        cp_over(p.tvi, p.old_tvi.substr(0, p.old_tvi.size() / 2));
+        EXPECT_EQ(p.head().flags & IMG_INVERTED, 0);
+        EXPECT_EQ(read_file(p.tvi), p.old_tvi);
+        EXPECT_EQ(p.files(), kAlone);
+    }
+}
+
+TEST(PairReplace, AnImageWhoseTviIsALinkIsPutBackAfterAKill) {
+    // the old ".tvi" is kept in a copy (a second name of the link would be
+    // a link, which no recovery takes): killed between the renames, the
+    // next reading puts the old header back under the image's ".tvi"
+    Plate p;
+    TempDir elsewhere;
+    fs::rename(p.tvi, elsewhere.file("img.tvi"));
+    fs::create_symlink(elsewhere.file("img.tvi"), p.tvi);
+    ASSERT_NO_FATAL_FAILURE(between(p));
+    EXPECT_EQ(p.head().flags & IMG_INVERTED, 0);
+    EXPECT_EQ(read_file(p.tvi), p.old_tvi);
+    EXPECT_EQ(read_file(elsewhere.file("img.tvi")), p.old_tvi);
+    EXPECT_EQ(p.files(), kAlone);
+}
+
+TEST(PairReplace, MarksOfEarlierTarvexesAreStillSettled) {
+    // a replace of img.tvx killed between its renames, its mark then as
+    // the Tarvex before this one wrote it (tests/imagefiles/data/
+    // pair_mark_earlier.tvr, its identities filled in: no stamps), and as
+    // an older one wrote it (no writer, the old header kept in a copy
+    // under a temporary name of its own): the old pair is put back
+    const std::string earlier =
+        read_file(TARVEX_SOURCE_DIR "/tests/imagefiles/data/pair_mark_earlier.tvr");
+    ASSERT_FALSE(earlier.empty());
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "an older Tarvex's" : "the Tarvex before this one's");
+        Plate p;
+        ASSERT_NO_FATAL_FAILURE(between(p));
+        const std::string image = mark_word(p, "image", 2), kept = mark_word(p, "kept", 2);
+        ASSERT_EQ(kept, image.substr(0, 8) + ".tvk") << read_file(p.mark());
+        std::string text;
+        if (older) {
+            fs::rename(p.file(kept), p.file("tvx22222.tmp"));
+            text = "tarvex pair replace 1\ntarget img.tvx\nstate renaming\nimage " +
+                   id(p.file(image)) + " " + image + "\nheader " + id(p.tvi) + " " +
+                   image.substr(0, 8) + ".tvi\nkept " + id(p.file("tvx22222.tmp")) +
+                   " tvx22222.tmp\nend\n";
+        } else {
+            text = earlier;
+            const std::string self = owner_line();
+            for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+                     {"{image}", id(p.file(image)) + " " + image},
+                     {"{header}", id(p.tvi) + " " + image.substr(0, 8) + ".tvi"},
+                     {"{kept}", id(p.file(kept)) + " " + kept},
+                     {"{owner}", self.substr(5, self.find(' ', 5) - 5)}})
+                text.replace(text.find(from), from.size(), to);
+        }
+        write_file(p.mark(), text);
+        EXPECT_EQ(p.head().flags & IMG_INVERTED, 0) << text;
+        EXPECT_EQ(read_file(p.tvi), p.old_tvi);
+        EXPECT_EQ(p.files(), kAlone);
+    }
+}
+
 // A hook on every rename of the file layer while one lives.
 struct RenameHook {
     static std::function<void(const std::string& from, const std::string& to)> s_hook;
@@ -527,17 +863,26 @@ struct Paused {
 int Paused::s_resume = -1, Paused::s_stopped = -1;
 std::string Paused::s_last;
 
-// age_all: every file of the plate p, and the time the mark records of its
-// writer, an hour older.
+// age_all: every file of the plate p, and the times the mark records of its
+// writer and of the files it names, an hour older.
 void age_all(const Plate& p) {
     std::string text = read_file(p.mark());
     const size_t at = text.find(" img.owner");
     const size_t colon = text.rfind(':', at);
     const long long when = std::stoll(text.substr(colon + 1, at - colon - 1));
     text.replace(colon + 1, at - colon - 1, std::to_string(when - 3600));
+    // (a stamp's last write: the seconds before its '.')
+    for (size_t dot = text.find('.', text.find(" img.owner")); dot != std::string::npos;
+         dot = text.find('.', dot + 1)) {
+        const size_t from = text.find_last_of(": ", dot - 1) + 1;
+        if (text.find(" img.stamp", dot) > text.find('\n', dot) || from == 0) continue;
+        const std::string secs = std::to_string(std::stoll(text.substr(from, dot - from)) - 3600);
+        text.replace(from, dot - from, secs);
+        dot = from + secs.size();
+    }
     write_file(p.mark(), text);
     for (const auto& e : fs::directory_iterator(p.folder))
-        fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+        fs::last_write_time(e.path(), fs::last_write_time(e.path()) - std::chrono::hours(1));
 }
 
 TEST(PairReplace, AReplaceStillRunningIsLeftToItWhereHoldsAreNotShared) {
