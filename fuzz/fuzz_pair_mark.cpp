@@ -4,17 +4,19 @@
 // (io_pair_mark_reads), then written as the mark of plate.tvx in a scratch
 // folder laid out anew for each input, and settled (io_pair_recover). So
 // that a mark can name the folder's files as they are, "@0" to "@9" in the
-// input become the identities of the files of kFiles, "#0" to "#9" their
-// sizes and last writes as a stamp line gives them, and "@o" this process
+// input ("@a" and "@b" for the eleventh and twelfth) become the identities
+// of the files of kFiles, "#0" to "#9" ("#a", "#b") their sizes and last
+// writes as a stamp line gives them, and "@o" this process
 // as a mark's writer (a writer that is gone, so the mark is acted on).
 //
 // No crash, sanitizer report or leak is allowed, and whatever the mark
 // says, the recovery may only do what a replace's recovery does: no new
 // name appears; the image, its lock, its comment and analysis keep their
-// bytes or (not the image, not the lock) go; the image and its ".tvi" hold
-// their own bytes or those of one of the replace's temporary files, as
-// regular files; the link and the pipe stay as they are, and so does the
-// file the link points to, outside the folder.
+// bytes or (not the image, not the lock) go, the comment and analysis
+// also taking those of the new image's comment and analysis brought with
+// it; the image and its ".tvi" hold their own bytes or those of one of the
+// replace's temporary files, as regular files; the link and the pipe stay
+// as they are, and so does the file the link points to, outside the folder.
 
 #include "fuzz/fuzz_util.h"
 #include "imagefiles/io_pair.h"
@@ -44,6 +46,8 @@ const char* const kFiles[][2] = {
     {"tvx22222.tmp", "another run's file"},
     {"tvw77777.tvk", nullptr}, // a link to the file outside
     {"tvw66666.tmp", nullptr}, // a pipe
+    {"tvw12345.zo", "the brought analysis"},
+    {"tvw12345.cmt", "the brought comment"},
 };
 const char* const kLock = "plate.lck";
 
@@ -108,9 +112,11 @@ std::string filled(const std::string& text, const std::string& folder) {
                    std::to_string(o.pid) + ":" + std::to_string(o.start) + ":" +
                    std::to_string(win_time_now());
             k++;
-        } else if ((c == '@' || c == '#') && next >= '0' && next <= '9') {
+        } else if ((c == '@' || c == '#') &&
+                   ((next >= '0' && next <= '9') || next == 'a' || next == 'b')) {
+            const int file = next >= 'a' ? 10 + (next - 'a') : next - '0';
             WIN_FILE_STAMP st;
-            win_file_stamp((folder + "/" + kFiles[next - '0'][0]).c_str(), &st);
+            win_file_stamp((folder + "/" + kFiles[file][0]).c_str(), &st);
             char ns[16];
             std::snprintf(ns, sizeof ns, "%09ld", st.mtime_ns);
             out += c == '@' ? st.id
@@ -137,11 +143,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (state < IO_PAIR_CLEAR || state > IO_PAIR_SETTLED) __builtin_trap();
 
     std::map<std::string, std::string> own; // name: its bytes as laid out
-    std::set<std::string> temps;            // the temporary files' bytes
+    std::set<std::string> temps;            // the new pair's and kept files' bytes
     for (const auto& f : kFiles)
         if (f[1]) {
             own[f[0]] = f[1];
-            if (f[0][0] == 't') temps.insert(f[1]);
+            const std::string name = f[0];
+            if (name[0] == 't' && name.find(".zo") == std::string::npos &&
+                name.find(".cmt") == std::string::npos)
+                temps.insert(f[1]);
         }
     for (const auto& e : fs::directory_iterator(s.folder)) {
         const std::string name = e.path().filename().string();
@@ -163,7 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!own.count(name) || !fs::is_regular_file(st)) __builtin_trap();
         const std::string bytes = read(e.path().string());
         const bool pair = name == "plate.tvx" || name == "plate.tvi";
-        if (bytes != own[name] && !(pair && temps.count(bytes))) __builtin_trap();
+        const bool brought = (name == "plate.zo" && bytes == own["tvw12345.zo"]) ||
+                             (name == "plate.cmt" && bytes == own["tvw12345.cmt"]);
+        if (bytes != own[name] && !(pair && temps.count(bytes)) && !brought) __builtin_trap();
     }
     // what no recovery removes
     for (const char* name : {"plate.tvx", kLock, "tvw77777.tvk", "tvw66666.tmp"})

@@ -262,6 +262,33 @@ TEST(PairReplace, ACopyWithItsAnalysisKilledAtAnyRenameIsWholeOrUndoneAtTheNextR
     EXPECT_GE(copies, 3) << "killed at the renames of its analysis, after the image's";
 }
 
+// A Save As of an image with its comment and an analysis of every kind
+// onto one that has them all too: the mark names every companion dropped
+// and brought, and the copy takes the image's place with all of them.
+TEST(PairReplace, ACopyWithEveryCompanionOntoAnImageWithEveryCompanionIsMade) {
+    Plate p;
+    fs::remove(p.file("img.lck"));
+    std::vector<std::string> exts = io_analysis_exts();
+    exts.push_back(".cmt");
+    for (const std::string& ext : exts) {
+        write_file(p.file("img" + ext), "img" + ext);
+        write_file(p.file("src" + ext), "src" + ext);
+    }
+    for (const std::string ext : {".tvx", ".tvi"})
+        write_file(p.file("src" + ext), read_file(p.file("img" + ext)) + "src");
+    std::string not_written;
+    ASSERT_EQ(zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str(), &not_written), 1)
+        << not_written;
+    exts.insert(exts.end(), {".tvx", ".tvi"});
+    std::set<std::string> names;
+    for (const std::string& ext : exts) {
+        EXPECT_EQ(read_file(p.file("img" + ext)), read_file(p.file("src" + ext))) << ext;
+        names.insert("img" + ext);
+        names.insert("src" + ext);
+    }
+    EXPECT_EQ(p.files(), names);
+}
+
 TEST(PairReplace, ATemporaryFileMadeBeforeItsMarkGoesOnceOld) {
     // killed after the new image's temporary file was made, before its
     // mark was there (here: the mark could not be written): the file goes
@@ -473,6 +500,13 @@ TEST(PairReplace, AMarkIsReadOnlyAsTheProgramWritesIt) {
     // copy, in a mark without its writer), only the image's companions to
     // drop, each file stamped once
     const std::string older = with_line("drop 1:2:3:4:5", "");
+    // brings: kMark with the lines given after its drop (a copy's companions)
+    auto brings = [](const std::string& lines) {
+        return with_line("drop 2049:103", "drop 2049:103 img.zo\n" + lines);
+    };
+    std::string tvx_image = brings("drop 2049:105 img.cmt from tvx12345");
+    for (size_t at; (at = tvx_image.find("tvw12345")) != std::string::npos;)
+        tvx_image.replace(at, 8, "tvx12345");
     const struct {
         std::string text;
         bool reads;
@@ -535,6 +569,37 @@ TEST(PairReplace, AMarkIsReadOnlyAsTheProgramWritesIt) {
         {with_line("drop 2049:103", "drop 2049:103 img.tvi"), false},
         {with_line("drop 2049:103", "drop 2049:103 img.zo\ndrop 2049:104 img.zo"), false},
         {with_line("drop 2049:103", "drop 2049:103 img.zo\ndrop 2049:104 img.cmt"), true},
+        // a copy's companions brought: the image's comment or analysis
+        // files, each once, made under the new image's root
+        {brings("drop 2049:105 img.zo from tvw12345"), true},
+        {brings("drop 0:0 img.cmt from tvw12345\ndrop 0:0 img.rq from tvw12345"), true},
+        {brings("drop 2049:105 img.zo from tvw12345\ndrop 2049:106 img.zo from tvw12345"), false},
+        {brings("drop 2049:105 img.tvi from tvw12345"), false},
+        {brings("drop 2049:105 img.tvx from tvw12345"), false},
+        {brings("drop 2049:105 img.lck from tvw12345"), false},
+        {brings("drop 2049:105 img.tif from tvw12345"), false},
+        {brings("drop 2049:105 other.zo from tvw12345"), false},
+        {brings("drop 2049:105 img.zo from tvw54321"), false},
+        {brings("drop 2049:105 img.zo from tvx12345"), false},
+        {brings("drop 2049:105 img.zo from ../tvw12345"), false},
+        {brings("drop 2049:105 img.zo from tvw12345.tmp"), false},
+        {brings("drop 2049:105 img.zo  from tvw12345"), false},
+        {brings("drop 2049:105 img.zo from tvw12345 "), false},
+        {brings("drop - img.zo from tvw12345"), false},
+        {brings("drop 99999999999999999999999999999 img.zo from tvw12345"), false},
+        // ... only by a writer that records itself, of a new "tvw" image
+        {std::string(older).insert(older.find("end\n"), "drop 2049:105 img.zo from tvw12345\n"),
+         false},
+        {tvx_image, false},
+        // ... stamped once each, once made
+        {brings("drop 2049:105 img.zo from tvw12345\ndrop 6:1.000000000 img.stamp +zo"), true},
+        {brings("drop 0:0 img.zo from tvw12345\ndrop 6:1.000000000 img.stamp +zo"), false},
+        {brings("drop 6:1.000000000 img.stamp +zo"), false},
+        {brings("drop 2049:105 img.zo from tvw12345\ndrop 6:1.000000000 img.stamp +cmt"), false},
+        {brings("drop 2049:105 img.zo from tvw12345\ndrop 6:1.000000000 img.stamp +"), false},
+        {brings("drop 2049:105 img.zo from tvw12345\ndrop 6:1.000000000:6:1.000000000 img.stamp "
+                "+zo +zo"),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -580,6 +645,8 @@ TEST(PairReplace, AMarkOfWhatNoReplaceMakesMovesAndDeletesNothing) {
     fs::create_symlink(outside.file("outside.txt"), p.file("tvw77777.tvk"));
     ASSERT_EQ(mkfifo(p.file("tvw66666.tmp").c_str(), 0600), 0);
     fs::create_symlink(outside.file("outside.txt"), p.file("img.jw"));
+    fs::create_symlink(outside.file("outside.txt"), p.file("tvw44444.zo"));
+    ASSERT_EQ(mkfifo(p.file("tvw44444.cmt").c_str(), 0600), 0);
     const std::string head = "tarvex pair replace 1\n";
     // the new header in place over the old pixels, its image and kept
     // header under the names given
@@ -611,6 +678,17 @@ TEST(PairReplace, AMarkOfWhatNoReplaceMakesMovesAndDeletesNothing) {
         {"a pipe as the new image",
          head + "target img.tvx\nstate renaming\nimage " + id(p.file("tvw66666.tmp")) +
              " tvw66666.tmp\nheader - tvw66666.tvi\nkept - -\n" + self + "end\n"},
+        // the image replaced (its identity the new image's): a copy's
+        // analysis would go over the image's
+        {"a brought analysis that links outside the folder",
+         head + "target img.tvx\nstate renaming\nimage " + id(p.tvx) +
+             " tvw44444.tmp\nheader - tvw44444.tvi\nkept - -\n" + self + "drop " +
+             id(p.file("img.zo")) + " img.zo\ndrop " + id(p.file("tvw44444.zo")) +
+             " img.zo from tvw44444\nend\n"},
+        {"a pipe as a brought comment",
+         head + "target img.tvx\nstate renaming\nimage " + id(p.tvx) +
+             " tvw44444.tmp\nheader - tvw44444.tvi\nkept - -\n" + self + "drop " +
+             id(p.file("tvw44444.cmt")) + " img.cmt from tvw44444\nend\n"},
     };
     const auto before = snapshot(p.folder);
     for (const auto& c : cases) {
@@ -706,6 +784,60 @@ TEST(PairReplace, APairPutBackByHandWithCpIsKept) {
         EXPECT_NE(p.head().flags & IMG_INVERTED, 0);
         EXPECT_EQ(read_file(p.file("img.zo")), "analysis");
         EXPECT_EQ(p.files(), kAlone);
+    }
+    // saved_onto: a Save As of src (its pair and the companions exts, each
+    // holding its name) onto the plate p, which has those companions too,
+    // killed at the step n of killed_at (0: between the renames; -1: after
+    // both)
+    auto saved_onto = [](const Plate& p, int n, const std::vector<std::string>& exts) {
+        fs::remove(p.file("img.lck"));
+        for (const std::string ext : {".tvx", ".tvi"})
+            write_file(p.file("src" + ext), read_file(p.file("img" + ext)) + "src");
+        for (const std::string& ext : exts) {
+            write_file(p.file("img" + ext), "img" + ext);
+            write_file(p.file("src" + ext), "src" + ext);
+        }
+        ASSERT_EQ(
+            killed_at(n, "/img.tvx",
+                      [&] { zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str()); }),
+            Killed::AT_STEP);
+    };
+    // only: the names in p's folder, the source's left out
+    auto only = [](const Plate& p) {
+        std::set<std::string> names;
+        for (const std::string& name : p.files())
+            if (name.rfind("src.", 0) != 0) names.insert(name);
+        return names;
+    };
+    {
+        // a Save As killed after both renames, before the copy's analysis
+        // took its place: the analysis copied back by hand stays, the
+        // copy's comment takes its place
+        SCOPED_TRACE("a Save As's analysis put back");
+        Plate p;
+        ASSERT_NO_FATAL_FAILURE(saved_onto(p, -1, {".cmt", ".zo"}));
+        cp_over(p.file("img.zo"), "analysis put back");
+        EXPECT_EQ(io_pair_ready(p.tvx.c_str()), IO_PAIR_SETTLED);
+        EXPECT_EQ(read_file(p.tvx), read_file(p.file("src.tvx")));
+        EXPECT_EQ(read_file(p.file("img.zo")), "analysis put back");
+        EXPECT_EQ(read_file(p.file("img.cmt")), "src.cmt");
+        EXPECT_EQ(only(p), (std::set<std::string>{"img.tvx", "img.tvi", "img.cmt", "img.zo"}));
+    }
+    {
+        // the same with the old pair and its analysis put back: all stays
+        // as put back, the copy's companions go
+        SCOPED_TRACE("the image a Save As replaced put back");
+        Plate p;
+        ASSERT_NO_FATAL_FAILURE(saved_onto(p, -1, {".cmt", ".zo"}));
+        cp_over(p.tvx, p.old_tvx);
+        cp_over(p.tvi, p.old_tvi);
+        cp_over(p.file("img.zo"), "img.zo");
+        EXPECT_EQ(io_pair_ready(p.tvx.c_str()), IO_PAIR_SETTLED);
+        EXPECT_EQ(read_file(p.tvx), p.old_tvx);
+        EXPECT_EQ(read_file(p.tvi), p.old_tvi);
+        EXPECT_EQ(read_file(p.file("img.zo")), "img.zo");
+        EXPECT_EQ(read_file(p.file("img.cmt")), "img.cmt");
+        EXPECT_EQ(only(p), (std::set<std::string>{"img.tvx", "img.tvi", "img.cmt", "img.zo"}));
     }
     {
         // not a copy by hand: the replace itself, its renames refused,
