@@ -1,18 +1,26 @@
 // io_pair.cpp - the mark of a replace of an image pair (see io_pair.h).
 //
 // The mark is read as text of at most MARK_BYTES bytes; nothing in it is
-// trusted: a name is taken only as a file name in the image's folder (no
-// folder part); the new image only as one of the program's temporary names
-// ("tvwNNNNN.tmp", "tvxNNNNN.tmp"), its ".tvi" only as that name's root +
-// ".tvi", the kept old ".tvi" only as a temporary name or that root +
-// ".tvk", never one of the image's own files; a companion to drop only as
-// one of the image's own (its stem and one extension), never its lock file
-// nor its ".tvi" while a new one comes. A file is renamed or deleted only
-// when its identity is the one recorded; the ".tvi" and the kept name of a
-// new image whose identities are not recorded yet (the mark is written
-// before them) only while the new image's temporary file, or the image it
-// became, is the one recorded: a temporary name made exclusively is the
-// writer's, and so are the names made from it.
+// trusted, and every number in it is read with its range checked: a name
+// is taken only as a file name in the image's folder (no folder part); the
+// target only as the image's ".tvx"; the new image only as one of the
+// program's temporary names ("tvwNNNNN.tmp", "tvxNNNNN.tmp"), its ".tvi"
+// only as that name's root + ".tvi", the kept old ".tvi" only as that root
+// + ".tvk" (or as the "tvxNNNNN.tmp" copy of an older Tarvex, in a mark
+// without its writer), never one of the image's own files; a companion to
+// drop only as the image's ".tvi" (while no new one comes), its comment or
+// one of its analysis files; a companion brought with the new image only
+// as the image's comment or one of its analysis files, made under the
+// root of a new image "tvwNNNNN.tmp" (in a mark with its writer), each
+// once. A file is renamed or deleted only when it is a regular file (a
+// link is never followed) whose identity is the one recorded, and, for
+// the image's own files and a file moved, whose size and last write are
+// the ones recorded where the mark records them; the ".tvi", the kept name
+// and the companions brought of a new image whose identities are not
+// recorded yet (the mark is written before them) only while the new
+// image's temporary file, or the image it became, is the one recorded: a
+// temporary name made exclusively is the writer's, and so are the names
+// made from it.
 //
 // A mark that does not read as a whole mark cannot come from a replace that
 // renamed anything (the mark of the renames is synced before it gets its
@@ -29,6 +37,7 @@
 
 #include "imagefiles/io_pair.h"
 
+#include "core/io_del.h"
 #include "core/io_name.h"
 #include "core/io_temp.h"
 #include "core/sl_code.h"
@@ -37,7 +46,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <climits>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -56,22 +68,54 @@ const char* const OWNER_EXT = ".owner";
 constexpr long long POLL_MS = 20;
 long long s_wait_ms = 10000;
 
+// STAMP: a named file's size and last write, as a stamp line records
+// them (see "The stamp lines" below).
+struct STAMP {
+    bool known = false;          // recorded (older marks, and writing marks, record none)
+    unsigned long long size = 0; // bytes
+    long long seconds = 0;       // last write, seconds since 1970 (>= 0)
+    long nanoseconds = 0;        // ... and its nanoseconds (0 to 999,999,999)
+};
+
+// DROP: a companion of the image to delete once it is replaced.
+struct DROP {
+    std::string name, id;
+    STAMP stamp;
+};
+
 // PAIR_FILES: a mark as read.
 struct PAIR_FILES {
     std::string target; // the image file's name
     std::string image, image_id;
-    std::string header, header_id;                          // id "" when not known yet
-    std::string kept, kept_id;                              // "" while there is none
-    std::vector<std::pair<std::string, std::string>> drops; // name, identity
-    bool has_owner = false;                                 // an older Tarvex records none
+    std::string header, header_id; // id "" when not known yet
+    std::string kept, kept_id;     // "" while there is none
+    STAMP image_stamp, header_stamp, kept_stamp;
+    std::vector<DROP> drops;
+    // the companions brought with the new image (name: its extension; id ""
+    // until made)
+    std::vector<DROP> brings;
+    bool has_owner = false; // an older Tarvex records none
     WIN_OWNER owner;
     long long written = 0; // when, by the writer's clock (seconds since 1970)
 };
 
 // the marks this process wrote and has in hand
 std::vector<IO_PAIR_MARK*> s_in_hand;
-// the marks of io_pair_temp_beside's files
-std::vector<std::unique_ptr<IO_PAIR_MARK>> s_owned;
+
+// OWNED: a temporary file of io_pair_temp_beside's, its mark (null when it
+// could not be marked), and the holds on the files under its name and its
+// ".tvi"'s (-1: none).
+struct OWNED {
+    std::string temp;
+    std::unique_ptr<IO_PAIR_MARK> mark;
+    int holds[2] = {-1, -1};
+};
+std::vector<OWNED> s_owned;
+
+// a brought companion's line: its name, this, then the root of the new
+// image's temporary name; and its identity before it is made (no file's)
+const char* const BROUGHT_FROM = " from ";
+const char* const NOT_MADE = "0:0";
 
 std::string root_of(const char* path) {
     char root[PATH_BYTES];
@@ -92,6 +136,27 @@ std::string name_of(const std::string& path) {
 std::string id_of(const std::string& path) {
     std::string id;
     return win_file_id(path.c_str(), &id) == 0 ? id : "";
+}
+
+// is_regular: path names a regular file (a link is not followed).
+bool is_regular(const std::string& path) {
+    WIN_FILE_STAMP now;
+    return win_file_stamp(path.c_str(), &now) == 0 && now.regular;
+}
+
+// stamp_of: the size and last write of the regular file at path while its
+// identity is id (not known otherwise).
+STAMP stamp_of(const std::string& path, const std::string& id) {
+    WIN_FILE_STAMP now;
+    STAMP st;
+    if (id.empty() || win_file_stamp(path.c_str(), &now) != 0 || !now.regular || now.id != id ||
+        now.size < 0)
+        return st;
+    st.known = true;
+    st.size = (unsigned long long)now.size;
+    st.seconds = now.mtime_s;
+    st.nanoseconds = now.mtime_ns;
+    return st;
 }
 
 bool all_digits(const std::string& s) {
@@ -142,29 +207,233 @@ std::string kept_of(const std::string& name) {
     return name_of(root_of(name.c_str())) + ".tvk";
 }
 
+// bringable: ext is the extension of a companion a replace may bring with
+// its new image: the comment or an analysis file.
+bool bringable(const std::string& ext) {
+    if (ext == ".cmt") return true;
+    for (const std::string& e : io_analysis_exts())
+        if (e == ext) return true;
+    return false;
+}
+
+// brought_name: the temporary name of the companion with the extension
+// ext brought with the new image whose temporary name is image.
+std::string brought_name(const std::string& image, const std::string& ext) {
+    return name_of(root_of(image.c_str())) + ext;
+}
+
+// read_brought: the extension of the companion that a drop line's name
+// names as brought with the new image image, or "" when it names none.
+std::string read_brought(const std::string& name, const std::string& stem,
+                         const std::string& image) {
+    const std::string from = BROUGHT_FROM + name_of(root_of(image.c_str()));
+    if (name.size() <= stem.size() + from.size() || name.compare(0, stem.size(), stem) != 0 ||
+        name.compare(name.size() - from.size(), from.size(), from) != 0)
+        return "";
+    const std::string ext = name.substr(stem.size(), name.size() - stem.size() - from.size());
+    return bringable(ext) ? ext : "";
+}
+
+// is_image_name: name is the image file of the image whose stem is given:
+// the stem and ".tvx" (in any case, as the image was named).
+bool is_image_name(const std::string& name, const std::string& stem) {
+    if (!is_own(name, stem) || name.size() != stem.size() + 4) return false;
+    std::string ext = name.substr(stem.size() + 1);
+    for (char& c : ext)
+        c = (char)std::tolower((unsigned char)c);
+    return ext == "tvx";
+}
+
+// is_companion: name is one of the image's companions that a replace drops:
+// its ".tvi", its comment, or one of its analysis files.
+bool is_companion(const std::string& name, const std::string& stem) {
+    if (!is_own(name, stem)) return false;
+    const std::string ext = name.substr(stem.size());
+    return ext == ".tvi" || bringable(ext);
+}
+
+// is_older_kept: the name an older Tarvex gave the copy of the old ".tvi"
+// (a temporary name of its own, "tvxNNNNN.tmp"); its marks record no writer.
+bool is_older_kept(const std::string& name) {
+    return is_temp(name) && name.compare(0, 3, "tvx") == 0;
+}
+
+// split: text's fields between the separator sep (empty ones too).
+std::vector<std::string> split(const std::string& text, char sep) {
+    std::vector<std::string> fields;
+    size_t from = 0;
+    for (size_t at; (at = text.find(sep, from)) != std::string::npos; from = at + 1)
+        fields.push_back(text.substr(from, at - from));
+    fields.push_back(text.substr(from));
+    return fields;
+}
+
+// read_number: s as a decimal number no larger than max: digits only (no
+// sign, no blank), checked for range; false when it is not such a number.
+bool read_number(const std::string& s, unsigned long long max, unsigned long long* v) {
+    if (!all_digits(s)) return false;
+    unsigned long long n = 0;
+    const auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (err != std::errc() || end != s.data() + s.size() || n > max) return false;
+    *v = n;
+    return true;
+}
+
 // owner_id: the writer's line's identity field.
 std::string owner_id(const WIN_OWNER& o, long long when) {
     return std::to_string(o.host) + ":" + std::to_string(o.boot) + ":" + std::to_string(o.pid) +
            ":" + std::to_string(o.start) + ":" + std::to_string(when);
 }
 
-// read_owner: the writer recorded in id ("host:boot:process:start:time");
-// false when id is not of that form.
+// read_owner: the writer recorded in id ("host:boot:process:start:time",
+// the process a process number of the system, the time within a signed
+// 64-bit number); false when id is not of that form.
 bool read_owner(const std::string& id, WIN_OWNER* o, long long* when) {
-    std::vector<std::string> f;
-    std::istringstream in(id);
-    for (std::string part; std::getline(in, part, ':');)
-        f.push_back(part);
+    const std::vector<std::string> f = split(id, ':');
+    const unsigned long long max[5] = {ULLONG_MAX, ULLONG_MAX, INT_MAX, ULLONG_MAX, LLONG_MAX};
+    unsigned long long v[5];
     if (f.size() != 5) return false;
-    for (const std::string& part : f)
-        if (!all_digits(part) || part.size() > 20) return false;
-    o->host = std::stoull(f[0]);
-    o->boot = std::stoull(f[1]);
-    o->pid = (long long)std::stoull(f[2]);
-    o->start = std::stoull(f[3]);
-    *when = (long long)std::stoull(f[4]);
+    for (size_t k = 0; k < 5; k++)
+        if (!read_number(f[k], max[k], &v[k])) return false;
+    o->host = v[0];
+    o->boot = v[1];
+    o->pid = (long long)v[2];
+    o->start = v[3];
+    *when = (long long)v[4];
     return true;
 }
+
+// ---------------------------------------------------------------------------
+// The stamp lines. A pair put back by hand with cp (from a backup, or
+// another image's files) is written into the files that are there, which
+// keep their identities; so a mark records, beside each file it names with
+// an identity, the file's size and last write as they were once the file
+// was whole, and a file is taken for the one recorded only while all of
+// them still match. Only the mark of the renames records them (its files
+// are written and synced before it); a file a mark records no stamp of (the
+// writing mark, an older Tarvex's mark) is taken by its identity alone.
+//
+//   drop <stamp>[:<stamp>] <stem>.stamp <file>[ <file>]
+//
+// <stamp> is "<size>:<seconds>.<nanoseconds>" (bytes; the last write in
+// seconds since 1970 and nine digits of nanoseconds), one for each <file>,
+// in order: "image", "header", "kept", the extension (without its '.') of
+// a companion named to drop, or '+' and the extension of a companion
+// brought with the new image (its temporary file, "+zo" for
+// "tvw12345.zo"). A line stamps one or two files; each file is stamped at
+// most once.
+//
+// Why a drop line: the Tarvex before this one reads between "kept" and
+// "end" only drop lines, at most MAX_DROPS of them, and deletes a drop's
+// file only while its identity is the one on the line; it takes a drop's
+// name only as the image's stem, a '.' and no other '.'. The stamp line
+// names a file no one makes (its name holds a blank, and no '.' after the
+// stem's), and a field of two or four numbers with a '.' in the second,
+// which no identity ("device:number", or three numbers) equals: that
+// reader settles the mark by its identities and passes over these lines.
+// The stamps take the drop lines the writer's, the companions dropped and
+// those brought leave, two a line, in the order above: a replace that
+// drops nothing it does not bring back needs at most six, and has them
+// (the writer's line, nine companions, eleven stamps); one that both drops
+// and brings many companions (a Save As onto an image with five or more
+// of them, copying as many) has its brought files' stamps left out first,
+// then its companions', each such file then taken by its identity alone.
+// A stamp that does not fit its field (a last write before 1970, or a
+// size and a time of more than 28 digits together, far beyond any disk) is
+// not written either.
+
+const char* const STAMP_EXT = ".stamp";
+constexpr size_t STAMP_FIELD = 39; // the longest stamp written: two fit an identity field
+
+// stamp_text: "<size>:<seconds>.<nanoseconds>", or "" when st is not known
+// or does not fit.
+std::string stamp_text(const STAMP& st) {
+    if (!st.known || st.seconds < 0 || st.nanoseconds < 0 || st.nanoseconds > 999999999) return "";
+    char ns[16];
+    std::snprintf(ns, sizeof ns, "%09ld", st.nanoseconds);
+    const std::string t = std::to_string(st.size) + ":" + std::to_string(st.seconds) + "." + ns;
+    return t.size() <= STAMP_FIELD ? t : "";
+}
+
+// read_stamp: "<size>:<seconds>.<nanoseconds>" from the fields size and
+// time; false when they are not of that form or out of range.
+bool read_stamp(const std::string& size, const std::string& time, STAMP* st) {
+    const size_t dot = time.find('.');
+    unsigned long long n = 0, secs = 0, nanos = 0;
+    if (dot == std::string::npos || time.size() - dot - 1 != 9 ||
+        !read_number(size, ULLONG_MAX, &n) ||
+        !read_number(time.substr(0, dot), (unsigned long long)LLONG_MAX, &secs) ||
+        !read_number(time.substr(dot + 1), 999999999, &nanos))
+        return false;
+    st->known = true;
+    st->size = n;
+    st->seconds = (long long)secs;
+    st->nanoseconds = (long)nanos;
+    return true;
+}
+
+// BROUGHT_STAMP: what begins the word of a brought companion's stamp.
+const char BROUGHT_STAMP = '+';
+
+// stamped: the stamp of the file the mark m names as what ("image",
+// "header", "kept", a dropped companion's extension or a brought one's
+// after '+'), or null when m names no such file with an identity.
+STAMP* stamped(PAIR_FILES* m, const std::string& what, const std::string& stem) {
+    if (what == "image") return &m->image_stamp;
+    if (what == "header") return m->header_id.empty() ? nullptr : &m->header_stamp;
+    if (what == "kept") return m->kept.empty() ? nullptr : &m->kept_stamp;
+    if (!what.empty() && what[0] == BROUGHT_STAMP) {
+        for (DROP& b : m->brings)
+            if (!b.id.empty() && b.name == "." + what.substr(1)) return &b.stamp;
+        return nullptr;
+    }
+    for (DROP& d : m->drops)
+        if (d.name == stem + "." + what) return &d.stamp;
+    return nullptr;
+}
+
+// stamp_lines: the stamp lines of the mark m of the image whose stem is
+// given (none when it records no stamp), at most room of them.
+std::string stamp_lines(const PAIR_FILES& m, const std::string& stem, size_t room) {
+    std::vector<std::pair<std::string, std::string>> stamps; // what, stamp
+    auto add = [&](const std::string& what, const STAMP& st) {
+        const std::string t = stamp_text(st);
+        if (!t.empty()) stamps.emplace_back(what, t);
+    };
+    add("image", m.image_stamp);
+    if (!m.header_id.empty()) add("header", m.header_stamp);
+    if (!m.kept.empty()) add("kept", m.kept_stamp);
+    for (const DROP& d : m.drops) {
+        const std::string what = d.name.substr(stem.size() + 1);
+        // (a companion under one of the files' words is never one a replace drops)
+        if (what != "image" && what != "header" && what != "kept") add(what, d.stamp);
+    }
+    for (const DROP& b : m.brings)
+        if (!b.id.empty()) add(BROUGHT_STAMP + b.name.substr(1), b.stamp);
+    std::string text;
+    for (size_t k = 0; k < stamps.size() && k < 2 * room; k += 2) {
+        const bool two = k + 1 < stamps.size();
+        text += "drop " + stamps[k].second + (two ? ":" + stamps[k + 1].second : "") + " " + stem +
+                STAMP_EXT + " " + stamps[k].first + (two ? " " + stamps[k + 1].first : "") + "\n";
+    }
+    return text;
+}
+
+// read_stamp_line: the stamps of a stamp line (its identity field id, and
+// the words after "<stem>.stamp " in whats) into the mark m, whose files
+// are all read; false when the line is not of that form, or stamps a file
+// m does not name with an identity, or one stamped already.
+bool read_stamp_line(const std::string& id, const std::string& whats, const std::string& stem,
+                     PAIR_FILES* m) {
+    const std::vector<std::string> f = split(id, ':'), w = split(whats, ' ');
+    if (w.empty() || w.size() > 2 || f.size() != 2 * w.size()) return false;
+    for (size_t k = 0; k < w.size(); k++) {
+        STAMP* st = stamped(m, w[k], stem);
+        if (!st || st->known || !read_stamp(f[2 * k], f[2 * k + 1], st)) return false;
+    }
+    return true;
+}
+// ---------------------------------------------------------------------------
 
 // parse: the mark's text as PAIR_FILES of the image whose file names begin
 // with stem; false when it is not a whole mark, or names what no replace
@@ -198,6 +467,8 @@ bool parse(const std::string& text, const std::string& stem, PAIR_FILES* m) {
         !id_and_name(rest(lines[4], "header"), &m->header_id, &m->header) ||
         !id_and_name(rest(lines[5], "kept"), &m->kept_id, &m->kept))
         return false;
+    const std::string stamp_name = stem + STAMP_EXT + " ";
+    std::vector<std::pair<std::string, std::string>> stamps; // identity field, files
     for (size_t k = 6; k + 1 < lines.size(); k++) {
         std::string id, name;
         if (!id_and_name(rest(lines[k], "drop"), &id, &name)) return false;
@@ -206,28 +477,53 @@ bool parse(const std::string& text, const std::string& stem, PAIR_FILES* m) {
             m->has_owner = true;
             continue;
         }
-        m->drops.emplace_back(name, id);
+        if (name.compare(0, stamp_name.size(), stamp_name) == 0) {
+            stamps.emplace_back(id, name.substr(stamp_name.size()));
+            continue;
+        }
+        if (const std::string ext = read_brought(name, stem, m->image); !ext.empty()) {
+            for (const DROP& b : m->brings)
+                if (b.name == ext) return false;
+            // (its identity, or none yet: never "-", which an older reader refuses)
+            if (!is_id(id)) return false;
+            m->brings.push_back({ext, id == NOT_MADE ? "" : id, {}});
+            continue;
+        }
+        m->drops.push_back({name, id, {}});
     }
     if (m->kept == "-") m->kept.clear();
-    // the image's own file, in its folder
-    if (!is_own(m->target, stem)) return false;
+    // the image file itself, in its folder
+    if (!is_image_name(m->target, stem)) return false;
     // the new image under one of the program's temporary names, its ".tvi"
     // beside it
     if (!is_temp(m->image) || !is_id(m->image_id)) return false;
     if (m->header != header_of(m->image)) return false;
     if (!m->header_id.empty() && !is_id(m->header_id)) return false;
     if (m->kept.empty() != m->kept_id.empty()) return false;
-    if (!m->kept.empty() && ((!is_temp(m->kept) && m->kept != kept_of(m->image)) ||
-                             !is_id(m->kept_id) || m->kept == m->image))
+    // the old ".tvi" kept under the new image's root, or in a copy under a
+    // temporary name of its own by an older Tarvex
+    if (!m->kept.empty() &&
+        ((m->kept != kept_of(m->image) && (m->has_owner || !is_older_kept(m->kept))) ||
+         !is_id(m->kept_id) || m->kept == m->image))
         return false;
     // a replace without a new ".tvi" keeps no copy of the old one
     if (m->header_id.empty() && !m->kept.empty()) return false;
-    // a companion to drop: one of the image's own files, never its lock,
-    // its mark or the image, its ".tvi" only when no new one takes its name
-    for (const auto& [name, id] : m->drops)
-        if (!is_own(name, stem) || !is_id(id) || name == m->target || name == stem + ".lck" ||
-            name == stem + ".tvr" || (name == header_of(m->target) && !m->header_id.empty()))
+    // a companion to drop: the image's ".tvi" (only when no new one takes
+    // its name), its comment or an analysis file, each named once
+    for (size_t k = 0; k < m->drops.size(); k++) {
+        const DROP& d = m->drops[k];
+        if (!is_companion(d.name, stem) || !is_id(d.id) ||
+            (d.name == header_of(m->target) && !m->header_id.empty()))
             return false;
+        for (size_t j = 0; j < k; j++)
+            if (m->drops[j].name == d.name) return false;
+    }
+    // a companion brought (each once, its extension a comment's or an
+    // analysis file's: read_brought) only by the program that records its
+    // writer, whose new image is a "tvwNNNNN.tmp"
+    if (!m->brings.empty() && (!m->has_owner || m->image.compare(0, 3, "tvw") != 0)) return false;
+    for (const auto& [id, whats] : stamps)
+        if (!read_stamp_line(id, whats, stem, m)) return false;
     return true;
 }
 
@@ -238,15 +534,85 @@ std::string text_of(const PAIR_FILES& m, const std::string& stem) {
                        or_none(m.header_id) + " " + m.header + "\nkept " + or_none(m.kept_id) +
                        " " + or_none(m.kept) + "\n";
     text += "drop " + owner_id(win_owner_self(), win_time_now()) + " " + stem + OWNER_EXT + "\n";
-    for (const auto& [name, id] : m.drops)
-        text += "drop " + id + " " + name + "\n";
-    return text + "end\n";
+    for (const DROP& d : m.drops)
+        text += "drop " + d.id + " " + d.name + "\n";
+    for (const DROP& b : m.brings)
+        text += "drop " + (b.id.empty() ? std::string(NOT_MADE) : b.id) + " " + stem + b.name +
+                BROUGHT_FROM + name_of(root_of(m.image.c_str())) + "\n";
+    // what room the drop lines leave for the stamps
+    const size_t lines = 1 + m.drops.size() + m.brings.size();
+    return text + stamp_lines(m, stem, lines < MAX_DROPS ? MAX_DROPS - lines : 0) + "end\n";
 }
 
-// remove_if: deletes file when it is the file of identity id.
-// True when it is gone (or was not that file).
+// remove_if: deletes file when it is the file of identity id (the
+// replace's own files, as it recorded them). True when it is gone (or was
+// not that file).
 bool remove_if(const std::string& file, const std::string& id) {
     if (id.empty() || id_of(file) != id) return true;
+    return win_delete_file(file.c_str()) == 0;
+}
+
+// What a recovery finds under a name the mark names: never through a link,
+// and only a regular file is ever the file recorded.
+enum FOUND {
+    FOUND_OTHER = 0,     // nothing, or another file than the one recorded
+    FOUND_REWRITTEN = 1, // the file recorded, written since (put back by hand)
+    FOUND_IT = 2,        // the file recorded, as recorded
+};
+
+// found: what file is, against the identity id and the stamp st the mark
+// records of it (st not known: by the identity alone). The trace says why
+// a file of that identity is not taken.
+int found(const std::string& file, const std::string& id, const STAMP& st) {
+    WIN_FILE_STAMP now;
+    if (id.empty() || win_file_stamp(file.c_str(), &now) != 0) return FOUND_OTHER;
+    if (!now.regular) {
+        SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> is not a regular file: left as it is",
+             file.c_str());
+        return FOUND_OTHER;
+    }
+    if (now.id != id) return FOUND_OTHER;
+    if (st.known && (now.size < 0 || (unsigned long long)now.size != st.size ||
+                     now.mtime_s != st.seconds || now.mtime_ns != st.nanoseconds)) {
+        SLOG("io_pair_recover", SLOG_DETAIL1,
+             "<%s> was written since the mark recorded it: left as it is (%lld bytes, now %lld)",
+             file.c_str(), (long long)st.size, now.size);
+        return FOUND_REWRITTEN;
+    }
+    return FOUND_IT;
+}
+
+// begins: the bytes of the file at part are the first bytes of the file at
+// whole (both small: headers). False when either cannot be read.
+bool begins(const std::string& whole, const std::string& part) {
+    std::string bytes[2];
+    const std::string* paths[2] = {&whole, &part};
+    for (int k = 0; k < 2; k++) {
+        ND_FILE* f = FILE_New(paths[k]->c_str());
+        const bool open = f && FILE_TryOpen(f, ND_READ, ND_BINARY);
+        char block[4096];
+        for (long n; open && (n = ndcore_file_read(f, block, (long)sizeof block)) > 0;) {
+            bytes[k].append(block, (size_t)n);
+            if (bytes[k].size() > MARK_BYTES * 64) break;
+        }
+        ndcore_file_free(f);
+        if (!open) return false;
+    }
+    return bytes[1].size() <= bytes[0].size() &&
+           bytes[0].compare(0, bytes[1].size(), bytes[1]) == 0;
+}
+
+// is_it: file is the regular file recorded, identity and stamp alike.
+bool is_it(const std::string& file, const std::string& id, const STAMP& st) {
+    return found(file, id, st) == FOUND_IT;
+}
+
+// remove_recorded: deletes one of the replace's temporary files when it is
+// the regular file of identity id: a name the program makes exclusively,
+// which no file put back by hand takes. True when it is gone (or was
+// another file).
+bool remove_recorded(const std::string& file, const std::string& id) {
+    if (found(file, id, STAMP()) == FOUND_OTHER) return true;
     return win_delete_file(file.c_str()) == 0;
 }
 
@@ -255,66 +621,135 @@ bool remove_if(const std::string& file, const std::string& id) {
 // the writer renamed its own over it (nothing is lost with it). True when
 // it is gone (or was another file).
 bool remove_image(const std::string& file, const std::string& id) {
-    if (id_of(file) == id) return win_delete_file(file.c_str()) == 0;
-    std::string bytes;
-    ND_FILE* f = win_path_kind(file.c_str()) == WIN_PATH_FILE ? FILE_New(file.c_str()) : nullptr;
-    const bool empty = f && FILE_TryOpen(f, ND_READ, ND_BINARY) && ndcore_file_size(f) == 0;
-    ndcore_file_free(f);
-    return !empty || win_delete_file(file.c_str()) == 0;
+    WIN_FILE_STAMP now;
+    if (win_file_stamp(file.c_str(), &now) != 0 || !now.regular) return true;
+    if (now.id == id || now.size == 0) return win_delete_file(file.c_str()) == 0;
+    return true;
 }
 
-// remove_any: deletes file, the replace's by its name. True when it is gone.
+// remove_any: deletes file, the replace's by its name, when it is a regular
+// file. True when it is gone (or is no regular file: left as it is).
 bool remove_any(const std::string& file) {
-    return win_path_kind(file.c_str()) == WIN_PATH_NONE || win_delete_file(file.c_str()) == 0;
+    WIN_FILE_STAMP now;
+    if (win_file_stamp(file.c_str(), &now) != 0) return true;
+    if (!now.regular) {
+        SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> is not a regular file: left as it is",
+             file.c_str());
+        return true;
+    }
+    return win_delete_file(file.c_str()) == 0;
 }
 
 // drop: deletes the companions of the replaced image in folder that the
-// mark m names. True when none of them is left.
+// mark m names, each while it is the file recorded. True when none of them
+// is left (one written since is the user's, and stays).
 bool drop(const std::string& folder, const PAIR_FILES& m) {
     bool gone = true;
-    for (const auto& [name, id] : m.drops)
-        gone = remove_if(folder + name, id) && gone;
+    for (const DROP& d : m.drops)
+        if (is_it(folder + d.name, d.id, d.stamp))
+            gone = win_delete_file((folder + d.name).c_str()) == 0 && gone;
     return gone;
+}
+
+// bring_one: the companion brought under temp (identity id, stamp st)
+// takes its place, while it is that regular file as recorded and place
+// holds nothing or, as recorded, a companion of drops (path, identity,
+// stamp): renamed with move (win_rename_file, or win_move_file, which
+// writes the folder out). One whose place holds another file (a companion
+// written or put back since, or no regular file) is deleted instead. True
+// when temp is no longer the file recorded (*moved set when it took its
+// place).
+bool bring_one(const std::string& temp, const std::string& id, const STAMP& st,
+               const std::string& place, const std::vector<DROP>& drops,
+               int (*move)(const char*, const char*), bool* moved) {
+    if (found(temp, id, st) != FOUND_IT) return true;
+    WIN_FILE_STAMP now;
+    bool free = win_file_stamp(place.c_str(), &now) == WIN_ERR_NOT_FOUND;
+    for (const DROP& d : drops)
+        free = free || (name_of(d.name) == name_of(place) && is_it(place, d.id, d.stamp));
+    if (!free) {
+        SLOG("io_pair_bring", SLOG_WARNING, "<%s> is not the replaced image's: <%s> goes instead",
+             place.c_str(), temp.c_str());
+        return win_delete_file(temp.c_str()) == 0;
+    }
+    if (move(temp.c_str(), place.c_str()) != 0) return false;
+    *moved = true;
+    return true;
+}
+
+// bring: puts the companions the mark m of the image in folder brings in
+// their places, its new image being in place. True when none is left.
+bool bring(const std::string& folder, const PAIR_FILES& m) {
+    std::vector<DROP> drops = m.drops;
+    for (DROP& d : drops)
+        d.name = folder + d.name;
+    const std::string stem = name_of(root_of(m.target.c_str()));
+    bool all = true, moved = false;
+    for (const DROP& b : m.brings)
+        all = bring_one(folder + brought_name(m.image, b.name), b.id, b.stamp,
+                        folder + stem + b.name, drops, win_move_file, &moved) &&
+              all;
+    return all;
 }
 
 // settle: finishes or undoes the replace that the mark m of the image in
 // folder records; with named false, a mark that never got its name, before
 // which nothing of the pair was renamed, so only the files it names go.
-// True when the pair is whole and nothing the mark names is left.
+// An image or ".tvi" of the replace written since (a pair put back by hand
+// with cp) is the user's: the image's files then stay as they are. True
+// when the pair is whole and nothing the mark names is left.
 bool settle(const std::string& folder, const PAIR_FILES& m, bool named) {
     const std::string target = folder + m.target;
     const std::string tvi = root_of(target.c_str()) + ".tvi";
     const std::string image = folder + m.image, header = folder + m.header;
     const std::string kept = folder + (m.kept.empty() ? kept_of(m.image) : m.kept);
-    const std::string target_id = named ? id_of(target) : "";
-    const bool replaced = named && target_id == m.image_id;
+    const int target_is = named ? found(target, m.image_id, m.image_stamp) : FOUND_OTHER;
+    const bool replaced = target_is == FOUND_IT;
     // the names made from the new image's are the replace's while that
     // file, or the image it became, is the one recorded
-    const bool ours_by_name = replaced || id_of(image) == m.image_id;
+    const bool ours_by_name =
+        target_is != FOUND_OTHER || found(image, m.image_id, STAMP()) != FOUND_OTHER;
+    int tvi_is =
+        named && !m.header_id.empty() ? found(tvi, m.header_id, m.header_stamp) : FOUND_OTHER;
+    // (a replace whose renames were refused puts the old header's bytes
+    // back over the new one: one cut short left a part of them)
+    if (tvi_is == FOUND_REWRITTEN && !replaced && !m.kept.empty() &&
+        is_it(kept, m.kept_id, m.kept_stamp) && begins(kept, tvi)) {
+        SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> holds a part of the old header", tvi.c_str());
+        tvi_is = FOUND_IT;
+    }
     bool whole = true;
     if (replaced) {
         // both renames were made: the old header's kept name has served,
         // and what described the old image goes
         SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> was replaced: finished", target.c_str());
-        if (!m.header_id.empty() && id_of(tvi) != m.header_id && id_of(header) == m.header_id) {
+        if (tvi_is == FOUND_OTHER && is_it(header, m.header_id, m.header_stamp)) {
             // the header's rename did not reach the disk before the image's
             SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> put in place after its image", tvi.c_str());
             whole = win_move_file(header.c_str(), tvi.c_str()) == 0;
         }
-        whole = drop(folder, m) && whole;
-    } else if (named && !m.header_id.empty() && id_of(tvi) == m.header_id) {
+        const bool brought = bring(folder, m);
+        whole = drop(folder, m) && brought && whole;
+    } else if (target_is == FOUND_REWRITTEN || tvi_is == FOUND_REWRITTEN) {
+        // the new image, or its header in place, was written since: a pair
+        // put back by hand over the replace's files stays as it is, with
+        // what describes it
+        SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> was put back by hand: its files stay",
+             target.c_str());
+    } else if (tvi_is == FOUND_IT) {
         // the new header over the old pixels: the old one back
         SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> was not replaced: undone", target.c_str());
         if (m.kept.empty()) {
             // the old pair had no ".tvi"
-            whole = remove_if(tvi, m.header_id);
-        } else if (id_of(kept) == m.kept_id) {
+            whole = win_delete_file(tvi.c_str()) == 0;
+        } else if (is_it(kept, m.kept_id, m.kept_stamp)) {
             whole = win_move_file(kept.c_str(), tvi.c_str()) == 0;
         } else {
             // its old header is nowhere: the new pair is made whole instead
             SLOG("io_pair_recover", SLOG_ERROR, "BIG TROUBLE: <%s> not put back", tvi.c_str());
-            whole = id_of(image) == m.image_id &&
-                    win_move_file(image.c_str(), target.c_str()) == 0 && drop(folder, m);
+            whole = is_it(image, m.image_id, m.image_stamp) &&
+                    win_move_file(image.c_str(), target.c_str()) == 0 && bring(folder, m) &&
+                    drop(folder, m);
         }
     } else if (named) {
         // the image's ".tvi" is the old one, or no longer the replace's (a
@@ -324,10 +759,17 @@ bool settle(const std::string& folder, const PAIR_FILES& m, bool named) {
     }
     // the temporary files
     const bool kept_gone =
-        m.kept.empty() ? !ours_by_name || remove_any(kept) : remove_if(kept, m.kept_id);
-    const bool header_gone =
-        m.header_id.empty() ? !ours_by_name || remove_any(header) : remove_if(header, m.header_id);
-    return remove_image(image, m.image_id) && header_gone && kept_gone && whole;
+        m.kept.empty() ? !ours_by_name || remove_any(kept) : remove_recorded(kept, m.kept_id);
+    const bool header_gone = m.header_id.empty() ? !ours_by_name || remove_any(header)
+                                                 : remove_recorded(header, m.header_id);
+    bool brought_gone = true;
+    for (const DROP& b : m.brings) {
+        const std::string temp = folder + brought_name(m.image, b.name);
+        brought_gone =
+            (b.id.empty() ? !ours_by_name || remove_any(temp) : remove_recorded(temp, b.id)) &&
+            brought_gone;
+    }
+    return remove_image(image, m.image_id) && header_gone && kept_gone && brought_gone && whole;
 }
 
 // newest: the latest time (seconds since 1970) at which the mark at path,
@@ -339,6 +781,8 @@ long long newest(const std::string& path, const std::string& folder, const PAIR_
     for (const std::string& name :
          {m->image, m->header, m->kept.empty() ? kept_of(m->image) : m->kept})
         if (!name.empty()) t = std::max(t, win_file_time((folder + name).c_str()));
+    for (const DROP& b : m->brings)
+        t = std::max(t, win_file_time((folder + brought_name(m->image, b.name)).c_str()));
     return t;
 }
 
@@ -351,6 +795,26 @@ bool by_age(const std::string& path, const std::string& folder, const PAIR_FILES
     *why += ", unchanged for " + std::to_string(age) + " s (bound " +
             std::to_string(io_temp_stale_seconds()) + " s)";
     return age >= io_temp_stale_seconds();
+}
+
+// odd_file: the first of the temporary files the mark m of the image in
+// folder names (by the names the replace makes: the new image, its
+// ".tvi", the kept header and the companions brought) that is there but is
+// no regular file, or "": the program makes none but regular files under
+// them, so a mark naming a link, a pipe, a folder or a device there is no
+// mark of its replace, and nothing it names is acted on. (A companion to
+// drop, or the place of one brought, that is no regular file is only left
+// as it is: see drop and bring_one.)
+std::string odd_file(const std::string& folder, const PAIR_FILES& m) {
+    std::vector<std::string> names = {m.image, m.header,
+                                      m.kept.empty() ? kept_of(m.image) : m.kept};
+    for (const DROP& b : m.brings)
+        names.push_back(brought_name(m.image, b.name));
+    for (const std::string& name : names) {
+        WIN_FILE_STAMP now;
+        if (win_file_stamp((folder + name).c_str(), &now) == 0 && !now.regular) return name;
+    }
+    return "";
 }
 
 // may_settle: whether the mark m at path (null: one that does not read as
@@ -461,9 +925,10 @@ int settle_file(const std::string& path, bool named, const std::string& folder,
     if (!may_settle(path, folder, whole ? &m : nullptr, hold >= 0, &why)) {
         SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> left: %s", path.c_str(), why.c_str());
         state = IO_PAIR_BUSY;
-    } else if (!whole) {
-        SLOG("io_pair_recover", SLOG_ERROR, "BIG TROUBLE: <%s> is no mark (%s), removed",
-             path.c_str(), why.c_str());
+    } else if (!whole || !odd_file(folder, m).empty()) {
+        SLOG("io_pair_recover", SLOG_ERROR, "BIG TROUBLE: <%s> is no mark (%s%s), removed",
+             path.c_str(), why.c_str(),
+             whole ? (", it names " + odd_file(folder, m) + ", no regular file").c_str() : "");
         if (!remove_if(path, id)) state = IO_PAIR_STUCK;
     } else {
         SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> settled: %s", path.c_str(), why.c_str());
@@ -474,6 +939,15 @@ int settle_file(const std::string& path, bool named, const std::string& folder,
     }
     win_hold_release(hold);
     return state;
+}
+
+// sync_folder_of: writes out the entries of the folder path lies in.
+void sync_folder_of(const std::string& path) {
+    const std::string folder = folder_of(path);
+    const std::string entries = folder.empty()  ? std::string(".")
+                                : folder == "/" ? folder
+                                                : folder.substr(0, folder.size() - 1);
+    ndcore_file_sync(entries.c_str());
 }
 
 // write_mark: m as the mark at path, whole, in *mark; with durable, its
@@ -515,13 +989,7 @@ bool write_mark(IO_PAIR_MARK* mark, const std::string& path, const PAIR_FILES& m
         return false;
     }
     // and its name before the first rename of the pair
-    if (durable) {
-        const std::string folder = folder_of(path);
-        const std::string entries = folder.empty()  ? std::string(".")
-                                    : folder == "/" ? folder
-                                                    : folder.substr(0, folder.size() - 1);
-        ndcore_file_sync(entries.c_str());
-    }
+    if (durable) sync_folder_of(path);
     // the earlier mark of this replace goes with it (its file replaced)
     forget(mark);
     win_hold_release(mark->hold);
@@ -532,8 +1000,32 @@ bool write_mark(IO_PAIR_MARK* mark, const std::string& path, const PAIR_FILES& m
     mark->image = folder + m.image;
     mark->image_id = m.image_id;
     mark->target = folder + m.target;
+    mark->brings.clear();
+    for (const DROP& b : m.brings)
+        mark->brings.emplace_back(b.name, b.id);
     s_in_hand.push_back(mark);
     return true;
+}
+
+// hold_renamed: from, about to be renamed onto the file of io_pair_temp_beside's
+// (or its ".tvi") to, is held from now on in its place, so that no sweep
+// takes it for a temporary file left: a file renamed keeps its time of
+// writing (an acquired image's may be older than the sweep's bound). Where
+// it cannot be held (held by its own writer until it is renamed, or holds
+// fail) its writer's hold or its age keeps it.
+void hold_renamed(const char* from, const std::string& to) {
+    for (OWNED& o : s_owned) {
+        const int slot = o.temp == to ? 0 : root_of(o.temp.c_str()) + ".tvi" == to ? 1 : -1;
+        if (slot < 0) continue;
+        const int hold = win_hold_file(from, 0);
+        if (hold >= 0 && win_hold_is(hold, from)) {
+            win_hold_release(o.holds[slot]);
+            o.holds[slot] = hold;
+        } else {
+            win_hold_release(hold);
+        }
+        return;
+    }
 }
 
 } // namespace
@@ -556,8 +1048,9 @@ int io_pair_recover(const char* path, const char* own_tvx) {
     const std::string mark = io_pair_mark_name(path);
     if (mark.empty()) return IO_PAIR_CLEAR;
     const std::string next = mark + ".new";
-    const bool have_mark = win_path_kind(mark.c_str()) == WIN_PATH_FILE;
-    const bool have_next = win_path_kind(next.c_str()) == WIN_PATH_FILE;
+    // (a mark is a regular file: a link under its name is not followed)
+    const bool have_mark = is_regular(mark);
+    const bool have_next = is_regular(next);
     if (!have_mark && !have_next) return IO_PAIR_CLEAR;
     SLOG("io_pair_recover", SLOG_ENTRY, "<%s>", mark.c_str());
     // a mark this process has in hand: its own replace, or another one of
@@ -609,8 +1102,8 @@ long long io_pair_set_wait_ms(long long ms) {
 std::string io_pair_left(const char* path) {
     const std::string mark = io_pair_mark_name(path);
     if (mark.empty()) return "";
-    if (win_path_kind(mark.c_str()) == WIN_PATH_FILE) return mark;
-    if (win_path_kind((mark + ".new").c_str()) == WIN_PATH_FILE) return mark + ".new";
+    if (is_regular(mark)) return mark;
+    if (is_regular(mark + ".new")) return mark + ".new";
     return "";
 }
 
@@ -635,23 +1128,53 @@ int io_pair_mark_writing(IO_PAIR_MARK* mark, const char* new_tvx, const char* pa
 }
 
 int io_pair_temp_beside(char* out, size_t size, const char* path) {
-    if (!io_temp_name_beside(out, size, path)) return 0;
-    auto mark = std::make_unique<IO_PAIR_MARK>();
-    if (io_pair_mark_writing(mark.get(), out, path)) s_owned.push_back(std::move(mark));
+    OWNED o;
+    if (!io_temp_held_beside(out, size, path, &o.holds[0])) return 0;
+    o.temp = out;
+    o.mark = std::make_unique<IO_PAIR_MARK>();
+    if (!io_pair_mark_writing(o.mark.get(), out, path)) o.mark.reset();
+    s_owned.push_back(std::move(o));
     return 1;
 }
 
 void io_pair_temp_end(const char* tmp) {
     if (!tmp || !*tmp) return;
     for (size_t k = 0; k < s_owned.size(); k++)
-        if (s_owned[k]->image == tmp) {
-            io_pair_mark_end(s_owned[k].get());
+        if (s_owned[k].temp == tmp) {
+            io_pair_mark_end(s_owned[k].mark.get());
+            for (int hold : s_owned[k].holds)
+                win_hold_release(hold);
             s_owned.erase(s_owned.begin() + (long)k);
             return;
         }
 }
 
+std::string io_pair_bringing(const char* new_tvx, const char* ext) {
+    if (!new_tvx || !ext || !bringable(ext)) return "";
+    IO_PAIR_MARK* naming = nullptr;
+    const std::string new_id = id_of(new_tvx);
+    for (IO_PAIR_MARK* h : s_in_hand)
+        if (h->image == new_tvx || (!new_id.empty() && h->image_id == new_id)) naming = h;
+    if (!naming) return "";
+    const std::string stem = name_of(root_of(naming->target.c_str()));
+    PAIR_FILES m, check;
+    if (!parse(read_mark(naming->path, naming->hold), stem, &m)) return "";
+    const std::string file = folder_of(naming->image) + brought_name(m.image, ext);
+    // (a name made from the new image's is the writer's: one there is not
+    // the caller's to make)
+    if (win_path_kind(file.c_str()) != WIN_PATH_NONE) return "";
+    for (const DROP& b : m.brings)
+        if (b.name == ext) return file;
+    m.brings.push_back({ext, "", {}});
+    const std::string text = text_of(m, stem);
+    if (text.size() > MARK_BYTES || !parse(text, stem, &check) ||
+        !write_mark(naming, naming->path, m, false))
+        return "";
+    return file;
+}
+
 void io_pair_renaming_onto(const char* from, const char* to) {
+    if (from && to && std::string(from) != to) hold_renamed(from, to);
     if (!to || s_in_hand.empty()) return;
     const std::string file = to;
     IO_PAIR_MARK* naming = nullptr;
@@ -670,6 +1193,8 @@ void io_pair_renaming_onto(const char* from, const char* to) {
     const std::string id = from ? id_of(from) : "";
     if (image && id.empty()) return; // the image is always known by its identity
     (image ? m.image_id : m.header_id) = id;
+    // (a file put under the name is stamped only once it is whole)
+    (image ? m.image_stamp : m.header_stamp) = STAMP();
     if (!m.kept.empty() && m.header_id.empty()) return;
     write_mark(naming, naming->path, m, false);
 }
@@ -689,11 +1214,14 @@ int io_pair_mark_renaming(IO_PAIR_MARK* mark, const char* new_tvx, const char* n
     m.target = name_of(path);
     m.image = name_of(new_tvx);
     m.image_id = id_of(new_tvx);
+    m.image_stamp = stamp_of(new_tvx, m.image_id);
     m.header = name_of(new_tvi);
     m.header_id = id_of(new_tvi);
+    m.header_stamp = stamp_of(new_tvi, m.header_id);
     if (kept && *kept) {
         m.kept = name_of(kept);
         m.kept_id = kept_id;
+        m.kept_stamp = stamp_of(kept, kept_id);
     }
     const std::string name = io_pair_mark_name(path), folder = folder_of(path);
     const std::string stem = name_of(root_of(path));
@@ -705,11 +1233,23 @@ int io_pair_mark_renaming(IO_PAIR_MARK* mark, const char* new_tvx, const char* n
         if (id.empty() && win_path_kind(file.c_str()) != WIN_PATH_NONE) all_known = false;
         if (id.empty()) continue;
         dropping.emplace_back(file, id);
-        m.drops.emplace_back(name_of(file), id);
+        m.drops.push_back({name_of(file), id, stamp_of(file, id)});
     }
-    // what is dropped after the renames, marked or not
+    // the companions brought with the new image, each there by now
+    std::vector<std::pair<std::string, std::string>> bringing;
+    for (const auto& [ext, ignored] : mark->brings) {
+        const std::string file = folder + brought_name(m.image, ext);
+        const std::string id = id_of(file);
+        all_known = all_known && !id.empty();
+        bringing.emplace_back(ext, id);
+        m.brings.push_back({ext, id, stamp_of(file, id)});
+    }
+    // what is dropped and brought after the renames, marked or not
     auto result = [&](int r) {
-        if (r != IO_PAIR_NOT_MARKED) mark->drops = dropping;
+        if (r != IO_PAIR_NOT_MARKED) {
+            mark->drops = dropping;
+            mark->brings = bringing;
+        }
         return r;
     };
     // only what a recovery would accept is written
@@ -731,12 +1271,27 @@ int io_pair_mark_renaming(IO_PAIR_MARK* mark, const char* new_tvx, const char* n
     return result(write_mark(mark, name, m, true) ? IO_PAIR_MARKED : IO_PAIR_NOT_MARKED);
 }
 
+bool io_pair_mark_reads(const std::string& text, const std::string& stem) {
+    PAIR_FILES m;
+    return parse(text, stem, &m);
+}
+
 int io_pair_mark_finish(IO_PAIR_MARK* mark) {
     if (!mark) return 1;
-    bool gone = true;
+    bool gone = true, moved = false;
+    const std::string from = root_of(mark->image.c_str()), to = root_of(mark->target.c_str());
+    // (in hand: the files as this process recorded them, by identity)
+    std::vector<DROP> drops;
+    for (const auto& [file, id] : mark->drops)
+        drops.push_back({file, id, {}});
+    for (const auto& [ext, id] : mark->brings)
+        gone = bring_one(from + ext, id, STAMP(), to + ext, drops, win_rename_file, &moved) && gone;
+    mark->brings.clear();
     for (const auto& [file, id] : mark->drops)
         gone = remove_if(file, id) && gone;
     mark->drops.clear();
+    // what was brought under its names on the disk before the mark goes
+    if (moved) sync_folder_of(to);
     if (!gone) {
         // the next opening tries again
         SLOG("io_pair_mark", SLOG_ERROR, "<%s>: a companion of the old image is left",
@@ -752,6 +1307,7 @@ void io_pair_mark_end(IO_PAIR_MARK* mark) {
     if (!mark) return;
     forget(mark);
     mark->drops.clear();
+    mark->brings.clear();
     if (!mark->path.empty()) remove_if(mark->path, mark->id);
     win_hold_release(mark->hold);
     mark->hold = -1;
@@ -767,4 +1323,5 @@ void io_pair_mark_leave(IO_PAIR_MARK* mark) {
     mark->path.clear();
     mark->id.clear();
     mark->drops.clear();
+    mark->brings.clear();
 }

@@ -30,10 +30,29 @@
 // there. So the new pixels never come back with the old analysis, and an
 // undone replace keeps it. The lock file is never one of them.
 //
+// A replace may also bring companions of its own with the new image (Save
+// As: the copy's comment and analysis files): each is named in the mark
+// before it is made, beside the new image's temporary file under that
+// file's root and the companion's extension, and written out before the
+// mark of the renames, which records its identity. Once the new image has
+// its name each is renamed into its place (root of the image + its
+// extension), over nothing or over the old companion the mark drops, and a
+// recovery that finds the replace finished does the same; an undone
+// replace deletes them. So the copy never comes without its analysis, and
+// nothing of it is left beside an image put back as it was.
+//
 // Only files the mark names, and whose identity is the one it records (or,
 // for the files named after the new image's temporary name, while that
 // file is still the one recorded), are ever renamed or deleted; a mark may
-// name only the program's own temporary names and the image's own files.
+// name only the program's own temporary names and the image's own files:
+// the image as its target, the old ".tvi" kept under the new image's root
+// (or, in an older Tarvex's mark, a "tvxNNNNN.tmp" copy), and to drop only
+// the image's ".tvi", comment and analysis files. A name is never followed
+// through a link, and only a regular file is ever taken for a file named.
+// The mark of the renames also records each named file's size and last
+// write: a file written since (a pair put back by hand with cp keeps the
+// files' identities) is the user's and stays; when it is the image or its
+// ".tvi", so do the image's other files. The temporary files go.
 //
 // Whose mark it is. Holds (win_hold_file) are not proof on a network share
 // (locks that stay on each machine, or none at all), so the mark records
@@ -57,7 +76,11 @@
 //   kept <identity or -> <the old ".tvi"'s kept name, or ->
 //   drop <host>:<boot>:<process>:<start>:<time> <image stem>.owner
 //   drop <identity> <a companion of the image to delete once it is replaced>
+//   drop <identity or 0:0> <image stem><extension> from <root of the new image's name>
+//   drop <size>:<time>[:<size>:<time>] <image stem>.stamp <file>[ <file>]
 //   end
+// (the stamp lines, read and written in one place of io_pair.cpp, which
+// says why an older reader passes over them).
 // The writer is recorded as a companion to drop, and the state is always
 // "renaming", so that an older Tarvex (on another machine of a share, say)
 // reads the mark and settles it by the identities, rather than deleting it
@@ -67,7 +90,17 @@
 // identity of five numbers, which no file's identity (two or three) equals.
 // The kept name is given its identity only once it is whole (a second name
 // of the old ".tvi", or a synced copy of it), since an older reader puts a
-// kept file it recognises back over the ".tvi" whatever that holds. Marks
+// kept file it recognises back over the ".tvi" whatever that holds. A
+// companion brought with the new image takes a drop line too, whose name
+// (the companion's own, then " from " and the root of the new image's
+// temporary name) is no file's and whose identity ("0:0" until it is
+// made) is its temporary file's: an older reader deletes nothing by it
+// and leaves the file (the copy then opens without that companion, never
+// with the old image's). Every reader takes at most 16 drop lines, the
+// writer's included: a mark stamps only the files its lines leave room for
+// (the image, its headers, then the companions dropped, then those
+// brought), and the renames of a replace whose other drop lines would need
+// more are not marked, as those of one whose files cannot be named. Marks
 // written by an older Tarvex (a "writing" state, a kept copy "tvxNNNNN.tmp",
 // no writer) are read and settled alike.
 #pragma once
@@ -88,6 +121,9 @@ struct IO_PAIR_MARK {
     std::string target;   // the image it replaces
     // the companions it names to drop: path and identity
     std::vector<std::pair<std::string, std::string>> drops;
+    // the companions it brings with the new image: extension and identity
+    // ("" until recorded)
+    std::vector<std::pair<std::string, std::string>> brings;
     IO_PAIR_MARK() = default;
     ~IO_PAIR_MARK();
     IO_PAIR_MARK(const IO_PAIR_MARK&) = delete;
@@ -145,17 +181,33 @@ std::string io_pair_left(const char* path);
 // with io_pair_mark_end once the new files were put in place or deleted.
 int io_pair_mark_writing(IO_PAIR_MARK* mark, const char* new_tvx, const char* path);
 
-// io_pair_temp_beside: a new temporary file beside path (io_temp_name_beside)
-// into which the caller writes path's new image, and beside it its ".tvi",
-// marked as io_pair_mark_writing marks it; the mark is this module's, and
-// ends when the pair is put in place (io_tvx_replace_pair) or with
-// io_pair_temp_end. 1 with the file's path in out (size bytes); 0 with out
-// empty when no temporary file can be made. A mark that cannot be written
+// io_pair_temp_beside: a new temporary file beside path, held
+// (io_temp_held_beside: "tvwNNNNN.tmp", so that one a kill leaves before
+// its mark exists is swept once old), into which the caller writes path's
+// new image, and beside it its ".tvi", marked as io_pair_mark_writing
+// marks it; the mark is this module's, and ends when the pair is put in
+// place (io_tvx_replace_pair) or with io_pair_temp_end. The file under its
+// name (and under its ".tvi"'s) stays held until then, also one renamed
+// onto it (io_pair_renaming_onto), which the sweep would otherwise take
+// for old. 1 with the file's path in out (size bytes); 0 with out empty
+// when no temporary file can be made. A mark that cannot be written
 // leaves the temporary file unmarked.
 int io_pair_temp_beside(char* out, size_t size, const char* path);
 // io_pair_temp_end: ends the mark of io_pair_temp_beside's file tmp, once
-// its files were put in place or deleted. Safe for a file without one.
+// its files were put in place or deleted, and lets its holds go. Safe for
+// a file without one.
 void io_pair_temp_end(const char* tmp);
+
+// io_pair_bringing: names in the mark in hand of the new image new_tvx
+// (io_pair_temp_beside's, or one of io_pair_mark_writing) a companion that
+// the replace brings with it, the image's file with the extension ext (the
+// comment ".cmt" or an analysis file), and returns the path under which
+// the caller makes it: root(new_tvx) + ext. The caller writes it whole and
+// out to the disk (ndcore_file_sync) before the replace, which puts it in
+// place with the new image (io_pair_mark_finish). "" when it cannot be
+// named (no mark in hand names new_tvx, ext is not a companion's, or that
+// name is taken): the caller then makes nothing.
+std::string io_pair_bringing(const char* new_tvx, const char* ext);
 
 // io_pair_renaming_onto: from is about to be renamed over to (a writer
 // that puts a file of its own in place under the temporary name of a new
@@ -183,19 +235,29 @@ enum IO_PAIR_MARKING {
 // new ".tvi"), with kept the old ".tvi"'s kept name (or null when path has
 // none) and kept_id its identity, and drops the companions of path
 // (root(path) + an extension, each an existing file; never its lock file)
-// that go once the new image is in place (io_pair_mark_finish). Written
-// whole and durable (its data synced, then its name), in *mark: replaces
-// the writing mark of new_tvx. One of IO_PAIR_MARKING.
+// that go once the new image is in place (io_pair_mark_finish), and the
+// companions the writing mark in hand brings (io_pair_bringing), each
+// with its identity (each must be there). Written whole and durable (its
+// data synced, then its name), in *mark: replaces the writing mark of
+// new_tvx. One of IO_PAIR_MARKING.
 int io_pair_mark_renaming(IO_PAIR_MARK* mark, const char* new_tvx, const char* new_tvi,
                           const char* kept, const std::string& kept_id, const char* path,
                           const std::vector<std::string>& drops = {});
 
-// io_pair_mark_finish: for a replace whose new image is in place: deletes
-// the companions that the mark in hand names to drop (each only while it is
-// still the file recorded), then removes the mark. When one could not be
-// deleted the mark is left for the next opening to finish, and 0 is
-// returned; else 1. Safe when none is in hand (1).
+// io_pair_mark_finish: for a replace whose new image is in place: renames
+// the companions the mark in hand brings into their places (io_pair_bringing;
+// each only while it is the file recorded, and over nothing or a companion
+// it drops), deletes the companions that it names to drop (each only while
+// it is still the file recorded), then removes the mark, once the folder
+// holds what was brought. When one could not be renamed or deleted the mark
+// is left for the next opening to finish, and 0 is returned; else 1. Safe
+// when none is in hand (1).
 int io_pair_mark_finish(IO_PAIR_MARK* mark);
+
+// io_pair_mark_reads: whether text reads as a whole mark of a replace of
+// the image whose file names begin with stem, as a recovery takes one
+// before it acts on it; nothing on the disk is looked at.
+bool io_pair_mark_reads(const std::string& text, const std::string& stem);
 
 // io_pair_mark_end: removes the mark when it is still the one written (a
 // later mark of the same image is left), and lets it go. Safe when none is

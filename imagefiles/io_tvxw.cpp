@@ -168,7 +168,7 @@ int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_
     const bool have_new_tvi = io_file_exists(new_tvi);
     const std::vector<std::string>* scoped = drop.empty() ? IO_TVX_DROPPING::of(path) : nullptr;
     const std::vector<std::string> drops = companions(path, scoped ? *scoped : drop, have_new_tvi);
-    if (!have_new_tvi && drops.empty()) {
+    if (!have_new_tvi && drops.empty() && mark->brings.empty()) {
         // one rename: whole or not done by itself
         if (win_move_file(new_tvx, path) != 0) return failed(path, "new image not renamed");
         if (mark == &local) io_pair_mark_end(mark);
@@ -184,7 +184,11 @@ int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_
     // system without links gets a copy, synced
     if (have_new_tvi && io_file_exists(old_tvi)) {
         kept = io_pair_kept_name(new_tvx);
-        if (win_link_file(old_tvi, kept.c_str()) == 0) {
+        // (a ".tvi" that is a link is kept in a copy: a recovery takes only
+        // a regular file for the one kept)
+        WIN_FILE_STAMP old;
+        const bool regular = win_file_stamp(old_tvi, &old) == 0 && old.regular;
+        if (regular && win_link_file(old_tvi, kept.c_str()) == 0) {
             win_file_id(old_tvi, &kept_id);
         } else if (win_path_kind(kept.c_str()) != WIN_PATH_NONE) {
             kept.clear();

@@ -61,8 +61,10 @@ void io_tvx_out_end(IO_TVX_OUT* out);
 // leave their names, so an unfinished replace leaves path and its ".tvi" as
 // they were (readable under their own names), the new image under its
 // temporary name (the caller discards it, and then ends its mark); a kill
-// anywhere is finished or undone by the next opening of path. Without a
-// new ".tvi" and nothing to drop only the image is renamed.
+// anywhere is finished or undone by the next opening of path. The
+// companions the caller's mark brings with the new image (io_pair_bringing)
+// take their places with it (io_pair_mark_finish). Without a new ".tvi"
+// and nothing to drop or bring only the image is renamed.
 // drop: the extensions of path's companions that describe the old image
 // (".zo", ".cmt"; with no new ".tvi" also ".tvi"; never ".lck", which is
 // left out) and go with it, as part of the replace: each that exists is

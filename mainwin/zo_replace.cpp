@@ -30,6 +30,32 @@ std::string named(const char* path, int (*maker)(char*, size_t, const char*)) {
     return out;
 }
 
+std::string root_of(const char* path) {
+    char root[PATH];
+    return path && io_pathname_root(root, sizeof root, path) ? root : "";
+}
+
+// companions: the extensions of an image's files that describe it beside
+// its pixels and header: its comment and the analysis file of every kind.
+std::vector<std::string> companions() {
+    std::vector<std::string> exts = io_analysis_exts();
+    exts.insert(exts.begin(), ".cmt");
+    return exts;
+}
+
+// bring: source copied beside tmp as the companion with the extension ext
+// that the replace by tmp brings, named in tmp's mark first and written out
+// to the disk before the replace names its identity. 0, or -1 with nothing
+// of it left.
+int bring(const std::string& source, const char* tmp, const std::string& ext) {
+    const std::string file = io_pair_bringing(tmp, ext.c_str());
+    if (file.empty()) return -1;
+    if (ndcore_file_copy(source.c_str(), file.c_str()) == 0 && ndcore_file_sync(file.c_str()) == 0)
+        return 0;
+    if (io_file_exists(file.c_str())) io_delete(file.c_str());
+    return -1;
+}
+
 } // namespace
 
 int zo_replace_temp(char* tmp, size_t size, const char* destination) {
@@ -60,8 +86,7 @@ int zo_replace_image(const char* new_tvx, const char* destination, std::string* 
     // what described the old image goes with it, as part of the replace:
     // its header when the new image came without one, its comment and its
     // analysis files
-    std::vector<std::string> drop = io_analysis_exts();
-    drop.insert(drop.begin(), ".cmt");
+    std::vector<std::string> drop = companions();
     if (!io_file_exists(new_tvi.c_str())) drop.insert(drop.begin(), ".tvi");
     if (!io_tvx_replace_pair(new_tvx, destination, not_written, drop)) {
         SLOG("zo_replace_image", SLOG_EXIT, "not put in place, 0");
@@ -80,8 +105,43 @@ void zo_replace_discard(const char* tmp) {
     if (io_file_exists(tmp)) io_delete(tmp);
     std::string tvi = named(tmp, io_info_name);
     if (!tvi.empty() && io_file_exists(tvi.c_str())) io_delete(tvi.c_str());
+    const std::string root = root_of(tmp);
+    for (const std::string& ext : companions())
+        if (!root.empty() && io_file_exists((root + ext).c_str())) io_delete((root + ext).c_str());
     // the mark that named them goes once they are gone
     io_pair_temp_end(tmp);
+}
+
+int zo_replace_with_copy(const char* source, const char* destination, std::string* not_written) {
+    SLOG("zo_replace_with_copy", SLOG_ENTRY, "<%s> -> <%s>", source ? source : "",
+         destination ? destination : "");
+    if (not_written) *not_written = destination ? destination : "";
+    char tmp[PATH];
+    if (!source || !destination || !zo_replace_temp(tmp, sizeof tmp, destination)) {
+        SLOG("zo_replace_with_copy", SLOG_EXIT, "no temporary file, 0");
+        return 0;
+    }
+    const std::string from = root_of(source), to = root_of(destination);
+    // the file of destination not written, while one is not
+    std::string failed;
+    if (zo_replace_copy(source, tmp) != 0)
+        failed = destination;
+    else if (zo_replace_copy((from + ".tvi").c_str(), (root_of(tmp) + ".tvi").c_str()) != 0)
+        failed = to + ".tvi";
+    for (const std::string& ext : companions()) {
+        const std::string file = from + ext;
+        if (failed.empty() && io_file_exists(file.c_str()) && bring(file, tmp, ext) != 0)
+            failed = to + ext;
+    }
+    if (failed.empty() && zo_replace_image(tmp, destination, not_written)) {
+        SLOG("zo_replace_with_copy", SLOG_EXIT, "1");
+        return 1;
+    }
+    if (!failed.empty() && not_written) *not_written = failed;
+    zo_replace_discard(tmp);
+    SLOG("zo_replace_with_copy", SLOG_EXIT, "<%s> not written, 0",
+         failed.empty() ? destination : failed.c_str());
+    return 0;
 }
 
 void zo_replace_say_not_written(const char* not_written, const char* destination) {

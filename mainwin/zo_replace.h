@@ -52,9 +52,26 @@ int zo_replace_copy(const char* source, const char* file);
 int zo_replace_image(const char* new_tvx, const char* destination,
                      std::string* not_written = nullptr);
 
-// zo_replace_discard: deletes a new image that was not put in place: tmp
-// and root(tmp) + ".tvi", each when it exists, then its mark.
+// zo_replace_discard: deletes a new image that was not put in place: tmp,
+// root(tmp) + ".tvi" and the companions brought with it (root(tmp) + the
+// extension of the comment or of an analysis file), each when it exists,
+// then its mark.
 void zo_replace_discard(const char* tmp);
+
+// zo_replace_with_copy: makes a copy of the image source (a ".tvx" path)
+// the image destination, as one replace (Save As): the copy's ".tvx" and
+// ".tvi", and its comment ".cmt" and analysis files (of every program
+// kind), each that exists, are written under temporary names beside
+// destination, each named in destination's mark before it is made
+// (zo_replace_temp, io_pair_bringing), and put in place together
+// (zo_replace_image), the old image's companions going with it; so that a
+// kill at any point leaves, after the next opening of destination, the
+// image there as it was with its own analysis, or the copy with the
+// source's, and nothing else. 1, or 0 with destination as it was, nothing
+// of the copy left, and *not_written (when given) the file of destination
+// that could not be written.
+int zo_replace_with_copy(const char* source, const char* destination,
+                         std::string* not_written = nullptr);
 
 // zo_replace_say_not_written: the alert of a new image that could not be
 // put in place as destination: when a mark of another change of

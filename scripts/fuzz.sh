@@ -78,6 +78,25 @@ sys.stdout.buffer.write(bytes([100, 30]) + bytes(px))' >"$corpus/strip"
         printf '\000\001\000\016\000\010\000\006\010\000\000\000\000\000\002\000\014abcdefghijklmnopqrstuvwxyz' >"$corpus/grey"
         printf '\002\000\000\014\000\006\000\003\010\000\000\000\000\000\001\000\006abcdef\003\001\000\014\000\006\000\003\010\000\000\000\000\000\001\000\006ghijkl' >"$corpus/planes"
         ;;
+    fuzz_pair_mark)
+        # marks in every line form the writers give them ("@N": the identity
+        # of the scratch folder's file N, "#N" its stamp, "@o" the writer; see
+        # fuzz/fuzz_pair_mark.cpp): killed between the renames, after both
+        # (the header's rename not on the disk), a replace bringing no
+        # ".tvi", a copy bringing its analysis and comment (renaming, and
+        # still writing them), a writing mark, an older Tarvex's mark, and the mark of
+        # the Tarvex before this one (no stamps)
+        head='tarvex pair replace 1\ntarget plate.tvx\nstate renaming\n'
+        printf "${head}"'image @4 tvw12345.tmp\nheader @1 tvw12345.tvi\nkept @6 tvw12345.tvk\ndrop @o plate.owner\ndrop @2 plate.zo\ndrop #4:#1 plate.stamp image header\ndrop #6:#2 plate.stamp kept zo\nend\n' >"$corpus/between"
+        printf "${head}"'image @0 tvw12345.tmp\nheader @5 tvw12345.tvi\nkept @6 tvw12345.tvk\ndrop @o plate.owner\ndrop @2 plate.zo\ndrop @3 plate.cmt\ndrop #0:#5 plate.stamp image header\ndrop #6:#2 plate.stamp kept zo\ndrop #3 plate.stamp cmt\nend\n' >"$corpus/replaced"
+        printf "${head}"'image @4 tvw12345.tmp\nheader - tvw12345.tvi\nkept - -\ndrop @o plate.owner\ndrop @1 plate.tvi\ndrop @3 plate.cmt\ndrop #4:#1 plate.stamp image tvi\ndrop #3 plate.stamp cmt\nend\n' >"$corpus/no-header"
+        printf "${head}"'image @4 tvw12345.tmp\nheader @5 tvw12345.tvi\nkept @6 tvw12345.tvk\ndrop @o plate.owner\ndrop @2 plate.zo\ndrop @a plate.zo from tvw12345\ndrop @b plate.cmt from tvw12345\ndrop #4:#5 plate.stamp image header\ndrop #6:#2 plate.stamp kept zo\ndrop #a:#b plate.stamp +zo +cmt\nend\n' >"$corpus/bringing"
+        printf "${head}"'image @4 tvw12345.tmp\nheader - tvw12345.tvi\nkept - -\ndrop @o plate.owner\ndrop 0:0 plate.zo from tvw12345\nend\n' >"$corpus/bringing-writing"
+        printf "${head}"'image @4 tvw12345.tmp\nheader - tvw12345.tvi\nkept - -\ndrop @o plate.owner\nend\n' >"$corpus/writing"
+        printf 'tarvex pair replace 1\ntarget plate.tvx\nstate renaming\nimage @4 tvw12345.tmp\nheader @1 tvw12345.tvi\nkept @7 tvx22222.tmp\ndrop @2 plate.zo\nend\n' >"$corpus/older"
+        printf 'tarvex pair replace 1\ntarget plate.tvx\nstate writing\nimage @4 tvw12345.tmp\nheader - tvw12345.tvi\nkept - -\nend\n' >"$corpus/older-writing"
+        printf "${head}"'image @4 tvw12345.tmp\nheader @1 tvw12345.tvi\nkept @6 tvw12345.tvk\ndrop 18446744073709551615:1:2147483647:4:5 plate.owner\nend\n' >"$corpus/earlier"
+        ;;
     fuzz_tesk_offsets)
         printf '1, 10, -5\n# note\n  1,-4,9\r\n0, 3, 3\n1, 2\nx, 1, 1\n1, 99999999999, 0\n' >"$corpus/offsets.csv"
         ;;

@@ -5,13 +5,14 @@
 // analysis beside the new pixels. Such a name is refused with a message.
 //
 // Save As onto an existing image must never mix two images: the loaded
-// image's ".tvx" and ".tvi" are copied under temporary names beside the
-// destination and put in place together by zo_replace_image, which also
-// removes what described the old image there (its ".tvi", ".cmt", lock and
-// analysis files). Only then are the loaded image's comment and analysis
-// files copied, and the current analyses written over them. Until the
-// replacement the destination is untouched; a failure before it discards
-// the temporary files.
+// image's ".tvx" and ".tvi", its comment and its analysis files are copied
+// under temporary names beside the destination and put in place together
+// as one replace (zo_replace_with_copy), which also removes what described
+// the old image there (its ".tvi", ".cmt", lock and analysis files); a kill
+// anywhere in it leaves, after the next opening, the old image with its
+// analysis or the copy with the loaded image's. Only then are the current
+// analyses written over the copy's. Until the replacement the destination
+// is untouched; a failure before it discards the temporary files.
 //
 // Export writes into a temporary file of the temporary folder; the move to
 // the chosen name copies it beside that name and renames it over it, so the
@@ -79,32 +80,14 @@ struct Busy {
     }
 };
 
-// put_copy_in_place: the loaded image's ".tvx" and ".tvi" become the image
-// dest (its old files gone), then its comment and analysis files follow.
-// 1, or 0 with dest as it was, no temporary file left and *not_written the
-// file of dest that could not be written.
+// put_copy_in_place: the loaded image's ".tvx" and ".tvi", comment and
+// analysis files become the image dest (its old files gone). 1, or 0 with
+// dest as it was, no temporary file left and *not_written the file of dest
+// that could not be written.
 int put_copy_in_place(const ZO_INFO* info, const std::string& dest, std::string* not_written) {
-    *not_written = dest;
-    char tmp[PATH];
-    if (!zo_replace_temp(tmp, sizeof tmp, dest.c_str())) {
-        SLOG("zo_save_as_activate", SLOG_DETAIL1, "no temporary file beside <%s>", dest.c_str());
-        return 0;
-    }
-    std::string source_tvi = root_of(info->img_path) + ".tvi";
-    std::string tmp_tvi = root_of(tmp) + ".tvi";
-    int ok = zo_replace_copy(info->img_path, tmp) == 0;
-    if (ok && zo_replace_copy(source_tvi.c_str(), tmp_tvi.c_str()) != 0) {
-        *not_written = root_of(dest.c_str()) + ".tvi";
-        ok = 0;
-    }
-    ok = ok && zo_replace_image(tmp, dest.c_str(), not_written);
-    if (!ok) {
-        zo_replace_discard(tmp);
-        SLOG("zo_save_as_activate", SLOG_DETAIL1, "copy into <%s> failed", dest.c_str());
-        return 0;
-    }
-    io_copy_image_companions(info->img_path, dest.c_str());
-    return 1;
+    if (zo_replace_with_copy(info->img_path, dest.c_str(), not_written)) return 1;
+    SLOG("zo_save_as_activate", SLOG_DETAIL1, "copy into <%s> failed", dest.c_str());
+    return 0;
 }
 
 int save_as(ZO_INFO* info) {

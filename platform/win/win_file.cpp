@@ -79,18 +79,41 @@ int win_delete_file(const char* path) {
     return ::unlink(path) == 0 ? 0 : errno;
 }
 
+// id_text: the identity win_file_id gives the file st describes.
+static std::string id_text(const struct statx& st) {
+    // the file's number is given to a new file once it is deleted: its
+    // birth time, where the file system keeps one, tells the two apart
+    std::string id =
+        std::to_string((unsigned long long)makedev(st.stx_dev_major, st.stx_dev_minor)) + ":" +
+        std::to_string((unsigned long long)st.stx_ino);
+    if (st.stx_mask & STATX_BTIME)
+        id += ":" + std::to_string((long long)st.stx_btime.tv_sec) + "." +
+              std::to_string((unsigned)st.stx_btime.tv_nsec);
+    return id;
+}
+
 int win_file_id(const char* path, std::string* id) {
     if (id) id->clear();
     if (!path || !*path || !id) return EINVAL;
-    // the file's number is given to a new file once it is deleted: its
-    // birth time, where the file system keeps one, tells the two apart
     struct statx st;
     if (::statx(AT_FDCWD, path, 0, STATX_INO | STATX_BTIME, &st) != 0) return errno;
-    *id = std::to_string((unsigned long long)makedev(st.stx_dev_major, st.stx_dev_minor)) + ":" +
-          std::to_string((unsigned long long)st.stx_ino);
-    if (st.stx_mask & STATX_BTIME)
-        *id += ":" + std::to_string((long long)st.stx_btime.tv_sec) + "." +
-               std::to_string((unsigned)st.stx_btime.tv_nsec);
+    *id = id_text(st);
+    return 0;
+}
+
+int win_file_stamp(const char* path, WIN_FILE_STAMP* s) {
+    if (!s) return EINVAL;
+    *s = WIN_FILE_STAMP();
+    if (!path || !*path) return EINVAL;
+    struct statx st;
+    if (::statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW,
+                STATX_TYPE | STATX_INO | STATX_BTIME | STATX_SIZE | STATX_MTIME, &st) != 0)
+        return errno;
+    s->regular = S_ISREG(st.stx_mode);
+    s->id = id_text(st);
+    s->size = (long long)st.stx_size;
+    s->mtime_s = (long long)st.stx_mtime.tv_sec;
+    s->mtime_ns = (long)st.stx_mtime.tv_nsec;
     return 0;
 }
 

@@ -72,6 +72,21 @@ int win_delete_file(const char* path);
 // number (*id then empty).
 int win_file_id(const char* path, std::string* id);
 
+// WIN_FILE_STAMP: what the name path holds, its link (when it is one) not
+// followed: whether it is a regular file, its identity (as win_file_id
+// gives a regular file's), and its size and last write, which a rewrite in
+// place (a copy over it) changes while the identity stays.
+struct WIN_FILE_STAMP {
+    bool regular = false;  // a regular file: not a link, folder, pipe or device
+    std::string id;        // as win_file_id; "" when nothing is there
+    long long size = -1;   // bytes
+    long long mtime_s = 0; // last write: seconds since 1970 (the file system's clock)
+    long mtime_ns = 0;     // ... and nanoseconds (0 where the file system keeps none)
+};
+// win_file_stamp: the stamp of what the name path holds, into *s, without
+// following a link. 0, or the error number (*s then empty).
+int win_file_stamp(const char* path, WIN_FILE_STAMP* s);
+
 // A hold: the file open and locked for this open alone (an advisory lock,
 // which the system drops when the process ends, however it ends), so that a
 // file a live process still works with can be told from one that a killed

@@ -32,13 +32,16 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -189,6 +192,122 @@ TEST(PairReplace, AReplaceKilledAtAnyStepIsFinishedOrUndoneAtTheNextReading) {
     }
 }
 
+// swept: the temporary files of writes cut off in the plate p's folder
+// once old enough for the sweep (the killed process holds none).
+void swept(const Plate& p) {
+    for (const auto& e : fs::directory_iterator(p.folder))
+        if (e.path().filename().string().rfind("tvw", 0) == 0)
+            fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    io_temp_sweep_beside(p.tvx.c_str());
+}
+
+TEST(PairReplace, ACopyWithItsAnalysisKilledAtAnyRenameIsWholeOrUndoneAtTheNextReading) {
+    // Save As's copy of src (beside the image, with its comment and two
+    // analysis files) onto img, which has analyses of its own (another
+    // program's that the copy has not among them), killed before each of
+    // its renames and once they are all made: once the image is next read
+    // and what a write cut off left is old, img is as it was, byte for
+    // byte, or the copy with all of src's files in the place of img's, and
+    // nothing else is there
+    const std::map<std::string, std::string> src = {{".tvx", "src pixels"},
+                                                    {".tvi", "src header"},
+                                                    {".cmt", "src comment"},
+                                                    {".zo", "src analysis"},
+                                                    {".rq", "src other analysis"}};
+    std::map<std::string, std::string> copy;
+    for (const auto& [ext, bytes] : src)
+        copy["src" + ext] = copy["img" + ext] = bytes;
+    // files: the folder of p, each file with its bytes
+    auto files = [](const Plate& p) {
+        std::map<std::string, std::string> all;
+        for (const std::string& f : p.files())
+            all[f] = read_file(p.file(f));
+        return all;
+    };
+    auto start = [&](const Plate& p) {
+        fs::remove(p.file("img.lck"));
+        write_file(p.file("img.pm"), "analysis of another program");
+        for (const auto& [ext, bytes] : src)
+            write_file(p.file("src" + ext), bytes);
+        return files(p);
+    };
+    auto save_as = [](const Plate& p) {
+        zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str());
+    };
+    std::vector<std::string> steps;
+    {
+        Plate whole;
+        start(whole);
+        steps = steps_of([&] { save_as(whole); });
+        EXPECT_EQ(files(whole), copy);
+    }
+    int old_pairs = 0, copies = 0;
+    for (int n : rename_points(steps)) {
+        SCOPED_TRACE("killed at " + steps[(size_t)n - 1]);
+        Plate p;
+        const auto before = start(p);
+        ASSERT_EQ(killed_at_any(n, [&] { save_as(p); }), Killed::AT_STEP);
+        // (what reading the image does first)
+        EXPECT_NE(io_pair_ready(p.tvx.c_str()), IO_PAIR_STUCK);
+        swept(p);
+        const auto after = files(p);
+        if (after == before) {
+            old_pairs++;
+        } else {
+            copies++;
+            EXPECT_EQ(after, copy);
+        }
+    }
+    EXPECT_GE(old_pairs, 3);
+    EXPECT_GE(copies, 3) << "killed at the renames of its analysis, after the image's";
+}
+
+// A Save As of an image with its comment and an analysis of every kind
+// onto one that has them all too: the mark names every companion dropped
+// and brought, and the copy takes the image's place with all of them.
+TEST(PairReplace, ACopyWithEveryCompanionOntoAnImageWithEveryCompanionIsMade) {
+    Plate p;
+    fs::remove(p.file("img.lck"));
+    std::vector<std::string> exts = io_analysis_exts();
+    exts.push_back(".cmt");
+    for (const std::string& ext : exts) {
+        write_file(p.file("img" + ext), "img" + ext);
+        write_file(p.file("src" + ext), "src" + ext);
+    }
+    for (const std::string ext : {".tvx", ".tvi"})
+        write_file(p.file("src" + ext), read_file(p.file("img" + ext)) + "src");
+    std::string not_written;
+    ASSERT_EQ(zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str(), &not_written), 1)
+        << not_written;
+    exts.insert(exts.end(), {".tvx", ".tvi"});
+    std::set<std::string> names;
+    for (const std::string& ext : exts) {
+        EXPECT_EQ(read_file(p.file("img" + ext)), read_file(p.file("src" + ext))) << ext;
+        names.insert("img" + ext);
+        names.insert("src" + ext);
+    }
+    EXPECT_EQ(p.files(), names);
+}
+
+TEST(PairReplace, ATemporaryFileMadeBeforeItsMarkGoesOnceOld) {
+    // killed after the new image's temporary file was made, before its
+    // mark was there (here: the mark could not be written): the file goes
+    // by the sweep's rule, as a write's cut off
+    Plate p;
+    ASSERT_EQ(killed_at_any(1,
+                            [&] {
+                                fs::create_directory(p.file("img.tvr.new"));
+                                char tmp[4096];
+                                if (zo_replace_temp(tmp, sizeof tmp, p.tvx.c_str())) raise(SIGKILL);
+                            }),
+              Killed::AT_STEP);
+    fs::remove(p.file("img.tvr.new"));
+    ASSERT_GT(p.files().size(), kAlone.size());
+    EXPECT_EQ(p.head().width, 4);
+    swept(p);
+    EXPECT_EQ(p.files(), kAlone);
+}
+
 // between: the plate p after a replace killed between its two renames (the
 // new ".tvi" in place over the old pixels), nothing read since.
 void between(const Plate& p) {
@@ -276,6 +395,26 @@ TEST(PairReplace, OnlyWhatTheMarkProvablyNamesIsTouched) {
         EXPECT_FALSE(fs::exists(p.mark()));
     }
     {
+        // a copy's analysis is brought over nothing, or over the old
+        // image's the mark drops: never over one written since
+        SCOPED_TRACE("an analysis written since where a copy's goes");
+        Plate p;
+        fs::remove(p.file("img.lck"));
+        for (const char* ext : {".tvx", ".tvi", ".zo", ".cmt"})
+            write_file(p.file(std::string("src") + ext), std::string("src") + ext);
+        ASSERT_EQ(
+            killed_at(-1, "/img.tvx",
+                      [&] { zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str()); }),
+            Killed::AT_STEP);
+        fs::remove(p.file("img.zo"));
+        write_file(p.file("img.zo"), "the new image's");
+        EXPECT_EQ(io_pair_ready(p.tvx.c_str()), IO_PAIR_SETTLED);
+        EXPECT_EQ(read_file(p.file("img.zo")), "the new image's");
+        EXPECT_EQ(read_file(p.file("img.cmt")), "src.cmt");
+        EXPECT_EQ(p.files(), (std::set<std::string>{"img.tvx", "img.tvi", "img.zo", "img.cmt",
+                                                    "src.tvx", "src.tvi", "src.zo", "src.cmt"}));
+    }
+    {
         SCOPED_TRACE("a mark that names files elsewhere");
         Plate p;
         write_file(p.file("tvx12345.tmp"), "kept");
@@ -324,6 +463,445 @@ TEST(PairReplace, OnlyWhatTheMarkProvablyNamesIsTouched) {
         p.head();
         EXPECT_EQ(read_file(p.tvi), read_file(backup.tvi));
         EXPECT_EQ(read_file(p.tvx), p.old_tvx);
+        EXPECT_EQ(p.files(), kAlone);
+    }
+}
+
+// A mark as the replace of img.tvx writes it: its writer (this process),
+// the new image tvw12345.tmp with its ".tvi" and the old one kept, the
+// analysis to drop, and the size and last write of each.
+const char* const kMark =
+    "tarvex pair replace 1\n"
+    "target img.tvx\n"
+    "state renaming\n"
+    "image 2049:100 tvw12345.tmp\n"
+    "header 2049:101 tvw12345.tvi\n"
+    "kept 2049:102 tvw12345.tvk\n"
+    "drop 1:2:3:4:5 img.owner\n"
+    "drop 2049:103 img.zo\n"
+    "drop 16:1700000000.123456789:60:1700000000.000000001 img.stamp image header\n"
+    "drop 60:1700000000.000000002:8:0.999999999 img.stamp kept zo\n"
+    "end\n";
+
+// with_line: kMark with its line that begins with from (the first one)
+// made to (or taken out, to empty).
+std::string with_line(const std::string& from, const std::string& to) {
+    std::string text = kMark;
+    const size_t at = text.find("\n" + from) + 1;
+    if (at == 0) return "no line " + from;
+    const size_t end = text.find('\n', at) + 1;
+    text.replace(at, end - at, to.empty() ? "" : to + "\n");
+    return text;
+}
+
+TEST(PairReplace, AMarkIsReadOnlyAsTheProgramWritesIt) {
+    // every number with its range, the image's own ".tvx" as the target,
+    // the kept header under the new image's root (or an older Tarvex's
+    // copy, in a mark without its writer), only the image's companions to
+    // drop, each file stamped once
+    const std::string older = with_line("drop 1:2:3:4:5", "");
+    // brings: kMark with the lines given after its drop (a copy's companions)
+    auto brings = [](const std::string& lines) {
+        return with_line("drop 2049:103", "drop 2049:103 img.zo\n" + lines);
+    };
+    std::string tvx_image = brings("drop 2049:105 img.cmt from tvx12345");
+    for (size_t at; (at = tvx_image.find("tvw12345")) != std::string::npos;)
+        tvx_image.replace(at, 8, "tvx12345");
+    const struct {
+        std::string text;
+        bool reads;
+    } cases[] = {
+        {kMark, true},
+        {with_line("target", "target img.TVX"), true},
+        // as today's Tarvex writes it: without the stamps
+        {with_line("drop 16:", ""), true},
+        {with_line("drop 60:", ""), true},
+        {with_line("kept", "kept 2049:102 tvx22222.tmp"), false},
+        {std::string(older).replace(older.find("tvw12345.tvk"), 12, "tvx22222.tmp"), true},
+        {std::string(older).replace(older.find("tvw12345.tvk"), 12, "tvw22222.tmp"), false},
+        {with_line("kept", "kept 2049:102 tvw12345.tmp"), false},
+        {with_line("kept", "kept 2049:102 img.tvi"), false},
+        {with_line("kept", "kept 2049:102 tvw54321.tvk"), false},
+        // the writer's numbers
+        {with_line("drop 1:2", "drop 18446744073709551615:2:3:4:5 img.owner"), true},
+        {with_line("drop 1:2", "drop 18446744073709551616:2:3:4:5 img.owner"), false},
+        {with_line("drop 1:2", "drop 99999999999999999999:2:3:4:5 img.owner"), false},
+        {with_line("drop 1:2", "drop 1:2:2147483647:4:9223372036854775807 img.owner"), true},
+        {with_line("drop 1:2", "drop 1:2:2147483648:4:5 img.owner"), false},
+        {with_line("drop 1:2", "drop 1:2:3:4:9223372036854775808 img.owner"), false},
+        {with_line("drop 1:2", "drop 1:2:3:18446744073709551616:5 img.owner"), false},
+        {with_line("drop 1:2", "drop 1:2:3:4 img.owner"), false},
+        {with_line("drop 1:2", "drop 1:2:3:4:5:6 img.owner"), false},
+        {with_line("drop 1:2", "drop 1::3:4:5 img.owner"), false},
+        {with_line("drop 1:2", "drop 1:2:3:4: img.owner"), false},
+        {with_line("drop 1:2", "drop 1.5:2:3:4:5 img.owner"), false},
+        {with_line("drop 2049:103", "drop 1:2:3:4:5 img.owner"), false},
+        // the stamps' numbers and files
+        {with_line("drop 16:", "drop 18446744073709551615:9223372036854775807.999999999 img.stamp "
+                               "image"),
+         true},
+        {with_line("drop 16:", "drop 18446744073709551616:1.000000000 img.stamp image"), false},
+        {with_line("drop 16:", "drop 16:9223372036854775808.000000000 img.stamp image"), false},
+        {with_line("drop 16:", "drop 16:1700000000.12345678 img.stamp image"), false},
+        {with_line("drop 16:", "drop 16:1700000000.1234567890 img.stamp image"), false},
+        {with_line("drop 16:", "drop 16:1700000000 img.stamp image"), false},
+        {with_line("drop 16:", "drop 16:1.000000000:60 img.stamp image header"), false},
+        {with_line("drop 16:", "drop 16:1.000000000:60:1.000000000 img.stamp image"), false},
+        {with_line("drop 16:", "drop 16:1.000000000:6:1.000000000:7:1.000000000 img.stamp image "
+                               "header cmt"),
+         false},
+        {with_line("drop 16:", "drop 16:1.000000000:60:1.000000000 img.stamp image kept"), false},
+        {with_line("drop 16:", "drop 16:1.000000000:60:1.000000000 img.stamp image cmt"), false},
+        {with_line("drop 16:", "drop 16:1.000000000:60:1.000000000 img.stamp image  header"),
+         false},
+        {with_line("kept", "kept - -"), false},
+        // the target
+        {with_line("target", "target img.zo"), false},
+        {with_line("target", "target img.cmt"), false},
+        {with_line("target", "target img.\xa5tvx"), false},
+        {with_line("target", "target img.tvx.tvx"), false},
+        {with_line("target", "target other.tvx"), false},
+        // what may be dropped
+        {with_line("drop 2049:103", "drop 2049:103 img.tif"), false},
+        {with_line("drop 2049:103", "drop 2049:103 img.lck"), false},
+        {with_line("drop 2049:103", "drop 2049:103 img.tvr"), false},
+        {with_line("drop 2049:103", "drop 2049:103 img.tvx"), false},
+        {with_line("drop 2049:103", "drop 2049:103 img.tvi"), false},
+        {with_line("drop 2049:103", "drop 2049:103 img.zo\ndrop 2049:104 img.zo"), false},
+        {with_line("drop 2049:103", "drop 2049:103 img.zo\ndrop 2049:104 img.cmt"), true},
+        // a copy's companions brought: the image's comment or analysis
+        // files, each once, made under the new image's root
+        {brings("drop 2049:105 img.zo from tvw12345"), true},
+        {brings("drop 0:0 img.cmt from tvw12345\ndrop 0:0 img.rq from tvw12345"), true},
+        {brings("drop 2049:105 img.zo from tvw12345\ndrop 2049:106 img.zo from tvw12345"), false},
+        {brings("drop 2049:105 img.tvi from tvw12345"), false},
+        {brings("drop 2049:105 img.tvx from tvw12345"), false},
+        {brings("drop 2049:105 img.lck from tvw12345"), false},
+        {brings("drop 2049:105 img.tif from tvw12345"), false},
+        {brings("drop 2049:105 other.zo from tvw12345"), false},
+        {brings("drop 2049:105 img.zo from tvw54321"), false},
+        {brings("drop 2049:105 img.zo from tvx12345"), false},
+        {brings("drop 2049:105 img.zo from ../tvw12345"), false},
+        {brings("drop 2049:105 img.zo from tvw12345.tmp"), false},
+        {brings("drop 2049:105 img.zo  from tvw12345"), false},
+        {brings("drop 2049:105 img.zo from tvw12345 "), false},
+        {brings("drop - img.zo from tvw12345"), false},
+        {brings("drop 99999999999999999999999999999 img.zo from tvw12345"), false},
+        // ... only by a writer that records itself, of a new "tvw" image
+        {std::string(older).insert(older.find("end\n"), "drop 2049:105 img.zo from tvw12345\n"),
+         false},
+        {tvx_image, false},
+        // ... stamped once each, once made
+        {brings("drop 2049:105 img.zo from tvw12345\ndrop 6:1.000000000 img.stamp +zo"), true},
+        {brings("drop 0:0 img.zo from tvw12345\ndrop 6:1.000000000 img.stamp +zo"), false},
+        {brings("drop 6:1.000000000 img.stamp +zo"), false},
+        {brings("drop 2049:105 img.zo from tvw12345\ndrop 6:1.000000000 img.stamp +cmt"), false},
+        {brings("drop 2049:105 img.zo from tvw12345\ndrop 6:1.000000000 img.stamp +"), false},
+        {brings("drop 2049:105 img.zo from tvw12345\ndrop 6:1.000000000:6:1.000000000 img.stamp "
+                "+zo +zo"),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(io_pair_mark_reads(c.text, "img"), c.reads);
+    }
+}
+
+// owner_line: the writer's line of a mark this process wrote.
+std::string owner_line() {
+    const WIN_OWNER o = win_owner_self();
+    return "drop " + std::to_string(o.host) + ":" + std::to_string(o.boot) + ":" +
+           std::to_string(o.pid) + ":" + std::to_string(o.start) + ":" +
+           std::to_string(win_time_now()) + " img.owner\n";
+}
+
+// snapshot: every name in folder with what it holds (a link: where it
+// points).
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+    std::map<std::string, std::string> s;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (fs::is_symlink(e.symlink_status()))
+            s[name] = "-> " + fs::read_symlink(e.path()).string();
+        else if (fs::is_regular_file(e.symlink_status()))
+            s[name] = read_file(e.path().string());
+        else
+            s[name] = "(not a file)";
+    }
+    return s;
+}
+
+TEST(PairReplace, AMarkOfWhatNoReplaceMakesMovesAndDeletesNothing) {
+    // hand-made marks that carry the files' true identities, each of which
+    // names what no replace of this program writes in a mark: read once,
+    // the mark goes (its writer is gone, or it records none) and nothing
+    // else is moved or deleted, whatever it names
+    Plate p;
+    TempDir outside;
+    write_file(outside.file("outside.txt"), "outside");
+    for (const char* name : {"tvw12345.tmp", "tvw77777.tmp", "tvx22222.tmp"})
+        write_file(p.file(name), std::string("new pixels of ") + name);
+    write_file(p.file("tvw12345.tvk"), "the old header kept");
+    fs::create_symlink(outside.file("outside.txt"), p.file("tvw77777.tvk"));
+    ASSERT_EQ(mkfifo(p.file("tvw66666.tmp").c_str(), 0600), 0);
+    fs::create_symlink(outside.file("outside.txt"), p.file("img.jw"));
+    fs::create_symlink(outside.file("outside.txt"), p.file("tvw44444.zo"));
+    ASSERT_EQ(mkfifo(p.file("tvw44444.cmt").c_str(), 0600), 0);
+    const std::string head = "tarvex pair replace 1\n";
+    // the new header in place over the old pixels, its image and kept
+    // header under the names given
+    auto undo = [&](const std::string& target, const std::string& image, const std::string& kept_id,
+                    const std::string& kept, const std::string& owner) {
+        return head + "target " + target + "\nstate renaming\nimage " + id(p.file(image)) + " " +
+               image + "\nheader " + id(p.tvi) + " " + image.substr(0, 8) + ".tvi\nkept " +
+               kept_id + " " + kept + "\n" + owner + "end\n";
+    };
+    const std::string self = owner_line();
+    const struct {
+        const char* what;
+        std::string mark;
+    } cases[] = {
+        {"a writer's number beyond 64 bits",
+         undo("img.tvx", "tvw12345.tmp", id(p.file("tvw12345.tvk")), "tvw12345.tvk",
+              "drop 99999999999999999999:1:2:3:4 img.owner\n")},
+        {"the analysis as the target", undo("img.zo", "tvw12345.tmp", "1:2", "tvw12345.tvk", "")},
+        {"a new name as the target",
+         undo("img.\xa5tvx", "tvw12345.tmp", "1:2", "tvw12345.tvk", "")},
+        {"the comment as the target", head + "target img.cmt\nstate renaming\nimage " +
+                                          id(p.file("img.cmt")) +
+                                          " tvw12345.tmp\nheader - tvw12345.tvi\nkept - -\ndrop " +
+                                          id(p.file("img.zo")) + " img.zo\nend\n"},
+        {"another temporary file as the kept header",
+         undo("img.tvx", "tvw12345.tmp", id(p.file("tvx22222.tmp")), "tvx22222.tmp", self)},
+        {"a kept header that links outside the folder",
+         undo("img.tvx", "tvw77777.tmp", id(p.file("tvw77777.tvk")), "tvw77777.tvk", self)},
+        {"a pipe as the new image",
+         head + "target img.tvx\nstate renaming\nimage " + id(p.file("tvw66666.tmp")) +
+             " tvw66666.tmp\nheader - tvw66666.tvi\nkept - -\n" + self + "end\n"},
+        // the image replaced (its identity the new image's): a copy's
+        // analysis would go over the image's
+        {"a brought analysis that links outside the folder",
+         head + "target img.tvx\nstate renaming\nimage " + id(p.tvx) +
+             " tvw44444.tmp\nheader - tvw44444.tvi\nkept - -\n" + self + "drop " +
+             id(p.file("img.zo")) + " img.zo\ndrop " + id(p.file("tvw44444.zo")) +
+             " img.zo from tvw44444\nend\n"},
+        {"a pipe as a brought comment",
+         head + "target img.tvx\nstate renaming\nimage " + id(p.tvx) +
+             " tvw44444.tmp\nheader - tvw44444.tvi\nkept - -\n" + self + "drop " +
+             id(p.file("tvw44444.cmt")) + " img.cmt from tvw44444\nend\n"},
+    };
+    const auto before = snapshot(p.folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(p.mark(), c.mark);
+        EXPECT_NO_THROW(io_pair_recover(p.tvx.c_str()));
+        auto after = snapshot(p.folder);
+        EXPECT_EQ(after.erase("img.tvr"), 0u) << "the mark left";
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(read_file(outside.file("outside.txt")), "outside");
+    }
+    {
+        // a link among the companions to drop is left as it is, and the rest
+        // of the mark is settled: the new image in place, its analysis gone
+        SCOPED_TRACE("a link to drop");
+        write_file(p.mark(), head + "target img.tvx\nstate renaming\nimage " + id(p.tvx) +
+                                 " tvw55555.tmp\nheader - tvw55555.tvi\nkept - -\n" + self +
+                                 "drop " + id(p.file("img.jw")) + " img.jw\ndrop " +
+                                 id(p.file("img.zo")) + " img.zo\nend\n");
+        io_pair_recover(p.tvx.c_str());
+        auto after = snapshot(p.folder);
+        EXPECT_EQ(after.erase("img.zo"), 0u);
+        auto want = before;
+        want.erase("img.zo");
+        EXPECT_EQ(after, want);
+        EXPECT_EQ(read_file(outside.file("outside.txt")), "outside");
+    }
+}
+
+// cp_over: bytes written into the file that is there, as cp puts a file
+// back: its identity stays, and its last write is a second later than it
+// was (cp by hand comes seconds after the kill).
+void cp_over(const std::string& file, const std::string& bytes) {
+    const auto was = fs::last_write_time(file);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    fs::last_write_time(file, was + std::chrono::seconds(1));
+}
+
+// after_both: the plate p after an Invert that drops the analysis, killed
+// after both its renames (the new pair in place), before anything went.
+void after_both(const Plate& p) {
+    ASSERT_EQ(killed_at(-1, "/img.tvx",
+                        [&] {
+                            IO_TVX_DROPPING analysis(p.tvx.c_str(), io_analysis_exts());
+                            io_imgproc_invert(p.tvx.c_str());
+                        }),
+              Killed::AT_STEP);
+    ASSERT_NE(read_file(p.tvx), p.old_tvx);
+    ASSERT_EQ(mark_word(p, "drop", 2), "img.zo") << read_file(p.mark());
+}
+
+TEST(PairReplace, APairPutBackByHandWithCpIsKept) {
+    // another image's pair (same sizes, other bytes) to put back
+    Plate other;
+    ASSERT_EQ(io_imgproc_invert(other.tvx.c_str()), 0);
+    {
+        // killed between the two renames (the new header over the old
+        // pixels), then other files copied over the image and its ".tvi"
+        SCOPED_TRACE("killed between the renames");
+        Plate p;
+        ASSERT_NO_FATAL_FAILURE(between(p));
+        const std::string tvk = mark_word(p, "kept", 2);
+        ASSERT_FALSE(tvk.empty()) << read_file(p.mark());
+        cp_over(p.tvx, read_file(other.tvx));
+        cp_over(p.tvi, read_file(other.tvi));
+        EXPECT_NE(p.head().flags & IMG_INVERTED, 0);
+        EXPECT_EQ(read_file(p.tvx), read_file(other.tvx));
+        EXPECT_EQ(read_file(p.tvi), read_file(other.tvi));
+        EXPECT_EQ(p.files(), kAlone);
+    }
+    {
+        // killed after both renames, before the analysis went: the old
+        // pair and its analysis copied back from a backup
+        SCOPED_TRACE("killed after both renames");
+        Plate p;
+        ASSERT_NO_FATAL_FAILURE(after_both(p));
+        cp_over(p.tvx, p.old_tvx);
+        cp_over(p.tvi, p.old_tvi);
+        cp_over(p.file("img.zo"), "analysis");
+        EXPECT_EQ(p.head().flags & IMG_INVERTED, 0);
+        EXPECT_EQ(read_file(p.tvx), p.old_tvx);
+        EXPECT_EQ(read_file(p.tvi), p.old_tvi);
+        EXPECT_EQ(read_file(p.file("img.zo")), "analysis");
+        EXPECT_EQ(p.files(), kAlone);
+    }
+    {
+        // the same with only the analysis copied back: the new pair is
+        // finished, the analysis put back stays
+        SCOPED_TRACE("only the analysis put back");
+        Plate p;
+        ASSERT_NO_FATAL_FAILURE(after_both(p));
+        cp_over(p.file("img.zo"), "analysis");
+        EXPECT_NE(p.head().flags & IMG_INVERTED, 0);
+        EXPECT_EQ(read_file(p.file("img.zo")), "analysis");
+        EXPECT_EQ(p.files(), kAlone);
+    }
+    // saved_onto: a Save As of src (its pair and the companions exts, each
+    // holding its name) onto the plate p, which has those companions too,
+    // killed at the step n of killed_at (0: between the renames; -1: after
+    // both)
+    auto saved_onto = [](const Plate& p, int n, const std::vector<std::string>& exts) {
+        fs::remove(p.file("img.lck"));
+        for (const std::string ext : {".tvx", ".tvi"})
+            write_file(p.file("src" + ext), read_file(p.file("img" + ext)) + "src");
+        for (const std::string& ext : exts) {
+            write_file(p.file("img" + ext), "img" + ext);
+            write_file(p.file("src" + ext), "src" + ext);
+        }
+        ASSERT_EQ(
+            killed_at(n, "/img.tvx",
+                      [&] { zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str()); }),
+            Killed::AT_STEP);
+    };
+    // only: the names in p's folder, the source's left out
+    auto only = [](const Plate& p) {
+        std::set<std::string> names;
+        for (const std::string& name : p.files())
+            if (name.rfind("src.", 0) != 0) names.insert(name);
+        return names;
+    };
+    {
+        // a Save As killed after both renames, before the copy's analysis
+        // took its place: the analysis copied back by hand stays, the
+        // copy's comment takes its place
+        SCOPED_TRACE("a Save As's analysis put back");
+        Plate p;
+        ASSERT_NO_FATAL_FAILURE(saved_onto(p, -1, {".cmt", ".zo"}));
+        cp_over(p.file("img.zo"), "analysis put back");
+        EXPECT_EQ(io_pair_ready(p.tvx.c_str()), IO_PAIR_SETTLED);
+        EXPECT_EQ(read_file(p.tvx), read_file(p.file("src.tvx")));
+        EXPECT_EQ(read_file(p.file("img.zo")), "analysis put back");
+        EXPECT_EQ(read_file(p.file("img.cmt")), "src.cmt");
+        EXPECT_EQ(only(p), (std::set<std::string>{"img.tvx", "img.tvi", "img.cmt", "img.zo"}));
+    }
+    {
+        // the same with the old pair and its analysis put back: all stays
+        // as put back, the copy's companions go
+        SCOPED_TRACE("the image a Save As replaced put back");
+        Plate p;
+        ASSERT_NO_FATAL_FAILURE(saved_onto(p, -1, {".cmt", ".zo"}));
+        cp_over(p.tvx, p.old_tvx);
+        cp_over(p.tvi, p.old_tvi);
+        cp_over(p.file("img.zo"), "img.zo");
+        EXPECT_EQ(io_pair_ready(p.tvx.c_str()), IO_PAIR_SETTLED);
+        EXPECT_EQ(read_file(p.tvx), p.old_tvx);
+        EXPECT_EQ(read_file(p.tvi), p.old_tvi);
+        EXPECT_EQ(read_file(p.file("img.zo")), "img.zo");
+        EXPECT_EQ(read_file(p.file("img.cmt")), "img.cmt");
+        EXPECT_EQ(only(p), (std::set<std::string>{"img.tvx", "img.tvi", "img.cmt", "img.zo"}));
+    }
+    {
+        // not a copy by hand: the replace itself, its renames refused,
+        // copying the old header's bytes over the new one, cut short
+        SCOPED_TRACE("the old header's bytes put back, cut short");
+        Plate p;
+        ASSERT_NO_FATAL_FAILURE(between(p));
+        cp_over(p.tvi, p.old_tvi.substr(0, p.old_tvi.size() / 2));
+        EXPECT_EQ(p.head().flags & IMG_INVERTED, 0);
+        EXPECT_EQ(read_file(p.tvi), p.old_tvi);
+        EXPECT_EQ(p.files(), kAlone);
+    }
+}
+
+TEST(PairReplace, AnImageWhoseTviIsALinkIsPutBackAfterAKill) {
+    // the old ".tvi" is kept in a copy (a second name of the link would be
+    // a link, which no recovery takes): killed between the renames, the
+    // next reading puts the old header back under the image's ".tvi"
+    Plate p;
+    TempDir elsewhere;
+    fs::rename(p.tvi, elsewhere.file("img.tvi"));
+    fs::create_symlink(elsewhere.file("img.tvi"), p.tvi);
+    ASSERT_NO_FATAL_FAILURE(between(p));
+    EXPECT_EQ(p.head().flags & IMG_INVERTED, 0);
+    EXPECT_EQ(read_file(p.tvi), p.old_tvi);
+    EXPECT_EQ(read_file(elsewhere.file("img.tvi")), p.old_tvi);
+    EXPECT_EQ(p.files(), kAlone);
+}
+
+TEST(PairReplace, MarksOfEarlierTarvexesAreStillSettled) {
+    // a replace of img.tvx killed between its renames, its mark then as
+    // the Tarvex before this one wrote it (tests/imagefiles/data/
+    // pair_mark_earlier.tvr, its identities filled in: no stamps), and as
+    // an older one wrote it (no writer, the old header kept in a copy
+    // under a temporary name of its own): the old pair is put back
+    const std::string earlier =
+        read_file(TARVEX_SOURCE_DIR "/tests/imagefiles/data/pair_mark_earlier.tvr");
+    ASSERT_FALSE(earlier.empty());
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "an older Tarvex's" : "the Tarvex before this one's");
+        Plate p;
+        ASSERT_NO_FATAL_FAILURE(between(p));
+        const std::string image = mark_word(p, "image", 2), kept = mark_word(p, "kept", 2);
+        ASSERT_EQ(kept, image.substr(0, 8) + ".tvk") << read_file(p.mark());
+        std::string text;
+        if (older) {
+            fs::rename(p.file(kept), p.file("tvx22222.tmp"));
+            text = "tarvex pair replace 1\ntarget img.tvx\nstate renaming\nimage " +
+                   id(p.file(image)) + " " + image + "\nheader " + id(p.tvi) + " " +
+                   image.substr(0, 8) + ".tvi\nkept " + id(p.file("tvx22222.tmp")) +
+                   " tvx22222.tmp\nend\n";
+        } else {
+            text = earlier;
+            const std::string self = owner_line();
+            for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+                     {"{image}", id(p.file(image)) + " " + image},
+                     {"{header}", id(p.tvi) + " " + image.substr(0, 8) + ".tvi"},
+                     {"{kept}", id(p.file(kept)) + " " + kept},
+                     {"{owner}", self.substr(5, self.find(' ', 5) - 5)}})
+                text.replace(text.find(from), from.size(), to);
+        }
+        write_file(p.mark(), text);
+        EXPECT_EQ(p.head().flags & IMG_INVERTED, 0) << text;
+        EXPECT_EQ(read_file(p.tvi), p.old_tvi);
         EXPECT_EQ(p.files(), kAlone);
     }
 }
@@ -417,17 +995,26 @@ struct Paused {
 int Paused::s_resume = -1, Paused::s_stopped = -1;
 std::string Paused::s_last;
 
-// age_all: every file of the plate p, and the time the mark records of its
-// writer, an hour older.
+// age_all: every file of the plate p, and the times the mark records of its
+// writer and of the files it names, an hour older.
 void age_all(const Plate& p) {
     std::string text = read_file(p.mark());
     const size_t at = text.find(" img.owner");
     const size_t colon = text.rfind(':', at);
     const long long when = std::stoll(text.substr(colon + 1, at - colon - 1));
     text.replace(colon + 1, at - colon - 1, std::to_string(when - 3600));
+    // (a stamp's last write: the seconds before its '.')
+    for (size_t dot = text.find('.', text.find(" img.owner")); dot != std::string::npos;
+         dot = text.find('.', dot + 1)) {
+        const size_t from = text.find_last_of(": ", dot - 1) + 1;
+        if (text.find(" img.stamp", dot) > text.find('\n', dot) || from == 0) continue;
+        const std::string secs = std::to_string(std::stoll(text.substr(from, dot - from)) - 3600);
+        text.replace(from, dot - from, secs);
+        dot = from + secs.size();
+    }
     write_file(p.mark(), text);
     for (const auto& e : fs::directory_iterator(p.folder))
-        fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+        fs::last_write_time(e.path(), fs::last_write_time(e.path()) - std::chrono::hours(1));
 }
 
 TEST(PairReplace, AReplaceStillRunningIsLeftToItWhereHoldsAreNotShared) {

@@ -244,3 +244,33 @@ Killed killed_at_any(int n, const std::function<void()>& work, std::string* step
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return Killed::DONE;
     throw std::runtime_error("the child ended otherwise: " + std::to_string(status));
 }
+
+namespace {
+// the steps of steps_of's run
+std::vector<std::string> s_steps_of;
+} // namespace
+
+std::vector<std::string> steps_of(const std::function<void()>& work) {
+    s_steps_of.clear();
+    const WIN_RENAME old_rename = win_set_rename([](const char* from, const char* to) {
+        s_steps_of.push_back(std::string("rename ") + from + " " + to);
+        return std::rename(from, to);
+    });
+    const ND_SYNC old_sync = ndcore_set_sync([](const char* path) {
+        s_steps_of.push_back(std::string("sync ") + path);
+        return 0;
+    });
+    work();
+    win_set_rename(old_rename);
+    ndcore_set_sync(old_sync);
+    return s_steps_of;
+}
+
+std::vector<int> rename_points(const std::vector<std::string>& steps) {
+    std::vector<int> points;
+    for (size_t k = 0; k < steps.size(); k++)
+        if (steps[k].rfind("rename ", 0) == 0) points.push_back((int)k + 1);
+    if (!points.empty() && (size_t)points.back() < steps.size())
+        points.push_back(points.back() + 1);
+    return points;
+}

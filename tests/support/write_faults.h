@@ -15,6 +15,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 enum class Disk { SEAM, MOUNTED };
 const char* disk_name(Disk disk);
@@ -144,3 +145,12 @@ Killed killed_at(int n, const std::string& last, const std::function<void()>& wo
 // child; what was written stays on the disk. *step (when given) says the
 // step it was killed at: "rename <from> <to>" or "sync <path>".
 Killed killed_at_any(int n, const std::function<void()>& work, std::string* step = nullptr);
+
+// steps_of: runs work here with nothing synced, and returns its steps as
+// killed_at_any counts them, in order: "rename <from> <to>" or "sync
+// <path>"; so a test kills a run at the steps it picks.
+std::vector<std::string> steps_of(const std::function<void()>& work);
+// rename_points: the steps (from 1, as killed_at_any takes them) of steps
+// that are renames, and the one after the last rename when there is one
+// (every rename made, nothing cleaned up after them yet).
+std::vector<int> rename_points(const std::vector<std::string>& steps);

@@ -10,7 +10,9 @@
 #include "core/zo_argv.h"
 #include "core/zo_msg.h"
 #include "display/ih_image.h"
+#include "core/io_temp.h"
 #include "imagefiles/io_jpeg.h"
+#include "imagefiles/io_pair.h"
 #include "imagefiles/ui/zo_import.h"
 #include "mainwin/ui/tesk_step.h"
 #include "mainwin/ui/zo_mode.h"
@@ -20,9 +22,11 @@
 #include "platform/toolkit/ndtkit.h"
 #include "tests/imagefiles/import_util.h"
 #include "tests/support/test_util.h"
+#include "tests/support/write_faults.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -139,6 +143,57 @@ TEST_F(ImportCommands, OverwriteAndLockQuestions) {
             EXPECT_TRUE(read_tvi(out.file("dest.tvx")).has_lookup);
         }
     }
+}
+
+TEST_F(ImportCommands, AnImportKilledAtAnyRenameLeavesTheOldImageOrTheNewOne) {
+    // over an image with its analyses, killed before each of its renames
+    // and once they are all made: once the image is next read and what a
+    // write cut off left is old, its files are as they were, byte for
+    // byte, or the new image and its header alone
+    const std::vector<std::string> old = {".tvx", ".tvi", ".zo", ".cmt", ".rq"};
+    auto start = [&] {
+        for (const auto& f : files())
+            fs::remove(out.file(f));
+        old_image(old);
+    };
+    auto import = [&] {
+        ndtest_answer_files({src.file("grey.tif")});
+        ndtest_answer_files({out.file("dest.tvx")});
+        zo_get_tiff(1);
+    };
+    // true: the old image whole; false: the new one whole
+    auto old_one = [&] {
+        // (what opening the image does first)
+        EXPECT_NE(io_pair_ready(out.file("dest.tvx").c_str()), IO_PAIR_STUCK);
+        for (const auto& e : fs::directory_iterator(out.path()))
+            fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+        io_temp_sweep_beside(out.file("dest.tvx").c_str());
+        if (read_file(out.file("dest.tvx")) == "old.tvx") {
+            std::set<std::string> want;
+            for (const auto& e : old) {
+                want.insert("dest" + e);
+                EXPECT_EQ(read_file(out.file("dest" + e)), "old" + e);
+            }
+            EXPECT_EQ(files(), want);
+            return true;
+        }
+        EXPECT_EQ(files(), (std::set<std::string>{"dest.tvx", "dest.tvi"}));
+        EXPECT_TRUE(read_tvx(out.file("dest.tvx")).ok);
+        EXPECT_TRUE(read_tvi(out.file("dest.tvx")).has_lookup);
+        return false;
+    };
+    start();
+    const std::vector<std::string> steps = steps_of(import);
+    EXPECT_FALSE(old_one());
+    int olds = 0, news = 0;
+    for (int n : rename_points(steps)) {
+        SCOPED_TRACE("killed at " + steps[(size_t)n - 1]);
+        start();
+        ASSERT_EQ(killed_at_any(n, import), Killed::AT_STEP);
+        (old_one() ? olds : news)++;
+    }
+    EXPECT_GE(olds, 3);
+    EXPECT_GE(news, 1);
 }
 
 TEST_F(ImportCommands, QuestionTexts) {

@@ -20,10 +20,13 @@
 #include "platform/win/win_file.h"
 #include "tests/imagefiles/import_util.h"
 #include "tests/mainwin/ui/image_fixture.h"
+#include "tests/support/write_faults.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -348,6 +351,114 @@ TEST_F(SaveAs, AFailedCopyLeavesTheExistingImageWhole) {
         EXPECT_TRUE(contents(temp.path()).empty());
     }
     EXPECT_EQ(ndtest_pending(), 0);
+}
+
+TEST_F(SaveAs, ACommentThatCannotBeCopiedLeavesTheExistingImageWhole) {
+    // a full disk with room for the copy's pixels and header, not for its
+    // comment: the copy is not put in place, so nothing of the image there
+    // changes and nothing of the copy is left; the alert names the comment
+    load();
+    const std::string source_root = dir.file("gel12");
+    FullDisk disk(Disk::SEAM, (long long)(read_file(source_root + ".tvx").size() +
+                                          read_file(source_root + ".tvi").size() + 3));
+    const std::string dest =
+        write_image_in(disk.path(), "old", 7, 5, false, [](int, int) { return (uint8_t)9; });
+    for (const char* e : {".zo", ".cmt"})
+        write_file(disk.file(std::string("old") + e), std::string("old") + e);
+    auto before = contents(disk.path());
+    disk.fill();
+    ndtest_answer_files({dest});
+    ndtest_answer_alert(MH_YES);
+    ndtest_answer_alert(MH_OK);
+    EXPECT_EQ(zo_save_as_activate(SAVE_AS_NATIVE), 0);
+    EXPECT_EQ(alert_texts(),
+              (std::vector<std::string>{text("ui_msg", UI_MSG_REPLACE_FILE, dest),
+                                        dest.substr(0, dest.size() - 4) + ".cmt:\n" +
+                                            text("ui_msg", UI_MSG_IMAGE_WRITE_FAILED)}));
+    EXPECT_EQ(contents(disk.path()), before);
+    EXPECT_TRUE(loaded());
+    EXPECT_STREQ(info->img_path, original.c_str());
+}
+
+TEST_F(SaveAs, KilledAtEachStageTheImageOpenedNextIsTheOldOneOrTheCopyWithItsAnalysis) {
+    // onto an image with an analysis, a comment and another program's
+    // analysis, the command killed before the copy takes the image's name,
+    // before the copy's analysis takes the image's, and before the unsaved
+    // analysis does: the image opened next is the old one, byte for byte,
+    // or the copy with the loaded image's analysis (as last saved, or as
+    // shown), and nothing else of either is left once what a write cut off
+    // left is old
+    std::map<std::string, std::string> before;
+    auto start = [&] {
+        if (loaded()) zo_unload_image();
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            fs::remove_all(e.path());
+        load();
+        write_image(dir, "old", 7, 5, false, [](int, int) { return (uint8_t)9; });
+        for (const char* e : {".zo", ".cmt", ".pm"})
+            write_file(dir.file(std::string("old") + e), std::string("old") + e);
+        before = contents(dir.path());
+        before.erase("gel12.lck"); // the loaded image's, which goes with it
+    };
+    auto save_as = [&] {
+        ndtest_answer_files({dir.file("old.tvx")});
+        ndtest_answer_alert(MH_YES);
+        return zo_save_as_activate(SAVE_AS_NATIVE);
+    };
+    // the comment of the image opened next ("" for the old image, whole)
+    auto opened = [&]() -> std::string {
+        reload(dir.file("old.tvx"));
+        const std::string comment = info->img_comments ? info->img_comments : "";
+        zo_unload_image();
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().filename().string().rfind("tvw", 0) == 0)
+                fs::last_write_time(e.path(),
+                                    fs::file_time_type::clock::now() - std::chrono::hours(1));
+        io_temp_sweep_beside(dir.file("old.tvx").c_str());
+        auto after = contents(dir.path());
+        after.erase("gel12.lck");
+        if (after["old.tvx"] == before["old.tvx"]) {
+            EXPECT_EQ(after, before);
+            return "";
+        }
+        EXPECT_EQ(after["old.tvx"], before["gel12.tvx"]);
+        std::set<std::string> names;
+        for (const auto& [name, bytes] : after)
+            names.insert(name);
+        EXPECT_EQ(names, (std::set<std::string>{"gel12.tvx", "gel12.tvi", "gel12.zo", "gel12.cmt",
+                                                "old.tvx", "old.tvi", "old.zo", "old.cmt"}));
+        return comment;
+    };
+    // the whole command, its steps counted
+    start();
+    int r = 0;
+    const std::vector<std::string> steps = steps_of([&] { r = save_as(); });
+    ASSERT_EQ(r, 1);
+    EXPECT_EQ(opened(), "Unsaved comment.");
+    // the stages: the step (from 1) and the comment then opened
+    std::vector<std::pair<int, std::vector<std::string>>> stages;
+    for (size_t k = 0; k < steps.size(); k++) {
+        const std::string& s = steps[k];
+        auto onto = [&](const std::string& name, const std::string& from_ext) {
+            const std::string to = " " + dir.file(name);
+            const size_t at = s.size() - to.size();
+            return s.rfind("rename ", 0) == 0 && s.size() > to.size() &&
+                   s.compare(at, to.size(), to) == 0 &&
+                   s.compare(at - from_ext.size(), from_ext.size(), from_ext) == 0;
+        };
+        if (onto("old.tvx", ".tmp")) stages.push_back({(int)k + 1, {""}});
+        if (onto("old.zo", ".zo")) stages.push_back({(int)k + 1, {"Saved comment."}});
+        if (onto("old.zo", ".tmp"))
+            stages.push_back({(int)k + 1, {"Saved comment.", "Unsaved comment."}});
+    }
+    ASSERT_EQ(stages.size(), 3u);
+    for (const auto& [n, comments] : stages) {
+        SCOPED_TRACE("killed at " + steps[(size_t)n - 1]);
+        start();
+        ASSERT_EQ(killed_at_any(n, [&] { save_as(); }), Killed::AT_STEP);
+        const std::string comment = opened();
+        EXPECT_NE(std::find(comments.begin(), comments.end(), comment), comments.end()) << comment;
+    }
 }
 
 class Export : public SaveAs {
