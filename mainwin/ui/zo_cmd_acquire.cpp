@@ -220,7 +220,10 @@ void acquire(ND_WIDGET window, int id, int bOverwrite) {
         if (S_tesk_mode != TESK_MODE_NONE && S_tesk_ptr && S_tesk_ptr->bAutoAcquire) {
             cal_auto_clearAnnotate();
             copy(suggested, sizeof suggested, S_tesk_ptr->curr_name);
-            camera_lookup.reset((IMGINTINFO*)kx_alloc_msg((long)sizeof(IMGINTINFO)));
+            // a name the image could not be written under is refused before
+            // the camera is driven: its frame would only be thrown away
+            if (zo_dest_image_name_fits(suggested))
+                camera_lookup.reset((IMGINTINFO*)kx_alloc_msg((long)sizeof(IMGINTINFO)));
             r = camera_lookup ? s_device->camera_no_dialog(&camera_head, camera_lookup.get(),
                                                            exposure, S_temp_path)
                               : 0;

@@ -680,6 +680,46 @@ int zo_resolution_ok_to_continue(ZO_INFO* info) {
 // ---------------------------------------------------------------------------
 // Destination names
 
+namespace {
+
+// in_images: name + ".tvx" in the images folder (joined with '/'; a path is
+// taken as it is), with none known yet in the one the pickers start in,
+// never the program's current folder.
+std::string in_images(const ZO_INFO* info, const char* name) {
+    std::string chosen = name;
+    char images[ZO_PATH_SIZE] = "";
+    if (!info->loc_images[0]) io_images_folder(images, sizeof images);
+    std::string folder = info->loc_images[0] ? info->loc_images : images;
+    if (!std::strchr(name, '/') && !folder.empty()) {
+        if (folder.back() != '/') folder += '/';
+        chosen = folder + chosen;
+    }
+    return chosen + ".tvx";
+}
+
+// fitted: root of chosen + ".tvx" into out (size bytes), 1; or 0 with an
+// error alert (message 230) naming it, when it does not fit: cut, it would
+// name another image.
+int fitted(char* out, size_t size, const std::string& chosen) {
+    char root[4096];
+    if (io_pathname_root(root, sizeof root, chosen.c_str()) && io_image_name(out, size, root))
+        return 1;
+    out[0] = 0;
+    const std::string named =
+        io_pathname_root(root, sizeof root, chosen.c_str()) ? std::string(root) + ".tvx" : chosen;
+    mh_alert(MH_ALERT_ERROR, zo_msg(ZO_MSG_NAME_TOO_LONG), named.c_str(), (int)size - 1);
+    status_clear(zo_get_status_line());
+    SLOG("zo_get_dest_image_name", SLOG_DETAIL4, "<%s> does not fit", named.c_str());
+    return 0;
+}
+
+} // namespace
+
+int zo_dest_image_name_fits(const char* name) {
+    char out[ZO_PATH_SIZE];
+    return fitted(out, sizeof out, in_images(zo_get_info_ptr(), name ? name : ""));
+}
+
 int zo_get_dest_image_name(char* out, size_t size, const char* start, int overwrite,
                            int no_prompt) {
     SLOG("zo_get_dest_image_name", SLOG_ENTRY, "start <%s> overwrite %d no prompt %d",
@@ -697,18 +737,7 @@ int zo_get_dest_image_name(char* out, size_t size, const char* start, int overwr
     for (;;) {
         std::string chosen;
         if (!dialog) {
-            // the images folder joined with '/' (a path is taken as it is);
-            // with none known yet, the one the pickers start in, never the
-            // program's current folder
-            chosen = name;
-            char images[ZO_PATH_SIZE] = "";
-            if (!info->loc_images[0]) io_images_folder(images, sizeof images);
-            std::string folder = info->loc_images[0] ? info->loc_images : images;
-            if (!std::strchr(name, '/') && !folder.empty()) {
-                if (folder.back() != '/') folder += '/';
-                chosen = folder + chosen;
-            }
-            chosen += ".tvx";
+            chosen = in_images(info, name);
         } else {
             // 2. the dialog (any path a user types fits here; whether it
             // fits an image path is checked below, and said)
@@ -723,16 +752,7 @@ int zo_get_dest_image_name(char* out, size_t size, const char* start, int overwr
         }
         // 3. root + ".tvx", refused aloud when it does not fit: cut, it
         // would name another image; the picker is offered again
-        char root[4096];
-        if (!io_pathname_root(root, sizeof root, chosen.c_str()) ||
-            !io_image_name(out, size, root)) {
-            out[0] = 0;
-            const std::string named = io_pathname_root(root, sizeof root, chosen.c_str())
-                                          ? std::string(root) + ".tvx"
-                                          : chosen;
-            mh_alert(MH_ALERT_ERROR, zo_msg(ZO_MSG_NAME_TOO_LONG), named.c_str(), (int)size - 1);
-            status_clear(zo_get_status_line());
-            SLOG("zo_get_dest_image_name", SLOG_DETAIL4, "<%s> does not fit", named.c_str());
+        if (!fitted(out, size, chosen)) {
             if (dialog) continue;
             SLOG("zo_get_dest_image_name", SLOG_EXIT, "0");
             return 0;
@@ -754,7 +774,10 @@ int zo_get_dest_image_name(char* out, size_t size, const char* start, int overwr
         }
         // 6, 7. an existing file is confirmed, and so is its lock
         if (!overwrite) {
-            char* others = io_query_analysis_files(root, "ZO");
+            char root[4096];
+            char* others = io_pathname_root(root, sizeof root, out)
+                               ? io_query_analysis_files(root, "ZO")
+                               : nullptr;
             int a = others && others[0]
                         ? mh_alert(MH_ALERT_YES_NO, ui_msg(UI_MSG_REPLACE_WITH_OTHERS), out, others)
                         : mh_alert(MH_ALERT_YES_NO, ui_msg(UI_MSG_REPLACE_FILE), out);

@@ -110,6 +110,11 @@ int zo_resolution_ok_to_continue(ZO_INFO* info);
 // existing one is confirmed (unless overwrite), also when locked.
 // Deletes nothing: the caller replaces the files once its new ones exist.
 int zo_get_dest_image_name(char* out, size_t size, const char* start, int overwrite, int no_prompt);
+// zo_dest_image_name_fits: 1 when the image name (a name in the images
+// folder, or a path) makes a destination an image path holds; 0, said as
+// zo_get_dest_image_name says it, when not: checked before a device is
+// driven for an image that could not be written there.
+int zo_dest_image_name_fits(const char* name);
 // zo_set_title: the main window's title, with the image's name.
 void zo_set_title();
 // zo_inval_img: repaints the image area and refreshes the text area.

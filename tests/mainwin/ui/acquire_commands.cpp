@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -556,6 +557,32 @@ TEST_F(Acquire, AnAutomaticCameraImageThatCannotBeWrittenEndsTheRun) {
     ASSERT_TRUE(open_now());
     EXPECT_EQ(std::string(info->img_name), "old.tvx");
     EXPECT_FALSE(fs::exists(dir.file("plate01.tvx")));
+    EXPECT_EQ(traced("tesk_cancel"), 1);
+    EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
+}
+
+// A plate whose name in the images folder makes a path longer than an
+// image path may be: refused before the camera is driven, said once, and
+// the run ends with the image open as it was.
+TEST_F(Acquire, AnAutomaticCameraImageWhosePathIsTooLongIsRefusedBeforeTheCamera) {
+    show_old();
+    S_tesk_mode = TESK_MODE_COLONY;
+    S_tesk_ptr = &info->tesk_plans[3];
+    S_tesk_ptr->bAutoAcquire = 1;
+    S_curr_op = S_max_op = 0;
+    const std::string name(ZO_PATH_SIZE - std::strlen(info->loc_images) - 4, 'p');
+    std::snprintf(S_tesk_ptr->curr_name, sizeof S_tesk_ptr->curr_name, "%s", name.c_str());
+    clear_trace();
+    ndtest_answer_alert(1); // the name
+    ndtest_answer_alert(1); // the run's end
+    mainNfySelMenuBar(win, ZO_CMD_ACQUIRE_CAMERA);
+    EXPECT_EQ(s_fake.auto_records, nullptr) << "the camera was driven";
+    ASSERT_FALSE(ndtest_alerts().empty());
+    EXPECT_NE(ndtest_alerts()[0].text.find(name + ".tvx"), std::string::npos)
+        << ndtest_alerts()[0].text;
+    ASSERT_TRUE(open_now());
+    EXPECT_EQ(std::string(info->img_name), "old.tvx");
+    EXPECT_FALSE(temp_files_exist());
     EXPECT_EQ(traced("tesk_cancel"), 1);
     EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
 }
