@@ -495,7 +495,9 @@ TEST_F(ImageCommands, ACommandRefusedForAnotherChangeOfTheImageSaysSo) {
         EXPECT_NE(said.find("Left beside it: " + mark + "\n"), std::string::npos) << said;
         EXPECT_EQ(said.find("disk"), std::string::npos) << said;
         // what the unattended run's out-log names
-        if (id == ZO_CMD_INVERT) EXPECT_EQ(zo_imgproc_refused_by(), mark);
+        if (id == ZO_CMD_INVERT) {
+            EXPECT_EQ(zo_imgproc_refused_by(), mark);
+        }
         EXPECT_TRUE(open_now());
         EXPECT_EQ(read_file(path), pixels);
         EXPECT_EQ(read_file(tvi), header);

@@ -205,7 +205,9 @@ TEST_F(NsfRun, PicturesAndCompositesMeasureInTheDefaultResolutionWhateverTheJpeg
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.dpi) + " dpi, 600 typed after " + std::to_string(c.typed));
         tik_set_default(default_res, default_scale);
-        if (c.dpi != made) ASSERT_TRUE(make_folder(made = c.dpi));
+        if (c.dpi != made) {
+            ASSERT_TRUE(make_folder(made = c.dpi));
+        }
         ndtest_answer_dir(jpgs.path().c_str());
         for (int done = 0; done <= (int)names.size(); done++) {
             if (done == c.typed) {
