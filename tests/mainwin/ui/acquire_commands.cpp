@@ -205,6 +205,16 @@ class Acquire : public MainWindow {
     bool temp_files_exist() const {
         return fs::exists(s_fake.root + ".tvx") || fs::exists(s_fake.root + ".tvi");
     }
+    // automatic_plate: a colony run whose plan photographs its plates, at
+    // its plate name, with the old image open.
+    void automatic_plate(const std::string& name) {
+        show_old();
+        S_tesk_mode = TESK_MODE_COLONY;
+        S_tesk_ptr = &info->tesk_plans[3];
+        S_tesk_ptr->bAutoAcquire = 1;
+        S_curr_op = S_max_op = 0;
+        std::snprintf(S_tesk_ptr->curr_name, sizeof S_tesk_ptr->curr_name, "%s", name.c_str());
+    }
 
     TempDir dir, tmp;
     ZO_INFO* info = nullptr;
@@ -539,12 +549,7 @@ TEST_F(Acquire, AFailedMoveIsReportedByTheFileAndLeavesNoWorkFiles) {
 }
 
 TEST_F(Acquire, AnAutomaticCameraImageThatCannotBeWrittenEndsTheRun) {
-    show_old();
-    S_tesk_mode = TESK_MODE_COLONY;
-    S_tesk_ptr = &info->tesk_plans[3];
-    S_tesk_ptr->bAutoAcquire = 1;
-    S_curr_op = S_max_op = 0;
-    std::snprintf(S_tesk_ptr->curr_name, sizeof S_tesk_ptr->curr_name, "%s", "plate01");
+    automatic_plate("plate01");
     s_fake.write_fails = true;
     clear_trace();
     ndtest_answer_alert(1); // the image
@@ -565,13 +570,8 @@ TEST_F(Acquire, AnAutomaticCameraImageThatCannotBeWrittenEndsTheRun) {
 // image path may be: refused before the camera is driven, said once, and
 // the run ends with the image open as it was.
 TEST_F(Acquire, AnAutomaticCameraImageWhosePathIsTooLongIsRefusedBeforeTheCamera) {
-    show_old();
-    S_tesk_mode = TESK_MODE_COLONY;
-    S_tesk_ptr = &info->tesk_plans[3];
-    S_tesk_ptr->bAutoAcquire = 1;
-    S_curr_op = S_max_op = 0;
     const std::string name(ZO_PATH_SIZE - std::strlen(info->loc_images) - 4, 'p');
-    std::snprintf(S_tesk_ptr->curr_name, sizeof S_tesk_ptr->curr_name, "%s", name.c_str());
+    automatic_plate(name);
     clear_trace();
     ndtest_answer_alert(1); // the name
     ndtest_answer_alert(1); // the run's end
