@@ -925,10 +925,10 @@ int settle_file(const std::string& path, bool named, const std::string& folder,
     if (!may_settle(path, folder, whole ? &m : nullptr, hold >= 0, &why)) {
         SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> left: %s", path.c_str(), why.c_str());
         state = IO_PAIR_BUSY;
-    } else if (!whole || !odd_file(folder, m).empty()) {
+    } else if (const std::string odd = whole ? odd_file(folder, m) : ""; !whole || !odd.empty()) {
+        const std::string named_odd = odd.empty() ? "" : ", it names " + odd + ", no regular file";
         SLOG("io_pair_recover", SLOG_ERROR, "BIG TROUBLE: <%s> is no mark (%s%s), removed",
-             path.c_str(), why.c_str(),
-             whole ? (", it names " + odd_file(folder, m) + ", no regular file").c_str() : "");
+             path.c_str(), why.c_str(), named_odd.c_str());
         if (!remove_if(path, id)) state = IO_PAIR_STUCK;
     } else {
         SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> settled: %s", path.c_str(), why.c_str());
