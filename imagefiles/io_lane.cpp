@@ -34,7 +34,9 @@
 //       unused bytes after num_alleles and 4 after tier_num.
 //
 // Band block = SPOT_HDR (192 bytes, io_spot.h; version written 4) + nrec
-// band records of 400 bytes (version 3 and below: 396, without number):
+// band records of 400 bytes (version 3 and below: 396, without number).
+// In the header's hdr_bits, bit 3 (value 8, SPOT_HDR_NORM_TYPED) says that
+// norm_band_ii is a quantity typed as a band's name; 0 in older files.
 //
 //    0   4  number                    59   8  value
 //    4   8  ii                        67   8  value2

@@ -90,3 +90,11 @@ double ln_norm_reference(const char* name, double ii) {
     }
     return value;
 }
+
+int ln_norm_typed(const SPOT_HDR* hdr, const SPOT* head) {
+    if (!hdr || !(hdr->norm_band_ii > 0)) return 0;
+    if (hdr->hdr_bits & SPOT_HDR_NORM_TYPED) return 1;
+    for (const SPOT* b = head ? head->next : nullptr; b; b = b->next)
+        if (ln_norm_reference(b->name, -1.0) == hdr->norm_band_ii) return 1;
+    return 0;
+}

@@ -45,3 +45,11 @@ int ln_value_lines(const STDLIST* list);
 // empty, begins with another character or its leading characters hold no
 // digit (".").
 double ln_norm_reference(const char* name, double ii);
+
+// ln_norm_typed: 1 when the reference the band list of head is normalised
+// to (hdr->norm_band_ii, above 0) is a quantity read from a band's name
+// rather than a band's volume: hdr has SPOT_HDR_NORM_TYPED, or, for a list
+// saved without the bit, the name of one of its bands begins with exactly
+// that number (a volume is practically never a number typed as a name);
+// else 0 (also for null).
+int ln_norm_typed(const SPOT_HDR* hdr, const SPOT* head);

@@ -103,7 +103,7 @@ struct SPOT_HDR {
     int32_t min_top_band_thick;
     int32_t min_bot_band_thick;
     int32_t res_i[11]; // carried unchanged; band finding clears res_i[2]
-    uint32_t hdr_bits; // bit fields, cleared at band finding
+    uint32_t hdr_bits; // bit fields, cleared at band finding (SPOT_HDR_NORM_TYPED)
     int32_t reclen;    // 488 when written
     int32_t nrec;      // number of records
     int32_t nadds;     // added by hand
@@ -111,6 +111,15 @@ struct SPOT_HDR {
     int32_t res_a;     // carried unchanged
     int32_t res_b;     // reads as 2 when stored as 0
 };
+
+// SPOT_HDR_NORM_TYPED: the bit of a band list's hdr_bits set when its
+// norm_band_ii is a quantity read from a band's name ("50 ng" gives 50),
+// clear when it is a band's volume. A volume follows the pixel when the
+// image gets another resolution; a quantity stays as the user typed it.
+// Stored with the header; lists saved before the bit was kept have it 0
+// (ln_norm_typed recognises their quantities). Bit 3 is a one-bit field
+// of the stored word, so a big-endian file's conversion keeps it in place.
+constexpr uint32_t SPOT_HDR_NORM_TYPED = 0x8;
 
 // SPOT_REGION: a named region.
 struct SPOT_REGION {

@@ -614,8 +614,10 @@ void zo_band_mod_std_abandon() {
 void zo_band_norm_band(ZO_INFO* info, int clear) {
     SLOG("zo_band_norm_band", SLOG_ENTRY, "clear %d", clear);
     if (!info || !info->band_hdr) return;
+    SPOT_HDR* hdr = info->band_hdr;
     if (clear) {
-        info->band_hdr->norm_band_ii = 0.0;
+        hdr->norm_band_ii = 0.0;
+        hdr->hdr_bits &= ~SPOT_HDR_NORM_TYPED;
         info->img_edited = 1;
         return;
     }
@@ -633,19 +635,26 @@ void zo_band_norm_band(ZO_INFO* info, int clear) {
             stale = true;
             continue;
         }
-        info->band_hdr->norm_band_ii = reference < 0 ? b->ii : reference;
+        // a quantity typed as the name stays as typed when the pixel
+        // changes; a volume follows it
+        hdr->norm_band_ii = reference < 0 ? b->ii : reference;
+        if (reference < 0)
+            hdr->hdr_bits &= ~SPOT_HDR_NORM_TYPED;
+        else
+            hdr->hdr_bits |= SPOT_HDR_NORM_TYPED;
         info->img_edited = 1;
-        SLOG("zo_band_norm_band", SLOG_EXIT, "%g", info->band_hdr->norm_band_ii);
+        SLOG("zo_band_norm_band", SLOG_EXIT, "%g%s", hdr->norm_band_ii,
+             reference < 0 ? "" : ", typed");
         return;
     }
     if (stale) {
         mh_alert(MH_ALERT_INFO, "%s", zo_msg(ZO_MSG_NORM_BAND_FAILED));
-        SLOG("zo_band_norm_band", SLOG_EXIT, "the band failed, %g kept",
-             info->band_hdr->norm_band_ii);
+        SLOG("zo_band_norm_band", SLOG_EXIT, "the band failed, %g kept", hdr->norm_band_ii);
         return;
     }
-    info->band_hdr->norm_band_ii = 0.0;
-    SLOG("zo_band_norm_band", SLOG_EXIT, "%g", info->band_hdr->norm_band_ii);
+    hdr->norm_band_ii = 0.0;
+    hdr->hdr_bits &= ~SPOT_HDR_NORM_TYPED;
+    SLOG("zo_band_norm_band", SLOG_EXIT, "%g", hdr->norm_band_ii);
 }
 
 void zo_name_band(ND_WIDGET main_window, ND_WIDGET area, ZO_INFO* info) {

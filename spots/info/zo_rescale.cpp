@@ -8,6 +8,7 @@
 #include "assays/info/zo_blot.h"
 #include "core/info/zo_init.h"
 #include "core/sl_code.h"
+#include "lanes/ln_bandset.h"
 #include "lanes/ln_lane.h"
 #include "lanes/sp_make.h"
 #include "spots/info/zo_filt.h"
@@ -68,12 +69,19 @@ int zo_set_pixel_size(ZO_INFO* info, int32_t x_value, int32_t x_exp, int32_t y_v
          plate = plate->next)
         plate->area = plate->radius > 0 ? zo_plate_area(info, plate) : plate->area * k;
 
-    // bands and the volumes they are normalised to
+    // bands and the volumes they are normalised to; a quantity read from a
+    // band's name is the user's and stays as typed (and is marked so, when
+    // it comes from a list saved before the mark was kept)
     for (SPOT* b = info->bands ? info->bands->next : nullptr; b; b = b->next) {
         b->area *= k;
         b->ii *= k;
     }
-    if (info->band_hdr) info->band_hdr->norm_band_ii *= k;
+    if (SPOT_HDR* h = info->band_hdr) {
+        if (ln_norm_typed(h, info->bands))
+            h->hdr_bits |= SPOT_HDR_NORM_TYPED;
+        else
+            h->norm_band_ii *= k;
+    }
     for (LANE* l = info->lanes ? info->lanes->next_lane : nullptr; l; l = l->next_lane)
         l->norm_ii *= k;
 

@@ -26,7 +26,8 @@ struct ZO_INFO;
 // - every colony's or embryo's area and fitted volume, its area to pi
 //   R^2 ratio computed again at the new size (zo_colony_fill_ratio);
 // - every band's area and volume, the band header's normalising volume
-//   and each lane's normalising volume;
+//   (not a quantity read from a band's name, ln_norm_typed, which stays as
+//   typed and gets SPOT_HDR_NORM_TYPED) and each lane's normalising volume;
 // - the volumes of a blot or strip grid, its normalising volume and its
 //   standards' volumes, by the ratio of the pixel's areas as the blot
 //   quantification takes them (zo_blot_rescale).

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 TEST(BandSet, DarknessFactor) {
@@ -90,4 +91,43 @@ TEST(BandSet, NormalisationNames) {
     for (const auto& k : cases)
         EXPECT_DOUBLE_EQ(ln_norm_reference(k.name, 12.3), k.want) << "<" << k.name << ">";
     EXPECT_DOUBLE_EQ(ln_norm_reference(nullptr, 4.0), 4.0);
+}
+
+// A reference is the user's quantity when it is marked so, or, unmarked
+// as in lists saved before the mark, when a band's name begins with
+// exactly that number; a volume is neither.
+TEST(BandSet, NormalisationTypedOrVolume) {
+    SPOT* head = sp_make_spot();
+    ASSERT_NE(head, nullptr);
+    head->next = sp_make_spot();
+    ASSERT_NE(head->next, nullptr);
+    head->next->next = sp_make_spot();
+    ASSERT_NE(head->next->next, nullptr);
+    std::snprintf(head->next->name, sizeof head->next->name, "control");
+    std::snprintf(head->next->next->name, sizeof head->next->next->name, "50 ng");
+    struct {
+        const char* what;
+        double reference;
+        uint32_t bits;
+        int want;
+    } cases[] = {
+        {"marked", 12.402, SPOT_HDR_NORM_TYPED, 1},
+        {"marked among other bits", 12.402, 0x13 | SPOT_HDR_NORM_TYPED, 1},
+        {"unmarked, a band's name", 50, 0, 1},
+        {"unmarked, other bits", 50, 0x13, 1},
+        {"unmarked, a volume", 12.402, 0x13, 0},
+        {"unmarked, near a name", 50.000001, 0, 0},
+        {"none", 0, SPOT_HDR_NORM_TYPED, 0},
+    };
+    for (const auto& c : cases) {
+        SPOT_HDR h{};
+        h.norm_band_ii = c.reference;
+        h.hdr_bits = c.bits;
+        EXPECT_EQ(ln_norm_typed(&h, head), c.want) << c.what;
+    }
+    SPOT_HDR h{};
+    h.norm_band_ii = 50;
+    EXPECT_EQ(ln_norm_typed(&h, nullptr), 0);
+    EXPECT_EQ(ln_norm_typed(nullptr, head), 0);
+    sp_free_list(head);
 }

@@ -17,6 +17,7 @@
 #include "imagefiles/io_wrinf.h"
 #include "lanes/ln_lane.h"
 #include "lanes/ln_util.h"
+#include "lanes/sp_make.h"
 #include "lanes/ui/ln_panels.h"
 #include "mainwin/ui/def_ln.h"
 #include "mainwin/ui/ed_bnd.h"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -325,6 +327,107 @@ TEST_F(GelRoad, AResolutionAfterQuantifyingGivesTheVolumesOfANewFind) {
     const std::string fresh = text_report(win);
     EXPECT_GT(header_number(fresh, "Number of bands"), 10.0) << fresh;
     EXPECT_EQ(report_from(rescaled, "Size Interp."), report_from(fresh, "Size Interp."));
+}
+
+// Normalised to a band, then 600 dpi: a quantity typed as the band's name
+// ("50 ng") stays 50 and "% Norm. Vol." follows the volumes; a band's
+// volume (the band unnamed) follows the pixel. Each reference and band
+// report is that of the same gel with 600 dpi in its header, analysed and
+// normalised alike. The typed 50 is what Save keeps and what the image
+// brings back, and it stays 50 through a later resolution, also from a
+// file saved before the quantity was marked as typed.
+TEST_F(GelRoad, ANormalisationReadFromABandsNameStaysAsTypedThroughAResolution) {
+    const auto analyse = [&] {
+        define(false);
+        press(15, 30);
+        press(345, 30);
+        press(345, 285);
+        press(15, 285);
+        ASSERT_NE(zo_fd_band_window(), nullptr);
+        ndtest_press_child(zo_fd_band_window(), 0);
+        ASSERT_EQ(info->find_bands_done, 1);
+        ndtest_menu(win, ZO_CMD_SELECT_ALL);
+        ndtest_menu(win, ZO_CMD_QUANTIFY);
+    };
+    // normalise: the band of drawn[1] clicked, named (empty: left unnamed)
+    // and made the reference
+    const auto normalise = [&](const std::string& name) {
+        const TrueBand& t = drawn[1];
+        press(centres[(size_t)t.lane] + 3, t.row + 4);
+        ASSERT_EQ(info->num_sel_bands, 1);
+        if (!name.empty()) {
+            ndtest_answer_modal([name](ND_WIDGET w) {
+                ndtest_type(ndres_child(w, 0), name.c_str());
+                ndtest_press(ndres_child(w, 1));
+            });
+            ndtest_menu(win, ZO_CMD_NAME);
+        }
+        ndtest_menu(win, ZO_CMD_NORM_SELECTION);
+        ASSERT_GT(info->band_hdr->norm_band_ii, 0.0);
+    };
+    const std::string at_085 = path, at_600 = dir.file("road600.tvx");
+    std::filesystem::copy_file(path, at_600);
+    IMG_INFO ii = *info->img_info;
+    ii.x_resolution = ii.y_resolution = 42333;
+    ii.x_scale = ii.y_scale = -6;
+    ANALYSIS_ITEM item{AT_IMG_INFO, &ii, nullptr};
+    ANALYSIS_ITEM* list[] = {&item};
+    ASSERT_EQ(io_write_inf(at_600.c_str(), list, 1), 0);
+
+    for (const std::string name : {"", "50 ng"}) {
+        SCOPED_TRACE("named \"" + name + "\"");
+        // the same gel analysed anew at 600 dpi
+        unload_unsaved();
+        path = at_600;
+        ASSERT_NO_FATAL_FAILURE(open_image());
+        ASSERT_NO_FATAL_FAILURE(analyse());
+        ASSERT_NO_FATAL_FAILURE(normalise(name));
+        const double fresh_reference = info->band_hdr->norm_band_ii;
+        const std::string fresh = text_report(win);
+        ASSERT_NE(fresh.find("% Norm. Vol."), std::string::npos) << fresh;
+        // at 0.085 mm, then 600 dpi
+        unload_unsaved();
+        path = at_085;
+        ASSERT_NO_FATAL_FAILURE(open_image());
+        ASSERT_NO_FATAL_FAILURE(analyse());
+        ASSERT_NO_FATAL_FAILURE(normalise(name));
+        if (!name.empty()) {
+            EXPECT_EQ(fresh_reference, 50.0);
+            EXPECT_EQ(info->band_hdr->norm_band_ii, 50.0);
+        }
+        give_resolution(win, MH_YES, "600");
+        ASSERT_EQ(info->img_info->x_resolution, 42333);
+        EXPECT_NEAR(info->band_hdr->norm_band_ii / fresh_reference, 1.0, 1e-9);
+        EXPECT_EQ(report_from(text_report(win), "Size Interp."),
+                  report_from(fresh, "Size Interp."));
+    }
+
+    // saved (Yes to the question) and opened again: the band still reads
+    // "50 ng" and the reference is 50, through another resolution too, also
+    // once the band is named otherwise; so is a reference saved unmarked,
+    // as earlier versions saved it, while a band's name gives its number
+    const TrueBand& t = drawn[1];
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "marked" : "saved unmarked");
+        SPOT* named = band_at(t.lane, t.row);
+        ASSERT_NE(named, nullptr);
+        std::snprintf(named->name, sizeof named->name, "50 ng");
+        if (!marked) info->band_hdr->hdr_bits &= ~SPOT_HDR_NORM_TYPED;
+        info->img_edited = 1;
+        ndtest_answer_alert(MH_YES);
+        ASSERT_NO_FATAL_FAILURE(open_image());
+        named = band_at(t.lane, t.row);
+        ASSERT_NE(named, nullptr);
+        EXPECT_STREQ(named->name, "50 ng");
+        EXPECT_EQ(info->band_hdr->norm_band_ii, 50.0);
+        EXPECT_EQ((info->band_hdr->hdr_bits & SPOT_HDR_NORM_TYPED) != 0, marked);
+        if (marked) std::snprintf(named->name, sizeof named->name, "control");
+        const double volume = named->ii;
+        give_resolution(win, MH_YES, marked ? "300" : "150");
+        EXPECT_EQ(info->band_hdr->norm_band_ii, 50.0);
+        EXPECT_NE(info->band_hdr->hdr_bits & SPOT_HDR_NORM_TYPED, 0u);
+        EXPECT_GT(named->ii, volume);
+    }
 }
 
 } // namespace

@@ -380,20 +380,37 @@ TEST_F(DefineInWindow, NormalisedToTheFirstSelectedBandWithAVolume) {
     a->ii = 0;
     b->flags2 |= SPOT2_SELECTED;
     b->ii = 12.3;
+    // a quantity read from the name is marked typed, a volume is not
+    const auto typed = [&] { return (info->band_hdr->hdr_bits & SPOT_HDR_NORM_TYPED) != 0; };
     const struct {
         const char* name;
         double want;
-    } cases[] = {{"50 kDa", 50}, {"kDa", 12.3}, {"", 12.3}};
+        bool typed;
+    } cases[] = {
+        {"50 kDa", 50, true}, {"kDa", 12.3, false}, {"25.5ng", 25.5, true}, {"", 12.3, false}};
     for (const auto& k : cases) {
         std::snprintf(b->name, sizeof b->name, "%s", k.name);
         zo_band_norm_band(info, 0);
         EXPECT_DOUBLE_EQ(info->band_hdr->norm_band_ii, k.want) << k.name;
+        EXPECT_EQ(typed(), k.typed) << k.name;
     }
+    std::snprintf(b->name, sizeof b->name, "50 kDa");
+    zo_band_norm_band(info, 0);
     info->selection_mode = ZO_SEL_LANES; // other modes change nothing
     zo_band_norm_band(info, 0);
-    EXPECT_DOUBLE_EQ(info->band_hdr->norm_band_ii, 12.3);
+    EXPECT_DOUBLE_EQ(info->band_hdr->norm_band_ii, 50);
+    EXPECT_TRUE(typed());
     zo_band_norm_band(info, 1);
     EXPECT_DOUBLE_EQ(info->band_hdr->norm_band_ii, 0.0);
+    EXPECT_FALSE(typed());
+    // no selected band with a volume: no reference, nor its mark
+    info->selection_mode = ZO_SEL_OBJECTS;
+    zo_band_norm_band(info, 0);
+    ASSERT_TRUE(typed());
+    b->ii = 0;
+    zo_band_norm_band(info, 0);
+    EXPECT_DOUBLE_EQ(info->band_hdr->norm_band_ii, 0.0);
+    EXPECT_FALSE(typed());
 }
 
 TEST_F(DefineInWindow, LaneBoundsMakeTheLaneSymmetricAndCancelRestoresIt) {
