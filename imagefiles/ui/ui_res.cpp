@@ -18,7 +18,10 @@
 // refused aloud and the default stays. The Resolution command on an image
 // refuses a field that is not a number in the same way and leaves the
 // image's resolution alone; the TIFF import's question keeps its own rule
-// (a field that is not a number gives 300, the value it shows).
+// (a field that is not a number gives 300, the value it shows). The dialog
+// remembers what it put in each field, so that it can tell its caller which
+// were confirmed as shown (a shown dpi is rounded: confirmed untouched it
+// is no request for that rounded value).
 
 #include "imagefiles/ui/ui_res.h"
 
@@ -76,14 +79,22 @@ char s_cXdpi[32] = "300", s_cYdpi[32] = "300"; // the dpi texts
 char s_cWidth[32] = "", s_cHeight[32] = "";    // the millimetre texts
 int s_bMillimetres = 0;
 ND_WIDGET s_win = nullptr;
+// what fields 0 and 1 were last given by the dialog, in the unit shown
+std::string s_shown[2];
+
+// show_text: field index shows text.
+void show_text(int index, const char* text) {
+    ndtkit_text_set(ndres_child(s_win, index), text);
+    s_shown[index] = text;
+}
 
 // show_unit: captions, texts and unit prompt of the dpi or millimetre mode.
 void show_unit(bool mm) {
     ND_WIDGET x = ndres_child(s_win, RS_X), y = ndres_child(s_win, RS_Y);
     ndtkit_text_set_caption(x, mm ? "Width in mm:" : "X dpi:");
     ndtkit_text_set_caption(y, mm ? "Height in mm:" : "Y dpi:");
-    ndtkit_text_set(x, mm ? s_cWidth : s_cXdpi);
-    ndtkit_text_set(y, mm ? s_cHeight : s_cYdpi);
+    show_text(RS_X, mm ? s_cWidth : s_cXdpi);
+    show_text(RS_Y, mm ? s_cHeight : s_cYdpi);
     ndtkit_label_set_text(ndres_child(s_win, RS_UNIT), mm ? MM_PROMPT : DPI_PROMPT);
     s_bMillimetres = mm;
 }
@@ -139,10 +150,19 @@ double clamp_dpi(double d) {
     return d < MIN_DPI ? MIN_DPI : d > MAX_DPI ? MAX_DPI : d;
 }
 
+// as_shown: 1 when field index holds, blanks around aside, the text the
+// dialog last showed in it (read whole, not cut as the value is).
+int as_shown(int index) {
+    char text[DEFAULT_FIELD_BYTES];
+    ndtkit_text_get(ndres_child(s_win, index), text, sizeof text);
+    return std::strlen(text) + 1 < sizeof text && trimmed(text) == trimmed(s_shown[index].c_str());
+}
+
 } // namespace
 
 int ui_res_activate(ND_WIDGET owner, double* x_dpi, double* y_dpi, int convert, int width,
-                    int height, int bImage, int* iDefaultRes) {
+                    int height, int bImage, int* iDefaultRes, int* shown) {
+    if (shown) *shown = 0;
     SLOG("ui_res_activate", SLOG_ENTRY, "convert %d, %d x %d, image %d, dpi %.1f %.1f", convert,
          width, height, bImage, *x_dpi, *y_dpi);
     s_win = ndvgm_load_window("ui_res", "ui_res_win");
@@ -159,6 +179,8 @@ int ui_res_activate(ND_WIDGET owner, double* x_dpi, double* y_dpi, int convert, 
         ndvgm_window_set_auto_dispose(s_win, 1);
     }
     bImageVisible = bImage;
+    s_shown[RS_X].clear();
+    s_shown[RS_Y].clear();
     WIN_Init(s_win);
     ND_WIDGET fx = ndres_child(s_win, RS_X), fy = ndres_child(s_win, RS_Y);
     ND_WIDGET unit = ndres_child(s_win, RS_UNIT), mm = ndres_child(s_win, RS_MM);
@@ -179,8 +201,8 @@ int ui_res_activate(ND_WIDGET owner, double* x_dpi, double* y_dpi, int convert, 
     } else if (convert) {
         s_bMillimetres = 0;
         ndtkit_toggle_set(mm, 0);
-        ndtkit_text_set(fx, "300");
-        ndtkit_text_set(fy, "300");
+        show_text(RS_X, "300");
+        show_text(RS_Y, "300");
         ndcore_sprintf(s_cWidth, sizeof s_cWidth, "%.1lf", width * MM_PER_INCH / START_DPI);
         ndcore_sprintf(s_cHeight, sizeof s_cHeight, "%.1lf", height * MM_PER_INCH / START_DPI);
         ndtkit_label_set_text(unit, DPI_PROMPT);
@@ -212,6 +234,8 @@ int ui_res_activate(ND_WIDGET owner, double* x_dpi, double* y_dpi, int convert, 
     if (r == 1 && bImageVisible) {
         double vx = START_DPI, vy = START_DPI, v;
         bool x_ok, y_ok;
+        const int kept =
+            (as_shown(RS_X) ? UI_RES_X_AS_SHOWN : 0) | (as_shown(RS_Y) ? UI_RES_Y_AS_SHOWN : 0);
         if (!s_bMillimetres) {
             field(RS_X, s_cXdpi, sizeof s_cXdpi);
             field(RS_Y, s_cYdpi, sizeof s_cYdpi);
@@ -227,6 +251,7 @@ int ui_res_activate(ND_WIDGET owner, double* x_dpi, double* y_dpi, int convert, 
         if (convert || (x_ok && y_ok)) {
             *x_dpi = x = clamp_dpi(vx);
             *y_dpi = y = clamp_dpi(vy);
+            if (shown) *shown = kept;
         } else {
             // an image's resolution is changed only to what was typed
             const char* bad = !x_ok ? (s_bMillimetres ? s_cWidth : s_cXdpi)
@@ -257,7 +282,7 @@ int ui_res_activate(ND_WIDGET owner, double* x_dpi, double* y_dpi, int convert, 
         mh_alert(MH_ALERT_ERROR, DEFAULT_REFUSED, refused.c_str(), *iDefaultRes);
     else if (refusal)
         mh_alert(MH_ALERT_ERROR, refusal, refused.c_str());
-    SLOG("ui_res_activate", SLOG_EXIT, "dpi %.1f %.1f, default %d, %d", *x_dpi, *y_dpi,
-         *iDefaultRes, r == 1);
+    SLOG("ui_res_activate", SLOG_EXIT, "dpi %.1f %.1f, default %d, as shown %d, %d", *x_dpi, *y_dpi,
+         *iDefaultRes, shown ? *shown : 0, r == 1);
     return r == 1;
 }

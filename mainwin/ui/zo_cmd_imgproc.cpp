@@ -412,7 +412,12 @@ void set_default_resolution(ND_WIDGET window) {
 
 // resolution: Resolution (128): the default resolution without an image,
 // else the image's pixel size and with it every size found on the image
-// (changed only when the dialog was confirmed).
+// (changed only when the dialog was confirmed). The dialog shows the
+// image's resolution rounded (0.085 mm a pixel shows as 299 dpi): an axis
+// confirmed as it was shown keeps its exact pixel size, so that OK never
+// moves the sizes by the rounding of the display; with both so, nothing
+// changes and the image is not marked changed. An axis without a pixel
+// size is shown the dialog's starting value, which OK gives it.
 void resolution(ND_WIDGET window) {
     ZO_INFO* info = zo_get_info_ptr();
     if (!image_open() || !info->img_info) {
@@ -422,14 +427,20 @@ void resolution(ND_WIDGET window) {
     if (!zo_resolution_ok_to_continue(info)) return;
     IMG_INFO* ii = info->img_info;
     double x = dpi(ii->x_resolution, ii->x_scale), y = dpi(ii->y_resolution, ii->y_scale);
-    int d = 100;
-    if (!ui_res_activate(window, &x, &y, 0, ii->width, ii->height, 1, &d)) return;
-    if (x <= 0 && y <= 0) return;
+    const bool x_had = x > 0, y_had = y > 0;
+    int d = 100, shown = 0;
+    if (!ui_res_activate(window, &x, &y, 0, ii->width, ii->height, 1, &d, &shown)) return;
+    const bool keep_x = x_had && (shown & UI_RES_X_AS_SHOWN);
+    const bool keep_y = y_had && (shown & UI_RES_Y_AS_SHOWN);
+    if (keep_x && keep_y) {
+        SLOG("zo_cmd_imgproc", SLOG_DETAIL4, "resolution confirmed as shown, kept");
+        return;
+    }
     // the sizes found on the image follow the new pixel, as the question
     // before the dialog says
     zo_set_pixel_size(
-        info, x > 0 ? (int32_t)(25400000.0 / x) : ii->x_resolution, x > 0 ? -6 : ii->x_scale,
-        y > 0 ? (int32_t)(25400000.0 / y) : ii->y_resolution, y > 0 ? -6 : ii->y_scale);
+        info, keep_x ? ii->x_resolution : (int32_t)(25400000.0 / x), keep_x ? ii->x_scale : -6,
+        keep_y ? ii->y_resolution : (int32_t)(25400000.0 / y), keep_y ? ii->y_scale : -6);
     // objects may pass the filters now, or no longer
     zo_inval_img("resolution");
 }

@@ -695,6 +695,60 @@ TEST_F(ImageCommands, ResolutionSetsThePixelSizeOnlyWhenConfirmed) {
     }
 }
 
+// OK with what the dialog shows (0.085 mm a pixel shows 299 dpi, 0.17 mm
+// 149, or the sizes in millimetres) keeps the exact pixel size and leaves
+// the image unchanged; an axis typed anew takes the value typed while the
+// other keeps its own. An axis without a pixel size takes the value shown.
+TEST_F(ImageCommands, ResolutionConfirmedAsShownChangesNothing) {
+    struct Case {
+        const char* what;
+        int x_value;                            // the pixel width before, x 10^-3 mm
+        bool mm;                                // confirmed in millimetres
+        const char *x_typed, *y_typed;          // null: left as shown
+        int32_t x_after, x_exp, y_after, y_exp; // the pixel after
+    } cases[] = {
+        {"dpi as shown", 85, false, nullptr, nullptr, 85, -3, 170, -3},
+        {"dpi, blanks around what is shown", 85, false, " 299 ", "149 ", 85, -3, 170, -3},
+        {"dpi, Y typed", 85, false, nullptr, "300", 85, -3, 84666, -6},
+        {"dpi, X typed", 85, false, "600", nullptr, 42333, -6, 170, -3},
+        {"dpi, no X pixel size", 0, false, nullptr, nullptr, 84666, -6, 170, -3},
+        // the millimetre texts are those of the dialog's last run
+        {"mm as shown", 85, true, nullptr, nullptr, 85, -3, 170, -3},
+        {"mm, X typed", 85, true, "8", nullptr, 200000, -6, 170, -3},
+        {"mm, Y typed", 85, true, nullptr, "10", 85, -3, 333333, -6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        show(40, 30, c.x_value, 170);
+        info->img_edited = 0;
+        std::string x_shown, y_shown;
+        ndtest_answer_modal([&](ND_WIDGET w) {
+            ND_WIDGET unit = ndres_child(w, 5);
+            if ((ndtkit_toggle_get(unit) != 0) != c.mm) ndtest_press(unit);
+            x_shown = field(ndres_child(w, 0));
+            y_shown = field(ndres_child(w, 1));
+            if (c.x_typed) ndtest_type(ndres_child(w, 0), c.x_typed);
+            if (c.y_typed) ndtest_type(ndres_child(w, 1), c.y_typed);
+            ndtest_press_child(w, 2);
+        });
+        ndtest_menu(win, ZO_CMD_RESOLUTION);
+        if (!c.mm) {
+            EXPECT_EQ(x_shown, c.x_value ? "299" : "300");
+            EXPECT_EQ(y_shown, "149");
+        }
+        const IMG_INFO* now = info->img_info;
+        // a value typed anew may be a unit off its exact pixel, one kept may not
+        EXPECT_NEAR(now->x_resolution, c.x_after, c.x_exp == -6 ? 1 : 0);
+        EXPECT_EQ(now->x_scale, c.x_exp);
+        EXPECT_NEAR(now->y_resolution, c.y_after, c.y_exp == -6 ? 1 : 0);
+        EXPECT_EQ(now->y_scale, c.y_exp);
+        const bool changed = c.x_after != c.x_value || c.y_after != 170;
+        EXPECT_EQ(info->img_edited, changed ? 1 : 0);
+        EXPECT_TRUE(ndtest_alerts().empty());
+        EXPECT_EQ(ndtest_pending(), 0);
+    }
+}
+
 TEST_F(ImageCommands, CalibrateOpensTheRegionsPanelAndHandsTheStepOn) {
     show(40, 30);
     ndtest_menu(win, ZO_CMD_CALIBRATE);
