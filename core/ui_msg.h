@@ -18,6 +18,8 @@ enum UI_MSG_ID : int {
     UI_MSG_BORDER_TOO_LARGE = 134,  // %s the image, %d by %d with its border, %d the largest side
     UI_MSG_TURN_UNDONE = 135,       // %s a scan that could not be turned, kept as scanned
     UI_MSG_TURN_HALF = 136,         // %s a scan left turned a quarter of a half turn
+    UI_MSG_TOO_MANY_FILES = 137,    // %s Save As's image: %d comment and analysis files, %d most
+    UI_MSG_NOT_READ = 138,          // %s a file not read, so %s (its copy) not written
     UI_MSG_CROPPING = 162,          // status while an image is cropped or processed
     UI_MSG_SAVE_CHANGES = 182,      // save the changed analysis first? (Yes/No/Cancel)
     UI_MSG_SAVING = 184,            // status line while an image is saved; %s the image

@@ -3,7 +3,8 @@
 // The mark is read as text of at most MARK_BYTES bytes; nothing in it is
 // trusted, and every number in it is read with its range checked: a name
 // is taken only as a file name in the image's folder (no folder part); the
-// target only as the image's ".tvx"; the new image only as one of the
+// target only as the image's ".tvx", by the very name it was opened with
+// (another letter case names another file); the new image only as one of the
 // program's temporary names ("tvwNNNNN.tmp", "tvxNNNNN.tmp"), its ".tvi"
 // only as that name's root + ".tvi", the kept old ".tvi" only as that root
 // + ".tvk" (or as the "tvxNNNNN.tmp" copy of an older Tarvex, in a mark
@@ -244,6 +245,16 @@ bool is_image_name(const std::string& name, const std::string& stem) {
     return ext == "tvx";
 }
 
+// image_file: the file name of the image at path (its ".tvx" path, or any
+// path of its root): path's own name when it is an image's (as the image
+// was named), else the stem + ".tvx", as the program names an image. A
+// mark's target is taken only when it is this name exactly: names differ
+// in letter case name other files.
+std::string image_file(const std::string& path) {
+    const std::string name = name_of(path), stem = name_of(root_of(path.c_str()));
+    return is_image_name(name, stem) ? name : stem + ".tvx";
+}
+
 // is_companion: name is one of the image's companions that a replace drops:
 // its ".tvi", its comment, or one of its analysis files.
 bool is_companion(const std::string& name, const std::string& stem) {
@@ -435,10 +446,11 @@ bool read_stamp_line(const std::string& id, const std::string& whats, const std:
 }
 // ---------------------------------------------------------------------------
 
-// parse: the mark's text as PAIR_FILES of the image whose file names begin
-// with stem; false when it is not a whole mark, or names what no replace
-// of that image makes.
-bool parse(const std::string& text, const std::string& stem, PAIR_FILES* m) {
+// parse: the mark's text as PAIR_FILES of the image whose file is named
+// image (image_file); false when it is not a whole mark, or names what no
+// replace of that image makes.
+bool parse(const std::string& text, const std::string& image, PAIR_FILES* m) {
+    const std::string stem = name_of(root_of(image.c_str()));
     std::istringstream in(text);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);)
@@ -492,8 +504,8 @@ bool parse(const std::string& text, const std::string& stem, PAIR_FILES* m) {
         m->drops.push_back({name, id, {}});
     }
     if (m->kept == "-") m->kept.clear();
-    // the image file itself, in its folder
-    if (!is_image_name(m->target, stem)) return false;
+    // the image file itself, in its folder, by its own name
+    if (m->target != image || !is_image_name(m->target, stem)) return false;
     // the new image under one of the program's temporary names, its ".tvi"
     // beside it
     if (!is_temp(m->image) || !is_id(m->image_id)) return false;
@@ -900,10 +912,10 @@ std::string read_mark(const std::string& path, int hold) {
 }
 
 // settle_file: acts on the mark file at path (named: its ".tvr"; else its
-// ".tvr.new") of the image whose stem and folder are given, when its
-// writer allows it (one of IO_PAIR_STATE).
+// ".tvr.new") of the image whose file name (image_file) and folder are
+// given, when its writer allows it (one of IO_PAIR_STATE).
 int settle_file(const std::string& path, bool named, const std::string& folder,
-                const std::string& stem) {
+                const std::string& image) {
     int hold = win_hold_file(path.c_str(), 0);
     if (hold < 0 && errno == WIN_ERR_HELD) {
         SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> held by another process: left to it",
@@ -919,7 +931,7 @@ int settle_file(const std::string& path, bool named, const std::string& folder,
     const std::string id = id_of(path);
     const std::string text = read_mark(path, hold);
     PAIR_FILES m;
-    const bool whole = parse(text, stem, &m);
+    const bool whole = parse(text, image, &m);
     std::string why;
     int state = IO_PAIR_SETTLED;
     if (!may_settle(path, folder, whole ? &m : nullptr, hold >= 0, &why)) {
@@ -1062,13 +1074,13 @@ int io_pair_recover(const char* path, const char* own_tvx) {
         SLOG("io_pair_recover", SLOG_EXIT, "in hand, %s", own ? "own" : "busy");
         return own ? IO_PAIR_OWN : IO_PAIR_BUSY;
     }
-    const std::string folder = folder_of(mark), stem = name_of(root_of(path));
+    const std::string folder = folder_of(mark), image = image_file(path);
     int state = IO_PAIR_CLEAR;
     // a mark whose writer did not get to name it: nothing of the pair was
     // renamed yet, and what it names goes
-    if (have_next) state = settle_file(next, false, folder, stem);
+    if (have_next) state = settle_file(next, false, folder, image);
     if (state != IO_PAIR_BUSY && have_mark) {
-        const int named = settle_file(mark, true, folder, stem);
+        const int named = settle_file(mark, true, folder, image);
         if (named != IO_PAIR_CLEAR && state != IO_PAIR_STUCK) state = named;
     }
     SLOG("io_pair_recover", SLOG_EXIT, "%d", state);
@@ -1120,7 +1132,7 @@ int io_pair_mark_writing(IO_PAIR_MARK* mark, const char* new_tvx, const char* pa
     const std::string stem = name_of(root_of(path));
     PAIR_FILES check;
     if (name.empty() || folder_of(new_tvx) != folder || m.image_id.empty() ||
-        !parse(text_of(m, stem), stem, &check))
+        !parse(text_of(m, stem), m.target, &check))
         return 0;
     const int state = io_pair_ready(path, new_tvx);
     if (state != IO_PAIR_CLEAR && state != IO_PAIR_SETTLED) return 0;
@@ -1157,8 +1169,9 @@ std::string io_pair_bringing(const char* new_tvx, const char* ext) {
         if (h->image == new_tvx || (!new_id.empty() && h->image_id == new_id)) naming = h;
     if (!naming) return "";
     const std::string stem = name_of(root_of(naming->target.c_str()));
+    const std::string image = name_of(naming->target);
     PAIR_FILES m, check;
-    if (!parse(read_mark(naming->path, naming->hold), stem, &m)) return "";
+    if (!parse(read_mark(naming->path, naming->hold), image, &m)) return "";
     const std::string file = folder_of(naming->image) + brought_name(m.image, ext);
     // (a name made from the new image's is the writer's: one there is not
     // the caller's to make)
@@ -1167,7 +1180,7 @@ std::string io_pair_bringing(const char* new_tvx, const char* ext) {
         if (b.name == ext) return file;
     m.brings.push_back({ext, "", {}});
     const std::string text = text_of(m, stem);
-    if (text.size() > MARK_BYTES || !parse(text, stem, &check) ||
+    if (text.size() > MARK_BYTES || !parse(text, image, &check) ||
         !write_mark(naming, naming->path, m, false))
         return "";
     return file;
@@ -1187,8 +1200,7 @@ void io_pair_renaming_onto(const char* from, const char* to) {
         }
     }
     PAIR_FILES m;
-    if (!naming ||
-        !parse(read_mark(naming->path, naming->hold), name_of(root_of(naming->target.c_str())), &m))
+    if (!naming || !parse(read_mark(naming->path, naming->hold), name_of(naming->target), &m))
         return;
     const std::string id = from ? id_of(from) : "";
     if (image && id.empty()) return; // the image is always known by its identity
@@ -1244,9 +1256,10 @@ int io_pair_mark_renaming(IO_PAIR_MARK* mark, const char* new_tvx, const char* n
         bringing.emplace_back(ext, id);
         m.brings.push_back({ext, id, stamp_of(file, id)});
     }
-    // what is dropped and brought after the renames, marked or not
+    // what is dropped and brought after the renames, which are made only
+    // once marked
     auto result = [&](int r) {
-        if (r != IO_PAIR_NOT_MARKED) {
+        if (r == IO_PAIR_MARKED) {
             mark->drops = dropping;
             mark->brings = bringing;
         }
@@ -1259,7 +1272,7 @@ int io_pair_mark_renaming(IO_PAIR_MARK* mark, const char* new_tvx, const char* n
     for (const std::string& file : drops)
         here = here && folder_of(file) == folder;
     const std::string text = text_of(m, stem);
-    if (name.empty() || !here || text.size() > MARK_BYTES || !parse(text, stem, &check)) {
+    if (name.empty() || !here || text.size() > MARK_BYTES || !parse(text, m.target, &check)) {
         SLOG("io_pair_mark", SLOG_WARNING, "<%s> by <%s> cannot be marked", path, new_tvx);
         return result(IO_PAIR_UNMARKABLE);
     }
@@ -1271,9 +1284,13 @@ int io_pair_mark_renaming(IO_PAIR_MARK* mark, const char* new_tvx, const char* n
     return result(write_mark(mark, name, m, true) ? IO_PAIR_MARKED : IO_PAIR_NOT_MARKED);
 }
 
-bool io_pair_mark_reads(const std::string& text, const std::string& stem) {
+int io_pair_mark_room() {
+    return (int)MAX_DROPS - 1;
+}
+
+bool io_pair_mark_reads(const std::string& text, const std::string& image) {
     PAIR_FILES m;
-    return parse(text, stem, &m);
+    return parse(text, image_file(image), &m);
 }
 
 int io_pair_mark_finish(IO_PAIR_MARK* mark) {

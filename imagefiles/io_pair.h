@@ -45,14 +45,21 @@
 // for the files named after the new image's temporary name, while that
 // file is still the one recorded), are ever renamed or deleted; a mark may
 // name only the program's own temporary names and the image's own files:
-// the image as its target, the old ".tvi" kept under the new image's root
-// (or, in an older Tarvex's mark, a "tvxNNNNN.tmp" copy), and to drop only
-// the image's ".tvi", comment and analysis files. A name is never followed
-// through a link, and only a regular file is ever taken for a file named.
+// the image as its target (by the name it was opened with, exactly: one in
+// other letters names another file), the old ".tvi" kept under the new
+// image's root (or, in an older Tarvex's mark, a "tvxNNNNN.tmp" copy), and
+// to drop only the image's ".tvi", comment and analysis files. A name is
+// never followed through a link, and only a regular file is ever taken for
+// a file named.
 // The mark of the renames also records each named file's size and last
 // write: a file written since (a pair put back by hand with cp keeps the
-// files' identities) is the user's and stays; when it is the image or its
-// ".tvi", so do the image's other files. The temporary files go.
+// files' identities) is the user's and stays; when it is the image, or its
+// ".tvi" while the image is not the new one, so do the image's other
+// files. An image that is the new one as recorded was replaced, whatever
+// its ".tvi" holds since: what described the old pixels goes and what the
+// replace brings takes its place, so that those pixels never come with
+// another image's analysis; the ".tvi" written since stays as it is. The
+// temporary files go.
 //
 // Whose mark it is. Holds (win_hold_file) are not proof on a network share
 // (locks that stay on each machine, or none at all), so the mark records
@@ -99,8 +106,11 @@
 // with the old image's). Every reader takes at most 16 drop lines, the
 // writer's included: a mark stamps only the files its lines leave room for
 // (the image, its headers, then the companions dropped, then those
-// brought), and the renames of a replace whose other drop lines would need
-// more are not marked, as those of one whose files cannot be named. Marks
+// brought), and a replace whose other drop lines would need more
+// (io_pair_mark_room) renames nothing, as one whose files cannot be named:
+// a reader takes a mark of more lines for no mark at all, which it removes
+// without acting on it, and a kill between renames made without a mark
+// would leave pixels with another image's header or analysis. Marks
 // written by an older Tarvex (a "writing" state, a kept copy "tvxNNNNN.tmp",
 // no writer) are read and settled alike.
 #pragma once
@@ -226,8 +236,10 @@ IO_PAIR_MARK* io_pair_held(const char* path, const char* new_tvx);
 enum IO_PAIR_MARKING {
     IO_PAIR_MARKED = 1,      // written and on the disk
     IO_PAIR_NOT_MARKED = 0,  // it could not be written (nothing left behind)
-    IO_PAIR_UNMARKABLE = -1, // the files do not all lie in path's folder, or
-                             // their names cannot be held: no mark is made
+    IO_PAIR_UNMARKABLE = -1, // the files do not all lie in path's folder,
+                             // their names cannot be held, or they need more
+                             // lines than a reader takes (io_pair_mark_room):
+                             // no mark is made, and the renames must not be
 };
 
 // io_pair_mark_renaming: the mark of the two renames of a replace of path
@@ -254,10 +266,17 @@ int io_pair_mark_renaming(IO_PAIR_MARK* mark, const char* new_tvx, const char* n
 // when none is in hand (1).
 int io_pair_mark_finish(IO_PAIR_MARK* mark);
 
+// io_pair_mark_room: how many companions, those dropped and those brought
+// together, the mark of a replace's renames can name (15: every reader
+// takes at most 16 drop lines, the writer's among them). A replace that
+// would need more is not marked, and so not made.
+int io_pair_mark_room();
+
 // io_pair_mark_reads: whether text reads as a whole mark of a replace of
-// the image whose file names begin with stem, as a recovery takes one
-// before it acts on it; nothing on the disk is looked at.
-bool io_pair_mark_reads(const std::string& text, const std::string& stem);
+// the image image (its path or file name as it was opened, or its root:
+// then its stem + ".tvx"), as a recovery takes one before it acts on it;
+// nothing on the disk is looked at.
+bool io_pair_mark_reads(const std::string& text, const std::string& image);
 
 // io_pair_mark_end: removes the mark when it is still the one written (a
 // later mark of the same image is left), and lets it go. Safe when none is

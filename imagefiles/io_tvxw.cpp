@@ -210,13 +210,16 @@ int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_
     // the mark that lets the next opening finish or undo what a kill
     // leaves between the renames, and drop what described the old image
     // once it is replaced, on the disk with its name (its own two syncs)
-    // before the first rename; a caller whose new files lie elsewhere
-    // replaces unmarked, as before
+    // before the first rename. Renames that no mark can name (files
+    // elsewhere, names a mark cannot hold, more companions than its lines)
+    // are not made: a kill between them would leave the pixels with another
+    // image's header or analysis for good
     std::string header_id;
     if (have_new_tvi) win_file_id(new_tvi, &header_id);
-    if (io_pair_mark_renaming(mark, new_tvx, new_tvi, kept.empty() ? nullptr : kept.c_str(),
-                              kept_id, path, drops) == IO_PAIR_NOT_MARKED)
-        return failed(old_tvi, "replace not marked");
+    const int marked = io_pair_mark_renaming(
+        mark, new_tvx, new_tvi, kept.empty() ? nullptr : kept.c_str(), kept_id, path, drops);
+    if (marked == IO_PAIR_UNMARKABLE) return failed(path, "the replace cannot be marked");
+    if (marked != IO_PAIR_MARKED) return failed(old_tvi, "replace not marked");
     // the header first, with no sync of its own: a power cut that keeps the
     // image's rename and not this one is finished by the next opening (the
     // new header is then still under its own name, and the mark says so)

@@ -64,7 +64,10 @@ void io_tvx_out_end(IO_TVX_OUT* out);
 // anywhere is finished or undone by the next opening of path. The
 // companions the caller's mark brings with the new image (io_pair_bringing)
 // take their places with it (io_pair_mark_finish). Without a new ".tvi"
-// and nothing to drop or bring only the image is renamed.
+// and nothing to drop or bring only the image is renamed. Renames that no
+// mark can name (io_pair_mark_renaming: IO_PAIR_UNMARKABLE, such as more
+// companions dropped and brought than io_pair_mark_room) are not made: the
+// replace fails with path as *not_written, path and its files as they were.
 // drop: the extensions of path's companions that describe the old image
 // (".zo", ".cmt"; with no new ".tvi" also ".tvi"; never ".lck", which is
 // left out) and go with it, as part of the replace: each that exists is

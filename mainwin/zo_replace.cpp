@@ -43,6 +43,19 @@ std::vector<std::string> companions() {
     return exts;
 }
 
+// readable: the file at path can be read through to its end.
+bool readable(const std::string& path) {
+    ND_FILE* f = FILE_New(path.c_str());
+    bool read = f && FILE_TryOpen(f, ND_READ, ND_BINARY);
+    char block[65536];
+    for (long n = 1; read && n > 0;) {
+        n = ndcore_file_read(f, block, (long)sizeof block);
+        read = n >= 0;
+    }
+    ndcore_file_free(f);
+    return read;
+}
+
 // bring: source copied beside tmp as the companion with the extension ext
 // that the replace by tmp brings, named in tmp's mark first and written out
 // to the disk before the replace names its identity. 0, or -1 with nothing
@@ -112,26 +125,49 @@ void zo_replace_discard(const char* tmp) {
     io_pair_temp_end(tmp);
 }
 
-int zo_replace_with_copy(const char* source, const char* destination, std::string* not_written) {
+int zo_replace_copy_companions(const char* source, const char* destination) {
+    const std::string from = source ? root_of(source) : "",
+                      to = destination ? root_of(destination) : "";
+    int n = 0;
+    for (const std::string& ext : companions()) {
+        if (!from.empty() && io_file_exists((from + ext).c_str())) n++;
+        if (!to.empty() && io_file_exists((to + ext).c_str())) n++;
+    }
+    return n;
+}
+
+int zo_replace_with_copy(const char* source, const char* destination, std::string* not_written,
+                         std::string* not_read) {
     SLOG("zo_replace_with_copy", SLOG_ENTRY, "<%s> -> <%s>", source ? source : "",
          destination ? destination : "");
     if (not_written) *not_written = destination ? destination : "";
+    if (not_read) not_read->clear();
     char tmp[PATH];
     if (!source || !destination || !zo_replace_temp(tmp, sizeof tmp, destination)) {
         SLOG("zo_replace_with_copy", SLOG_EXIT, "no temporary file, 0");
         return 0;
     }
     const std::string from = root_of(source), to = root_of(destination);
-    // the file of destination not written, while one is not
-    std::string failed;
+    // the file of destination not written, while one is not, and the file
+    // of source copied into it
+    std::string failed, unread;
+    auto copy_failed = [&](const std::string& of, const std::string& into) {
+        failed = into;
+        unread = of;
+    };
     if (zo_replace_copy(source, tmp) != 0)
-        failed = destination;
+        copy_failed(source, destination);
     else if (zo_replace_copy((from + ".tvi").c_str(), (root_of(tmp) + ".tvi").c_str()) != 0)
-        failed = to + ".tvi";
+        copy_failed(from + ".tvi", to + ".tvi");
     for (const std::string& ext : companions()) {
         const std::string file = from + ext;
         if (failed.empty() && io_file_exists(file.c_str()) && bring(file, tmp, ext) != 0)
-            failed = to + ext;
+            copy_failed(file, to + ext);
+    }
+    // what failed: reading the source's file, or writing the copy of it
+    if (!failed.empty() && !readable(unread)) {
+        SLOG("zo_replace_with_copy", SLOG_ERROR, "<%s> cannot be read", unread.c_str());
+        if (not_read) *not_read = unread;
     }
     if (failed.empty() && zo_replace_image(tmp, destination, not_written)) {
         SLOG("zo_replace_with_copy", SLOG_EXIT, "1");

@@ -69,9 +69,17 @@ void zo_replace_discard(const char* tmp);
 // image there as it was with its own analysis, or the copy with the
 // source's, and nothing else. 1, or 0 with destination as it was, nothing
 // of the copy left, and *not_written (when given) the file of destination
-// that could not be written.
+// that could not be written; *not_read (when given) is then the file of
+// source that could not be read when that was why, else empty.
 int zo_replace_with_copy(const char* source, const char* destination,
-                         std::string* not_written = nullptr);
+                         std::string* not_written = nullptr, std::string* not_read = nullptr);
+
+// zo_replace_copy_companions: how many comment and analysis files a
+// replace of destination by a copy of source (zo_replace_with_copy) names
+// in its mark: the source's that exist, brought with the copy, and
+// destination's, which go with the old image. One that names more than a
+// mark can hold (io_pair_mark_room) is not made.
+int zo_replace_copy_companions(const char* source, const char* destination);
 
 // zo_replace_say_not_written: the alert of a new image that could not be
 // put in place as destination: when a mark of another change of

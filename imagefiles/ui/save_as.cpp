@@ -12,7 +12,9 @@
 // anywhere in it leaves, after the next opening, the old image with its
 // analysis or the copy with the loaded image's. Only then are the current
 // analyses written over the copy's. Until the replacement the destination
-// is untouched; a failure before it discards the temporary files.
+// is untouched; a failure before it discards the temporary files. A
+// replace whose mark could not name every comment and analysis file of
+// both images (io_pair_mark_room) is refused before anything is written.
 //
 // Export writes into a temporary file of the temporary folder; the move to
 // the chosen name copies it beside that name and renames it over it, so the
@@ -36,6 +38,7 @@
 #include "core/zo_msg.h"
 #include "imagefiles/info/zo_store.h"
 #include "imagefiles/io_copy.h"
+#include "imagefiles/io_pair.h"
 #include "imagefiles/io_tiffw.h"
 #include "imagefiles/ui/ui_tifsv.h"
 #include "mainwin/ui/zo_image.h"
@@ -82,10 +85,12 @@ struct Busy {
 
 // put_copy_in_place: the loaded image's ".tvx" and ".tvi", comment and
 // analysis files become the image dest (its old files gone). 1, or 0 with
-// dest as it was, no temporary file left and *not_written the file of dest
-// that could not be written.
-int put_copy_in_place(const ZO_INFO* info, const std::string& dest, std::string* not_written) {
-    if (zo_replace_with_copy(info->img_path, dest.c_str(), not_written)) return 1;
+// dest as it was, no temporary file left, *not_written the file of dest
+// that could not be written and *not_read the loaded image's file that
+// could not be read, when that was why.
+int put_copy_in_place(const ZO_INFO* info, const std::string& dest, std::string* not_written,
+                      std::string* not_read) {
+    if (zo_replace_with_copy(info->img_path, dest.c_str(), not_written, not_read)) return 1;
     SLOG("zo_save_as_activate", SLOG_DETAIL1, "copy into <%s> failed", dest.c_str());
     return 0;
 }
@@ -127,6 +132,17 @@ int save_as(ZO_INFO* info) {
         mh_status_clear(zo_get_status_line(), 1);
         return 0;
     }
+    // the copy and the image it replaces change places as one replace only
+    // while its mark can name every comment and analysis file of both: one
+    // made without it, cut short, could leave the pixels with the other
+    // image's analysis. No question: the name is refused as it is.
+    const int companions = zo_replace_copy_companions(info->img_path, dest);
+    if (companions > io_pair_mark_room()) {
+        mh_alert(MH_ALERT_ERROR, ui_msg(UI_MSG_TOO_MANY_FILES), dest, companions,
+                 io_pair_mark_room());
+        mh_status_clear(zo_get_status_line(), 1);
+        return 0;
+    }
     // 4. replacing an image: the question names other programs' analyses
     if (io_file_exists(dest)) {
         char* others = io_query_analysis_files(root.c_str(), nullptr);
@@ -142,9 +158,14 @@ int save_as(ZO_INFO* info) {
     }
     Busy busy;
     // 5. the copy
-    std::string not_written;
-    if (!put_copy_in_place(info, dest, &not_written)) {
-        zo_replace_say_not_written(not_written.c_str(), dest);
+    std::string not_written, not_read;
+    if (!put_copy_in_place(info, dest, &not_written, &not_read)) {
+        // what failed: reading the loaded image's file, or writing its copy
+        if (!not_read.empty())
+            mh_alert(MH_ALERT_ERROR, ui_msg(UI_MSG_NOT_READ), not_read.c_str(),
+                     not_written.c_str());
+        else
+            zo_replace_say_not_written(not_written.c_str(), dest);
         return 0;
     }
     // 6. the current analyses into the copy, under the copy's names

@@ -214,6 +214,18 @@ void ndcore_fail_write_after(const char* folder, long long n) {
     s_write_budget.store(n < 0 ? -1 : n);
 }
 
+// The seam of a file that cannot be read: s_unreadable, or "" when off.
+static std::string s_unreadable;
+
+void ndcore_fail_read_of(const char* path) {
+    s_unreadable = path ? path : "";
+}
+
+// unreadable: the seam refuses path to readers.
+static bool unreadable(const char* path) {
+    return !s_unreadable.empty() && s_unreadable == path;
+}
+
 // write_allowance: how many of n bytes may be written now into path; the
 // budget of the seam, when on for path, goes down by that many.
 static size_t write_allowance(const std::string& path, size_t n) {
@@ -254,6 +266,10 @@ static int copy_counted(const char* from, const char* to) {
 
 int ndcore_file_copy(const char* from, const char* to) {
     if (!from || !to) return -1;
+    if (unreadable(from)) {
+        errno = EACCES;
+        return -1;
+    }
     if (s_write_budget.load(std::memory_order_relaxed) >= 0 &&
         std::string(to).compare(0, s_full_folder.size(), s_full_folder) == 0)
         return copy_counted(from, to);
@@ -358,6 +374,10 @@ int FILE_TryOpen(ND_FILE* f, int access, int mode) {
         f->fp = nullptr;
     }
     const char* how = access == ND_WRITE ? "wb" : access == ND_APPEND ? "ab" : "rb";
+    if (access == ND_READ && unreadable(f->path.c_str())) {
+        f->error = EACCES;
+        return 0;
+    }
     errno = 0;
     f->fp = std::fopen(f->path.c_str(), how);
     if (!f->fp) {

@@ -169,6 +169,12 @@ void ndcore_file_free(ND_FILE* file);
 // the bytes that still fit written first; so a file is left cut or empty
 // as a full disk leaves it. A negative n, the start, switches it off.
 void ndcore_fail_write_after(const char* folder, long long n);
+// ndcore_fail_read_of: a test seam standing for a file that cannot be read
+// (no read permission, which a process of root passes, or a bad disk):
+// while it names path, opening path for reading through the file layer
+// (file objects, and the source of ndcore_file_copy) fails with EACCES.
+// null or "" switches it off.
+void ndcore_fail_read_of(const char* path);
 
 // ---------------------------------------------------------------------------
 // Memory streams: a cursor over a block of bytes that reads and writes

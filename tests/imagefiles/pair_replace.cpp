@@ -201,22 +201,32 @@ void swept(const Plate& p) {
     io_temp_sweep_beside(p.tvx.c_str());
 }
 
+// every_companion: the extensions of an image's comment and analysis files.
+std::vector<std::string> every_companion() {
+    std::vector<std::string> exts = io_analysis_exts();
+    exts.insert(exts.begin(), ".cmt");
+    return exts;
+}
+
 TEST(PairReplace, ACopyWithItsAnalysisKilledAtAnyRenameIsWholeOrUndoneAtTheNextReading) {
-    // Save As's copy of src (beside the image, with its comment and two
-    // analysis files) onto img, which has analyses of its own (another
-    // program's that the copy has not among them), killed before each of
-    // its renames and once they are all made: once the image is next read
-    // and what a write cut off left is old, img is as it was, byte for
-    // byte, or the copy with all of src's files in the place of img's, and
-    // nothing else is there
-    const std::map<std::string, std::string> src = {{".tvx", "src pixels"},
-                                                    {".tvi", "src header"},
-                                                    {".cmt", "src comment"},
-                                                    {".zo", "src analysis"},
-                                                    {".rq", "src other analysis"}};
-    std::map<std::string, std::string> copy;
-    for (const auto& [ext, bytes] : src)
-        copy["src" + ext] = copy["img" + ext] = bytes;
+    // Save As's copy of src (beside the image, with its comment and
+    // analysis files) onto img, which has analyses of its own, killed
+    // before each of its renames and once they are all made: once the
+    // image is next read and what a write cut off left is old, img is as it
+    // was, byte for byte, or the copy with all of src's files in the place
+    // of img's, and nothing else is there. With a comment and every
+    // analysis kind on both sides the mark cannot name them all: nothing of
+    // the pair is renamed, and every kill leaves img as it was.
+    const struct {
+        const char* what;
+        std::vector<std::string> src; // src's companions
+        std::vector<std::string> img; // img's, besides its comment and ".zo"
+        bool made;
+    } cases[] = {
+        {"another program's analysis that the copy has not", {".cmt", ".zo", ".rq"}, {".pm"}, true},
+        {"a comment and every analysis kind on both sides", every_companion(), every_companion(),
+         false},
+    };
     // files: the folder of p, each file with its bytes
     auto files = [](const Plate& p) {
         std::map<std::string, std::string> all;
@@ -224,69 +234,108 @@ TEST(PairReplace, ACopyWithItsAnalysisKilledAtAnyRenameIsWholeOrUndoneAtTheNextR
             all[f] = read_file(p.file(f));
         return all;
     };
-    auto start = [&](const Plate& p) {
-        fs::remove(p.file("img.lck"));
-        write_file(p.file("img.pm"), "analysis of another program");
-        for (const auto& [ext, bytes] : src)
-            write_file(p.file("src" + ext), bytes);
-        return files(p);
-    };
     auto save_as = [](const Plate& p) {
         zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str());
     };
-    std::vector<std::string> steps;
-    {
-        Plate whole;
-        start(whole);
-        steps = steps_of([&] { save_as(whole); });
-        EXPECT_EQ(files(whole), copy);
-    }
-    int old_pairs = 0, copies = 0;
-    for (int n : rename_points(steps)) {
-        SCOPED_TRACE("killed at " + steps[(size_t)n - 1]);
-        Plate p;
-        const auto before = start(p);
-        ASSERT_EQ(killed_at_any(n, [&] { save_as(p); }), Killed::AT_STEP);
-        // (what reading the image does first)
-        EXPECT_NE(io_pair_ready(p.tvx.c_str()), IO_PAIR_STUCK);
-        swept(p);
-        const auto after = files(p);
-        if (after == before) {
-            old_pairs++;
-        } else {
-            copies++;
-            EXPECT_EQ(after, copy);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, std::string> src = {{".tvx", "src pixels"}, {".tvi", "src header"}};
+        for (const std::string& ext : c.src)
+            src[ext] = "src" + ext;
+        std::map<std::string, std::string> copy;
+        for (const auto& [ext, bytes] : src)
+            copy["src" + ext] = copy["img" + ext] = bytes;
+        auto start = [&](const Plate& p) {
+            fs::remove(p.file("img.lck"));
+            for (const std::string& ext : c.img)
+                if (!fs::exists(p.file("img" + ext))) write_file(p.file("img" + ext), "img" + ext);
+            for (const auto& [ext, bytes] : src)
+                write_file(p.file("src" + ext), bytes);
+            return files(p);
+        };
+        std::vector<std::string> steps;
+        {
+            Plate whole;
+            const auto before = start(whole);
+            steps = steps_of([&] { save_as(whole); });
+            EXPECT_EQ(files(whole), c.made ? copy : before);
         }
+        int old_pairs = 0, copies = 0;
+        for (int n : rename_points(steps)) {
+            SCOPED_TRACE("killed at " + steps[(size_t)n - 1]);
+            Plate p;
+            const auto before = start(p);
+            ASSERT_EQ(killed_at_any(n, [&] { save_as(p); }), Killed::AT_STEP);
+            // (what reading the image does first)
+            EXPECT_NE(io_pair_ready(p.tvx.c_str()), IO_PAIR_STUCK);
+            swept(p);
+            const auto after = files(p);
+            if (after == before) {
+                old_pairs++;
+            } else {
+                copies++;
+                EXPECT_EQ(after, copy);
+            }
+        }
+        EXPECT_GE(old_pairs, 3);
+        if (c.made)
+            EXPECT_GE(copies, 3) << "killed at the renames of its analysis, after the image's";
+        else
+            EXPECT_EQ(copies, 0);
     }
-    EXPECT_GE(old_pairs, 3);
-    EXPECT_GE(copies, 3) << "killed at the renames of its analysis, after the image's";
 }
 
 // A Save As of an image with its comment and an analysis of every kind
-// onto one that has them all too: the mark names every companion dropped
-// and brought, and the copy takes the image's place with all of them.
-TEST(PairReplace, ACopyWithEveryCompanionOntoAnImageWithEveryCompanionIsMade) {
-    Plate p;
-    fs::remove(p.file("img.lck"));
-    std::vector<std::string> exts = io_analysis_exts();
-    exts.push_back(".cmt");
-    for (const std::string& ext : exts) {
-        write_file(p.file("img" + ext), "img" + ext);
-        write_file(p.file("src" + ext), "src" + ext);
+// onto one that has all of them but one: the mark names every companion
+// dropped and brought, as many as it can hold, and the copy takes the
+// image's place with all of them. Onto one that has them all the mark
+// would need a line more than a reader takes: the copy is refused, before
+// anything is renamed, and the image there stays as it was.
+TEST(PairReplace, ACopyWithEveryCompanionIsMadeWhileItsMarkCanNameThemAll) {
+    const std::vector<std::string> exts = every_companion();
+    ASSERT_EQ((int)exts.size() * 2, io_pair_mark_room() + 1);
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "onto an image with every companion" : "onto one with all but one");
+        Plate p;
+        fs::remove(p.file("img.lck"));
+        for (const std::string& ext : exts) {
+            write_file(p.file("img" + ext), "img" + ext);
+            write_file(p.file("src" + ext), "src" + ext);
+        }
+        if (!all) fs::remove(p.file("img.vy"));
+        for (const std::string ext : {".tvx", ".tvi"})
+            write_file(p.file("src" + ext), read_file(p.file("img" + ext)) + "src");
+        ASSERT_EQ(zo_replace_copy_companions(p.file("src.tvx").c_str(), p.tvx.c_str()),
+                  io_pair_mark_room() + (all ? 1 : 0));
+        std::map<std::string, std::string> before;
+        for (const std::string& f : p.files())
+            before[f] = read_file(p.file(f));
+        std::string not_written;
+        const int made =
+            zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str(), &not_written);
+        if (all) {
+            EXPECT_EQ(made, 0);
+            EXPECT_EQ(not_written, p.tvx);
+            std::map<std::string, std::string> after;
+            for (const std::string& f : p.files())
+                after[f] = read_file(p.file(f));
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        ASSERT_EQ(made, 1) << not_written;
+        std::set<std::string> names;
+        for (const std::string& ext : exts) {
+            EXPECT_EQ(read_file(p.file("img" + ext)), "src" + ext);
+            names.insert("img" + ext);
+            names.insert("src" + ext);
+        }
+        for (const std::string ext : {".tvx", ".tvi"}) {
+            EXPECT_EQ(read_file(p.file("img" + ext)), read_file(p.file("src" + ext))) << ext;
+            names.insert("img" + ext);
+            names.insert("src" + ext);
+        }
+        EXPECT_EQ(p.files(), names);
     }
-    for (const std::string ext : {".tvx", ".tvi"})
-        write_file(p.file("src" + ext), read_file(p.file("img" + ext)) + "src");
-    std::string not_written;
-    ASSERT_EQ(zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str(), &not_written), 1)
-        << not_written;
-    exts.insert(exts.end(), {".tvx", ".tvi"});
-    std::set<std::string> names;
-    for (const std::string& ext : exts) {
-        EXPECT_EQ(read_file(p.file("img" + ext)), read_file(p.file("src" + ext))) << ext;
-        names.insert("img" + ext);
-        names.insert("src" + ext);
-    }
-    EXPECT_EQ(p.files(), names);
 }
 
 TEST(PairReplace, ATemporaryFileMadeBeforeItsMarkGoesOnceOld) {
@@ -512,7 +561,10 @@ TEST(PairReplace, AMarkIsReadOnlyAsTheProgramWritesIt) {
         bool reads;
     } cases[] = {
         {kMark, true},
-        {with_line("target", "target img.TVX"), true},
+        // the target by the image's own name, exactly: in other letters
+        // it names another file
+        {with_line("target", "target img.TVX"), false},
+        {with_line("target", "target img.tVx"), false},
         // as today's Tarvex writes it: without the stamps
         {with_line("drop 16:", ""), true},
         {with_line("drop 60:", ""), true},
@@ -605,6 +657,9 @@ TEST(PairReplace, AMarkIsReadOnlyAsTheProgramWritesIt) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(io_pair_mark_reads(c.text, "img"), c.reads);
     }
+    // an image named "img.TVX" by its user: its replaces name it so
+    EXPECT_TRUE(io_pair_mark_reads(with_line("target", "target img.TVX"), "img.TVX"));
+    EXPECT_FALSE(io_pair_mark_reads(kMark, "img.TVX"));
 }
 
 // owner_line: the writer's line of a mark this process wrote.
@@ -647,6 +702,7 @@ TEST(PairReplace, AMarkOfWhatNoReplaceMakesMovesAndDeletesNothing) {
     fs::create_symlink(outside.file("outside.txt"), p.file("img.jw"));
     fs::create_symlink(outside.file("outside.txt"), p.file("tvw44444.zo"));
     ASSERT_EQ(mkfifo(p.file("tvw44444.cmt").c_str(), 0600), 0);
+    write_file(p.file("tvw33333.zo"), "a copy's analysis");
     const std::string head = "tarvex pair replace 1\n";
     // the new header in place over the old pixels, its image and kept
     // header under the names given
@@ -685,6 +741,16 @@ TEST(PairReplace, AMarkOfWhatNoReplaceMakesMovesAndDeletesNothing) {
              " tvw44444.tmp\nheader - tvw44444.tvi\nkept - -\n" + self + "drop " +
              id(p.file("img.zo")) + " img.zo\ndrop " + id(p.file("tvw44444.zo")) +
              " img.zo from tvw44444\nend\n"},
+        // the target in other letters, which names no file here (on Linux
+        // another file than the image): the image's header put back, or a
+        // copy's analysis deleted, by it would be misjudged
+        {"the target in other letters, the new header in place",
+         undo("img.TVX", "tvw12345.tmp", id(p.file("tvw12345.tvk")), "tvw12345.tvk", self)},
+        {"the target in other letters, a copy's analysis brought",
+         head + "target img.tVx\nstate renaming\nimage " + id(p.tvx) +
+             " tvw33333.tmp\nheader - tvw33333.tvi\nkept - -\n" + self + "drop " +
+             id(p.file("img.zo")) + " img.zo\ndrop " + id(p.file("tvw33333.zo")) +
+             " img.zo from tvw33333\nend\n"},
         {"a pipe as a brought comment",
          head + "target img.tvx\nstate renaming\nimage " + id(p.tvx) +
              " tvw44444.tmp\nheader - tvw44444.tvi\nkept - -\n" + self + "drop " +
@@ -824,6 +890,21 @@ TEST(PairReplace, APairPutBackByHandWithCpIsKept) {
         EXPECT_EQ(only(p), (std::set<std::string>{"img.tvx", "img.tvi", "img.cmt", "img.zo"}));
     }
     {
+        // the same with only the old ".tvi" copied back: the pixels are the
+        // copy's, so the Save As is finished (the old analysis goes, the
+        // copy's takes its place) and the ".tvi" stays as put back
+        SCOPED_TRACE("a Save As's old .tvi put back");
+        Plate p;
+        ASSERT_NO_FATAL_FAILURE(saved_onto(p, -1, {".cmt", ".zo"}));
+        cp_over(p.tvi, p.old_tvi);
+        EXPECT_EQ(io_pair_ready(p.tvx.c_str()), IO_PAIR_SETTLED);
+        EXPECT_EQ(read_file(p.tvx), read_file(p.file("src.tvx")));
+        EXPECT_EQ(read_file(p.tvi), p.old_tvi);
+        EXPECT_EQ(read_file(p.file("img.zo")), "src.zo");
+        EXPECT_EQ(read_file(p.file("img.cmt")), "src.cmt");
+        EXPECT_EQ(only(p), (std::set<std::string>{"img.tvx", "img.tvi", "img.cmt", "img.zo"}));
+    }
+    {
         // the same with the old pair and its analysis put back: all stays
         // as put back, the copy's companions go
         SCOPED_TRACE("the image a Save As replaced put back");
@@ -850,6 +931,25 @@ TEST(PairReplace, APairPutBackByHandWithCpIsKept) {
         EXPECT_EQ(read_file(p.tvi), p.old_tvi);
         EXPECT_EQ(p.files(), kAlone);
     }
+}
+
+TEST(PairReplace, AnImageNamedInOtherLettersIsSettledByTheMarkOfItsName) {
+    // an Invert of "img.TVX" (so named by its user) killed between its
+    // renames: its mark names it so, and its next reading puts the old
+    // header back
+    Plate p;
+    const std::string tvx = p.file("img.TVX");
+    fs::rename(p.tvx, tvx);
+    ASSERT_EQ(killed_at(0, "/img.TVX", [&] { io_imgproc_invert(tvx.c_str()); }), Killed::AT_STEP);
+    ASSERT_NE(read_file(p.tvi), p.old_tvi);
+    ASSERT_EQ(mark_word(p, "target", 1), "img.TVX") << read_file(p.mark());
+    EXPECT_EQ(io_pair_ready(tvx.c_str()), IO_PAIR_SETTLED);
+    EXPECT_EQ(read_file(p.tvi), p.old_tvi);
+    EXPECT_EQ(read_file(tvx), p.old_tvx);
+    std::set<std::string> want = kAlone;
+    want.erase("img.tvx");
+    want.insert("img.TVX");
+    EXPECT_EQ(p.files(), want);
 }
 
 TEST(PairReplace, AnImageWhoseTviIsALinkIsPutBackAfterAKill) {

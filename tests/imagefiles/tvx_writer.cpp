@@ -30,28 +30,29 @@ TEST(TvxWriter, ReplacePairMovesBothAndDeletesNoCompanion) {
         std::map<std::string, std::string> after;
     } cases[] = {
         {"both replaced, companions kept",
-         {"img.tvx", "img.tvi", "img.cmt", "img.zo", "img.lck", "new.tmp", "new.tvi"},
-         {{"img.tvx", "new.tmp"},
-          {"img.tvi", "new.tvi"},
+         {"img.tvx", "img.tvi", "img.cmt", "img.zo", "img.lck", "tvx12345.tmp", "tvx12345.tvi"},
+         {{"img.tvx", "tvx12345.tmp"},
+          {"img.tvi", "tvx12345.tvi"},
           {"img.cmt", "img.cmt"},
           {"img.zo", "img.zo"},
           {"img.lck", "img.lck"}}},
         {"no old .tvi",
-         {"img.tvx", "new.tmp", "new.tvi"},
-         {{"img.tvx", "new.tmp"}, {"img.tvi", "new.tvi"}}},
+         {"img.tvx", "tvx12345.tmp", "tvx12345.tvi"},
+         {{"img.tvx", "tvx12345.tmp"}, {"img.tvi", "tvx12345.tvi"}}},
         {"no new .tvi: the old one stays",
-         {"img.tvx", "img.tvi", "new.tmp"},
-         {{"img.tvx", "new.tmp"}, {"img.tvi", "img.tvi"}}},
+         {"img.tvx", "img.tvi", "tvx12345.tmp"},
+         {{"img.tvx", "tvx12345.tmp"}, {"img.tvi", "img.tvi"}}},
         {"a name that is free",
-         {"new.tmp", "new.tvi"},
-         {{"img.tvx", "new.tmp"}, {"img.tvi", "new.tvi"}}},
+         {"tvx12345.tmp", "tvx12345.tvi"},
+         {{"img.tvx", "tvx12345.tmp"}, {"img.tvi", "tvx12345.tvi"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         for (const char* n : c.before)
             write_file(dir.file(n), n);
-        ASSERT_EQ(io_tvx_replace_pair(dir.file("new.tmp").c_str(), dir.file("img.tvx").c_str()), 1);
+        ASSERT_EQ(
+            io_tvx_replace_pair(dir.file("tvx12345.tmp").c_str(), dir.file("img.tvx").c_str()), 1);
         EXPECT_EQ(contents(dir), c.after);
     }
     TempDir dir;

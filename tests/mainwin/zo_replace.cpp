@@ -54,34 +54,36 @@ TEST(ReplaceImage, NewPairInPlaceOldAnalysisGone) {
 
 TEST(ReplaceImage, NoOldHeaderBesideANewImageWithoutOne) {
     Folder f;
-    for (const char* n : {"img.tvx", "img.tvi", "new.tmp"})
+    for (const char* n : {"img.tvx", "img.tvi", "tvx00002.tmp"})
         f.make(n);
-    ASSERT_EQ(zo_replace_image(f.dir.file("new.tmp").c_str(), f.dir.file("img.tvx").c_str()), 1);
+    ASSERT_EQ(zo_replace_image(f.dir.file("tvx00002.tmp").c_str(), f.dir.file("img.tvx").c_str()),
+              1);
     EXPECT_EQ(f.files(), (std::set<std::string>{"img.tvx"}));
     // and into a name that is free
-    f.make("b.tmp");
-    f.make("b.tvi");
-    ASSERT_EQ(zo_replace_image(f.dir.file("b.tmp").c_str(), f.dir.file("fresh.tvx").c_str()), 1);
+    f.make("tvx00003.tmp");
+    f.make("tvx00003.tvi");
+    ASSERT_EQ(zo_replace_image(f.dir.file("tvx00003.tmp").c_str(), f.dir.file("fresh.tvx").c_str()),
+              1);
     EXPECT_EQ(f.files(), (std::set<std::string>{"img.tvx", "fresh.tvx", "fresh.tvi"}));
 }
 
 TEST(ReplaceImage, FailedRenameKeepsTheOldImage) {
     Folder f;
-    for (const char* n : {"img.tvx", "img.tvi", "img.zo", "new.tmp", "new.tvi"})
+    for (const char* n : {"img.tvx", "img.tvi", "img.zo", "tvx00002.tmp", "tvx00002.tvi"})
         f.make(n);
     WIN_RENAME old = win_set_rename(failing_rename);
     std::string not_written;
-    int r = zo_replace_image(f.dir.file("new.tmp").c_str(), f.dir.file("img.tvx").c_str(),
+    int r = zo_replace_image(f.dir.file("tvx00002.tmp").c_str(), f.dir.file("img.tvx").c_str(),
                              &not_written);
     win_set_rename(old);
     EXPECT_EQ(r, 0);
     EXPECT_EQ(not_written, f.dir.file("img.tvx"));
-    EXPECT_EQ(f.files(),
-              (std::set<std::string>{"img.tvx", "img.tvi", "img.zo", "new.tmp", "new.tvi"}));
+    EXPECT_EQ(f.files(), (std::set<std::string>{"img.tvx", "img.tvi", "img.zo", "tvx00002.tmp",
+                                                "tvx00002.tvi"}));
     EXPECT_EQ(f.read("img.tvx"), "img.tvx");
     EXPECT_EQ(f.read("img.tvi"), "img.tvi");
-    EXPECT_EQ(f.read("new.tvi"), "new.tvi");
-    zo_replace_discard(f.dir.file("new.tmp").c_str());
+    EXPECT_EQ(f.read("tvx00002.tvi"), "tvx00002.tvi");
+    zo_replace_discard(f.dir.file("tvx00002.tmp").c_str());
     EXPECT_EQ(f.files(), (std::set<std::string>{"img.tvx", "img.tvi", "img.zo"}));
     EXPECT_EQ(zo_replace_image(f.dir.file("gone.tmp").c_str(), f.dir.file("img.tvx").c_str()), 0);
 }

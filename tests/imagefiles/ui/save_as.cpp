@@ -6,6 +6,7 @@
 // file only by a whole new one, and every path leaves no temporary file.
 
 #include "core/info/zo_init.h"
+#include "core/io_del.h"
 #include "core/io_temp.h"
 #include "core/mh_alert.h"
 #include "core/ui_msg.h"
@@ -15,6 +16,7 @@
 #include "imagefiles/io_pair.h"
 #include "imagefiles/ui/save_as.h"
 #include "mainwin/ui/zo_image.h"
+#include "platform/toolkit/ndcore.h"
 #include "platform/toolkit/ndtkit.h"
 #include "platform/toolkit/ndvgm.h"
 #include "platform/win/win_file.h"
@@ -378,6 +380,89 @@ TEST_F(SaveAs, ACommentThatCannotBeCopiedLeavesTheExistingImageWhole) {
     EXPECT_EQ(contents(disk.path()), before);
     EXPECT_TRUE(loaded());
     EXPECT_STREQ(info->img_path, original.c_str());
+}
+
+// The copy and the image it replaces change places as one replace, whose
+// mark can name at most io_pair_mark_room() comment and analysis files of
+// the two: with a comment and every analysis kind on both sides Save As is
+// refused before the question and before anything is written, with the
+// count; with one fewer there it is made.
+TEST_F(SaveAs, AReplaceWithMoreAnalysisFilesThanItsMarkCanNameIsRefused) {
+    load();
+    std::vector<std::string> exts = io_analysis_exts();
+    exts.push_back(".cmt");
+    for (const std::string& ext : exts)
+        if (ext != ".zo" && ext != ".cmt") write_file(dir.file("gel12" + ext), "gel12" + ext);
+    write_image(dir, "old", 7, 5, false, [](int, int) { return (uint8_t)9; });
+    const std::string dest = dir.file("old.tvx");
+    for (const bool all : {true, false}) {
+        SCOPED_TRACE(all ? "every companion on both sides" : "one fewer there");
+        for (const std::string& ext : exts)
+            write_file(dir.file("old" + ext), "old" + ext);
+        if (!all) fs::remove(dir.file("old.vy"));
+        auto before = contents(dir.path());
+        ndtest_clear_alerts();
+        ndtest_answer_files({dest});
+        ndtest_answer_alert(all ? MH_OK : MH_YES);
+        const int r = zo_save_as_activate(SAVE_AS_NATIVE);
+        ASSERT_EQ(alert_texts().size(), 1u);
+        if (!all) {
+            EXPECT_EQ(r, 1);
+            EXPECT_EQ(read_file(dest), before["gel12.tvx"]);
+            EXPECT_EQ(read_file(dir.file("old.vy")), "gel12.vy");
+            continue;
+        }
+        char said[2048];
+        std::snprintf(said, sizeof said, ui_msg(UI_MSG_TOO_MANY_FILES), dest.c_str(), 16,
+                      io_pair_mark_room());
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(alert_texts()[0], said);
+        EXPECT_EQ(contents(dir.path()), before);
+        EXPECT_TRUE(contents(temp.path()).empty());
+        EXPECT_TRUE(loaded());
+        EXPECT_STREQ(info->img_path, original.c_str());
+    }
+    EXPECT_EQ(ndtest_pending(), 0);
+}
+
+// A file of the loaded image that cannot be read is named as not read,
+// with the file of the copy not written for it; the image there stays
+// whole and the loaded one stays loaded.
+TEST_F(SaveAs, AFileOfTheImageThatCannotBeReadIsNamedAsNotRead) {
+    struct Unreadable {
+        explicit Unreadable(const std::string& path) { ndcore_fail_read_of(path.c_str()); }
+        ~Unreadable() { ndcore_fail_read_of(nullptr); }
+    };
+    load();
+    write_image(dir, "old", 7, 5, false, [](int, int) { return (uint8_t)9; });
+    for (const char* e : {".zo", ".cmt"})
+        write_file(dir.file(std::string("old") + e), std::string("old") + e);
+    const std::string dest = dir.file("old.tvx");
+    for (const char* ext : {".zo", ".tvi"}) {
+        SCOPED_TRACE(ext);
+        auto before = contents(dir.path());
+        ndtest_clear_alerts();
+        ndtest_answer_files({dest});
+        ndtest_answer_alert(MH_YES);
+        ndtest_answer_alert(MH_OK);
+        int r = 0;
+        {
+            Unreadable unreadable(dir.file(std::string("gel12") + ext));
+            r = zo_save_as_activate(SAVE_AS_NATIVE);
+        }
+        char said[2048];
+        std::snprintf(said, sizeof said, ui_msg(UI_MSG_NOT_READ),
+                      dir.file(std::string("gel12") + ext).c_str(),
+                      dir.file(std::string("old") + ext).c_str());
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(alert_texts(),
+                  (std::vector<std::string>{text("ui_msg", UI_MSG_REPLACE_FILE, dest), said}));
+        EXPECT_EQ(contents(dir.path()), before);
+        EXPECT_TRUE(contents(temp.path()).empty());
+        EXPECT_TRUE(loaded());
+        EXPECT_STREQ(info->img_path, original.c_str());
+    }
+    EXPECT_EQ(ndtest_pending(), 0);
 }
 
 TEST_F(SaveAs, KilledAtEachStageTheImageOpenedNextIsTheOldOneOrTheCopyWithItsAnalysis) {
