@@ -4,8 +4,9 @@
 // Cheap: one listing of the folder, and for each temporary name found one
 // look at its time, then a hold; the marks of interrupted image replaces
 // (root + ".tvr", and ".tvr.new" while one is written) are read only when
-// the folder has some, each at most MARK_BYTES. What a mark says is taken
-// as text only: a temporary name it contains is kept, whatever the line.
+// the folder has some, each at most 64 KiB (io_temp_marks). What a mark
+// says is taken as text only: a temporary name whose root ("tvw12345") it
+// contains is kept, whatever the line.
 //
 // Whether another program runs on the folder is told by IO_SWEEP_RUNNING:
 // each program holds it shared while it runs, so a start that can hold it
