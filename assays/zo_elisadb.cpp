@@ -337,8 +337,9 @@ int zo_ElisaDB_write_tables(const char* path, const LAY_CONFIG* configs, int num
         }
     }
     if (r == ELISADB_OK && ndcore_file_move(temp, path) != 0) r = ELISADB_NO_FILE_OBJECT;
+    if (r != ELISADB_OK) ndcore_file_delete(temp);
+    io_temp_let_go(temp);
     if (r != ELISADB_OK) {
-        ndcore_file_delete(temp);
         SLOG("zo_ElisaDB_write", SLOG_EXIT, "Write Fails, %d", r);
         return r;
     }

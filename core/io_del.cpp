@@ -4,6 +4,7 @@
 
 #include "core/io_file.h"
 #include "core/io_name.h"
+#include "core/io_temp.h"
 #include "core/kx_mem.h"
 #include "core/sl_code.h"
 #include "platform/toolkit/ndcore.h"
@@ -43,6 +44,8 @@ int io_delete(const char* path) {
     }
     int err = win_delete_file(path);
     SLOG("io_delete", SLOG_DETAIL4, "<%s> %d", path, err);
+    // a temporary file of this process's goes with its hold
+    if (err == 0) io_temp_let_go(path);
     return err == 0 ? 0 : -1;
 }
 

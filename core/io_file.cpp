@@ -5,7 +5,8 @@
 // it was or the whole new file, whatever file systems the two lie on. The
 // temporary file is held while it is written (io_temp_held_beside), so that
 // one a kill left in the folder (a report or export folder, which nothing
-// else sweeps) is taken by a later copy there once it is stale.
+// else sweeps) is taken by a later copy there once it is stale
+// (io_temp_sweep_due).
 
 #include "core/io_file.h"
 
@@ -16,40 +17,15 @@
 #include "platform/win/win_file.h"
 
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
 
-// the folders a copy swept, with when (win_time_now)
-std::map<std::string, long long> s_swept;
-std::mutex s_swept_lock;
-
-// sweep_left: the held temporary files that writes cut off left in the
-// folder of to go (io_temp_sweep_beside), at the first copy into the folder
-// and again once one left since may have become stale: listing a folder of
-// 10,000 images at each file of an image's copy would cost more than the
-// copy.
-void sweep_left(const char* to) {
-    std::string folder = to;
-    const size_t slash = folder.rfind('/');
-    folder = slash == std::string::npos ? "." : folder.substr(0, slash);
-    const long long now = win_time_now();
-    {
-        std::lock_guard<std::mutex> lock(s_swept_lock);
-        auto at = s_swept.find(folder);
-        if (at != s_swept.end() && now - at->second < io_temp_stale_seconds()) return;
-        s_swept[folder] = now;
-    }
-    io_temp_sweep_beside(to);
-}
-
 // copy_over: copies from into a held temporary file beside to and renames
 // it over to. 0 or -1; on failure to is untouched and no temporary remains.
 int copy_over(const char* from, const char* to) {
-    sweep_left(to);
+    io_temp_sweep_due(to);
     std::vector<char> tmp(std::strlen(to) + 32);
     int hold = -1;
     if (!io_temp_held_beside(tmp.data(), tmp.size(), to, &hold)) return -1;
@@ -82,6 +58,8 @@ int io_fmgr_move_file(const char* source, const char* destination) {
     int r = io_fmgr_copy_file(source, destination);
     if (r == 0 && win_delete_file(source) != 0)
         SLOG("io_fmgr_move_file", SLOG_WARNING, "cannot delete <%s>", source);
+    // a temporary file of this process's moved goes with its hold
+    if (r == 0) io_temp_let_go(source);
     SLOG("io_fmgr_move_file", SLOG_EXIT, "%d", r);
     return r;
 }

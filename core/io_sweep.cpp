@@ -4,8 +4,9 @@
 // Cheap: one listing of the folder, and for each temporary name found one
 // look at its time, then a hold; the marks of interrupted image replaces
 // (root + ".tvr", and ".tvr.new" while one is written) are read only when
-// the folder has some, each at most MARK_BYTES. What a mark says is taken
-// as text only: a temporary name it contains is kept, whatever the line.
+// the folder has some, each at most 64 KiB (io_temp_marks). What a mark
+// says is taken as text only: a temporary name whose root ("tvw12345") it
+// contains is kept, whatever the line.
 //
 // Whether another program runs on the folder is told by IO_SWEEP_RUNNING:
 // each program holds it shared while it runs, so a start that can hold it
@@ -20,7 +21,6 @@
 
 #include "core/io_temp.h"
 #include "core/sl_code.h"
-#include "platform/toolkit/ndcore.h"
 #include "platform/win/win_file.h"
 
 #include <chrono>
@@ -31,33 +31,14 @@
 
 namespace {
 
-constexpr long MARK_BYTES = 65536; // the most of a mark that is read
-
-// left_name: "tvx", five digits, ".tmp" or ".xml": the names the
-// temporary folder's writers make, and only those.
+// left_name: "tvw" (or an older Tarvex's "tvx"), five digits, ".tmp" or
+// ".xml": the names the temporary folder's writers make, and only those.
 bool left_name(const std::string& n) {
-    if (n.size() != 12 || n.compare(0, 3, "tvx") != 0) return false;
+    if (n.size() != 12 || (n.compare(0, 3, "tvw") != 0 && n.compare(0, 3, "tvx") != 0))
+        return false;
     for (size_t i = 3; i < 8; i++)
         if (n[i] < '0' || n[i] > '9') return false;
     return n.compare(8, 4, ".tmp") == 0 || n.compare(8, 4, ".xml") == 0;
-}
-
-bool ends_with(const std::string& s, const char* end) {
-    const std::string e = end;
-    return s.size() > e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
-}
-
-// mark_text: the first MARK_BYTES of a mark ("" when it cannot be read).
-std::string mark_text(const std::string& path) {
-    ND_FILE* f = FILE_New(path.c_str());
-    std::string text;
-    if (f && FILE_TryOpen(f, ND_READ, ND_BINARY)) {
-        text.resize(MARK_BYTES);
-        const long n = ndcore_file_read(f, text.data(), MARK_BYTES);
-        text.resize(n > 0 ? (size_t)n : 0);
-    }
-    ndcore_file_free(f);
-    return text;
 }
 
 // s_running: the folders whose IO_SWEEP_RUNNING this process holds, and
@@ -119,9 +100,7 @@ int io_temp_sweep_left(const char* folder) {
     const long long bound = running == RUN_ALONE ? 0 : IO_SWEEP_AGE;
     const long long now = win_time_now();
     // what the marks of interrupted replaces say
-    std::string marks;
-    for (const std::string& n : names)
-        if (ends_with(n, ".tvr") || ends_with(n, ".tvr.new")) marks += mark_text(dir + n) + "\n";
+    const std::string marks = io_temp_marks(dir, names);
     int swept = 0;
     for (const std::string& n : names) {
         if (!left_name(n)) continue;
@@ -130,7 +109,8 @@ int io_temp_sweep_left(const char* folder) {
         const long long written = win_file_time(path.c_str());
         const long long age = now - written;
         if (written < 0 || age < bound) continue;
-        if (marks.find(n) != std::string::npos) {
+        // (by its root: the files made under it are the replace's too)
+        if (marks.find(n.substr(0, 8)) != std::string::npos) {
             SLOG("io_temp_sweep_left", SLOG_DETAIL4, "<%s> named by a mark: kept", n.c_str());
             continue;
         }

@@ -2,27 +2,30 @@
 // processes left there for good.
 //
 // The report windows show their report from a temporary file of the
-// temporary folder (the writeable folder): "tvxNNNNN.tmp", and for a strip
-// report of a developer installation also "tvxNNNNN.xml". A window holds
-// them while it lives and deletes them when it closes; a window killed
-// leaves them. Start-up sweeps them (io_temp_sweep_left).
+// temporary folder (the writeable folder): "tvwNNNNN.tmp", and for a strip
+// report of a developer installation also "tvwNNNNN.xml" (an older Tarvex
+// named them "tvx"). Their writer holds them from the start, a window
+// takes them over and holds them while it lives and deletes them when it
+// closes; a process killed leaves them. Start-up sweeps them
+// (io_temp_sweep_left); writes elsewhere sweep their own folders
+// (io_temp_sweep_due).
 #pragma once
 
 // IO_SWEEP_AGE: the seconds a temporary file must have gone unwritten
 // before the sweep may take it while another program runs on the folder:
-// a day. The same names are given to short writes that hold nothing, and
-// to report files before their window holds them, and a hold taken on
-// another machine that shares the folder is not seen here; none of these
-// goes a day without a write:
+// a day. An older Tarvex gives the same kind of names to short writes that
+// hold nothing, and to report files before their window holds them, and a
+// hold taken on another machine that shares the folder is not seen here;
+// none of these goes a day without a write:
 //   - written and then renamed or deleted by the machine alone: the
-//     report writers' files (io_temp_name_in), the strip report's XML and
-//     its temporary beside it (io_temp_xml_name, io_temp_name_beside), the
-//     replacements written beside files kept in this folder (the ini files,
-//     a layout database or a plate layout, charts saved here, an image kept
-//     here): seconds, minutes for a large image on a slow share;
+//     report writers' files, the strip report's XML and its temporary
+//     beside it, the replacements written beside files kept in this
+//     folder (the ini files, a layout database or a plate layout, charts
+//     saved here, an image kept here): seconds, minutes for a large image
+//     on a slow share;
 //   - waiting on the user: an export's file while its dialog and its file
-//     picker are open (io_temp_name), a report file while a question comes
-//     before its window opens: as long as a dialog is left open in a day.
+//     picker are open, a report file while a question comes before its
+//     window opens: as long as a dialog is left open in a day.
 // When no other program runs on the folder, none of these can be going on,
 // and what nobody holds goes whatever its age.
 constexpr long IO_SWEEP_AGE = 24L * 60 * 60;
@@ -35,10 +38,11 @@ constexpr const char* IO_SWEEP_RUNNING = "tvxrun.lck";
 // io_temp_sweep_left: deletes from folder (null or empty: the temporary
 // folder, when one is set) every file that a killed report window (or any
 // killed writer of a temporary file) left: a name the program makes
-// ("tvx", five digits, ".tmp" or ".xml", nothing else), held by no process
-// (a report window of this or another run holds its files), named by no
-// mark of an interrupted image replace in the folder (whose next opening
-// needs what it names), and, unless this is the first sweep of the folder
+// ("tvw" or "tvx", five digits, ".tmp" or ".xml", nothing else), held by
+// no process (a report window of this or another run holds its files),
+// named by no mark of an interrupted image replace in the folder (by its
+// root, "tvw12345": the next opening of the image needs what it names),
+// and, unless this is the first sweep of the folder
 // by a program that alone runs on it, not written for IO_SWEEP_AGE
 // seconds. The first sweep of a folder by a process begins the process's
 // shared hold of its IO_SWEEP_RUNNING, kept to the process's end. A file

@@ -148,7 +148,7 @@ const char* const READONLY_INI = "tarvex7.ini";
 const char* const WRITEABLE_INI = "tarvexw.ini";
 const char* const DEVICES_INI = "devices.ini";
 // The longest name any part of the system puts in the writeable folder
-// ("tarvexw.ini", "devices.ini", "images", "zo_initC.prf", "tvx12345.tmp"):
+// ("tarvexw.ini", "devices.ini", "images", "zo_initC.prf", "tvw12345.tmp"):
 // a WriteDir that leaves no room for it is refused.
 const size_t LONGEST_NAME_IN_WRITEDIR = 12;
 

@@ -826,10 +826,11 @@ static int jpeg_encode(const char* path, const uint8_t* pixels, int w, int h, in
     return std::fclose(fp) == 0 ? 0 : 1;
 }
 
-// encode_beside: jpeg_encode into a new temporary file in jpeg's folder,
-// renamed over jpeg only once the whole file is written; on any failure
-// the temporary file goes and jpeg is as it was. jpeg_encode's results, -1
-// also when no temporary file can be made or the rename fails.
+// encode_beside: jpeg_encode into a new temporary file in jpeg's folder
+// (held until it is renamed or deleted, so that one a kill leaves is swept
+// once stale), renamed over jpeg only once the whole file is written; on
+// any failure the temporary file goes and jpeg is as it was. jpeg_encode's
+// results, -1 also when no temporary file can be made or the rename fails.
 static int encode_beside(const char* jpeg, const uint8_t* pixels, int w, int h, int quality) {
     char tmp[4096];
     if (!io_temp_name_beside(tmp, sizeof tmp, jpeg)) {
@@ -842,6 +843,7 @@ static int encode_beside(const char* jpeg, const uint8_t* pixels, int w, int h, 
         r = -1;
     }
     if (r != 0) io_delete(tmp);
+    io_temp_let_go(tmp);
     return r;
 }
 

@@ -138,6 +138,12 @@ int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_
          path ? path : "");
     char new_tvi[PATH_MAX_BYTES], old_tvi[PATH_MAX_BYTES];
     std::string kept, kept_id;
+    // the kept name held while the replace has it: a second name keeps the
+    // old header's time of writing, which a sweep would take for long left
+    struct Held {
+        int hold = -1;
+        ~Held() { win_hold_release(hold); }
+    } kept_hold;
     IO_PAIR_MARK local;
     // the mark the caller has in hand for its new image, else one of its own
     IO_PAIR_MARK* mark = &local;
@@ -202,6 +208,7 @@ int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_
             return failed(old_tvi, "old .tvi cannot be copied aside");
         }
     }
+    if (!kept.empty()) kept_hold.hold = win_hold_file(kept.c_str(), 0);
     // both new files on the disk before either takes a name the next
     // opening reads
     if (have_new_tvi && ndcore_file_sync(new_tvi) != 0)

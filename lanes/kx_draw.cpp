@@ -80,6 +80,7 @@ int kx_save_text(ND_WIDGET widget, const char* folder) {
             mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
             SLOG("kx_save_text", SLOG_EXIT, "<%s> not written", path);
         }
+        io_temp_let_go(temp);
     }
     ndcore_free(text);
     return written;

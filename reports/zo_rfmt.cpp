@@ -117,6 +117,7 @@ ND_FILE* zo_rep_open_temp(char** name, const char* what, const char* folder) {
     char* block = static_cast<char*>(kx_alloc_msg(REP_NAME_SIZE));
     if (!block) {
         ndcore_file_delete(path);
+        io_temp_let_go(path);
         return nullptr;
     }
     std::snprintf(block, REP_NAME_SIZE, "%s", path);

@@ -159,8 +159,9 @@ int pl_layout_write(const char* path, const PL_PLATE* plates, int n) {
     if (file && ndcore_file_close(file) != 0) ok = false;
     ndcore_file_free(file);
     if (ok) ok = ndcore_file_move(tmp, path) == 0;
+    if (!ok) ndcore_file_delete(tmp);
+    io_temp_let_go(tmp);
     if (!ok) {
-        ndcore_file_delete(tmp);
         SLOG("pl_layout_write", SLOG_EXIT, "write failed, old file kept, 0");
         return 0;
     }

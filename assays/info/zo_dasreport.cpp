@@ -384,9 +384,14 @@ int zo_report_elisa(const char* path, char** text_name, char** xml_name, ZO_INFO
         close_file(xml);
         // the XML is named by the path it was to reach, not its temporary name
         if (xml_temp[0] && s_not_written == xml_temp) s_not_written = xml_path;
-        if (*text_name) ndcore_file_delete(*text_name);
-        if (xml_temp[0]) ndcore_file_delete(xml_temp);
-        if (own_xml_path) ndcore_file_delete(xml_path);
+        // (each with its hold)
+        auto remove = [](const char* f) {
+            ndcore_file_delete(f);
+            io_temp_let_go(f);
+        };
+        if (*text_name) remove(*text_name);
+        if (xml_temp[0]) remove(xml_temp);
+        if (own_xml_path) remove(xml_path);
         kx_free(*text_name);
         kx_free(*xml_name);
         *text_name = *xml_name = nullptr;
@@ -461,6 +466,7 @@ int zo_report_elisa(const char* path, char** text_name, char** xml_name, ZO_INFO
         s_not_written = xml_path;
         return fail("the XML could not be renamed onto its path");
     }
+    io_temp_let_go(xml_temp);
     xml_temp[0] = '\0';
     SLOG("zo_report_elisa", SLOG_EXIT, "0");
     return 0;

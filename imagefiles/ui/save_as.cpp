@@ -45,6 +45,7 @@
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/zo_replace.h"
 #include "platform/toolkit/ndcore.h"
+#include "platform/win/win_file.h"
 
 #include <string>
 
@@ -218,6 +219,13 @@ int export_image(ZO_INFO* info) {
         export_failure(r);
         return 0;
     }
+    // the file waits on the user's choice of a name: held meanwhile, so
+    // that no sweep takes it (the writer renamed a file of its own over the
+    // name: that one is held now), and let go once it is moved or deleted
+    struct Held {
+        int hold;
+        ~Held() { win_hold_release(hold); }
+    } held{io_temp_take_hold(tmp)};
     const bool tiff = r == IO_EXPORT_TIFF;
     const char* ext = tiff ? ".tif" : ".jpg";
     char chosen[PATH];

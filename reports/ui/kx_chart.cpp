@@ -108,6 +108,8 @@ void kx_ch_as(ND_WIDGET chart, const char* folder, int mode) {
     char temp[1024];
     ND_FILE* f = io_temp_name_beside(temp, sizeof temp, path) ? FILE_New(temp) : nullptr;
     if (!f) {
+        if (temp[0]) ndcore_file_delete(temp);
+        io_temp_let_go(temp);
         mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_NO_MEMORY));
         SLOG("kx_ch_as", SLOG_EXIT, "no file object");
         return;
@@ -116,8 +118,10 @@ void kx_ch_as(ND_WIDGET chart, const char* folder, int mode) {
               ndcore_file_write(f, text.data(), (long)text.size()) == (long)text.size();
     ok = ndcore_file_close(f) == 0 && ok;
     ndcore_file_free(f);
-    if (!ok || ndcore_file_move(temp, path) != 0) {
-        ndcore_file_delete(temp);
+    const bool moved = ok && ndcore_file_move(temp, path) == 0;
+    if (!moved) ndcore_file_delete(temp);
+    io_temp_let_go(temp);
+    if (!moved) {
         mh_alert(MH_ALERT_ERROR, "%s", ui_msg(UI_MSG_IMAGE_WRITE_FAILED));
         SLOG("kx_ch_as", SLOG_EXIT, "<%s> not written", path);
         return;

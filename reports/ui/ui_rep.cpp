@@ -8,18 +8,20 @@
 // The help window handed over by the last caller lives until the last
 // window that may need it closes. GUI thread only.
 //
-// A window holds its report's files while it lives (win_hold_file), so
-// that the start-up sweep of the temporary folder (io_temp_sweep_left) can
-// tell the files of a window that still shows them, in this process or
-// another, from those a killed window left. Where the file system cannot
-// hold a file the window works without the hold, and the sweep, which
-// cannot hold the file either, leaves it alone.
+// A window holds its report's files while it lives (the holds their
+// writer took as it made them, io_temp_take_hold), so that the start-up
+// sweep of the temporary folder (io_temp_sweep_left) can tell the files
+// of a window that still shows them, in this process or another, from
+// those a killed window left. Where the file system cannot hold a file the
+// window works without the hold, and the sweep, which cannot hold the file
+// either, leaves it alone.
 
 #include "reports/ui/ui_rep.h"
 
 #include "core/io_del.h"
 #include "core/io_file.h"
 #include "core/io_pick.h"
+#include "core/io_temp.h"
 #include "core/mh_alert.h"
 #include "core/sl_code.h"
 #include "core/ui_lang.h"
@@ -50,11 +52,12 @@ struct REP_FILES {
     int report_hold = -1, also_hold = -1; // their holds (-1: none)
 };
 
-// owned: the files record of a new window, holding its files.
+// owned: the files record of a new window, holding its files (the holds
+// their writer had since it made them, handed over: never a moment unheld).
 REP_FILES* owned(const char* report, const char* image, const char* also) {
     auto* rec = new REP_FILES{report, image ? image : "", also ? also : ""};
-    rec->report_hold = win_hold_file(report, 0);
-    if (!rec->also.empty()) rec->also_hold = win_hold_file(also, 0);
+    rec->report_hold = io_temp_take_hold(report);
+    if (!rec->also.empty()) rec->also_hold = io_temp_take_hold(also);
     return rec;
 }
 

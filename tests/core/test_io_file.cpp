@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,16 @@ std::vector<std::string> names_in(const std::string& folder) {
     for (auto& e : fs::directory_iterator(folder))
         n.push_back(e.path().filename().string());
     std::sort(n.begin(), n.end());
+    return n;
+}
+
+// open_files: the files this process has open.
+size_t open_files() {
+    size_t n = 0;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        (void)e;
+        n++;
+    }
     return n;
 }
 
@@ -118,7 +129,7 @@ TEST(Names, TemporaryNames) {
     EXPECT_EQ(std::string(io_temp_dir()), dir.path() + "/");
     const std::regex tmp(
         std::regex_replace(dir.path(), std::regex("[.^$|()\\[\\]{}*+?\\\\]"), "\\$&") +
-        "/tvx\\d{5}\\.tmp");
+        "/tvw\\d{5}\\.tmp");
     char name[512];
     std::set<std::string> seen;
     // enough names that numbers collide: each is still new and unique
@@ -126,10 +137,32 @@ TEST(Names, TemporaryNames) {
         ASSERT_EQ(io_temp_name(name, sizeof name), 1);
         ASSERT_TRUE(std::regex_match(name, tmp)) << name;
         ASSERT_TRUE(seen.insert(name).second) << name;
+        // held from the start, until its writer lets it go
+        if (i < 3) {
+            EXPECT_LT(win_hold_file(name, 0), 0);
+            EXPECT_EQ(errno, WIN_ERR_HELD);
+        }
+        io_temp_let_go(name);
     }
     EXPECT_EQ(names_in(dir.path()).size(), 3000u);
+    const int let_go = win_hold_file(name, 0);
+    EXPECT_GE(let_go, 0);
+    win_hold_release(let_go);
     ASSERT_EQ(io_temp_xml_name(name, sizeof name), 1);
-    EXPECT_TRUE(std::regex_match(std::string(name), std::regex(".*/tvx\\d{5}\\.xml")));
+    EXPECT_TRUE(std::regex_match(std::string(name), std::regex(".*/tvw\\d{5}\\.xml")));
+    // a window that shows it takes the writer's hold over, and keeps it
+    const int window = io_temp_take_hold(name);
+    EXPECT_GE(window, 0);
+    EXPECT_LT(win_hold_file(name, 0), 0);
+    io_temp_let_go(name); // (no longer the writer's to let go)
+    EXPECT_LT(win_hold_file(name, 0), 0);
+    win_hold_release(window);
+    // deleted by io_delete: its hold goes with it
+    const size_t open_before = open_files();
+    ASSERT_EQ(io_temp_name(name, sizeof name), 1);
+    EXPECT_EQ(open_files(), open_before + 1);
+    ASSERT_EQ(io_delete(name), 0);
+    EXPECT_EQ(open_files(), open_before);
     TempDir other;
     ASSERT_EQ(io_temp_name_in(name, sizeof name, (other.path() + "/").c_str()), 1);
     EXPECT_EQ(fs::path(name).parent_path(), fs::path(other.path()));
@@ -171,9 +204,10 @@ TEST(Names, HeldTemporariesAreSweptOnlyOnceLetGoAndOld) {
         EXPECT_EQ(hold >= 0, f.mode != WIN_HOLDS_FAIL);
         EXPECT_TRUE(std::regex_match(std::string(held), std::regex(".*/tvw\\d{5}\\.tmp"))) << held;
         age(held);
-        const std::vector<std::string> cut_off = {dir.path() + "/tvw00042.tmp",
-                                                  dir.path() + "/tvw00042.tvi"};
-        const std::vector<std::string> others = {"tvx00042.tmp",  "tvw0042.tmp",     "tvw00042.tvk",
+        const std::vector<std::string> cut_off = {
+            dir.path() + "/tvw00042.tmp", dir.path() + "/tvw00042.tvi",
+            dir.path() + "/tvw00042.tvk", dir.path() + "/tvx00042.tmp"};
+        const std::vector<std::string> others = {"tvx00042.tvk",  "tvw0042.tmp",     "tvw00042.txt",
                                                  "xtvw00042.tmp", "tvw00042.tmp.zo", "plate01.tvx"};
         for (const std::string& n : others) {
             write_file(dir.path() + "/" + n, n);
@@ -194,7 +228,7 @@ TEST(Names, HeldTemporariesAreSweptOnlyOnceLetGoAndOld) {
         for (const std::string& c : cut_off)
             age(c);
         // a held file goes only where holds cannot tell
-        const int swept = f.mode == WIN_HOLDS_LOCK ? 2 : 3;
+        const int swept = (int)cut_off.size() + (f.mode == WIN_HOLDS_LOCK ? 0 : 1);
         EXPECT_EQ(io_temp_sweep_beside(image.c_str()), swept);
         for (const std::string& c : cut_off)
             EXPECT_FALSE(exists(c)) << c;
@@ -214,6 +248,88 @@ TEST(Names, HeldTemporariesAreSweptOnlyOnceLetGoAndOld) {
         EXPECT_EQ(io_temp_sweep_beside((dir.path() + "/missing/plate01.tvx").c_str()), 0);
         win_set_holds(before);
     }
+}
+
+// What a replace makes under its new image's root (the old header kept
+// aside, the comment and analysis files a Save As brings) and an older
+// Tarvex's temporary files go too once left: their mark lost, removed as
+// damaged, or settled by an older Tarvex that passes over the lines of
+// what is brought. Not while a mark beside them (a ".tvr", or a ".tvr.new"
+// being written) names their root, which the next opening of its image
+// needs; not while held or young. Only the program's exact names, and
+// only regular files: a link of such a name is not followed.
+TEST(Names, EveryTemporaryNameOfOursGoesOnceLeftUnlessAMarkNamesIt) {
+    TempDir dir, elsewhere;
+    enum { GOES, KEPT_WHILE_NAMED, STAYS };
+    const struct {
+        const char* name;
+        int left;
+    } files[] = {
+        {"tvw12345.cmt", GOES},             // the comment a Save As brought
+        {"tvw12345.zo", GOES},              // and its analysis files
+        {"tvw12345.rq", GOES},              //
+        {"tvw12345.pm", GOES},              //
+        {"tvw12345.hx", GOES},              //
+        {"tvw12345.gk", GOES},              //
+        {"tvw12345.jw", GOES},              //
+        {"tvw12345.vy", GOES},              //
+        {"tvw12345.tvk", GOES},             // the old header kept aside
+        {"tvx54321.tmp", GOES},             // an older export killed at its rename
+        {"tvw11111.xml", GOES},             // a report's XML
+        {"tvw22222.zo", KEPT_WHILE_NAMED},  // a mark names it as brought
+        {"tvw22222.tvk", KEPT_WHILE_NAMED}, // and the kept header of its replace
+        {"tvx33333.tmp", KEPT_WHILE_NAMED}, // an older Tarvex's kept copy its mark names
+        {"tvw44444.cmt", KEPT_WHILE_NAMED}, // a mark being written names it
+        {"tvw55555.zo", KEPT_WHILE_NAMED},  // held: a replace going on
+        {"tvw12345.ZO", STAYS},             // the user's files of like names
+        {"tvw12345.txt", STAYS},            //
+        {"tvw1234.zo", STAYS},              //
+        {"tvx12345.zo", STAYS},             //
+        {"tvx12345.tvk", STAYS},            //
+        {"tvw12345.zo.bak", STAYS},         //
+        {"mytvw12345.zo", STAYS},           //
+        {"plate01.zo", STAYS},              //
+    };
+    int goes = 0, named = 0;
+    for (const auto& f : files) {
+        write_file(dir.file(f.name), f.name);
+        age(dir.file(f.name));
+        goes += f.left == GOES;
+        named += f.left == KEPT_WHILE_NAMED;
+    }
+    write_file(dir.file("plate01.tvr"),
+               "tarvex pair replace 1\ntarget plate01.tvx\nstate renaming\nimage 1:2 "
+               "tvw22222.tmp\nheader 1:3 tvw22222.tvi\nkept 1:4 tvw22222.tvk\ndrop 1:5 plate01.zo "
+               "from tvw22222\nend\n");
+    write_file(dir.file("plate02.tvr"), "tarvex pair replace 1\ntarget plate02.tvx\nstate "
+                                        "writing\nkept 1:2 tvx33333.tmp\nend\n");
+    write_file(dir.file("plate03.tvr.new"), "tarvex pair replace 1\ndrop 0:0 plate03.cmt from "
+                                            "tvw44444\n");
+    const int hold = win_hold_file(dir.file("tvw55555.zo").c_str(), 0);
+    ASSERT_GE(hold, 0);
+    write_file(dir.file("tvw66666.tvk"), "young: perhaps another machine's replace going on");
+    // a link of such a name, a pipe: no file a write left
+    write_file(elsewhere.file("mine.zo"), "the user's");
+    fs::create_symlink(elsewhere.file("mine.zo"), dir.file("tvw77777.zo"));
+    age(elsewhere.file("mine.zo"));
+    ASSERT_EQ(mkfifo(dir.file("tvw88888.tvk").c_str(), 0600), 0);
+    age(dir.file("tvw88888.tvk"));
+    const std::string image = dir.file("plate01.tvx");
+
+    EXPECT_EQ(io_temp_sweep_beside(image.c_str()), goes);
+    for (const auto& f : files)
+        EXPECT_EQ(exists(dir.file(f.name)), f.left != GOES) << f.name;
+    // the marks gone, and the hold: what they kept goes, nothing else
+    for (const char* mark : {"plate01.tvr", "plate02.tvr", "plate03.tvr.new"})
+        fs::remove(dir.file(mark));
+    win_hold_release(hold);
+    EXPECT_EQ(io_temp_sweep_beside(image.c_str()), named);
+    for (const auto& f : files)
+        EXPECT_EQ(exists(dir.file(f.name)), f.left == STAYS) << f.name;
+    EXPECT_TRUE(exists(dir.file("tvw66666.tvk")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("tvw77777.zo")));
+    EXPECT_EQ(read_file(elsewhere.file("mine.zo")), "the user's");
+    EXPECT_TRUE(fs::is_fifo(dir.file("tvw88888.tvk")));
 }
 
 TEST(Bytes, SwapsAndCountedWrites) {

@@ -1,8 +1,8 @@
 // The start-up sweep of the temporary folder: it takes only what a killed
-// writer left (the program's own temporary names, held by nobody, named by
-// no mark of an interrupted replace, and while another program runs there
-// not written for a day) and leaves everything else, on fixture folders
-// whose files are aged by hand.
+// writer left (the program's own temporary names and an older Tarvex's,
+// held by nobody, named by no mark of an interrupted replace, and while
+// another program runs there not written for a day) and leaves everything
+// else, on fixture folders whose files are aged by hand.
 
 #include "core/io_sweep.h"
 #include "core/io_temp.h"
@@ -59,7 +59,8 @@ TEST(TempSweep, TakesOnlyWhatAKilledWriterLeft) {
         {"tvx12345.txt", 48, false},     //
         {"tvx12345.tmp.new", 48, false}, //
         {"atvx12345.tmp", 48, false},    //
-        {"tvw12345.tmp", 48, false},     // the held writes of image replaces
+        {"tvw12345.tmp", 48, true},      // a report this Tarvex made
+        {"tvw77777.tmp", 48, false},     // of the root a mark names
         {"plate01.tvx", 48, false},      // an image
         {"plate01.tvr", 48, false},      // the mark of its interrupted replace
         {"plate02.tvr.new", 48, false},  // a mark being written
@@ -68,8 +69,9 @@ TEST(TempSweep, TakesOnlyWhatAKilledWriterLeft) {
         write_file(dir.file(f.name), f.name);
         if (f.hours != 0) aged(dir.file(f.name), f.hours);
     }
-    write_file(dir.file("plate01.tvr"), "tarvex pair replace 1\ntarget plate01.tvx\nstate "
-                                        "renaming\nkept 1:2 tvx33333.tmp\nend\n");
+    write_file(dir.file("plate01.tvr"),
+               "tarvex pair replace 1\ntarget plate01.tvx\nstate renaming\nkept 1:2 "
+               "tvx33333.tmp\ndrop 0:0 plate01.zo from tvw77777\nend\n");
     write_file(dir.file("plate02.tvr.new"), "tarvex pair replace 1\nimage 1:3 tvx44444.tmp\n");
     // a folder of a temporary name is no file of a killed writer
     fs::create_directory(dir.file("tvx55555.tmp"));
@@ -80,7 +82,7 @@ TEST(TempSweep, TakesOnlyWhatAKilledWriterLeft) {
     left.insert("tvx55555.tmp");
     left.insert(IO_SWEEP_RUNNING);
 
-    EXPECT_EQ(io_temp_sweep_left(dir.path().c_str()), 2);
+    EXPECT_EQ(io_temp_sweep_left(dir.path().c_str()), 3);
     EXPECT_EQ(names_in(dir.path()), left);
     win_hold_release(other);
 }

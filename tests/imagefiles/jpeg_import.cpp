@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -376,6 +378,59 @@ TEST(JpegExport, AFailedWriteKeepsTheOldFile) {
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         after.insert(e.path().filename().string());
     EXPECT_EQ(after, before); // no temporary file left
+}
+
+namespace fs = std::filesystem;
+
+// what a rename seen by seen_rename found: the file it put in place, and
+// whether someone held that file meanwhile (-1: no rename seen)
+std::string s_renamed;
+int s_renamed_held = -1;
+WIN_RENAME s_next_rename = nullptr;
+
+int seen_rename(const char* from, const char* to) {
+    s_renamed = from;
+    const int hold = win_hold_file(from, 0);
+    s_renamed_held = hold < 0 && errno == WIN_ERR_HELD;
+    win_hold_release(hold);
+    return s_next_rename(from, to);
+}
+
+// An export is written under a held "tvw" temporary name beside its file,
+// so that one a kill at its rename leaves is known as left once nobody
+// holds it and it is stale; the export sweeps its folder first, taking
+// what an earlier export killed at its rename left there (an older
+// Tarvex's "tvx" file), but not a file held or young.
+TEST(JpegExport, WritesAHeldTemporaryAndSweepsWhatAKilledExportLeft) {
+    TempDir dir, out_dir;
+    std::string tvx = dir.file("grad.tvx"), out = out_dir.file("grad.jpg");
+    ASSERT_EQ(readback("make '" + tvx + "' 9 5", dir.path()), "");
+    const std::string left = out_dir.file("tvx31415.tmp"), held = out_dir.file("tvw27182.tmp"),
+                      young = out_dir.file("tvw16180.tmp");
+    write_file(left, std::string(9729, 'j'));
+    write_file(held, "another export, being written");
+    write_file(young, "another machine's export, being written");
+    for (const std::string& f : {left, held})
+        fs::last_write_time(f, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const int hold = win_hold_file(held.c_str(), 0);
+    ASSERT_GE(hold, 0);
+    s_renamed.clear();
+    s_renamed_held = -1;
+    s_next_rename = win_set_rename(seen_rename);
+    const int r = io_jpeg_save(tvx.c_str(), out.c_str(), nullptr, 90);
+    win_set_rename(s_next_rename);
+    win_hold_release(hold);
+    ASSERT_EQ(r, 0);
+    EXPECT_TRUE(std::regex_match(s_renamed, std::regex(".*/tvw\\d{5}\\.tmp"))) << s_renamed;
+    EXPECT_EQ(s_renamed_held, 1);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_TRUE(fs::exists(young));
+    EXPECT_FALSE(fs::exists(s_renamed));
+    // the export is the user's file, no longer held
+    const int after = win_hold_file(out.c_str(), 0);
+    EXPECT_GE(after, 0);
+    win_hold_release(after);
 }
 
 } // namespace

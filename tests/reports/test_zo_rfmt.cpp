@@ -7,15 +7,20 @@
 #include "reports/zo_rfmt.h"
 
 #include "../support/test_util.h"
+#include "core/io_del.h"
 #include "core/io_temp.h"
 #include "core/kx_mem.h"
 #include "platform/toolkit/ndcore.h"
+#include "platform/win/win_file.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -171,7 +176,7 @@ TEST(ReportFormat, FilePairLinesAndRule) {
     ASSERT_NE(text_name, nullptr);
     ASSERT_NE(xml_name, nullptr);
     EXPECT_STRNE(text_name, xml_name);
-    EXPECT_EQ(std::string(text_name).rfind(dir.path() + "/tvx", 0), 0u) << text_name;
+    EXPECT_EQ(std::string(text_name).rfind(dir.path() + "/tvw", 0), 0u) << text_name;
     REPORT_FORMAT* f = zo_rep_format();
     std::string long_name(700, 'n');
     zo_rep_printf(f->s_pRepFile, "Image:           %s\n", long_name.c_str());
@@ -193,6 +198,53 @@ TEST(ReportFormat, FilePairLinesAndRule) {
     EXPECT_EQ(f->s_pXmlFile, nullptr);
     kx_free(text_name);
     kx_free(xml_name);
+}
+
+// open_files: the files this process has open.
+size_t open_files() {
+    size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)e;
+        n++;
+    }
+    return n;
+}
+
+// A pair made in a report folder (a colony report's, where a batch run
+// copies it from) is held by the writer from the start, so that a pair a
+// kill leaves there is known as left; the first pair made there sweeps
+// what was left (here an older run's report, killed before its copy), but
+// not a file held or young. The temporary folder is left to start-up.
+TEST(ReportFormat, APairInAReportFolderIsHeldAndSweepsWhatWasLeft) {
+    TempDir temp, reports;
+    io_set_temp_dir((temp.path() + "/").c_str());
+    const std::string left = reports.file("tvx22222.tmp"), held = reports.file("tvw22223.xml"),
+                      young = reports.file("tvw22224.tmp"), other = temp.file("tvx22225.tmp");
+    for (const std::string& f : {left, held, young, other})
+        write_file(f, "a report");
+    for (const std::string& f : {left, held, other})
+        std::filesystem::last_write_time(f, std::filesystem::file_time_type::clock::now() -
+                                                std::chrono::hours(1));
+    const int hold = win_hold_file(held.c_str(), 0);
+    ASSERT_GE(hold, 0);
+    const size_t open_before = open_files();
+    char *t = nullptr, *x = nullptr;
+    ASSERT_EQ(zo_rep_open_pair(&t, &x, reports.path().c_str()), 0);
+    zo_rep_close_pair();
+    EXPECT_FALSE(std::filesystem::exists(left));
+    for (const std::string& f : {held, young, other})
+        EXPECT_TRUE(std::filesystem::exists(f)) << f;
+    for (const char* f : {t, x}) {
+        EXPECT_EQ(std::string(f).rfind(reports.path() + "/tvw", 0), 0u) << f;
+        EXPECT_LT(win_hold_file(f, 0), 0) << f;
+        EXPECT_EQ(errno, WIN_ERR_HELD);
+        // deleted once copied or shown: its hold goes with it
+        ASSERT_EQ(io_delete(f), 0);
+    }
+    EXPECT_EQ(open_files(), open_before);
+    win_hold_release(hold);
+    kx_free(t);
+    kx_free(x);
 }
 
 TEST(ReportFormat, CsvCellsAndXmlLines) {

@@ -999,7 +999,7 @@ TEST_F(TeskRazeRirRun, TheReadmeExampleGoesOnThroughThePanelsButtons) {
     auto temporaries = [this] {
         std::vector<std::string> v;
         for (const std::string& n : names(install->writeable()))
-            if (n.rfind("tvx", 0) == 0) v.push_back(n.substr(n.size() - 4));
+            if (n.rfind("tvw", 0) == 0) v.push_back(n.substr(n.size() - 4));
         std::sort(v.begin(), v.end());
         return v;
     };
