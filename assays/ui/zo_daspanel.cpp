@@ -640,6 +640,13 @@ void zo_nsf_hold_run_record() {
          s_nsf.serial);
 }
 
+void zo_das_next(const char* caller) {
+    SLOG("zo_das_next", SLOG_ENTRY, "%s", caller ? caller : "");
+    // as the button does: the run goes on under its own job
+    zo_XML_job_back();
+    next();
+}
+
 void zo_elisa_report_unwritten(const char* file) {
     SLOG("zo_elisa_report_unwritten", SLOG_ERROR, "<%s> not written", file ? file : "");
     mh_alert(MH_ALERT_ERROR, "%s:\n%s\n%s", file ? file : "", ui_msg(UI_MSG_IMAGE_WRITE_FAILED),

@@ -196,9 +196,9 @@ class TeskRazeRirRun : public MainWindow {
                                  120000);
     }
     // readme_example: the installation of docs/strip-example as the README
-    // sets it up, its job cut to the first two strips (an AlphaDia and a
+    // sets it up, its job cut to its first strips (two: an AlphaDia and a
     // Mikrogen strip), the run waiting after each strip as a lab's does.
-    void readme_example() {
+    void readme_example(int cut_to = 2) {
         const std::string docs = TARVEX_SOURCE_DIR "/docs/strip-example/";
         for (const char* f : {"dotlineconfig.ini", "dotlineCSV.csv"})
             fs::copy_file(docs + f, install->file(std::string("writeable/") + f));
@@ -209,7 +209,7 @@ class TeskRazeRirRun : public MainWindow {
         shell("/usr/bin/python3 " + docs + "make_strip_job.py " + strips, &status);
         ASSERT_EQ(status, 0);
         write_file(install->file("writeable/tarvexw.ini"),
-                   strip_job_ini(strips) + "TeskImages=2\n");
+                   strip_job_ini(strips) + "TeskImages=" + std::to_string(cut_to) + "\n");
         ndcore_strlcpy(g_cXMLRazerir, job.c_str(), sizeof g_cXMLRazerir);
         zo_get_info_ptr()->tesk_plans[2].ucDelay = 0;
         ASSERT_EQ(zo_menu_config(win, zo_get_info_ptr()), 0);
@@ -1373,3 +1373,64 @@ TEST_F(TeskRazeRirRun, ImagesTheUserBringsInWhileARunWaitsStayTheUsers) {
         << "the comment was lost";
     EXPECT_TRUE(fs::exists(out() + "/xml/zo0815.xml")) << "not reported";
 }
+
+// The README's strip example, its four strips (AlphaDia, Mikrogen, two
+// more AlphaDia), taken on after each strip by the DAS panel's Next, then
+// run again and taken on by File > Import > JPEG (Ctrl-J). A JPEG imported
+// while the run waits is the run's next strip: no picker opens, the strip
+// is imported once and analysed as Next analyses it, so no strip fails,
+// and the composite and the host's results are the Next run's, byte for
+// byte.
+TEST_F(TeskRazeRirRun, AJpegImportedWhileTheRunWaitsIsItsNextStripAnalysedOnce) {
+    ASSERT_NO_FATAL_FAILURE(readme_example(4));
+    ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
+    const std::string img = out() + "/img";
+    std::vector<std::string> by_next;
+    std::string by_next_doc;
+    for (bool import : {false, true}) {
+        SCOPED_TRACE(import ? "Ctrl-J" : "Next");
+        if (import) {
+            while (ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win"))
+                ndtest_press_child(rep, 2); // the composite's report closed
+            zo_unload_image();
+            fs::remove_all(out());
+            zo_get_info_ptr()->DASprompt = 0; // the job of -xrazerir again
+        }
+        ndtest_clear_alerts();
+        const size_t pickers = ndtest_pickers().size();
+        ndtest_window_key(win, NDKEY_F1 + 8); // F9
+        for (unsigned strip = 1; strip < 4; strip++) {
+            // the run waits after the strip before, or has gone past it
+            ASSERT_TRUE(ndtest_wait_until(
+                [strip] {
+                    return S_tesk_mode == TESK_MODE_NONE ||
+                           (S_curr_op == 0 && S_tesk_ptr->iCurrImage >= strip);
+                },
+                120000));
+            ASSERT_NE(S_tesk_mode, TESK_MODE_NONE) << said();
+            ASSERT_EQ(S_tesk_ptr->iCurrImage, strip) << said();
+            if (import)
+                ndtest_window_key(win, NDKEY_CHAR, 'j', NDMOD_CTRL);
+            else
+                ndtest_press_child(das, 1);
+        }
+        ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 120000))
+            << said();
+        EXPECT_TRUE(ndtest_alerts().empty()) << said();
+        EXPECT_EQ(ndtest_pickers().size(), pickers) << "a picker opened";
+        EXPECT_EQ(std::string(zo_get_info_ptr()->img_name), "strip3.tvx");
+        ASSERT_TRUE(press_report()) << said();
+        EXPECT_EQ(ndtest_pending(), 0) << said();
+        const std::string doc = reported_doc();
+        EXPECT_EQ(assays_of(doc), "P P-0815\nA ANA-12 14\nA MKG-8 11\nA ANA12 14\nA ANA-12 14\n")
+            << doc;
+        if (!import) {
+            by_next = composite_bytes(img);
+            by_next_doc = doc;
+            continue;
+        }
+        EXPECT_EQ(doc, by_next_doc);
+        EXPECT_TRUE(composite_bytes(img) == by_next) << "not the composite of the Next run";
+    }
+}
+
