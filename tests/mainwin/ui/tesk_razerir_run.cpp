@@ -1434,3 +1434,118 @@ TEST_F(TeskRazeRirRun, AJpegImportedWhileTheRunWaitsIsItsNextStripAnalysedOnce) 
     }
 }
 
+// Strips drawn by hand (Manual) with another image open, on the README's
+// example cut to three strips: while the run waits after its first strip,
+// a scan the user acquired, a comment typed on it; at the run's end, an
+// earlier composite of the job the user opened. Manual asks about the
+// scan's changes (Cancel keeps it and draws nothing; Yes saves them), then
+// opens the run's strip in its place and draws on it; the earlier
+// composite, unchanged, goes without a question. Both images stay as they
+// were, and the strips' pictures, the composite and the host's results are
+// byte for byte those of the same drawings made over the strips themselves.
+TEST_F(TeskRazeRirRun, ManualDrawsOnTheRunsStripWhateverImageIsOpen) {
+    ASSERT_NO_FATAL_FAILURE(readme_example(3));
+    ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
+    ZO_INFO* info = zo_get_info_ptr();
+    const std::string img = out() + "/img";
+    // draw: boxes from the strip's first dot (x 160) to its last (x 1298),
+    // at their rows (25 rows of pad above the strip), then Done
+    auto draw = [](int y_first, int y_last) {
+        ND_WIDGET drawing = ndtest_find_window("das_man", "das_man_win");
+        ASSERT_NE(drawing, nullptr) << "no drawing";
+        ND_WIDGET area = zo_get_image_area();
+        ND_POINT origin{0, 0};
+        ndtkit_sarea_set_origin(area, &origin);
+        const int r = 13;
+        ndtest_drag(area, {{160 - r, y_first - r}, {160, y_first}, {160 + r, y_first + r}});
+        ndtest_move(area, {1298 - r, y_last - r});
+        ndtest_click(area, {1298 - r, y_last - r});
+        ndtest_press_child(drawing, 0); // Done
+    };
+    auto bytes = [&img] {
+        std::vector<std::string> b = composite_bytes(img);
+        for (const char* bmp : {"/strip1.bmp", "/strip2.bmp"})
+            b.push_back(read_file(img + bmp));
+        return b;
+    };
+    auto run_ended = [] { return S_tesk_mode == TESK_MODE_NONE && ndtest_pending() == 0; };
+
+    // the drawings over the strips themselves
+    ndtest_window_key(win, NDKEY_F1 + 8); // F9
+    ASSERT_TRUE(waiting_before(1)) << said();
+    ndtest_press_child(das, 3); // Manual
+    ASSERT_NO_FATAL_FAILURE(draw(65, 65));
+    ASSERT_TRUE(waiting_before(1)) << said();
+    ndtest_press_child(das, 1); // Next
+    ASSERT_TRUE(waiting_before(2)) << said();
+    ndtest_press_child(das, 1); // Next: the last strip
+    ASSERT_TRUE(ndtest_wait_until(run_ended, 120000)) << said();
+    ndtest_press_child(das, 3); // Manual
+    ASSERT_NO_FATAL_FAILURE(draw(62, 68));
+    ASSERT_TRUE(ndtest_wait_until(run_ended, 120000)) << said();
+    ASSERT_TRUE(press_report()) << said();
+    EXPECT_TRUE(ndtest_alerts().empty()) << said();
+    const std::string first_doc = reported_doc();
+    const std::vector<std::string> first = bytes();
+    const std::string earlier = strips + "/earlier", mine = install->file("mine");
+    const std::vector<std::string> earlier_bytes = copy_composite(earlier);
+    for (const char* ext : {".tvx", ".tvi"})
+        fs::copy_file(strips + "/Runs/R1/img/mikrogen" + ext, mine + ext);
+
+    // the same job again, with the user's images open
+    while (ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win"))
+        ndtest_press_child(rep, 2);
+    zo_unload_image();
+    fs::remove_all(out());
+    info->DASprompt = 0;
+    s_bManual = 0; // (Manual holds until Next, Previous or Stop, into a next run)
+    ndtest_window_key(win, NDKEY_F1 + 8);
+    ASSERT_TRUE(waiting_before(1)) << said();
+    s_acquired_from = mine;
+    s_acquiring = install->file("acquiring");
+    CopyingSource source;
+    const std::string scanned = install->file("scanned");
+    ndtest_answer_files({scanned + ".tvx"});
+    mainNfySelMenuBar(win, ZO_CMD_TWAIN_SOURCE);
+    ASSERT_TRUE(waiting_before(1)) << said();
+    ASSERT_EQ(std::string(info->img_path), scanned + ".tvx");
+    zo_set_comments("Scanned by hand", 1);
+    ndtest_answer_alert(MH_CANCEL);
+    ndtest_press_child(das, 3); // Manual: the scan's comment asked about, kept
+    EXPECT_EQ(ndtest_pending(), 0) << "the scan's comment was not asked about";
+    EXPECT_EQ(zo_dasgrid_window(), nullptr);
+    EXPECT_EQ(std::string(info->img_path), scanned + ".tvx");
+    ASSERT_TRUE(waiting_before(1)) << said();
+    ndtest_answer_alert(MH_YES);
+    ndtest_press_child(das, 3); // Manual: the comment saved, the strip opened
+    EXPECT_EQ(ndtest_pending(), 0);
+    EXPECT_EQ(std::string(info->img_name), "strip1.tvx");
+    auto scan_files = [&scanned] {
+        std::vector<std::string> b;
+        for (const char* ext : {".tvx", ".tvi", ".zo", ".cmt"})
+            b.push_back(read_file(scanned + ext));
+        return b;
+    };
+    const std::vector<std::string> scan = scan_files();
+    EXPECT_NE(scan[3].find("Scanned by hand"), std::string::npos) << "the comment was lost";
+    ASSERT_NO_FATAL_FAILURE(draw(65, 65));
+    ASSERT_TRUE(waiting_before(1)) << said();
+    ndtest_press_child(das, 1);
+    ASSERT_TRUE(waiting_before(2)) << said();
+    ndtest_press_child(das, 1);
+    ASSERT_TRUE(ndtest_wait_until(run_ended, 120000)) << said();
+    ASSERT_TRUE(open_other(earlier + "/0815.tvx")) << said();
+    ndtest_clear_alerts();
+    ndtest_press_child(das, 3); // Manual: the unchanged composite goes unasked
+    EXPECT_EQ(std::string(info->img_name), "strip2.tvx");
+    ASSERT_NO_FATAL_FAILURE(draw(62, 68));
+    ASSERT_TRUE(ndtest_wait_until(run_ended, 120000)) << said();
+    ASSERT_TRUE(press_report()) << said();
+    EXPECT_EQ(ndtest_pending(), 0) << said();
+    EXPECT_TRUE(ndtest_alerts().empty()) << said();
+
+    EXPECT_EQ(reported_doc(), first_doc);
+    EXPECT_TRUE(bytes() == first) << "the pictures or the composite are not the strips' own";
+    EXPECT_TRUE(composite_bytes(earlier) == earlier_bytes) << "the earlier composite was changed";
+    EXPECT_TRUE(scan_files() == scan) << "the scan was changed";
+}
