@@ -196,8 +196,9 @@ class TeskRazeRirRun : public MainWindow {
                                  120000);
     }
     // readme_example: the installation of docs/strip-example as the README
-    // sets it up, its job cut to its first strips (two: an AlphaDia and a
-    // Mikrogen strip), the run waiting after each strip as a lab's does.
+    // sets it up, its job cut to its first cut_to strips (the first two an
+    // AlphaDia and a Mikrogen strip), the run waiting after each strip as a
+    // lab's does.
     void readme_example(int cut_to = 2) {
         const std::string docs = TARVEX_SOURCE_DIR "/docs/strip-example/";
         for (const char* f : {"dotlineconfig.ini", "dotlineCSV.csv"})
