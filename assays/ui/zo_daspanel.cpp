@@ -16,7 +16,9 @@
 //
 // While the manual grid is drawn in a run the engine stays paused; the
 // panel's Done or Cancel resumes it before restarting at the grid step, so
-// the strip is reported once, into its own row.
+// the strip is reported once, into its own row. Manual draws on the run's
+// own strip only: an image the user opened or acquired since is settled
+// first, as before any replace of it, and the strip opened in its place.
 //
 // The run's composite is finished in one place (zo_elisa_composite_finish)
 // whichever way the run ends: after its last strip's report, on its last
@@ -405,18 +407,65 @@ void stop() {
         zo_status_clear(); // said before, no longer true (where they went stays)
 }
 
+// reopen_strip: the replacing sequence's choice: the strip image at the
+// path arg, as the run imported it.
+int reopen_strip(void* arg) {
+    ZO_INFO* info = zo_get_info_ptr();
+    ndcore_strlcpy(info->img_path, (const char*)arg, sizeof info->img_path);
+    io_path_file(info->img_path, info->img_name, sizeof info->img_name);
+    return 1;
+}
+
+// strip_open: the run's strip index is the image open, so that Manual
+// draws its grid on it. An image the user opened or acquired since (an
+// earlier composite, a scan) is not the strip: it is settled as before any
+// replace of it (its changes asked about; Cancel keeps it and Manual does
+// nothing), and the strip, as the run imported it, is opened in its place.
+// STRIP_NOT_OPEN when the strip is not open: kept out, not imported, or
+// not opened (said).
+enum { STRIP_NOT_OPEN, STRIP_OPEN, STRIP_REOPENED };
+int strip_open(int index) {
+    char path[RAZERIR_PATH_SIZE], name[RAZERIR_PATH_SIZE];
+    int dots = 0;
+    const bool imported =
+        zo_elisa_dasalready_info(index, path, sizeof path, name, sizeof name, &dots) && path[0];
+    if (ZO_INFO* own = run_record())
+        if (!imported || std::strcmp(own->img_path, path) == 0) return STRIP_OPEN;
+    if (!imported) {
+        SLOG("DasPanelManual", SLOG_ERROR, "strip %d not imported: nothing to draw on", index);
+        mh_alert(MH_ALERT_ERROR,
+                 "Strip %d has not been imported by the run: its grid cannot be drawn by hand.",
+                 index + 1);
+        return STRIP_NOT_OPEN;
+    }
+    SLOG("DasPanelManual", SLOG_DETAIL4, "strip %d <%s> brought back", index, path);
+    if (zo_bring_in_image(zo_get_main_window(), "Manual", reopen_strip, path, 1) != ZO_OPEN_DONE)
+        return STRIP_NOT_OPEN;
+    s_bOpenInTesk = 1; // the run's own strip again
+    return STRIP_REOPENED;
+}
+
 void manual() {
     // a reported run's plan holds the composite: no strip to draw
     if (tesk_plan_is_dasreport()) {
         SLOG("DasPanelManual", SLOG_WARNING, "the run was reported: no strip to draw");
         return;
     }
-    s_bManual = 1;
-    s_iHeldStrip = -1;
     int index = (int)curr_image();
     if (S_tesk_mode != TESK_MODE_NONE) index = back(1);
+    const int open = strip_open(index);
+    if (open == STRIP_NOT_OPEN) return;
+    s_bManual = 1;
+    s_iHeldStrip = -1;
     if (S_tesk_ptr) S_tesk_ptr->iCurrImage = (uint32_t)index;
     step_to(index);
+    // a strip opened again is set up as the run's grid step set it up (its
+    // labels, its width narrowed to the strip's end, its candidate dots),
+    // so that it is drawn, reported and pictured as it would be in place
+    if (open == STRIP_REOPENED) {
+        ZO_INFO* info = zo_get_info_ptr();
+        if (zo_elisa_spots("DasPanelManual", info) != -1) zo_elisa_filter(info);
+    }
     if (S_tesk_mode == TESK_MODE_NONE) tesk_restart("DasPanelManual", index);
     S_tesk_mode = TESK_MODE_NONE;
     zo_dasgrid_activate(zo_get_main_window(), s_iElisaDots);
@@ -638,6 +687,13 @@ void zo_nsf_hold_run_record() {
     s_nsf.serial = io_jpeg_nsf_serial();
     SLOG("zo_nsf_hold_run_record", SLOG_DETAIL4, "<%s> held for run %d", info->img_path,
          s_nsf.serial);
+}
+
+void zo_das_next(const char* caller) {
+    SLOG("zo_das_next", SLOG_ENTRY, "%s", caller ? caller : "");
+    // as the button does: the run goes on under its own job
+    zo_XML_job_back();
+    next();
 }
 
 void zo_elisa_report_unwritten(const char* file) {

@@ -23,6 +23,11 @@ int DasPanelManual(ND_WIDGET button, int message);
 int DasPanelReport(ND_WIDGET button, int message);
 int DasPanelReportBoth(ND_WIDGET button, int message);
 
+// zo_das_next: what the panel's Next does, for another road to it (caller
+// names it): the run waiting between its strips or NSF images goes on
+// with the next one, which the run imports itself.
+void zo_das_next(const char* caller);
+
 // How a run's strip composite is finished: at the run's end (its last
 // strip reported, or its grid failed), by Stop, or again after a strip was
 // drawn by hand once it was finished.

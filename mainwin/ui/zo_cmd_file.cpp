@@ -5,10 +5,12 @@
 // (zo_bring_in_image): the open image is asked about and stays open until
 // the new image file exists. Each then hands the step on to a batch run
 // (tesk_dispatch), or ends the run when it could not bring an image in
-// (tesk_cancel); both do nothing when no run goes on. Save clears the
-// changed flags only once the analysis was written; Delete asks once and
-// removes the image file before its companions, so a file that cannot be
-// deleted never loses its information file. GUI thread only.
+// (tesk_cancel); both do nothing when no run goes on. A JPEG import while
+// a strip or NSF run waits between its images is that run's Next instead:
+// the run imports its next image itself. Save clears the changed flags
+// only once the analysis was written; Delete asks once and removes the
+// image file before its companions, so a file that cannot be deleted
+// never loses its information file. GUI thread only.
 
 #include "mainwin/ui/zo_cmd.h"
 
@@ -79,6 +81,13 @@ int bring_in(void* arg) {
     }
 }
 
+// waits_for_its_next_image: a strip or NSF run, which imports its images
+// itself, waits between two of them (its next step is its first op, the
+// import of the next image); not while the run itself runs that import.
+bool waits_for_its_next_image() {
+    return tesk_brings_own_images() && S_curr_op == 0;
+}
+
 // open_or_import: Open (101) and the imports (1001, 1003, 1004). A
 // cancelled save question ends a batch run, except for JPEG and BMP; so
 // does an image without its information file on Open, any failed TIFF
@@ -86,6 +95,16 @@ int bring_in(void* arg) {
 // strip or NSF run. Otherwise the step goes on to the run (nothing happens
 // without one).
 void open_or_import(ND_WIDGET window, int id, int bOverwrite) {
+    // A JPEG imported while a strip or NSF run waits is the run's next
+    // image, and the run goes on with it: that is the panel's Next, which
+    // lets the run import it, once. Imported here first, the run's own
+    // import would then bring the same picture in a second time (counted
+    // twice in an NSF run's composites; a strip unloaded and loaded again
+    // before its dots were known, its grid then failing).
+    if (id == ZO_CMD_IMPORT_JPEG && waits_for_its_next_image()) {
+        zo_das_next("Import JPEG");
+        return;
+    }
     static const struct {
         int id;
         const char* tag;

@@ -196,9 +196,10 @@ class TeskRazeRirRun : public MainWindow {
                                  120000);
     }
     // readme_example: the installation of docs/strip-example as the README
-    // sets it up, its job cut to the first two strips (an AlphaDia and a
-    // Mikrogen strip), the run waiting after each strip as a lab's does.
-    void readme_example() {
+    // sets it up, its job cut to its first cut_to strips (the first two an
+    // AlphaDia and a Mikrogen strip), the run waiting after each strip as a
+    // lab's does.
+    void readme_example(int cut_to = 2) {
         const std::string docs = TARVEX_SOURCE_DIR "/docs/strip-example/";
         for (const char* f : {"dotlineconfig.ini", "dotlineCSV.csv"})
             fs::copy_file(docs + f, install->file(std::string("writeable/") + f));
@@ -209,7 +210,7 @@ class TeskRazeRirRun : public MainWindow {
         shell("/usr/bin/python3 " + docs + "make_strip_job.py " + strips, &status);
         ASSERT_EQ(status, 0);
         write_file(install->file("writeable/tarvexw.ini"),
-                   strip_job_ini(strips) + "TeskImages=2\n");
+                   strip_job_ini(strips) + "TeskImages=" + std::to_string(cut_to) + "\n");
         ndcore_strlcpy(g_cXMLRazerir, job.c_str(), sizeof g_cXMLRazerir);
         zo_get_info_ptr()->tesk_plans[2].ucDelay = 0;
         ASSERT_EQ(zo_menu_config(win, zo_get_info_ptr()), 0);
@@ -1372,4 +1373,180 @@ TEST_F(TeskRazeRirRun, ImagesTheUserBringsInWhileARunWaitsStayTheUsers) {
     EXPECT_NE(read_file(mine + ".cmt").find("Typed by hand"), std::string::npos)
         << "the comment was lost";
     EXPECT_TRUE(fs::exists(out() + "/xml/zo0815.xml")) << "not reported";
+}
+
+// The README's strip example, its four strips (AlphaDia, Mikrogen, two
+// more AlphaDia), taken on after each strip by the DAS panel's Next, then
+// run again and taken on by File > Import > JPEG (Ctrl-J). A JPEG imported
+// while the run waits is the run's next strip: no picker opens, the strip
+// is imported once and analysed as Next analyses it, so no strip fails,
+// and the composite and the host's results are the Next run's, byte for
+// byte.
+TEST_F(TeskRazeRirRun, AJpegImportedWhileTheRunWaitsIsItsNextStripAnalysedOnce) {
+    ASSERT_NO_FATAL_FAILURE(readme_example(4));
+    ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
+    const std::string img = out() + "/img";
+    std::vector<std::string> by_next;
+    std::string by_next_doc;
+    for (bool import : {false, true}) {
+        SCOPED_TRACE(import ? "Ctrl-J" : "Next");
+        if (import) {
+            while (ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win"))
+                ndtest_press_child(rep, 2); // the composite's report closed
+            zo_unload_image();
+            fs::remove_all(out());
+            zo_get_info_ptr()->DASprompt = 0; // the job of -xrazerir again
+        }
+        ndtest_clear_alerts();
+        const size_t pickers = ndtest_pickers().size();
+        ndtest_window_key(win, NDKEY_F1 + 8); // F9
+        for (unsigned strip = 1; strip < 4; strip++) {
+            // the run waits after the strip before, or has gone past it
+            ASSERT_TRUE(ndtest_wait_until(
+                [strip] {
+                    return S_tesk_mode == TESK_MODE_NONE ||
+                           (S_curr_op == 0 && S_tesk_ptr->iCurrImage >= strip);
+                },
+                120000));
+            ASSERT_NE(S_tesk_mode, TESK_MODE_NONE) << said();
+            ASSERT_EQ(S_tesk_ptr->iCurrImage, strip) << said();
+            if (import)
+                ndtest_window_key(win, NDKEY_CHAR, 'j', NDMOD_CTRL);
+            else
+                ndtest_press_child(das, 1);
+        }
+        ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 120000))
+            << said();
+        EXPECT_TRUE(ndtest_alerts().empty()) << said();
+        EXPECT_EQ(ndtest_pickers().size(), pickers) << "a picker opened";
+        EXPECT_EQ(std::string(zo_get_info_ptr()->img_name), "strip3.tvx");
+        ASSERT_TRUE(press_report()) << said();
+        EXPECT_EQ(ndtest_pending(), 0) << said();
+        const std::string doc = reported_doc();
+        EXPECT_EQ(assays_of(doc), "P P-0815\nA ANA-12 14\nA MKG-8 11\nA ANA12 14\nA ANA-12 14\n")
+            << doc;
+        if (!import) {
+            by_next = composite_bytes(img);
+            by_next_doc = doc;
+            continue;
+        }
+        EXPECT_EQ(doc, by_next_doc);
+        EXPECT_TRUE(composite_bytes(img) == by_next) << "not the composite of the Next run";
+    }
+}
+
+// Strips drawn by hand (Manual) with another image open, on the README's
+// example cut to three strips: while the run waits after its first strip,
+// a scan the user acquired, a comment typed on it; at the run's end, an
+// earlier composite of the job the user opened. Manual asks about the
+// scan's changes (Cancel keeps it and draws nothing; Yes saves them), then
+// opens the run's strip in its place and draws on it; the earlier
+// composite, unchanged, goes without a question. Both images stay as they
+// were, and the strips' pictures, the composite and the host's results are
+// byte for byte those of the same drawings made over the strips themselves.
+TEST_F(TeskRazeRirRun, ManualDrawsOnTheRunsStripWhateverImageIsOpen) {
+    ASSERT_NO_FATAL_FAILURE(readme_example(3));
+    ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
+    ZO_INFO* info = zo_get_info_ptr();
+    const std::string img = out() + "/img";
+    // draw: boxes from the strip's first dot (x 160) to its last (x 1298),
+    // at their rows (25 rows of pad above the strip), then Done
+    auto draw = [](int y_first, int y_last) {
+        ND_WIDGET drawing = ndtest_find_window("das_man", "das_man_win");
+        ASSERT_NE(drawing, nullptr) << "no drawing";
+        ND_WIDGET area = zo_get_image_area();
+        ND_POINT origin{0, 0};
+        ndtkit_sarea_set_origin(area, &origin);
+        const int r = 13;
+        ndtest_drag(area, {{160 - r, y_first - r}, {160, y_first}, {160 + r, y_first + r}});
+        ndtest_move(area, {1298 - r, y_last - r});
+        ndtest_click(area, {1298 - r, y_last - r});
+        ndtest_press_child(drawing, 0); // Done
+    };
+    auto bytes = [&img] {
+        std::vector<std::string> b = composite_bytes(img);
+        for (const char* bmp : {"/strip1.bmp", "/strip2.bmp"})
+            b.push_back(read_file(img + bmp));
+        return b;
+    };
+    auto run_ended = [] { return S_tesk_mode == TESK_MODE_NONE && ndtest_pending() == 0; };
+
+    // the drawings over the strips themselves
+    ndtest_window_key(win, NDKEY_F1 + 8); // F9
+    ASSERT_TRUE(waiting_before(1)) << said();
+    ndtest_press_child(das, 3); // Manual
+    ASSERT_NO_FATAL_FAILURE(draw(65, 65));
+    ASSERT_TRUE(waiting_before(1)) << said();
+    ndtest_press_child(das, 1); // Next
+    ASSERT_TRUE(waiting_before(2)) << said();
+    ndtest_press_child(das, 1); // Next: the last strip
+    ASSERT_TRUE(ndtest_wait_until(run_ended, 120000)) << said();
+    ndtest_press_child(das, 3); // Manual
+    ASSERT_NO_FATAL_FAILURE(draw(62, 68));
+    ASSERT_TRUE(ndtest_wait_until(run_ended, 120000)) << said();
+    ASSERT_TRUE(press_report()) << said();
+    EXPECT_TRUE(ndtest_alerts().empty()) << said();
+    const std::string first_doc = reported_doc();
+    const std::vector<std::string> first = bytes();
+    const std::string earlier = strips + "/earlier", mine = install->file("mine");
+    const std::vector<std::string> earlier_bytes = copy_composite(earlier);
+    for (const char* ext : {".tvx", ".tvi"})
+        fs::copy_file(strips + "/Runs/R1/img/mikrogen" + ext, mine + ext);
+
+    // the same job again, with the user's images open
+    while (ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win"))
+        ndtest_press_child(rep, 2);
+    zo_unload_image();
+    fs::remove_all(out());
+    info->DASprompt = 0;
+    s_bManual = 0; // (Manual holds until Next, Previous or Stop, into a next run)
+    ndtest_window_key(win, NDKEY_F1 + 8);
+    ASSERT_TRUE(waiting_before(1)) << said();
+    s_acquired_from = mine;
+    s_acquiring = install->file("acquiring");
+    CopyingSource source;
+    const std::string scanned = install->file("scanned");
+    ndtest_answer_files({scanned + ".tvx"});
+    mainNfySelMenuBar(win, ZO_CMD_TWAIN_SOURCE);
+    ASSERT_TRUE(waiting_before(1)) << said();
+    ASSERT_EQ(std::string(info->img_path), scanned + ".tvx");
+    zo_set_comments("Scanned by hand", 1);
+    ndtest_answer_alert(MH_CANCEL);
+    ndtest_press_child(das, 3); // Manual: the scan's comment asked about, kept
+    EXPECT_EQ(ndtest_pending(), 0) << "the scan's comment was not asked about";
+    EXPECT_EQ(zo_dasgrid_window(), nullptr);
+    EXPECT_EQ(std::string(info->img_path), scanned + ".tvx");
+    ASSERT_TRUE(waiting_before(1)) << said();
+    ndtest_answer_alert(MH_YES);
+    ndtest_press_child(das, 3); // Manual: the comment saved, the strip opened
+    EXPECT_EQ(ndtest_pending(), 0);
+    EXPECT_EQ(std::string(info->img_name), "strip1.tvx");
+    auto scan_files = [&scanned] {
+        std::vector<std::string> b;
+        for (const char* ext : {".tvx", ".tvi", ".zo", ".cmt"})
+            b.push_back(read_file(scanned + ext));
+        return b;
+    };
+    const std::vector<std::string> scan = scan_files();
+    EXPECT_NE(scan[3].find("Scanned by hand"), std::string::npos) << "the comment was lost";
+    ASSERT_NO_FATAL_FAILURE(draw(65, 65));
+    ASSERT_TRUE(waiting_before(1)) << said();
+    ndtest_press_child(das, 1);
+    ASSERT_TRUE(waiting_before(2)) << said();
+    ndtest_press_child(das, 1);
+    ASSERT_TRUE(ndtest_wait_until(run_ended, 120000)) << said();
+    ASSERT_TRUE(open_other(earlier + "/0815.tvx")) << said();
+    ndtest_clear_alerts();
+    ndtest_press_child(das, 3); // Manual: the unchanged composite goes unasked
+    EXPECT_EQ(std::string(info->img_name), "strip2.tvx");
+    ASSERT_NO_FATAL_FAILURE(draw(62, 68));
+    ASSERT_TRUE(ndtest_wait_until(run_ended, 120000)) << said();
+    ASSERT_TRUE(press_report()) << said();
+    EXPECT_EQ(ndtest_pending(), 0) << said();
+    EXPECT_TRUE(ndtest_alerts().empty()) << said();
+
+    EXPECT_EQ(reported_doc(), first_doc);
+    EXPECT_TRUE(bytes() == first) << "the pictures or the composite are not the strips' own";
+    EXPECT_TRUE(composite_bytes(earlier) == earlier_bytes) << "the earlier composite was changed";
+    EXPECT_TRUE(scan_files() == scan) << "the scan was changed";
 }

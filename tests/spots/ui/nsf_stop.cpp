@@ -82,12 +82,17 @@ class NsfRun : public MainWindow {
     }
     ND_WIDGET das() { return ndres_child(win, ZO_MAIN_DAS_PANEL); }
     // run: the series imported image by image, Next pressed after each
-    // until the last; false when the run did not end.
-    bool run() {
+    // until the last (or, by_import, File > Import > JPEG: Ctrl-J); false
+    // when the run did not end.
+    bool run(bool by_import = false) {
         ndtest_answer_dir(jpgs.path().c_str());
         ndtest_menu(win, ZO_CMD_TESK_2D);
-        for (size_t i = 0; i < names.size() && S_tesk_mode != TESK_MODE_NONE; i++)
-            ndtest_press_child(das(), 1);
+        for (size_t i = 0; i < names.size() && S_tesk_mode != TESK_MODE_NONE; i++) {
+            if (by_import)
+                ndtest_window_key(win, NDKEY_CHAR, 'j', NDMOD_CTRL);
+            else
+                ndtest_press_child(das(), 1);
+        }
         return S_tesk_mode == TESK_MODE_NONE && ndtest_pending() == 0;
     }
     // analyses: the composites' analysis files, average then maximum
@@ -336,4 +341,30 @@ TEST_F(NsfRun, AnImageTheUserOpensWhileTheRunWaitsStaysTheUsers) {
     ASSERT_EQ(ndtest_alerts().size(), 1u);
     EXPECT_EQ(ndtest_alerts()[0].text, ui_msg(UI_MSG_SAVE_CHANGES));
     EXPECT_FALSE(read_file(other + ".zo").empty()) << "the annotation was lost";
+}
+
+// A series taken on after each picture by the DAS panel's Next and
+// stopped, then run again and taken on by File > Import > JPEG (Ctrl-J):
+// a JPEG imported while the run waits is the run's next picture, no
+// picker opens, and the picture is counted once, so that Stop writes both
+// composites as the Next run's, byte for byte (counted twice, a picture
+// moved the average).
+TEST_F(NsfRun, AJpegImportedWhileTheRunWaitsIsItsNextPictureCountedOnce) {
+    ASSERT_EQ(zo_menu_config(win, zo_get_info_ptr()), 0);
+    const std::string avg = base + "20260305Avg", max = base + "20260305Max";
+    ASSERT_TRUE(run());
+    ndtest_press_child(das(), 2); // Stop
+    const std::vector<std::string> by_next_avg = files_of(avg), by_next_max = files_of(max);
+    ASSERT_FALSE(by_next_avg[0].empty());
+    mainNfySelMenuBar(win, ZO_CMD_CLOSE);
+
+    ndtest_clear_alerts();
+    const size_t pickers = ndtest_pickers().size();
+    ASSERT_TRUE(run(true));
+    EXPECT_EQ(ndtest_pickers().size(), pickers) << "a picker opened";
+    EXPECT_EQ(std::string(zo_get_info_ptr()->img_name), names.back() + ".tvx");
+    ndtest_press_child(das(), 2); // Stop
+    EXPECT_TRUE(ndtest_alerts().empty());
+    EXPECT_TRUE(files_of(avg) == by_next_avg) << "not the average of the Next run";
+    EXPECT_TRUE(files_of(max) == by_next_max) << "not the maximum of the Next run";
 }
