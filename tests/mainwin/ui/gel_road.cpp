@@ -116,6 +116,20 @@ class GelRoad : public MainWindow {
         ndtest_click(area, {x, y}, button, 0, twice);
     }
     // define: the Define command with the lane count panel answered.
+    // analyse_block: a block of six lanes over the whole gel, its bands
+    // found, all selected and quantified.
+    void analyse_block() {
+        define(false);
+        press(15, 30);
+        press(345, 30);
+        press(345, 285);
+        press(15, 285);
+        ASSERT_NE(zo_fd_band_window(), nullptr);
+        ndtest_press_child(zo_fd_band_window(), 0);
+        ASSERT_EQ(info->find_bands_done, 1);
+        ndtest_menu(win, ZO_CMD_SELECT_ALL);
+        ndtest_menu(win, ZO_CMD_QUANTIFY);
+    }
     void define(bool single) {
         ndtest_answer_modal([&](ND_WIDGET w) {
             ND_WIDGET group = ndres_child(w, LN_INFO_CHOICE);
@@ -297,19 +311,7 @@ TEST_F(GelRoad, SingleLanesDrawnPointByPointAndOneDragged) {
 // volumes, lane volumes, shares) is that of the same gel with 600 dpi in
 // its header, found and quantified alike.
 TEST_F(GelRoad, AResolutionAfterQuantifyingGivesTheVolumesOfANewFind) {
-    auto analyse = [&] {
-        define(false);
-        press(15, 30);
-        press(345, 30);
-        press(345, 285);
-        press(15, 285);
-        ASSERT_NE(zo_fd_band_window(), nullptr);
-        ndtest_press_child(zo_fd_band_window(), 0);
-        ASSERT_EQ(info->find_bands_done, 1);
-        ndtest_menu(win, ZO_CMD_SELECT_ALL);
-        ndtest_menu(win, ZO_CMD_QUANTIFY);
-    };
-    ASSERT_NO_FATAL_FAILURE(analyse());
+    ASSERT_NO_FATAL_FAILURE(analyse_block());
     give_resolution(win, MH_YES, "600");
     ASSERT_EQ(info->img_info->x_resolution, 42333);
     const std::string rescaled = text_report(win);
@@ -323,7 +325,7 @@ TEST_F(GelRoad, AResolutionAfterQuantifyingGivesTheVolumesOfANewFind) {
     unload_unsaved();
     path = other;
     ASSERT_NO_FATAL_FAILURE(open_image());
-    ASSERT_NO_FATAL_FAILURE(analyse());
+    ASSERT_NO_FATAL_FAILURE(analyse_block());
     const std::string fresh = text_report(win);
     EXPECT_GT(header_number(fresh, "Number of bands"), 10.0) << fresh;
     EXPECT_EQ(report_from(rescaled, "Size Interp."), report_from(fresh, "Size Interp."));
@@ -337,18 +339,6 @@ TEST_F(GelRoad, AResolutionAfterQuantifyingGivesTheVolumesOfANewFind) {
 // brings back, and it stays 50 through a later resolution, also from a
 // file saved before the quantity was marked as typed.
 TEST_F(GelRoad, ANormalisationReadFromABandsNameStaysAsTypedThroughAResolution) {
-    const auto analyse = [&] {
-        define(false);
-        press(15, 30);
-        press(345, 30);
-        press(345, 285);
-        press(15, 285);
-        ASSERT_NE(zo_fd_band_window(), nullptr);
-        ndtest_press_child(zo_fd_band_window(), 0);
-        ASSERT_EQ(info->find_bands_done, 1);
-        ndtest_menu(win, ZO_CMD_SELECT_ALL);
-        ndtest_menu(win, ZO_CMD_QUANTIFY);
-    };
     // normalise: the band of drawn[1] clicked, named (empty: left unnamed)
     // and made the reference
     const auto normalise = [&](const std::string& name) {
@@ -380,7 +370,7 @@ TEST_F(GelRoad, ANormalisationReadFromABandsNameStaysAsTypedThroughAResolution) 
         unload_unsaved();
         path = at_600;
         ASSERT_NO_FATAL_FAILURE(open_image());
-        ASSERT_NO_FATAL_FAILURE(analyse());
+        ASSERT_NO_FATAL_FAILURE(analyse_block());
         ASSERT_NO_FATAL_FAILURE(normalise(name));
         const double fresh_reference = info->band_hdr->norm_band_ii;
         const std::string fresh = text_report(win);
@@ -389,7 +379,7 @@ TEST_F(GelRoad, ANormalisationReadFromABandsNameStaysAsTypedThroughAResolution) 
         unload_unsaved();
         path = at_085;
         ASSERT_NO_FATAL_FAILURE(open_image());
-        ASSERT_NO_FATAL_FAILURE(analyse());
+        ASSERT_NO_FATAL_FAILURE(analyse_block());
         ASSERT_NO_FATAL_FAILURE(normalise(name));
         if (!name.empty()) {
             EXPECT_EQ(fresh_reference, 50.0);
