@@ -8,8 +8,9 @@
 
 struct ZO_INFO;
 
-// s_bManual: set by the Manual button, cleared by Previous, Next and Stop;
-// while set every grid definition of a run opens the manual grid.
+// s_bManual: set by the Manual button, cleared by Previous, Next and Stop,
+// and when a strip run starts; while set every grid definition of the run
+// opens the manual grid.
 extern int32_t s_bManual;
 // S_bDASReportBoth: set by ReportBoth, cleared by Report; the composite
 // report run then also writes its second report.

@@ -339,6 +339,15 @@ int zo_get_jpeg(int bOverwrite, int bInTeskElisa, int bInTeskNSF) {
             zo_elisa_dasalready_bump(current);
             set_text(info->img_path, sizeof info->img_path, path);
             set_text(info->img_name, sizeof info->img_name, other);
+            // its count is kept once its positive control was found (a
+            // layout chosen for it included); a strip whose grid never got
+            // that far takes its layout's, as its first import did, never
+            // none, or its automatic grid would fail for want of dots
+            if (dots <= 0) {
+                char again[PATH], name[PATH];
+                zo_razerir_imagepath("zo_get_jpeg", current, again, sizeof again, name, sizeof name,
+                                     &dots);
+            }
             s_iElisaDots = dots;
             SLOG("zo_get_jpeg", SLOG_EXIT, "strip already imported, 1");
             return 1;

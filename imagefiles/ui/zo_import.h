@@ -30,7 +30,8 @@ int zo_get_tiff(int bOverwrite);
 int zo_get_bitmap(int bOverwrite);
 
 // zo_get_jpeg: imports a JPEG: the strip image of the current assay in a
-// strip run (bInTeskElisa; 1 at once when this job imported it before),
+// strip run (bInTeskElisa; 1 at once when this job imported it before,
+// with the dot count kept for it, else its layout's, as s_iElisaDots),
 // the current image of the NSF folder in an NSF run (bInTeskNSF), else one
 // the user picks. 1 or 0 as zo_get_tiff.
 int zo_get_jpeg(int bOverwrite, int bInTeskElisa, int bInTeskNSF);

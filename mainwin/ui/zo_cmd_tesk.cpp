@@ -14,6 +14,7 @@
 
 #include "assays/info/zo_composite.h"
 #include "assays/info/zo_razerir_open.h"
+#include "assays/ui/zo_daspanel.h"
 #include "assays/ui/zo_elisa_job.h"
 #include "assays/zo_razerir.h"
 #include "core/info/zo_init.h"
@@ -137,6 +138,10 @@ void zo_cmd_tesk_result(ND_WIDGET widget, int id, int) {
             }
             plan->iNumImages = (uint32_t)zo_razerir_numimages();
             s_bCompositeOK = zo_elisa_compositeini((int)plan->iNumImages);
+            // Manual holds for the strips of the run it was pressed in (until
+            // Next, Previous or Stop); a new run grids its strips
+            // automatically
+            s_bManual = 0;
         }
         if (!keep_work(zo_could_lose(info, ZO_BLOTS), ZO_MSG_REDEFINE_GRID)) {
             no_run(plan);

@@ -104,8 +104,14 @@ int zo_DasPanelVisible(const char* caller, int next, int stop, int manual, int r
     if (g_bElisa && S_tesk_mode == TESK_MODE_NONE && zo_elisa_composite_written() != -1) report = 1;
     uint32_t index = S_tesk_ptr->iCurrImage;
     if (index == 0) g_bMustSaveCompositeReport = 1;
+    // the image the buttons step from: the one the run is at, or, while the
+    // run waits between two images (its next step its first op), the one
+    // just done, as the run already points at the next; Next and Previous
+    // then stay as they were after that image, whatever command comes
+    uint32_t done = index;
+    if (S_tesk_mode != TESK_MODE_NONE && S_curr_op == 0 && done > 0) done--;
     ND_WIDGET b = das_button(1, UI_LANG_NEXT, "Next");
-    if (S_tesk_ptr->iNumImages == index + 1) ndvgm_hide(b);
+    if (done + 1 >= S_tesk_ptr->iNumImages) ndvgm_hide(b);
     b = das_button(2, -1, nullptr);
     if (!stop) ndvgm_hide(b);
     b = das_button(3, -1, nullptr);
@@ -114,7 +120,7 @@ int zo_DasPanelVisible(const char* caller, int next, int stop, int manual, int r
         das_button(4, UI_LANG_REPORT, "Report");
         das_button(5, UI_LANG_REPORT_WITH_IMAGE, "Report with Image");
         b = das_button(0, UI_LANG_PREVIOUS, "Previous");
-        if (index == 0) ndvgm_hide(b);
+        if (done == 0) ndvgm_hide(b);
     }
     if (!report) {
         ndvgm_hide(ndres_child(S_daspanel_ptr, 4));

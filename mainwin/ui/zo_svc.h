@@ -27,12 +27,14 @@ int ReportIsSelectedOnly(int id);
 // current batch plan (none without a plan or for a plan without images,
 // but Stop alone while a stopped strip or NSF run's composite could not
 // be written, zo_elisa_composite_unwritten):
-// Next unless on the last image, Stop when stop is
+// Next while an image follows the run's image, Stop when stop is
 // set, Manual when manual is set (never in NSF mode), and in ELISA mode
 // Report, Report with Image (both only when report is set, or when no run
 // goes on and the strip run's composite was finished) and Previous
-// (not on the first image); while a run goes on the panel itself is
-// shown. caller and next are only traced. Sets
+// (while an image comes before the run's image); while a run goes on the
+// panel itself is shown. The run's image is the one it is at, or, while
+// it waits between two images, the one just done (the plan's index then
+// already names the next). caller and next are only traced. Sets
 // g_bMustSaveCompositeReport on the first image of a run, clears it
 // without a plan or a panel. Returns 1 when the panel exists, else 0.
 int zo_DasPanelVisible(const char* caller, int next, int stop, int manual, int report);

@@ -9,12 +9,14 @@
 // made long before the job keeps the run from starting, and the job given
 // with "-xrazerir" opens without the picker with the same folders.
 
+#include "assays/info/zo_razerir_open.h"
 #include "assays/zo_elisadb.h"
 #include "assays/zo_elisadb_match.h"
 #include "assays/zo_razerir.h"
 #include "core/info/zo_init.h"
 #include "core/mh_alert.h"
 #include "core/zo_argv.h"
+#include "imagefiles/ui/zo_import.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/tesk_ops.h"
 #include "mainwin/ui/tesk_step.h"
@@ -174,6 +176,32 @@ TEST_F(RazeRirJob, TheCommandLinesJobOpensWithoutThePicker) {
     EXPECT_TRUE(fs::is_directory(strips + "/results/txt"));
     EXPECT_EQ(S_tesk_ptr->iNumImages, 3u);
     EXPECT_EQ(std::string(zo_get_info_ptr()->img_path), strips + "/Runs/R1/img/strip1.tvx");
+    EXPECT_EQ(ndtest_pending(), 0);
+}
+
+// A strip the run imported before (Previous, or Next onto a strip already
+// done) is not imported again: it is the native image kept, with the dot
+// count saved once its positive control was found (a layout chosen for it
+// included), or, when none was saved (its positive control never found),
+// its layout's count as its first import had it, never none: its
+// automatic grid would fail for want of dots, whatever count an earlier
+// strip left.
+TEST_F(RazeRirJob, AStripImportedBeforeKeepsItsDotCount) {
+    ZO_INFO* info = zo_get_info_ptr();
+    ASSERT_EQ(zo_razerir_open(job.c_str(), info), ELISA_OK);
+    const std::string kept = strips + "/Runs/R1/img/strip2.tvx";
+    zo_elisa_dasalready_save(1, kept.c_str(), "strip2.tvx");
+    S_tesk_ptr->iCurrImage = 1; // strip2: ANA-12 by its alias, 14 dots
+    const struct { int saved, dots; } cases[] = {{0, 14}, {9, 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        if (c.saved) zo_elisa_dasalready_savedots(1, c.saved);
+        s_iElisaDots = 11; // the strip before's
+        info->img_path[0] = 0;
+        EXPECT_EQ(zo_get_jpeg(1, 1, 0), 1);
+        EXPECT_EQ(s_iElisaDots, c.dots);
+        EXPECT_EQ(std::string(info->img_path), kept);
+    }
     EXPECT_EQ(ndtest_pending(), 0);
 }
 

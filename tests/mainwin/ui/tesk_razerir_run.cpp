@@ -1499,7 +1499,6 @@ TEST_F(TeskRazeRirRun, ManualDrawsOnTheRunsStripWhateverImageIsOpen) {
     zo_unload_image();
     fs::remove_all(out());
     info->DASprompt = 0;
-    s_bManual = 0; // (Manual holds until Next, Previous or Stop, into a next run)
     ndtest_window_key(win, NDKEY_F1 + 8);
     ASSERT_TRUE(waiting_before(1)) << said();
     s_acquired_from = mine;
@@ -1549,4 +1548,91 @@ TEST_F(TeskRazeRirRun, ManualDrawsOnTheRunsStripWhateverImageIsOpen) {
     EXPECT_TRUE(bytes() == first) << "the pictures or the composite are not the strips' own";
     EXPECT_TRUE(composite_bytes(earlier) == earlier_bytes) << "the earlier composite was changed";
     EXPECT_TRUE(scan_files() == scan) << "the scan was changed";
+}
+
+// The README's example cut to three strips, a menu opened and a command
+// (View > Zoom 1:1) run while the run waits after each strip and after
+// its end: the panel offers what it offered before them. Waiting after a
+// strip the run already points at the next one; Next stays while a strip
+// follows the one done (the last one included), Previous while one comes
+// before it, and pressing them takes the run there.
+TEST_F(TeskRazeRirRun, ThePanelsButtonsStayWhateverCommandsComeBetween) {
+    ASSERT_NO_FATAL_FAILURE(readme_example(3));
+    ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
+    auto commands_between = [this] {
+        ndtest_open_menu(win, 1); // File, opened and closed
+        ndtest_menu(win, ZO_CMD_ZOOM_1_1);
+    };
+    ndtest_window_key(win, NDKEY_F1 + 8); // F9
+    ASSERT_TRUE(waiting_before(1)) << said();
+    EXPECT_EQ(panel(), (std::vector<int>{1, 2, 3})); // Next, Stop, Manual
+    commands_between();
+    EXPECT_EQ(panel(), (std::vector<int>{1, 2, 3}));
+    ndtest_press_child(das, 1); // Next
+    ASSERT_TRUE(waiting_before(2)) << said();
+    EXPECT_EQ(std::string(zo_get_info_ptr()->img_name), "mikrogen.tvx");
+    const std::vector<int> both = {0, 1, 2, 3}; // Previous, Next, Stop, Manual
+    EXPECT_EQ(panel(), both);
+    commands_between();
+    EXPECT_EQ(panel(), both);
+    ndtest_press_child(das, 0); // Previous: the strip before the one done
+    ASSERT_TRUE(waiting_before(1)) << said();
+    EXPECT_EQ(std::string(zo_get_info_ptr()->img_name), "strip1.tvx");
+    commands_between();
+    EXPECT_EQ(panel(), (std::vector<int>{1, 2, 3}));
+    ndtest_press_child(das, 1);
+    ASSERT_TRUE(waiting_before(2)) << said();
+    commands_between();
+    EXPECT_EQ(panel(), both);
+    ndtest_press_child(das, 1); // Next: the last strip
+    ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 120000)) << said();
+    EXPECT_EQ(std::string(zo_get_info_ptr()->img_name), "strip2.tvx");
+    const std::vector<int> at_end = {0, 3, 4, 5}; // Previous, Manual, Report both
+    EXPECT_EQ(panel(), at_end);
+    commands_between();
+    // (a command offers Stop again after the end: not what is tried here)
+    std::vector<int> now = panel();
+    now.erase(std::remove(now.begin(), now.end(), 2), now.end());
+    EXPECT_EQ(now, at_end);
+    ASSERT_TRUE(press_report()) << said();
+    EXPECT_EQ(ndtest_pending(), 0) << said();
+    EXPECT_TRUE(ndtest_alerts().empty()) << said();
+}
+
+// Manual pressed on the last strip of the README's example (two strips),
+// its drawing cancelled, the run reported; then the job run again: Manual
+// held for the strips of the run it was pressed in, and the new run grids
+// its first strip automatically, as every run starts.
+TEST_F(TeskRazeRirRun, ANewRunStartsWithTheAutomaticGrid) {
+    ASSERT_NO_FATAL_FAILURE(readme_example());
+    ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
+    ndtest_window_key(win, NDKEY_F1 + 8); // F9
+    ASSERT_TRUE(waiting_before(1)) << said();
+    ndtest_press_child(das, 1); // Next: the last strip
+    ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 120000)) << said();
+    ndtest_press_child(das, 3); // Manual
+    ASSERT_NE(zo_dasgrid_window(), nullptr) << "no drawing";
+    ndtest_press_child(zo_dasgrid_window(), 1); // Cancel
+    ASSERT_TRUE(ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 120000));
+    ASSERT_TRUE(press_report()) << said();
+
+    while (ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win"))
+        ndtest_press_child(rep, 2);
+    zo_unload_image();
+    zo_get_info_ptr()->DASprompt = 0; // the job of -xrazerir again
+    ndtest_window_key(win, NDKEY_F1 + 8);
+    ASSERT_TRUE(ndtest_wait_until(
+        [] {
+            return zo_dasgrid_window() != nullptr ||
+                   (S_tesk_mode != TESK_MODE_NONE && S_curr_op == 0 && S_tesk_ptr->iCurrImage == 1);
+        },
+        120000))
+        << said();
+    EXPECT_EQ(zo_dasgrid_window(), nullptr) << "the first strip opened the drawing";
+    const ZO_INFO* info = zo_get_info_ptr();
+    EXPECT_EQ(std::string(info->img_name), "strip1.tvx");
+    ASSERT_NE(info->blot_hdr, nullptr);
+    EXPECT_EQ(info->blot_hdr->num_cols, 14);
+    EXPECT_EQ(info->blot_hdr->f & BLOT_MANUAL_STRIP, 0u) << "drawn by hand";
+    EXPECT_TRUE(ndtest_alerts().empty()) << said();
 }

@@ -368,3 +368,28 @@ TEST_F(NsfRun, AJpegImportedWhileTheRunWaitsIsItsNextPictureCountedOnce) {
     EXPECT_TRUE(files_of(avg) == by_next_avg) << "not the average of the Next run";
     EXPECT_TRUE(files_of(max) == by_next_max) << "not the maximum of the Next run";
 }
+
+// A command (View > Zoom 1:1) run while the series waits after each
+// picture, and after its last: Next stays while a picture follows the one
+// done, the last one included (the run then already points at it), and
+// goes once none does; Stop stays throughout.
+TEST_F(NsfRun, NextStaysWhileAPictureFollowsWhateverCommandComesBetween) {
+    ASSERT_EQ(zo_menu_config(win, zo_get_info_ptr()), 0);
+    ndtest_answer_dir(jpgs.path().c_str());
+    ndtest_menu(win, ZO_CMD_TESK_2D);
+    for (size_t done = 1; done < names.size(); done++) {
+        ASSERT_NE(S_tesk_mode, TESK_MODE_NONE) << done;
+        ndtest_menu(win, ZO_CMD_ZOOM_1_1);
+        EXPECT_TRUE(ndvgm_is_visible(ndres_child(das(), 1))) << "no Next after picture " << done;
+        EXPECT_TRUE(ndvgm_is_visible(ndres_child(das(), 2))) << "no Stop after picture " << done;
+        ndtest_press_child(das(), 1); // Next
+    }
+    ASSERT_EQ(S_tesk_mode, TESK_MODE_NONE);
+    EXPECT_EQ(std::string(zo_get_info_ptr()->img_name), names.back() + ".tvx");
+    ndtest_menu(win, ZO_CMD_ZOOM_1_1);
+    EXPECT_FALSE(ndvgm_is_visible(ndres_child(das(), 1))) << "Next after the last picture";
+    EXPECT_TRUE(ndvgm_is_visible(ndres_child(das(), 2)));
+    ndtest_press_child(das(), 2); // Stop
+    EXPECT_FALSE(files_of(base + "20260305Avg")[2].empty());
+    EXPECT_EQ(ndtest_pending(), 0);
+}
