@@ -100,8 +100,13 @@ int zo_DasPanelVisible(const char* caller, int next, int stop, int manual, int r
     if (tesk_plan_is_dasreport()) stop = manual = 0;
     // a strip run done with its strips (its composite finished) stays
     // reportable whatever command comes between: Report is its only road
-    // to the host, and it tries again what could not be written
-    if (g_bElisa && S_tesk_mode == TESK_MODE_NONE && zo_elisa_composite_written() != -1) report = 1;
+    // to the host, and it tries again what could not be written. Stop,
+    // which its end took away, stays away: pressed then it would drop the
+    // run unreported, the host's results never written
+    if (g_bElisa && S_tesk_mode == TESK_MODE_NONE && zo_elisa_composite_written() != -1) {
+        report = 1;
+        stop = 0;
+    }
     uint32_t index = S_tesk_ptr->iCurrImage;
     if (index == 0) g_bMustSaveCompositeReport = 1;
     // the image the buttons step from: the one the run is at, or, while the

@@ -1589,11 +1589,9 @@ TEST_F(TeskRazeRirRun, ThePanelsButtonsStayWhateverCommandsComeBetween) {
     EXPECT_EQ(std::string(zo_get_info_ptr()->img_name), "strip2.tvx");
     const std::vector<int> at_end = {0, 3, 4, 5}; // Previous, Manual, Report both
     EXPECT_EQ(panel(), at_end);
+    // no Stop after the end either: it would drop the run unreported
     commands_between();
-    // (a command offers Stop again after the end: not what is tried here)
-    std::vector<int> now = panel();
-    now.erase(std::remove(now.begin(), now.end(), 2), now.end());
-    EXPECT_EQ(now, at_end);
+    EXPECT_EQ(panel(), at_end);
     ASSERT_TRUE(press_report()) << said();
     EXPECT_EQ(ndtest_pending(), 0) << said();
     EXPECT_TRUE(ndtest_alerts().empty()) << said();
