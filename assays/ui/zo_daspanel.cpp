@@ -18,7 +18,8 @@
 // panel's Done or Cancel resumes it before restarting at the grid step, so
 // the strip is reported once, into its own row. Manual draws on the run's
 // own strip only: an image the user opened or acquired since is settled
-// first, as before any replace of it, and the strip opened in its place.
+// first, as before any replace of it, and the strip opened in its place
+// with the automatic grid the run gave it, which Cancel keeps.
 //
 // The run's composite is finished in one place (zo_elisa_composite_finish)
 // whichever way the run ends: after its last strip's report, on its last
@@ -162,22 +163,37 @@ int fail(ZO_INFO* info, int type, int in_tesk, const char* reason, const char* o
     return 0;
 }
 
-// automatic: the grid from the positive control, the Mikrogen bands and
-// the remaining candidates.
-int automatic(ZO_INFO* info, int in_tesk, int chosen) {
+// built: the grid from the positive control, the Mikrogen bands and the
+// remaining candidates, on the strip's candidates found and filtered; 0
+// built, else the failure type of the step that failed (what it made of
+// the grid is left for the caller to discard).
+int built(ZO_INFO* info, int in_tesk, int chosen) {
     if ((info->define_grid_done || info->blot_grid) && zo_elisa_racktype() != ELISA_IMC)
         discard(info);
-    if (!zo_elisa_positive(chosen, info))
-        return fail(info, FAIL_POSITIVE, in_tesk, "cannot find positive dot", "DAS Grid failed #4");
+    if (!zo_elisa_positive(chosen, info)) return FAIL_POSITIVE;
     if (in_tesk) zo_elisa_dasalready_savedots((int)curr_image(), s_iElisaDots);
     zo_elisa_delete_left();
-    if (!zo_elisa_MKGIgG())
-        return fail(info, FAIL_IGG, in_tesk, "cannot find IgG band", "DAS Grid failed #5");
-    if (!zo_elisa_MKGcutoff())
-        return fail(info, FAIL_CUTOFF, in_tesk, "cannot find Cutoff band", "DAS Grid failed #6");
-    if (!zo_elisa_create(info))
-        return fail(info, FAIL_GRID, in_tesk, "cannot build the strip grid", "DAS Grid failed #6");
+    if (!zo_elisa_MKGIgG()) return FAIL_IGG;
+    if (!zo_elisa_MKGcutoff()) return FAIL_CUTOFF;
+    if (!zo_elisa_create(info)) return FAIL_GRID;
     info->define_grid_done = 1;
+    return 0;
+}
+
+// automatic: the strip's automatic grid (built), its outcome sent.
+int automatic(ZO_INFO* info, int in_tesk, int chosen) {
+    switch (built(info, in_tesk, chosen)) {
+    case FAIL_POSITIVE:
+        return fail(info, FAIL_POSITIVE, in_tesk, "cannot find positive dot", "DAS Grid failed #4");
+    case FAIL_IGG:
+        return fail(info, FAIL_IGG, in_tesk, "cannot find IgG band", "DAS Grid failed #5");
+    case FAIL_CUTOFF:
+        return fail(info, FAIL_CUTOFF, in_tesk, "cannot find Cutoff band", "DAS Grid failed #6");
+    case FAIL_GRID:
+        return fail(info, FAIL_GRID, in_tesk, "cannot build the strip grid", "DAS Grid failed #6");
+    default:
+        break;
+    }
     zo_inval_img("DAS Grid Defined");
     tesk_dispatch("DAS Grid Defined");
     return 1;
@@ -445,6 +461,25 @@ int strip_open(int index) {
     return STRIP_REOPENED;
 }
 
+// regrid: strip index, opened again for Manual, set up as the run's grid
+// step set it up (its labels, its width narrowed to the strip's end, its
+// candidate dots), so that it is drawn, reported and pictured as it would
+// be in place. A strip the run gridded gets its automatic grid back, as
+// it has it in place: Cancel reports and pictures it with that grid, and
+// Done draws over it. A strip the run left without a grid (its automatic
+// grid failed, or no layout was chosen) stays without one. The outcome
+// was said when the run first gridded the strip: nothing is sent now.
+void regrid(ZO_INFO* info, int index) {
+    if (zo_elisa_spots("DasPanelManual", info) == -1) return;
+    zo_elisa_filter(info);
+    const int why = zo_elisa_composite_why(index);
+    if (why != ELISA_ANALYSED && why != ELISA_NOT_REPORTED) return;
+    const int failed = built(info, 1, 1);
+    if (failed == 0) return;
+    SLOG("DasPanelManual", SLOG_WARNING, "strip %d not gridded again (%d)", index, failed);
+    if (info->define_grid_done || info->blot_grid) discard(info);
+}
+
 void manual() {
     // a reported run's plan holds the composite: no strip to draw
     if (tesk_plan_is_dasreport()) {
@@ -459,13 +494,7 @@ void manual() {
     s_iHeldStrip = -1;
     if (S_tesk_ptr) S_tesk_ptr->iCurrImage = (uint32_t)index;
     step_to(index);
-    // a strip opened again is set up as the run's grid step set it up (its
-    // labels, its width narrowed to the strip's end, its candidate dots),
-    // so that it is drawn, reported and pictured as it would be in place
-    if (open == STRIP_REOPENED) {
-        ZO_INFO* info = zo_get_info_ptr();
-        if (zo_elisa_spots("DasPanelManual", info) != -1) zo_elisa_filter(info);
-    }
+    if (open == STRIP_REOPENED) regrid(zo_get_info_ptr(), index);
     if (S_tesk_mode == TESK_MODE_NONE) tesk_restart("DasPanelManual", index);
     S_tesk_mode = TESK_MODE_NONE;
     zo_dasgrid_activate(zo_get_main_window(), s_iElisaDots);

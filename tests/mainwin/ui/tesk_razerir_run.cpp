@@ -1634,3 +1634,112 @@ TEST_F(TeskRazeRirRun, ANewRunStartsWithTheAutomaticGrid) {
     EXPECT_EQ(info->blot_hdr->f & BLOT_MANUAL_STRIP, 0u) << "drawn by hand";
     EXPECT_TRUE(ndtest_alerts().empty()) << said();
 }
+
+// Manual's drawing cancelled on each strip of the README's example cut to
+// three strips (AlphaDia, Mikrogen, AlphaDia), in a second run of the job:
+// with the strip open, then again over another image: while the run waits
+// after a strip, a scan acquired meanwhile; at the run's end, an earlier
+// strip image the user opened. Each Cancel leaves the strip gridded as the
+// automatic grid grids it, a strip opened again in the other image's place
+// included: its grid and its picture, and at Report the composite and the
+// host's results, are byte for byte those of the first run, where Manual
+// was never pressed.
+TEST_F(TeskRazeRirRun, ACancelledDrawingLeavesTheStripsAutomaticGridWhateverImageWasOpen) {
+    ASSERT_NO_FATAL_FAILURE(readme_example(3));
+    ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
+    ZO_INFO* info = zo_get_info_ptr();
+    const std::string img = out() + "/img";
+    const std::vector<std::string> names = {"strip1", "mikrogen", "strip2"};
+    // grid: the open strip's grid, cell by cell
+    auto grid = [info] {
+        std::string g;
+        const BLOT_HDR* h = info->blot_hdr;
+        if (!info->define_grid_done || !h || !info->blot_grid) return g;
+        g = std::to_string(h->num_rows) + "x" + std::to_string(h->num_cols) + " f" +
+            std::to_string(h->f) + "\n";
+        for (int c = 0; c < h->num_rows * h->num_cols; c++) {
+            const BLOT_CELL& b = info->blot_grid[c];
+            for (int v : {b.uleft_x, b.uleft_y, b.uright_x, b.uright_y, b.lright_x, b.lright_y,
+                          b.lleft_x, b.lleft_y})
+                g += std::to_string(v) + " ";
+            g += std::string(b.name) + " " + std::to_string(b.flags) + "\n";
+        }
+        return g;
+    };
+    // done: the run waits after strip, or has ended after the last one
+    auto done = [](unsigned strip) -> bool {
+        if (strip < 2) return waiting_before(strip + 1);
+        return ndtest_wait_until(
+            [] { return S_tesk_mode == TESK_MODE_NONE && ndtest_pending() == 0; }, 120000);
+    };
+    auto results = [this, &img] {
+        std::vector<std::string> b = composite_bytes(img);
+        b.push_back(read_file(out() + "/txt/0815.txt"));
+        return b;
+    };
+
+    // the run without Manual
+    std::vector<std::string> grids, pictures;
+    ndtest_window_key(win, NDKEY_F1 + 8); // F9
+    for (unsigned strip = 0; strip < 3; strip++) {
+        if (strip) ndtest_press_child(das, 1); // Next
+        ASSERT_TRUE(done(strip)) << said();
+        grids.push_back(grid());
+        ASSERT_FALSE(grids.back().empty()) << names[strip];
+        pictures.push_back(read_file(img + "/" + names[strip] + ".bmp"));
+    }
+    ASSERT_TRUE(press_report()) << said();
+    EXPECT_TRUE(ndtest_alerts().empty()) << said();
+    const std::string doc = reported_doc();
+    const std::vector<std::string> reported = results();
+    const std::string mine = install->file("mine");
+    for (const char* ext : {".tvx", ".tvi"})
+        fs::copy_file(strips + "/Runs/R1/img/mikrogen" + ext, mine + ext);
+
+    // the same job again, each strip's drawing cancelled
+    while (ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win"))
+        ndtest_press_child(rep, 2);
+    zo_unload_image();
+    fs::remove_all(out());
+    info->DASprompt = 0;
+    // the folder images were last opened or acquired into is a setting
+    // every analysis records, the composite's too: kept as the first run
+    // had it
+    const std::string folder = info->loc_images;
+    s_acquired_from = mine;
+    s_acquiring = install->file("acquiring");
+    CopyingSource source;
+    ndtest_window_key(win, NDKEY_F1 + 8);
+    for (unsigned strip = 0; strip < 3; strip++) {
+        if (strip) ndtest_press_child(das, 1);
+        ASSERT_TRUE(done(strip)) << said();
+        for (bool over_other : {false, true}) {
+            SCOPED_TRACE(names[strip] + (over_other ? ", over another image" : ""));
+            if (over_other && strip < 2) {
+                const std::string scanned = install->file("scanned" + std::to_string(strip));
+                ndtest_answer_files({scanned + ".tvx"});
+                mainNfySelMenuBar(win, ZO_CMD_TWAIN_SOURCE);
+                ASSERT_TRUE(done(strip)) << said();
+                ASSERT_EQ(std::string(info->img_path), scanned + ".tvx");
+            } else if (over_other) {
+                ASSERT_TRUE(open_other(strips + "/Runs/R1/img/strip1.tvx")) << said();
+            }
+            ndcore_strlcpy(info->loc_images, folder.c_str(), sizeof info->loc_images);
+            ndtest_press_child(das, 3); // Manual
+            EXPECT_EQ(std::string(info->img_name), names[strip] + ".tvx");
+            ND_WIDGET drawing = zo_dasgrid_window();
+            ASSERT_NE(drawing, nullptr) << "no drawing";
+            ndtest_press_child(drawing, 1); // Cancel
+            ASSERT_TRUE(done(strip)) << said();
+            EXPECT_EQ(grid(), grids[strip]);
+            EXPECT_TRUE(read_file(img + "/" + names[strip] + ".bmp") == pictures[strip])
+                << "not pictured with its automatic grid";
+        }
+    }
+    ndtest_clear_alerts();
+    ASSERT_TRUE(press_report()) << said();
+    EXPECT_EQ(ndtest_pending(), 0) << said();
+    EXPECT_TRUE(ndtest_alerts().empty()) << said();
+    EXPECT_EQ(reported_doc(), doc);
+    EXPECT_TRUE(results() == reported) << "not the composite or the text of the first run";
+}
