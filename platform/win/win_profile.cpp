@@ -144,11 +144,41 @@ bool has_break(const char* s) {
     return std::strpbrk(s, "\r\n") != nullptr;
 }
 
-// write_atomic: the lines into a temporary file beside path, then renamed
-// over it. mode is the old file's permission bits, or -1 for a new file.
+// TEMP_TRIES: how many temporary names a write tries, each taken by a
+// sweep between its making and its hold.
+constexpr int TEMP_TRIES = 100;
+
+// make_temp: a new temporary file "<path>.XXXXXX" (win_profile_is_temp_name)
+// into *name, held (*hold; -1 where the file system cannot hold a file, its
+// age then telling the start-up sweep that it may be a live write). Its
+// descriptor, or -1.
+int make_temp(const char* path, std::string* name, int* hold) {
+    *hold = -1;
+    for (int i = 0; i < TEMP_TRIES; i++) {
+        *name = std::string(path) + ".XXXXXX";
+        const int fd = mkstemp(name->data());
+        if (fd < 0) return -1;
+        const int h = win_hold_file(name->c_str(), 0);
+        const int err = errno;
+        if (h >= 0) {
+            *hold = h;
+            return fd;
+        }
+        if (err != WIN_ERR_HELD && err != WIN_ERR_NOT_FOUND) return fd;
+        // a start-up sweep took it before the hold: it goes with it
+        ::close(fd);
+    }
+    return -1;
+}
+
+// write_atomic: the lines into a temporary file beside path, held while it
+// lives (so that a start-up sweep never takes a write going on), then
+// renamed over path. mode is the old file's permission bits, or -1 for a
+// new file.
 bool write_atomic(const char* path, const std::vector<Line>& lines, int mode) {
-    std::string tmpl = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(tmpl.data());
+    std::string tmpl;
+    int hold = -1;
+    const int fd = make_temp(path, &tmpl, &hold);
     if (fd < 0) return false;
     std::string all;
     for (const Line& l : lines)
@@ -176,10 +206,36 @@ bool write_atomic(const char* path, const std::vector<Line>& lines, int mode) {
     if (::close(fd) != 0) ok = false;
     if (ok) ok = win_move_file(tmpl.c_str(), path) == 0;
     if (!ok) ::unlink(tmpl.c_str());
+    win_hold_release(hold);
     return ok;
 }
 
+// char_kind: 1 for a small letter, 2 a capital, 4 a digit (mkstemp's
+// alphabet), 0 any other character.
+int char_kind(char c) {
+    if (c >= 'a' && c <= 'z') return 1;
+    if (c >= 'A' && c <= 'Z') return 2;
+    return c >= '0' && c <= '9' ? 4 : 0;
+}
+
 } // namespace
+
+int win_profile_is_temp_name(const char* name) {
+    static const char ini[] = ".ini.";
+    const size_t suffix = sizeof ini - 1 + 6;
+    const size_t n = name ? std::strlen(name) : 0;
+    if (n <= suffix || std::strncmp(name + n - suffix, ini, sizeof ini - 1) != 0) return 0;
+    int kinds = 0;
+    for (size_t i = n - 6; i < n; i++) {
+        const int k = char_kind(name[i]);
+        if (k == 0) return 0;
+        kinds |= k;
+    }
+    // six of one kind is a word or a number a user gave a copy
+    // ("tarvexw.ini.backup", ".ini.202401"), which mkstemp makes about once
+    // in a hundred names: such a file is left rather than a user's taken
+    return kinds != 1 && kinds != 2 && kinds != 4;
+}
 
 long win_profile_get(const char* path, const char* section, const char* key, const char* dflt,
                      char* out, size_t size) {
