@@ -148,14 +148,14 @@ bool has_break(const char* s) {
 // sweep between its making and its hold.
 constexpr int TEMP_TRIES = 100;
 
-// make_temp: a new temporary file "<path>.XXXXXX" (win_profile_is_temp_name)
+// make_temp: a new temporary file "<path>.tvwXXXXXX" (win_profile_is_temp_name)
 // into *name, held (*hold; -1 where the file system cannot hold a file, its
 // age then telling the start-up sweep that it may be a live write). Its
 // descriptor, or -1.
 int make_temp(const char* path, std::string* name, int* hold) {
     *hold = -1;
     for (int i = 0; i < TEMP_TRIES; i++) {
-        *name = std::string(path) + ".XXXXXX";
+        *name = std::string(path) + ".tvwXXXXXX";
         const int fd = mkstemp(name->data());
         if (fd < 0) return -1;
         const int h = win_hold_file(name->c_str(), 0);
@@ -210,31 +210,23 @@ bool write_atomic(const char* path, const std::vector<Line>& lines, int mode) {
     return ok;
 }
 
-// char_kind: 1 for a small letter, 2 a capital, 4 a digit (mkstemp's
-// alphabet), 0 any other character.
-int char_kind(char c) {
-    if (c >= 'a' && c <= 'z') return 1;
-    if (c >= 'A' && c <= 'Z') return 2;
-    return c >= '0' && c <= '9' ? 4 : 0;
+// is_temp_char: one of mkstemp's letters or digits
+bool is_temp_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
 } // namespace
 
 int win_profile_is_temp_name(const char* name) {
-    static const char ini[] = ".ini.";
-    const size_t suffix = sizeof ini - 1 + 6;
+    // ".tvw" before the six is ours alone: a copy a user named
+    // ("tarvexw.ini.backup", "tarvexw.ini.Old123") is never taken for one
+    static const char mark[] = ".ini.tvw";
+    const size_t suffix = sizeof mark - 1 + 6;
     const size_t n = name ? std::strlen(name) : 0;
-    if (n <= suffix || std::strncmp(name + n - suffix, ini, sizeof ini - 1) != 0) return 0;
-    int kinds = 0;
-    for (size_t i = n - 6; i < n; i++) {
-        const int k = char_kind(name[i]);
-        if (k == 0) return 0;
-        kinds |= k;
-    }
-    // six of one kind is a word or a number a user gave a copy
-    // ("tarvexw.ini.backup", ".ini.202401"), which mkstemp makes about once
-    // in a hundred names: such a file is left rather than a user's taken
-    return kinds != 1 && kinds != 2 && kinds != 4;
+    if (n <= suffix || std::strncmp(name + n - suffix, mark, sizeof mark - 1) != 0) return 0;
+    for (size_t i = n - 6; i < n; i++)
+        if (!is_temp_char(name[i])) return 0;
+    return 1;
 }
 
 long win_profile_get(const char* path, const char* section, const char* key, const char* dflt,

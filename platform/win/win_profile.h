@@ -12,8 +12,8 @@
 // Writing replaces the key's line (or adds it at the end of its section,
 // or adds the section at the end of the file), keeps every other line byte
 // for byte, and replaces the file atomically: a temporary file in the same
-// folder ("tarvexw.ini.Ab12Cd": the file's name, a dot and six letters or
-// digits) is written, held while it lives, and renamed over the old one.
+// folder ("tarvexw.ini.tvwAb12Cd": the file's name, ".tvw" and six
+// letters or digits) is written, held while it lives, and renamed over the old one.
 #pragma once
 
 #include <cstddef>
@@ -39,8 +39,7 @@ int win_profile_put(const char* path, const char* section, const char* key, cons
 
 // win_profile_is_temp_name: 1 when name (a file name, without its folder)
 // is one that win_profile_put gives its temporary file beside an ini file:
-// a name ending in ".ini." and six letters or digits ("tarvexw.ini.Ab12Cd"),
-// with something before; else 0 ("notes.ini.bak" is none). Six of one
-// kind (small letters, capitals or digits: "tarvexw.ini.backup") are taken
-// as a copy's name a user chose, and give 0 too.
+// a name ending in ".ini.tvw" and six letters or digits
+// ("tarvexw.ini.tvwAb12Cd"), with something before; else 0
+// ("notes.ini.bak", "tarvexw.ini.Ab12Cd" are none).
 int win_profile_is_temp_name(const char* name);

@@ -67,18 +67,20 @@ TEST(TempSweep, TakesOnlyWhatAKilledWriterLeft) {
         {"plate01.tvx", 48, false},            // an image
         {"plate01.tvr", 48, false},            // the mark of its interrupted replace
         {"plate02.tvr.new", 48, false},        // a mark being written
-        {"tarvexw.ini.Ab12Cd", 48, true},      // a settings write killed before its rename
-        {"devices.ini.x9Z0aQ", 23.5, false},   // and one perhaps going on
+        {"tarvexw.ini.tvwAb12Cd", 48, true},   // a settings write killed before its rename
+        {"devices.ini.tvwx9Z0aQ", 23.5, false}, // and one perhaps going on
         {"tarvexw.ini.bak", 48, false},        // a user's copies, and names the writer
         {"tarvexw.ini.backup", 48, false},     // of the ini files does not make
         {"tarvexw.ini.202401", 48, false},     //
-        {"x.ini.Ab12C", 48, false},            //
-        {"x.ini.Ab12C!", 48, false},           //
-        {"x.ini.Ab12Cde", 48, false},          //
-        {"x.txt.Ab12Cd", 48, false},           //
-        {"x.INI.Ab12Cd", 48, false},           //
-        {".ini.Ab12Cd", 48, false},            //
-        {"tarvexw.ini.Ab12Cd.new", 48, false}, //
+        {"tarvexw.ini.Old123", 48, false},     //
+        {"tarvexw.ini.Ab12Cd", 48, false},     //
+        {"x.ini.tvwAb12C", 48, false},         //
+        {"x.ini.tvwAb12C!", 48, false},        //
+        {"x.ini.tvwAb12Cde", 48, false},       //
+        {"x.txt.tvwAb12Cd", 48, false},        //
+        {"x.INI.tvwAb12Cd", 48, false},        //
+        {".ini.tvwAb12Cd", 48, false},         //
+        {"tarvexw.ini.tvwAb12Cd.new", 48, false}, //
     };
     for (const auto& f : files) {
         write_file(dir.file(f.name), f.name);
@@ -118,8 +120,8 @@ TEST(TempSweep, AloneEveryUnheldFileGoesWhateverItsAge) {
         {"tvx12348.tmp", -2, false},      // written "ahead" by a share's clock
         {"tvx24680.tmp", 0, false},       // held: a window of this or another run
         {"tvx33333.tmp", 0, false},       // the kept header a mark names
-        {"tarvexw.ini.Ab12Cd", 0, true},  // a settings write killed before its rename
-        {"devices.ini.Qw3rTy", 0, false}, // held: one going on
+        {"tarvexw.ini.tvwAb12Cd", 0, true},  // a settings write killed before its rename
+        {"devices.ini.tvwQw3rTy", 0, false}, // held: one going on
     };
     for (const auto& f : files) {
         write_file(dir.file(f.name), f.name);
@@ -129,7 +131,7 @@ TEST(TempSweep, AloneEveryUnheldFileGoesWhateverItsAge) {
                                         "renaming\nkept 1:2 tvx33333.tmp\nend\n");
     const int hold = win_hold_file(dir.file("tvx24680.tmp").c_str(), 0);
     ASSERT_GE(hold, 0);
-    const int writing = win_hold_file(dir.file("devices.ini.Qw3rTy").c_str(), 0);
+    const int writing = win_hold_file(dir.file("devices.ini.tvwQw3rTy").c_str(), 0);
     ASSERT_GE(writing, 0);
     std::set<std::string> left = {"plate01.tvr", IO_SWEEP_RUNNING};
     for (const auto& f : files)
