@@ -22,6 +22,7 @@
 #include "core/io_temp.h"
 #include "core/sl_code.h"
 #include "platform/win/win_file.h"
+#include "platform/win/win_profile.h"
 
 #include <chrono>
 #include <map>
@@ -103,14 +104,16 @@ int io_temp_sweep_left(const char* folder) {
     const std::string marks = io_temp_marks(dir, names);
     int swept = 0;
     for (const std::string& n : names) {
-        if (!left_name(n)) continue;
+        // the settings' writes leave theirs beside the ini files here
+        const bool ini_temp = win_profile_is_temp_name(n.c_str());
+        if (!ini_temp && !left_name(n)) continue;
         const std::string path = dir + n;
         // (a time ahead of now: written by a machine whose clock is ahead)
         const long long written = win_file_time(path.c_str());
         const long long age = now - written;
         if (written < 0 || age < bound) continue;
         // (by its root: the files made under it are the replace's too)
-        if (marks.find(n.substr(0, 8)) != std::string::npos) {
+        if (!ini_temp && marks.find(n.substr(0, 8)) != std::string::npos) {
             SLOG("io_temp_sweep_left", SLOG_DETAIL4, "<%s> named by a mark: kept", n.c_str());
             continue;
         }

@@ -38,7 +38,8 @@ constexpr const char* IO_SWEEP_RUNNING = "tvxrun.lck";
 // io_temp_sweep_left: deletes from folder (null or empty: the temporary
 // folder, when one is set) every file that a killed report window (or any
 // killed writer of a temporary file) left: a name the program makes
-// ("tvw" or "tvx", five digits, ".tmp" or ".xml", nothing else), held by
+// ("tvw" or "tvx", five digits, ".tmp" or ".xml", and the temporary file of
+// an ini file's write, win_profile_is_temp_name: nothing else), held by
 // no process (a report window of this or another run holds its files),
 // named by no mark of an interrupted image replace in the folder (by its
 // root, "tvw12345": the next opening of the image needs what it names),

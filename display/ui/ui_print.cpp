@@ -20,8 +20,10 @@
 
 #include "display/ui/ui_print.h"
 
+#include "core/io_del.h"
 #include "core/io_file.h"
 #include "core/io_pick.h"
+#include "core/io_temp.h"
 #include "core/kx_ini.h"
 #include "core/mh_alert.h"
 #include "core/sl_code.h"
@@ -152,6 +154,8 @@ void ui_print(ND_WIDGET widget, const char* folder, const ND_RECT* rect,
     ND_PRINT_JOB job = nullptr;
     int failed = ND_PRINT_OK;
     char failed_file[sizeof(ND_PRINT_DEST::path)] = "";
+    char part[4096] = ""; // the temporary file of a print to a file
+    bool placed = false;  // and renamed over the file
     do {
         doc = ndvgm_print_doc_new();
         if (!doc || frame.caught) break;
@@ -179,18 +183,30 @@ void ui_print(ND_WIDGET widget, const char* folder, const ND_RECT* rect,
                 ndcore_strlcpy(dest.path, path, sizeof dest.path);
             }
             dest.reserved2 = 0;
+            // written as a held temporary file beside it (its folder first
+            // swept of what killed prints and other writes left there),
+            // renamed over it once whole
+            if (!io_temp_name_beside(part, sizeof part, dest.path)) {
+                failed = ND_PRINT_WRITE_FAILED;
+                ndcore_strlcpy(failed_file, dest.path, sizeof failed_file);
+                break;
+            }
+            ndvgm_print_job_set_part(job, part);
         }
         ndvgm_print_job_set_dest(job, &dest);
         ShownView shown;
         whole_image_begin(widget, rect, &shown);
         failed = ndvgm_print_job_run(job);
         whole_image_end(widget, shown);
+        placed = failed == ND_PRINT_OK;
         if (failed != ND_PRINT_OK && dest.kind == ND_DEST_FILE)
             ndcore_strlcpy(failed_file, dest.path, sizeof failed_file);
         SLOG("ui_print", SLOG_DETAIL4, "done, %d", failed);
     } while (false);
 
     // clean-up, on every path
+    if (part[0] && !placed) io_delete(part);
+    io_temp_let_go(part);
     ndvgm_print_job_free(job);
     ndvgm_print_doc_free(doc);
     ndvgm_print_set_defaults(&saved);

@@ -16,8 +16,10 @@
 // rendered as PDF and converted to PostScript by Ghostscript (ps2write),
 // except that a file named ".pdf" is written as PDF, text and pictures
 // alike, as a printer would print them.
-// Either file is made in a temporary file in the destination's folder that
-// replaces the destination only on success. Qt's PDF writer does not say
+// Either file is made in a temporary file in the destination's folder
+// (the caller's, held by it so that a sweep of that folder can tell one
+// that a killed print left, or one made here) that replaces the
+// destination only on success. Qt's PDF writer does not say
 // when its file could not be written (a full disk leaves it cut short or
 // empty), so every PDF is rendered into a work folder first, checked to
 // be whole, and only then copied beside the destination; a work folder
@@ -55,6 +57,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <string>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,8 +74,9 @@ struct NdPrintJob {
     ND_PRINT_DOC doc = nullptr;
     ND_PRINT_DEST dest{};
     QString printer_name;
-    int copies = 1;  // 1..ND_PRINT_MAX_COPIES, chosen in the dialog
-    int orient = -1; // chosen in the dialog: 0 portrait, 1 landscape; -1 as the page says
+    int copies = 1;   // 1..ND_PRINT_MAX_COPIES, chosen in the dialog
+    int orient = -1;  // chosen in the dialog: 0 portrait, 1 landscape; -1 as the page says
+    std::string part; // the caller's temporary file for a file, or "" (ndvgm_print_job_set_part)
 };
 
 static NdHandleTable<NdPrintDoc, ND_PRINT_DOC>& docs() {
@@ -153,6 +158,10 @@ void ndvgm_print_job_set_dest(ND_PRINT_JOB handle, const ND_PRINT_DEST* dest) {
     if (!job || !dest) return;
     job->dest = *dest;
     job->dest.path[sizeof job->dest.path - 1] = 0;
+}
+
+void ndvgm_print_job_set_part(ND_PRINT_JOB handle, const char* path) {
+    if (NdPrintJob* job = jobs().find(handle)) job->part = path ? path : "";
 }
 
 // dest_file: the file named in the print dialog becomes the destination's
@@ -360,18 +369,26 @@ static bool sync_file(const QString& path) {
     return ::fsync(f.handle()) == 0;
 }
 
-// replace_file: the destination's new content made by write in a
-// temporary file beside it, which then replaces the destination with its
-// permissions (or the usual ones); on any failure the temporary file goes
-// and the destination is untouched. write returns ND_PRINT_OK or a failure.
-static int replace_file(const char* dest_path, const std::function<int(const QString&)>& write) {
+// replace_file: the job's destination's new content made by write in a
+// temporary file beside it (the caller's, or one made here), which then
+// replaces the destination with its permissions (or the usual ones); on
+// any failure the destination is untouched, and a temporary file made
+// here goes (the caller's is left to the caller). write returns
+// ND_PRINT_OK or a failure.
+static int replace_file(const NdPrintJob* job, const std::function<int(const QString&)>& write) {
+    const char* dest_path = job->dest.path;
     const QString dest = QString::fromUtf8(dest_path);
     if (dest.isEmpty()) return ND_PRINT_FAILED;
-    QFileInfo info(dest);
-    QTemporaryFile part(info.absolutePath() + "/.print-XXXXXX.ps");
-    if (!part.open()) return ND_PRINT_WRITE_FAILED;
-    part.close();
-    int r = write(part.fileName());
+    QString name = QString::fromUtf8(job->part.c_str());
+    std::unique_ptr<QTemporaryFile> own;
+    if (name.isEmpty()) {
+        own =
+            std::make_unique<QTemporaryFile>(QFileInfo(dest).absolutePath() + "/.print-XXXXXX.ps");
+        if (!own->open()) return ND_PRINT_WRITE_FAILED;
+        own->close();
+        name = own->fileName();
+    }
+    int r = write(name);
     if (r != ND_PRINT_OK) return r;
     mode_t mode;
     struct stat st;
@@ -382,11 +399,11 @@ static int replace_file(const char* dest_path, const std::function<int(const QSt
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (::chmod(part.fileName().toUtf8().constData(), mode) != 0 || !sync_file(part.fileName()))
+    if (::chmod(name.toUtf8().constData(), mode) != 0 || !sync_file(name))
         return ND_PRINT_WRITE_FAILED;
-    if (ndcore_file_replace(part.fileName().toUtf8().constData(), dest_path, nullptr) != 0)
+    if (ndcore_file_replace(name.toUtf8().constData(), dest_path, nullptr) != 0)
         return ND_PRINT_WRITE_FAILED;
-    part.setAutoRemove(false);
+    if (own) own->setAutoRemove(false);
     return ND_PRINT_OK;
 }
 
@@ -449,7 +466,7 @@ static int print_to_file(const NdPrintJob* job, const NdPrintDoc* doc, QPrinter&
     if (!job->dest.path[0]) return ND_PRINT_FAILED;
     // a file holds every copy as a page of its own
     if (wants_pdf(job->dest.path))
-        return replace_file(job->dest.path, [&](const QString& part) {
+        return replace_file(job, [&](const QString& part) {
             return write_pdf(part, [&](const QString& pdf) {
                 pdf_printer(printer, pdf);
                 return print_pages(printer, image, doc->page, job->copies);
@@ -461,7 +478,7 @@ static int print_to_file(const NdPrintJob* job, const NdPrintDoc* doc, QPrinter&
     pdf_printer(printer, pdf);
     if (!print_pages(printer, image, doc->page, job->copies) || !pdf_whole(pdf))
         return ND_PRINT_WORK_FAILED;
-    return replace_file(job->dest.path, [&](const QString& part) {
+    return replace_file(job, [&](const QString& part) {
         int r = run_ghostscript(pdf, part);
         if (r == ND_PRINT_OK && QFileInfo(part).size() <= 0) r = ND_PRINT_GHOSTSCRIPT_FAILED;
         return r;
@@ -685,7 +702,7 @@ static int print_text(const NdPrintJob* job, const NdPrintDoc* doc,
     if (job->dest.kind == ND_DEST_FILE) {
         if (!job->dest.path[0]) return ND_PRINT_FAILED;
         if (wants_pdf(job->dest.path))
-            return replace_file(job->dest.path, [&](const QString& part) {
+            return replace_file(job, [&](const QString& part) {
                 return write_pdf(part, [&](const QString& pdf) {
                     QPrinter printer(QPrinter::HighResolution);
                     page_layout(printer, doc->page, job->orient);
@@ -696,7 +713,7 @@ static int print_text(const NdPrintJob* job, const NdPrintDoc* doc,
             });
         const TEXT_PAGES p =
             text_pages(doc->page, job->orient, longest_line(lines), kCourierAdvance);
-        return replace_file(job->dest.path, [&](const QString& part) {
+        return replace_file(job, [&](const QString& part) {
             return write_ps_text(part, lines, p, job->copies, headings);
         });
     }

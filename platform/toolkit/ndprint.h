@@ -88,6 +88,12 @@ void ndvgm_print_job_free(ND_PRINT_JOB job);
 int ndvgm_print_dialog(ND_PRINT_JOB job);
 void ndvgm_print_job_get_dest(ND_PRINT_JOB job, ND_PRINT_DEST* out);
 void ndvgm_print_job_set_dest(ND_PRINT_JOB job, const ND_PRINT_DEST* dest);
+// ndvgm_print_job_set_part: the temporary file (path, made by the caller
+// in the destination's folder, null or "" for none) in which a print to a
+// file is written and that is renamed over the destination once whole; a
+// print that fails leaves it, for the caller to delete. Without one the
+// job makes its own there (".print-XXXXXX.ps").
+void ndvgm_print_job_set_part(ND_PRINT_JOB job, const char* path);
 // ndvgm_print_job_run: prints; ND_PRINT_OK, or one of the failures above
 // (also raised on the error-trap chain), after which nothing was printed
 // and an existing destination file is untouched.

@@ -144,11 +144,41 @@ bool has_break(const char* s) {
     return std::strpbrk(s, "\r\n") != nullptr;
 }
 
-// write_atomic: the lines into a temporary file beside path, then renamed
-// over it. mode is the old file's permission bits, or -1 for a new file.
+// TEMP_TRIES: how many temporary names a write tries, each taken by a
+// sweep between its making and its hold.
+constexpr int TEMP_TRIES = 100;
+
+// make_temp: a new temporary file "<path>.tvwXXXXXX" (win_profile_is_temp_name)
+// into *name, held (*hold; -1 where the file system cannot hold a file, its
+// age then telling the start-up sweep that it may be a live write). Its
+// descriptor, or -1.
+int make_temp(const char* path, std::string* name, int* hold) {
+    *hold = -1;
+    for (int i = 0; i < TEMP_TRIES; i++) {
+        *name = std::string(path) + ".tvwXXXXXX";
+        const int fd = mkstemp(name->data());
+        if (fd < 0) return -1;
+        const int h = win_hold_file(name->c_str(), 0);
+        const int err = errno;
+        if (h >= 0) {
+            *hold = h;
+            return fd;
+        }
+        if (err != WIN_ERR_HELD && err != WIN_ERR_NOT_FOUND) return fd;
+        // a start-up sweep took it before the hold: it goes with it
+        ::close(fd);
+    }
+    return -1;
+}
+
+// write_atomic: the lines into a temporary file beside path, held while it
+// lives (so that a start-up sweep never takes a write going on), then
+// renamed over path. mode is the old file's permission bits, or -1 for a
+// new file.
 bool write_atomic(const char* path, const std::vector<Line>& lines, int mode) {
-    std::string tmpl = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(tmpl.data());
+    std::string tmpl;
+    int hold = -1;
+    const int fd = make_temp(path, &tmpl, &hold);
     if (fd < 0) return false;
     std::string all;
     for (const Line& l : lines)
@@ -176,10 +206,28 @@ bool write_atomic(const char* path, const std::vector<Line>& lines, int mode) {
     if (::close(fd) != 0) ok = false;
     if (ok) ok = win_move_file(tmpl.c_str(), path) == 0;
     if (!ok) ::unlink(tmpl.c_str());
+    win_hold_release(hold);
     return ok;
 }
 
+// is_temp_char: one of mkstemp's letters or digits
+bool is_temp_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 } // namespace
+
+int win_profile_is_temp_name(const char* name) {
+    // ".tvw" before the six is ours alone: a copy a user named
+    // ("tarvexw.ini.backup", "tarvexw.ini.Old123") is never taken for one
+    static const char mark[] = ".ini.tvw";
+    const size_t suffix = sizeof mark - 1 + 6;
+    const size_t n = name ? std::strlen(name) : 0;
+    if (n <= suffix || std::strncmp(name + n - suffix, mark, sizeof mark - 1) != 0) return 0;
+    for (size_t i = n - 6; i < n; i++)
+        if (!is_temp_char(name[i])) return 0;
+    return 1;
+}
 
 long win_profile_get(const char* path, const char* section, const char* key, const char* dflt,
                      char* out, size_t size) {

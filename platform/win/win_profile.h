@@ -12,7 +12,8 @@
 // Writing replaces the key's line (or adds it at the end of its section,
 // or adds the section at the end of the file), keeps every other line byte
 // for byte, and replaces the file atomically: a temporary file in the same
-// folder is written and renamed over the old one.
+// folder ("tarvexw.ini.tvwAb12Cd": the file's name, ".tvw" and six
+// letters or digits) is written, held while it lives, and renamed over the old one.
 #pragma once
 
 #include <cstddef>
@@ -35,3 +36,10 @@ int win_profile_has(const char* path, const char* section, const char* key);
 // cannot be stored in a profile line (empty key, a key with '=' or a
 // section with ']', a line break anywhere).
 int win_profile_put(const char* path, const char* section, const char* key, const char* value);
+
+// win_profile_is_temp_name: 1 when name (a file name, without its folder)
+// is one that win_profile_put gives its temporary file beside an ini file:
+// a name ending in ".ini.tvw" and six letters or digits
+// ("tarvexw.ini.tvwAb12Cd"), with something before; else 0
+// ("notes.ini.bak", "tarvexw.ini.Ab12Cd" are none).
+int win_profile_is_temp_name(const char* name);

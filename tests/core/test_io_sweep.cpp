@@ -1,17 +1,20 @@
 // The start-up sweep of the temporary folder: it takes only what a killed
-// writer left (the program's own temporary names and an older Tarvex's,
-// held by nobody, named by no mark of an interrupted replace, and while
-// another program runs there not written for a day) and leaves everything
-// else, on fixture folders whose files are aged by hand.
+// writer left (the program's own temporary names, an ini write's among
+// them, and an older Tarvex's, held by nobody, named by no mark of an
+// interrupted replace, and while another program runs there not written
+// for a day) and leaves everything else, on fixture folders whose files
+// are aged by hand.
 
 #include "core/io_sweep.h"
 #include "core/io_temp.h"
 #include "platform/win/win_file.h"
+#include "platform/win/win_profile.h"
 #include "tests/support/test_util.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -45,25 +48,39 @@ TEST(TempSweep, TakesOnlyWhatAKilledWriterLeft) {
         double hours; // since it was last written
         bool swept;
     } files[] = {
-        {"tvx12345.tmp", 48, true},      // a killed report window's report
-        {"tvx00000.xml", 25, true},      // and its XML
-        {"tvx12346.tmp", 23.5, false},   // written less than a day ago
-        {"tvx12347.tmp", 0, false},      // a write going on now
-        {"tvx12348.tmp", -2, false},     // written "ahead" by a share's clock
-        {"tvx33333.tmp", 48, false},     // the kept header a mark names
-        {"tvx44444.tmp", 48, false},     // a new image a mark being written names
-        {"tvx1234.tmp", 48, false},      // names the program does not make
-        {"tvx123456.tmp", 48, false},    //
-        {"tvx1234a.tmp", 48, false},     //
-        {"TVX12345.TMP", 48, false},     //
-        {"tvx12345.txt", 48, false},     //
-        {"tvx12345.tmp.new", 48, false}, //
-        {"atvx12345.tmp", 48, false},    //
-        {"tvw12345.tmp", 48, true},      // a report this Tarvex made
-        {"tvw77777.tmp", 48, false},     // of the root a mark names
-        {"plate01.tvx", 48, false},      // an image
-        {"plate01.tvr", 48, false},      // the mark of its interrupted replace
-        {"plate02.tvr.new", 48, false},  // a mark being written
+        {"tvx12345.tmp", 48, true},            // a killed report window's report
+        {"tvx00000.xml", 25, true},            // and its XML
+        {"tvx12346.tmp", 23.5, false},         // written less than a day ago
+        {"tvx12347.tmp", 0, false},            // a write going on now
+        {"tvx12348.tmp", -2, false},           // written "ahead" by a share's clock
+        {"tvx33333.tmp", 48, false},           // the kept header a mark names
+        {"tvx44444.tmp", 48, false},           // a new image a mark being written names
+        {"tvx1234.tmp", 48, false},            // names the program does not make
+        {"tvx123456.tmp", 48, false},          //
+        {"tvx1234a.tmp", 48, false},           //
+        {"TVX12345.TMP", 48, false},           //
+        {"tvx12345.txt", 48, false},           //
+        {"tvx12345.tmp.new", 48, false},       //
+        {"atvx12345.tmp", 48, false},          //
+        {"tvw12345.tmp", 48, true},            // a report this Tarvex made
+        {"tvw77777.tmp", 48, false},           // of the root a mark names
+        {"plate01.tvx", 48, false},            // an image
+        {"plate01.tvr", 48, false},            // the mark of its interrupted replace
+        {"plate02.tvr.new", 48, false},        // a mark being written
+        {"tarvexw.ini.tvwAb12Cd", 48, true},   // a settings write killed before its rename
+        {"devices.ini.tvwx9Z0aQ", 23.5, false}, // and one perhaps going on
+        {"tarvexw.ini.bak", 48, false},        // a user's copies, and names the writer
+        {"tarvexw.ini.backup", 48, false},     // of the ini files does not make
+        {"tarvexw.ini.202401", 48, false},     //
+        {"tarvexw.ini.Old123", 48, false},     //
+        {"tarvexw.ini.Ab12Cd", 48, false},     //
+        {"x.ini.tvwAb12C", 48, false},         //
+        {"x.ini.tvwAb12C!", 48, false},        //
+        {"x.ini.tvwAb12Cde", 48, false},       //
+        {"x.txt.tvwAb12Cd", 48, false},        //
+        {"x.INI.tvwAb12Cd", 48, false},        //
+        {".ini.tvwAb12Cd", 48, false},         //
+        {"tarvexw.ini.tvwAb12Cd.new", 48, false}, //
     };
     for (const auto& f : files) {
         write_file(dir.file(f.name), f.name);
@@ -82,7 +99,7 @@ TEST(TempSweep, TakesOnlyWhatAKilledWriterLeft) {
     left.insert("tvx55555.tmp");
     left.insert(IO_SWEEP_RUNNING);
 
-    EXPECT_EQ(io_temp_sweep_left(dir.path().c_str()), 3);
+    EXPECT_EQ(io_temp_sweep_left(dir.path().c_str()), 4);
     EXPECT_EQ(names_in(dir.path()), left);
     win_hold_release(other);
 }
@@ -98,11 +115,13 @@ TEST(TempSweep, AloneEveryUnheldFileGoesWhateverItsAge) {
         double hours;
         bool swept;
     } files[] = {
-        {"tvx12346.tmp", 0, true},    // written just before a kill
-        {"tvx12347.xml", 0.01, true}, //
-        {"tvx12348.tmp", -2, false},  // written "ahead" by a share's clock
-        {"tvx24680.tmp", 0, false},   // held: a window of this or another run
-        {"tvx33333.tmp", 0, false},   // the kept header a mark names
+        {"tvx12346.tmp", 0, true},        // written just before a kill
+        {"tvx12347.xml", 0.01, true},     //
+        {"tvx12348.tmp", -2, false},      // written "ahead" by a share's clock
+        {"tvx24680.tmp", 0, false},       // held: a window of this or another run
+        {"tvx33333.tmp", 0, false},       // the kept header a mark names
+        {"tarvexw.ini.tvwAb12Cd", 0, true},  // a settings write killed before its rename
+        {"devices.ini.tvwQw3rTy", 0, false}, // held: one going on
     };
     for (const auto& f : files) {
         write_file(dir.file(f.name), f.name);
@@ -112,13 +131,16 @@ TEST(TempSweep, AloneEveryUnheldFileGoesWhateverItsAge) {
                                         "renaming\nkept 1:2 tvx33333.tmp\nend\n");
     const int hold = win_hold_file(dir.file("tvx24680.tmp").c_str(), 0);
     ASSERT_GE(hold, 0);
+    const int writing = win_hold_file(dir.file("devices.ini.tvwQw3rTy").c_str(), 0);
+    ASSERT_GE(writing, 0);
     std::set<std::string> left = {"plate01.tvr", IO_SWEEP_RUNNING};
     for (const auto& f : files)
         if (!f.swept) left.insert(f.name);
 
-    EXPECT_EQ(io_temp_sweep_left(dir.path().c_str()), 2);
+    EXPECT_EQ(io_temp_sweep_left(dir.path().c_str()), 3);
     EXPECT_EQ(names_in(dir.path()), left);
     win_hold_release(hold);
+    win_hold_release(writing);
     // held shared from now on: no later start can hold it alone
     const int later = win_hold_file(dir.file(IO_SWEEP_RUNNING).c_str(), 0);
     EXPECT_LT(later, 0);
@@ -154,6 +176,36 @@ TEST(TempSweep, AHeldFileIsKeptAndTheTemporaryFolderIsTheDefault) {
     io_set_temp_dir(kept_dir.c_str());
     // a folder that cannot be read sweeps nothing, and says nothing
     EXPECT_EQ(io_temp_sweep_left(dir.file("none").c_str()), 0);
+}
+
+// s_sweep_folder, s_swept_during: the folder that sweeping_rename sweeps,
+// and what it took (-1: no sweep).
+std::string s_sweep_folder;
+int s_swept_during = -1;
+
+// sweeping_rename: a start alone in the folder sweeps it between a
+// write's end and its rename (a program of the folder that has not swept
+// yet, or another one using the ini files).
+int sweeping_rename(const char* from, const char* to) {
+    s_swept_during = io_temp_sweep_left(s_sweep_folder.c_str());
+    return std::rename(from, to);
+}
+
+// The temporary file of an ini write, fresh and unheld, would go with a
+// start alone in the folder: its writer holds it until it is renamed.
+TEST(TempSweep, AnIniWriteGoingOnIsNeverTaken) {
+    TempDir dir;
+    const std::string ini = dir.file("tarvexw.ini");
+    write_file(ini, "[ZO34]\nZoom=1\n");
+    s_sweep_folder = dir.path();
+    s_swept_during = -1;
+    const WIN_RENAME old = win_set_rename(sweeping_rename);
+    const int put = win_profile_put(ini.c_str(), "ZO34", "Zoom", "2");
+    win_set_rename(old);
+    EXPECT_EQ(s_swept_during, 0);
+    EXPECT_EQ(put, 1);
+    EXPECT_EQ(read_file(ini), "[ZO34]\nZoom=2\n");
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"tarvexw.ini", IO_SWEEP_RUNNING}));
 }
 
 } // namespace

@@ -13,19 +13,23 @@
 #include "platform/toolkit/ndres.h"
 #include "platform/toolkit/ndtest.h"
 #include "platform/toolkit/ndvgm.h"
+#include "platform/win/win_file.h"
 #include "tests/support/printed_pages.h"
 #include "tests/support/test_util.h"
 #include "tests/support/write_faults.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -209,6 +213,59 @@ TEST_F(Printing, AFailedPrintSaysSoAndLeavesNoFile) {
             EXPECT_EQ(read_file(old), "old");
         }
     }
+}
+
+// A print to a file is written in a temporary file beside it that it
+// holds while it lives (here seen by a Ghostscript that looks at the file
+// it is given), of a name the sweep of that folder knows: the first print
+// there deletes what a killed print (or another killed writer) left once
+// nobody holds it and nobody has written it for ten minutes, and no other.
+TEST_F(Printing, APrintsTemporaryFileIsHeldAndTheOnesKilledPrintsLeftGo) {
+    if (!fs::exists("/usr/bin/flock")) GTEST_SKIP() << "no flock to look at holds with";
+    fs::create_directories(dir.path() + "/looking");
+    write_file(dir.file("looking/gs"),
+               "#!/bin/sh\n"
+               "for a in \"$@\"; do\n"
+               "  case \"$a\" in -sOutputFile=*) f=\"${a#-sOutputFile=}\";; esac\n"
+               "done\n"
+               "if /usr/bin/flock -n \"$f\" true; then held=unheld; else held=held; fi\n"
+               "printf '%%!PS-Adobe-3.0\\n%% %s %s\\n' \"${f##*/}\" $held > \"$f\"\n");
+    fs::permissions(dir.file("looking/gs"), fs::perms::owner_all);
+    fs::create_directories(dir.path() + "/out");
+    const struct {
+        const char* name;
+        int minutes; // since it was last written
+        bool held, swept;
+    } left[] = {
+        {"tvw13579.tmp", 60, false, true}, // a killed print's
+        {"tvw24680.tmp", 5, false, false}, // perhaps a print going on elsewhere
+        {"tvw11111.tmp", 60, true, false}, // a print going on here
+    };
+    std::vector<int> holds;
+    std::set<std::string> after = {"page.ps"};
+    for (const auto& l : left) {
+        const std::string path = dir.file(std::string("out/") + l.name);
+        write_file(path, "%!PS-Adobe-3.0 partial");
+        fs::last_write_time(path,
+                            fs::file_time_type::clock::now() - std::chrono::minutes(l.minutes));
+        if (l.held) holds.push_back(win_hold_file(path.c_str(), 0));
+        if (!l.swept) after.insert(l.name);
+    }
+    const std::string ps = dir.file("out/page.ps");
+    {
+        SearchPath path(dir.path() + "/looking");
+        ndtest_clear_alerts();
+        ndtest_answer_print_file(ps.c_str());
+        ND_RECT area{0, 0, 120, 80};
+        ui_print(ndres_child(win, 2), nullptr, &area, nullptr);
+    }
+    EXPECT_TRUE(ndtest_alerts().empty());
+    const std::string printed = read_file(ps);
+    EXPECT_TRUE(std::regex_match(printed, std::regex("%!PS-Adobe-3.0\n% tvw[0-9]{5}\\.tmp held\n")))
+        << printed;
+    EXPECT_EQ(files_in(dir.path() + "/out"), after);
+    for (int h : holds)
+        win_hold_release(h);
 }
 
 // TempFolder: TMPDIR (where work files are made) is folder for the
