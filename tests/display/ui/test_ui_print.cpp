@@ -60,6 +60,18 @@ class Printing : public ::testing::Test {
             "gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage '" + ps + "' >/dev/null 2>&1";
         return std::system(cmd.c_str()) == 0;
     }
+    // fake_gs: a Ghostscript in folder that finds the file it is to write
+    // ($f) and then runs body.
+    void fake_gs(const std::string& folder, const std::string& body) {
+        fs::create_directories(dir.path() + "/" + folder);
+        const std::string gs = dir.file(folder + "/gs");
+        write_file(gs, "#!/bin/sh\n"
+                       "for a in \"$@\"; do\n"
+                       "  case \"$a\" in -sOutputFile=*) f=\"${a#-sOutputFile=}\";; esac\n"
+                       "done\n" +
+                           body);
+        fs::permissions(gs, fs::perms::owner_all);
+    }
     ND_WIDGET win = nullptr;
     ND_PRINT_SETTINGS defaults{};
     TempDir dir;
@@ -175,15 +187,8 @@ TEST_F(Printing, AnyFileNameTakesThePrint) {
 
 TEST_F(Printing, AFailedPrintSaysSoAndLeavesNoFile) {
     // a Ghostscript that starts writing, then fails
-    fs::create_directories(dir.path() + "/failing");
-    write_file(dir.file("failing/gs"),
-               "#!/bin/sh\n"
-               "for a in \"$@\"; do\n"
-               "  case \"$a\" in -sOutputFile=*) f=\"${a#-sOutputFile=}\";; esac\n"
-               "done\n"
-               "printf '%%!PS-Adobe-3.0 partial' > \"$f\"\n"
-               "exit 1\n");
-    fs::permissions(dir.file("failing/gs"), fs::perms::owner_all);
+    fake_gs("failing", "printf '%%!PS-Adobe-3.0 partial' > \"$f\"\n"
+                       "exit 1\n");
     fs::create_directories(dir.path() + "/none");
     fs::create_directories(dir.path() + "/out");
     std::string old = dir.file("out/old.ps"), fresh = dir.file("out/new.ps");
@@ -222,15 +227,9 @@ TEST_F(Printing, AFailedPrintSaysSoAndLeavesNoFile) {
 // nobody holds it and nobody has written it for ten minutes, and no other.
 TEST_F(Printing, APrintsTemporaryFileIsHeldAndTheOnesKilledPrintsLeftGo) {
     if (!fs::exists("/usr/bin/flock")) GTEST_SKIP() << "no flock to look at holds with";
-    fs::create_directories(dir.path() + "/looking");
-    write_file(dir.file("looking/gs"),
-               "#!/bin/sh\n"
-               "for a in \"$@\"; do\n"
-               "  case \"$a\" in -sOutputFile=*) f=\"${a#-sOutputFile=}\";; esac\n"
-               "done\n"
-               "if /usr/bin/flock -n \"$f\" true; then held=unheld; else held=held; fi\n"
-               "printf '%%!PS-Adobe-3.0\\n%% %s %s\\n' \"${f##*/}\" $held > \"$f\"\n");
-    fs::permissions(dir.file("looking/gs"), fs::perms::owner_all);
+    fake_gs("looking",
+            "if /usr/bin/flock -n \"$f\" true; then held=unheld; else held=held; fi\n"
+            "printf '%%!PS-Adobe-3.0\\n%% %s %s\\n' \"${f##*/}\" $held > \"$f\"\n");
     fs::create_directories(dir.path() + "/out");
     const struct {
         const char* name;

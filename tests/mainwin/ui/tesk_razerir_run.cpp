@@ -418,6 +418,21 @@ class TeskRazeRirRun : public MainWindow {
         ndtest_press_child(ndres_child(win, ZO_MAIN_DAS_PANEL), 4);
         return ndtest_wait_until([] { return S_tesk_mode == TESK_MODE_NONE; }, 60000);
     }
+    // again: after a first run reported, the scan a test acquires later
+    // (its mikrogen strip copied as the scanner's picture, returned) and
+    // the same job ready to run again: the reports closed, the strip
+    // unloaded, the run's output gone.
+    std::string again() {
+        const std::string mine = install->file("mine");
+        for (const char* ext : {".tvx", ".tvi"})
+            fs::copy_file(strips + "/Runs/R1/img/mikrogen" + ext, mine + ext);
+        while (ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win"))
+            ndtest_press_child(rep, 2);
+        zo_unload_image();
+        fs::remove_all(out());
+        zo_get_info_ptr()->DASprompt = 0;
+        return mine;
+    }
     std::string strips, job;
 };
 
@@ -1488,17 +1503,11 @@ TEST_F(TeskRazeRirRun, ManualDrawsOnTheRunsStripWhateverImageIsOpen) {
     EXPECT_TRUE(ndtest_alerts().empty()) << said();
     const std::string first_doc = reported_doc();
     const std::vector<std::string> first = bytes();
-    const std::string earlier = strips + "/earlier", mine = install->file("mine");
+    const std::string earlier = strips + "/earlier";
     const std::vector<std::string> earlier_bytes = copy_composite(earlier);
-    for (const char* ext : {".tvx", ".tvi"})
-        fs::copy_file(strips + "/Runs/R1/img/mikrogen" + ext, mine + ext);
 
     // the same job again, with the user's images open
-    while (ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win"))
-        ndtest_press_child(rep, 2);
-    zo_unload_image();
-    fs::remove_all(out());
-    info->DASprompt = 0;
+    const std::string mine = again();
     ndtest_window_key(win, NDKEY_F1 + 8);
     ASSERT_TRUE(waiting_before(1)) << said();
     s_acquired_from = mine;
@@ -1692,16 +1701,9 @@ TEST_F(TeskRazeRirRun, ACancelledDrawingLeavesTheStripsAutomaticGridWhateverImag
     EXPECT_TRUE(ndtest_alerts().empty()) << said();
     const std::string doc = reported_doc();
     const std::vector<std::string> reported = results();
-    const std::string mine = install->file("mine");
-    for (const char* ext : {".tvx", ".tvi"})
-        fs::copy_file(strips + "/Runs/R1/img/mikrogen" + ext, mine + ext);
 
     // the same job again, each strip's drawing cancelled
-    while (ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win"))
-        ndtest_press_child(rep, 2);
-    zo_unload_image();
-    fs::remove_all(out());
-    info->DASprompt = 0;
+    const std::string mine = again();
     // the folder images were last opened or acquired into is a setting
     // every analysis records, the composite's too: kept as the first run
     // had it
