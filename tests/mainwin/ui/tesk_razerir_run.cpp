@@ -1307,11 +1307,23 @@ int acquire_copy(const char*, const char*, const char* root, int, int, int) {
 const ZO_ACQUIRE_DEVICE kCopyingSource = {source_chosen, source_name, source_set, acquiring_root,
                                           acquire_copy,  nullptr,     nullptr,    nullptr,
                                           nullptr,       nullptr,     nullptr};
-// CopyingSource: the copying source in use while one exists.
+// CopyingSource: the copying source in use while one exists, its images
+// copies of from, acquired through the root acquiring.
 struct CopyingSource {
+    CopyingSource(const std::string& from, const std::string& acquiring) {
+        s_acquired_from = from;
+        s_acquiring = acquiring;
+    }
     const ZO_ACQUIRE_DEVICE* before = zo_acquire_set_device(&kCopyingSource);
     ~CopyingSource() { zo_acquire_set_device(before); }
 };
+
+// acquire: an image from the source in use (Select TWAIN Source), saved
+// as scanned.tvx.
+void acquire(ND_WIDGET win, const std::string& scanned) {
+    ndtest_answer_files({scanned + ".tvx"});
+    mainNfySelMenuBar(win, ZO_CMD_TWAIN_SOURCE);
+}
 
 } // namespace
 
@@ -1347,12 +1359,9 @@ TEST_F(TeskRazeRirRun, ImagesTheUserBringsInWhileARunWaitsStayTheUsers) {
     ndtest_clear_alerts();
     mainNfySelMenuBar(win, 12);
     ASSERT_TRUE(waiting_before(1)) << said();
-    s_acquired_from = mine;
-    s_acquiring = install->file("acquiring");
-    CopyingSource source;
+    CopyingSource source(mine, install->file("acquiring"));
     const std::string scanned = install->file("scanned");
-    ndtest_answer_files({scanned + ".tvx"});
-    mainNfySelMenuBar(win, ZO_CMD_TWAIN_SOURCE);
+    acquire(win, scanned);
     ASSERT_TRUE(waiting_before(1)) << said();
     ZO_INFO* info = zo_get_info_ptr();
     ASSERT_EQ(std::string(info->img_path), scanned + ".tvx");
@@ -1510,12 +1519,9 @@ TEST_F(TeskRazeRirRun, ManualDrawsOnTheRunsStripWhateverImageIsOpen) {
     const std::string mine = again();
     ndtest_window_key(win, NDKEY_F1 + 8);
     ASSERT_TRUE(waiting_before(1)) << said();
-    s_acquired_from = mine;
-    s_acquiring = install->file("acquiring");
-    CopyingSource source;
+    CopyingSource source(mine, install->file("acquiring"));
     const std::string scanned = install->file("scanned");
-    ndtest_answer_files({scanned + ".tvx"});
-    mainNfySelMenuBar(win, ZO_CMD_TWAIN_SOURCE);
+    acquire(win, scanned);
     ASSERT_TRUE(waiting_before(1)) << said();
     ASSERT_EQ(std::string(info->img_path), scanned + ".tvx");
     zo_set_comments("Scanned by hand", 1);
@@ -1708,9 +1714,7 @@ TEST_F(TeskRazeRirRun, ACancelledDrawingLeavesTheStripsAutomaticGridWhateverImag
     // every analysis records, the composite's too: kept as the first run
     // had it
     const std::string folder = info->loc_images;
-    s_acquired_from = mine;
-    s_acquiring = install->file("acquiring");
-    CopyingSource source;
+    CopyingSource source(mine, install->file("acquiring"));
     ndtest_window_key(win, NDKEY_F1 + 8);
     for (unsigned strip = 0; strip < 3; strip++) {
         if (strip) ndtest_press_child(das, 1);
@@ -1719,8 +1723,7 @@ TEST_F(TeskRazeRirRun, ACancelledDrawingLeavesTheStripsAutomaticGridWhateverImag
             SCOPED_TRACE(names[strip] + (over_other ? ", over another image" : ""));
             if (over_other && strip < 2) {
                 const std::string scanned = install->file("scanned" + std::to_string(strip));
-                ndtest_answer_files({scanned + ".tvx"});
-                mainNfySelMenuBar(win, ZO_CMD_TWAIN_SOURCE);
+                acquire(win, scanned);
                 ASSERT_TRUE(done(strip)) << said();
                 ASSERT_EQ(std::string(info->img_path), scanned + ".tvx");
             } else if (over_other) {
