@@ -113,9 +113,9 @@ bool swept_name(const std::string& n) {
     if (n.compare(0, 3, HELD_PREFIX) != 0) return false;
     if (ext == ".tmp" || ext == ".xml" || ext == ".tvi" || ext == ".tvk" || ext == ".cmt")
         return true;
-    for (const std::string& e : io_analysis_exts())
-        if (e == ext) return true;
-    return false;
+    // (the kinds are fixed: listed once, not at each name of a folder)
+    static const std::vector<std::string> analyses = io_analysis_exts();
+    return std::find(analyses.begin(), analyses.end(), ext) != analyses.end();
 }
 
 bool ends_with(const std::string& s, const char* end) {
