@@ -96,6 +96,9 @@ struct PAIR_FILES {
     // until made)
     std::vector<DROP> brings;
     bool has_owner = false; // an older Tarvex records none
+    // the mark of the renames: it records its files' stamps (an older
+    // Tarvex's: its state says so); a replace may have renamed something
+    bool renames = false;
     WIN_OWNER owner;
     long long written = 0; // when, by the writer's clock (seconds since 1970)
 };
@@ -150,8 +153,8 @@ bool is_regular(const std::string& path) {
 STAMP stamp_of(const std::string& path, const std::string& id) {
     WIN_FILE_STAMP now;
     STAMP st;
-    if (id.empty() || win_file_stamp(path.c_str(), &now) != 0 || !now.regular || now.id != id ||
-        now.size < 0)
+    if (id.empty() || win_file_stamp(path.c_str(), &now) != 0 || !now.regular ||
+        !win_same_file(now.id, id) || now.size < 0)
         return st;
     st.known = true;
     st.size = (unsigned long long)now.size;
@@ -536,6 +539,7 @@ bool parse(const std::string& text, const std::string& image, PAIR_FILES* m) {
     if (!m->brings.empty() && (!m->has_owner || m->image.compare(0, 3, "tvw") != 0)) return false;
     for (const auto& [id, whats] : stamps)
         if (!read_stamp_line(id, whats, stem, m)) return false;
+    m->renames = !stamps.empty() || (!m->has_owner && state == "renaming");
     return true;
 }
 
@@ -560,7 +564,7 @@ std::string text_of(const PAIR_FILES& m, const std::string& stem) {
 // replace's own files, as it recorded them). True when it is gone (or was
 // not that file).
 bool remove_if(const std::string& file, const std::string& id) {
-    if (id.empty() || id_of(file) != id) return true;
+    if (id.empty() || !win_same_file(id_of(file), id)) return true;
     return win_delete_file(file.c_str()) == 0;
 }
 
@@ -583,9 +587,12 @@ int found(const std::string& file, const std::string& id, const STAMP& st) {
              file.c_str());
         return FOUND_OTHER;
     }
-    if (now.id != id) return FOUND_OTHER;
+    if (!win_same_file(now.id, id)) return FOUND_OTHER;
     if (st.known && (now.size < 0 || (unsigned long long)now.size != st.size ||
                      now.mtime_s != st.seconds || now.mtime_ns != st.nanoseconds)) {
+        // (on a disk that numbers its files anew at each mount, a number
+        // tells no file: only with its stamp is it the file recorded)
+        if (!win_file_id_lasts(id)) return FOUND_OTHER;
         SLOG("io_pair_recover", SLOG_DETAIL1,
              "<%s> was written since the mark recorded it: left as it is (%lld bytes, now %lld)",
              file.c_str(), (long long)st.size, now.size);
@@ -635,7 +642,7 @@ bool remove_recorded(const std::string& file, const std::string& id) {
 bool remove_image(const std::string& file, const std::string& id) {
     WIN_FILE_STAMP now;
     if (win_file_stamp(file.c_str(), &now) != 0 || !now.regular) return true;
-    if (now.id == id || now.size == 0) return win_delete_file(file.c_str()) == 0;
+    if (win_same_file(now.id, id) || now.size == 0) return win_delete_file(file.c_str()) == 0;
     return true;
 }
 
@@ -829,6 +836,44 @@ std::string odd_file(const std::string& folder, const PAIR_FILES& m) {
     return "";
 }
 
+// unknown_again: whether the mark m of the renames of the image in folder
+// names none of its files as it recorded them, on a disk whose identities
+// do not last (win_file_id_lasts): one that numbers its files anew at each
+// mount (an exFAT stick plugged in again). Its replace may then have
+// renamed anything, and no reading of the files tells what: settled as
+// found, the image could keep another image's header or analysis.
+// (Where identities last, a mark of the renames always finds one of its
+// files, the image or its header new or the temporaries: none found is a
+// mark of a replace whose files were put right by hand.)
+bool unknown_again(const std::string& folder, const PAIR_FILES& m) {
+    if (!m.renames || win_file_id_lasts(m.image_id)) return false;
+    const std::string target = folder + m.target;
+    const std::vector<DROP> named_files = [&] {
+        std::vector<DROP> v = {
+            {target, m.image_id, m.image_stamp},
+            {folder + m.image, m.image_id, m.image_stamp},
+            {root_of(target.c_str()) + ".tvi", m.header_id, m.header_stamp},
+            {folder + m.header, m.header_id, m.header_stamp},
+            {folder + (m.kept.empty() ? kept_of(m.image) : m.kept), m.kept_id, m.kept_stamp}};
+        for (const DROP& d : m.drops)
+            v.push_back({folder + d.name, d.id, d.stamp});
+        for (const DROP& b : m.brings)
+            v.push_back({folder + brought_name(m.image, b.name), b.id, b.stamp});
+        return v;
+    }();
+    // a number of such a disk may be another file's since: a file is known
+    // again by its number and its stamp, where the mark has them (an older
+    // Tarvex's has none: by its number alone)
+    bool stamped = false;
+    for (const DROP& f : named_files)
+        stamped = stamped || f.stamp.known;
+    for (const DROP& f : named_files)
+        if (stamped ? f.stamp.known && found(f.name, f.id, f.stamp) == FOUND_IT
+                    : found(f.name, f.id, STAMP()) != FOUND_OTHER)
+            return false;
+    return true;
+}
+
 // may_settle: whether the mark m at path (null: one that does not read as
 // a mark), not held by another open (held: this process holds it now,
 // which proves nothing where holds are not shared; false where holds
@@ -876,12 +921,60 @@ bool may_settle(const std::string& path, const std::string& folder, const PAIR_F
     }
 }
 
+// same_letters: a and b are the same name but for the letter case of
+// ASCII letters.
+bool same_letters(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); k++)
+        if (std::tolower((unsigned char)a[k]) != std::tolower((unsigned char)b[k])) return false;
+    return true;
+}
+
+// target_as_written: the image's file name as the mark of text names it,
+// when that name is the image's but in other letters and names the very
+// file image names in folder (a folder that takes a name in either letter
+// case, an exFAT stick: a replace of "PLATE02.TVX" saved as
+// "plate02.tvx"), else image. Both names name one file when they are one
+// file's (its identity), or when the folder lists one name alone in
+// either letter case, and finds a file under each (a disk that numbers a
+// file by the name it is asked by, as exFAT through FUSE does, gives the
+// two names two numbers). Where names differ in case as different files,
+// the target names another file, or none, and the mark is not the image's.
+std::string target_as_written(const std::string& text, const std::string& folder,
+                              const std::string& image) {
+    const std::string key = std::string(MARK_FIRST) + "\ntarget ";
+    if (text.compare(0, key.size(), key) != 0) return image;
+    const size_t end = text.find('\n', key.size());
+    if (end == std::string::npos) return image;
+    const std::string target = text.substr(key.size(), end - key.size());
+    if (target == image || !is_name(target) || !same_letters(target, image)) return image;
+    WIN_FILE_STAMP named, opened;
+    if (win_file_stamp((folder + target).c_str(), &named) != 0 ||
+        win_file_stamp((folder + image).c_str(), &opened) != 0 || !named.regular || !opened.regular)
+        return image;
+    bool one = named.id == opened.id;
+    if (!one) {
+        // (a case-sensitive folder finds a name only as it lists it: two
+        // names found are two entries)
+        std::vector<std::string> names;
+        int listed = 0;
+        if (win_list_dir(folder.empty() ? "." : folder.c_str(), names) == 0)
+            for (const std::string& n : names)
+                listed += same_letters(n, target) ? 1 : 0;
+        one = listed == 1;
+    }
+    if (!one) return image;
+    SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> names <%s> in other letters: the same file",
+         target.c_str(), image.c_str());
+    return target;
+}
+
 // in_hand: the mark in hand whose file is the file at path, or null.
 IO_PAIR_MARK* in_hand(const std::string& path) {
     const std::string id = id_of(path);
     if (id.empty()) return nullptr;
     for (IO_PAIR_MARK* h : s_in_hand)
-        if (h->id == id) return h;
+        if (win_same_file(h->id, id)) return h;
     return nullptr;
 }
 
@@ -931,7 +1024,7 @@ int settle_file(const std::string& path, bool named, const std::string& folder,
     const std::string id = id_of(path);
     const std::string text = read_mark(path, hold);
     PAIR_FILES m;
-    const bool whole = parse(text, image, &m);
+    const bool whole = parse(text, target_as_written(text, folder, image), &m);
     std::string why;
     int state = IO_PAIR_SETTLED;
     if (!may_settle(path, folder, whole ? &m : nullptr, hold >= 0, &why)) {
@@ -942,6 +1035,14 @@ int settle_file(const std::string& path, bool named, const std::string& folder,
         SLOG("io_pair_recover", SLOG_ERROR, "BIG TROUBLE: <%s> is no mark (%s%s), removed",
              path.c_str(), why.c_str(), named_odd.c_str());
         if (!remove_if(path, id)) state = IO_PAIR_STUCK;
+    } else if (named && unknown_again(folder, m)) {
+        // kept with every file it names (the sweeps leave what a mark
+        // names), for its user to put right: the image is not read past it
+        SLOG("io_pair_recover", SLOG_ERROR,
+             "<%s> cannot be settled: none of its files is known again (their disk numbers its "
+             "files anew when it is mounted again): kept with them",
+             path.c_str());
+        state = IO_PAIR_STUCK;
     } else {
         SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> settled: %s", path.c_str(), why.c_str());
         if (!settle(folder, m, named) || !remove_if(path, id)) {
@@ -1069,8 +1170,8 @@ int io_pair_recover(const char* path, const char* own_tvx) {
     // the same image (this process is single-threaded: it is not renaming)
     if (const IO_PAIR_MARK* h = have_mark ? in_hand(mark) : nullptr) {
         // (its new image by name: a writer may have put another file there)
-        const bool own = !own_tvx || h->image == own_tvx ||
-                         (h->image_id == id_of(own_tvx) && !h->image_id.empty());
+        const bool own =
+            !own_tvx || h->image == own_tvx || win_same_file(h->image_id, id_of(own_tvx));
         SLOG("io_pair_recover", SLOG_EXIT, "in hand, %s", own ? "own" : "busy");
         return own ? IO_PAIR_OWN : IO_PAIR_BUSY;
     }
@@ -1117,6 +1218,15 @@ std::string io_pair_left(const char* path) {
     if (is_regular(mark)) return mark;
     if (is_regular(mark + ".new")) return mark + ".new";
     return "";
+}
+
+bool io_pair_unknown(const char* path) {
+    const std::string mark = io_pair_mark_name(path);
+    if (mark.empty() || !is_regular(mark)) return false;
+    const std::string folder = folder_of(mark), image = image_file(path);
+    const std::string text = read_mark(mark, -1);
+    PAIR_FILES m;
+    return parse(text, target_as_written(text, folder, image), &m) && unknown_again(folder, m);
 }
 
 int io_pair_mark_writing(IO_PAIR_MARK* mark, const char* new_tvx, const char* path) {
@@ -1166,7 +1276,7 @@ std::string io_pair_bringing(const char* new_tvx, const char* ext) {
     IO_PAIR_MARK* naming = nullptr;
     const std::string new_id = id_of(new_tvx);
     for (IO_PAIR_MARK* h : s_in_hand)
-        if (h->image == new_tvx || (!new_id.empty() && h->image_id == new_id)) naming = h;
+        if (h->image == new_tvx || win_same_file(h->image_id, new_id)) naming = h;
     if (!naming) return "";
     const std::string stem = name_of(root_of(naming->target.c_str()));
     const std::string image = name_of(naming->target);
@@ -1215,7 +1325,7 @@ IO_PAIR_MARK* io_pair_held(const char* path, const char* new_tvx) {
     const std::string name = io_pair_mark_name(path);
     if (name.empty() || !new_tvx) return nullptr;
     IO_PAIR_MARK* h = in_hand(name);
-    return h && (h->image == new_tvx || h->image_id == id_of(new_tvx)) ? h : nullptr;
+    return h && (h->image == new_tvx || win_same_file(h->image_id, id_of(new_tvx))) ? h : nullptr;
 }
 
 int io_pair_mark_renaming(IO_PAIR_MARK* mark, const char* new_tvx, const char* new_tvi,

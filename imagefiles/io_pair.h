@@ -180,6 +180,13 @@ long long io_pair_set_wait_ms(long long ms);
 // when there is none.
 std::string io_pair_left(const char* path);
 
+// io_pair_unknown: whether the mark left beside the image at path (see
+// io_pair_left) is one that no opening can settle: its files lie on a disk
+// that numbers them anew at each mount (an exFAT stick plugged in again),
+// and none of them is known again. It stays, with every file it names, for
+// the user to put the image right by hand; the sweeps leave what it names.
+bool io_pair_unknown(const char* path);
+
 // io_pair_mark_writing: marks that new_tvx (a temporary file beside path)
 // is being written as path's new image, with its ".tvi" (root(new_tvx) +
 // ".tvi") and the old ".tvi" kept (root(new_tvx) + ".tvk") that a replace

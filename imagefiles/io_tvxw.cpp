@@ -150,7 +150,7 @@ int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_
     // delete_kept: the old header's kept name goes, while it is the one made
     auto delete_kept = [&] {
         std::string id;
-        if (!kept.empty() && win_file_id(kept.c_str(), &id) == 0 && id == kept_id)
+        if (!kept.empty() && win_file_id(kept.c_str(), &id) == 0 && win_same_file(id, kept_id))
             win_delete_file(kept.c_str());
         kept.clear();
     };
@@ -238,7 +238,7 @@ int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_
         // process's recovery may have settled the replace meanwhile)
         std::string now;
         const bool new_in_place = have_new_tvi && !header_id.empty() &&
-                                  win_file_id(old_tvi, &now) == 0 && now == header_id;
+                                  win_file_id(old_tvi, &now) == 0 && win_same_file(now, header_id);
         std::string kept_now;
         bool restored = !new_in_place;
         if (new_in_place && kept.empty()) {
@@ -246,7 +246,7 @@ int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_
             // or gone (it is the one this replace put there)
             restored = win_rename_file(old_tvi, new_tvi) == 0 || win_delete_file(old_tvi) == 0;
         } else if (new_in_place && win_file_id(kept.c_str(), &kept_now) == 0 &&
-                   kept_now == kept_id) {
+                   win_same_file(kept_now, kept_id)) {
             // the new header keeps its own name too where the disk has links
             // (the old one is put back by one rename: never no ".tvi" at all)
             win_link_file(old_tvi, new_tvi);

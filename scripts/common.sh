@@ -14,6 +14,8 @@ TARVEX_TEST_PACKAGES=(
     # the system's own scanner backends and their configuration, which a
     # start-up test runs with as a lab machine has them
     libsane1 libsane-common
+    # an exFAT stick, mounted and mounted again by the image replace's tests
+    exfat-fuse exfatprogs e2fsprogs
 )
 # scripts/fuzz.sh: clang with the libFuzzer and sanitizer runtimes, and
 # ImageMagick for the image readers' seeds.

@@ -84,6 +84,14 @@ const char* const kUnsettledText =
     "stopped) and could not be finished or undone now, or another Tarvex is "
     "still changing it.\nLeft beside it: %s\nOpen it again once no other Tarvex "
     "works on it and its folder can be written.";
+// kUnknownText: the same, for a mark whose files its disk no longer tells
+// (mounted again since, it numbered them anew): no later opening settles it.
+const char* const kUnknownText =
+    "\"%s\" was not opened: a change to it was cut short, and its disk was mounted "
+    "again since (a stick plugged in again), which gave its files new numbers: Tarvex "
+    "can no longer tell the files the change wrote.\nLeft beside it, with every file it "
+    "names: %s\nPut the image right by hand (see the README on changes cut short), or "
+    "from a backup, then delete that file.";
 
 // The lock this run made for the current image ("" when none).
 std::string s_own_lock;
@@ -370,7 +378,9 @@ void zo_load_image(ND_WIDGET main_window) {
     if (read != 0 || !img->memory_image || !ndvgm_pixmap_load(img->icon, img->memory_image)) {
         const std::string left = read != 0 ? io_pair_left(info->img_path) : "";
         if (!left.empty())
-            mh_alert(MH_ALERT_ERROR, kUnsettledText, info->img_path, left.c_str());
+            mh_alert(MH_ALERT_ERROR,
+                     io_pair_unknown(info->img_path) ? kUnknownText : kUnsettledText,
+                     info->img_path, left.c_str());
         else if (read != 0)
             mh_alert(MH_ALERT_ERROR, zo_msg(ZO_MSG_CANNOT_READ), info->img_path);
         else
@@ -460,8 +470,12 @@ int zo_load_imageNG(int bHaveIcon) {
         if (!left.empty())
             OutLogLog("zo_load_imageNG",
                       "Image '%s' not opened: a change to it that was cut short cannot be "
-                      "settled now ('%s' is left beside it)",
-                      name, left.substr(left.rfind('/') + 1).c_str());
+                      "settled %s ('%s' is left beside it)",
+                      name,
+                      io_pair_unknown(info->img_path)
+                          ? "here: its disk was mounted again and no longer tells its files"
+                          : "now",
+                      left.substr(left.rfind('/') + 1).c_str());
         else
             OutLogLog("zo_load_imageNG", "Failed to io_load '%s'", name);
         SLOG("zo_load_imageNG", SLOG_EXIT, "cannot read, 1");

@@ -101,6 +101,24 @@ int win_file_id(const char* path, std::string* id) {
     return 0;
 }
 
+// past_device: the part of identity id after its device number ("" when it
+// has none).
+static std::string past_device(const std::string& id) {
+    const size_t colon = id.find(':');
+    return colon == std::string::npos || colon == 0 ? std::string() : id.substr(colon + 1);
+}
+
+bool win_same_file(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    if (!win_file_id_lasts(a) || !win_file_id_lasts(b)) return a == b;
+    return past_device(a) == past_device(b);
+}
+
+bool win_file_id_lasts(const std::string& id) {
+    // device, number and birth time
+    return past_device(id).find(':') != std::string::npos;
+}
+
 int win_file_stamp(const char* path, WIN_FILE_STAMP* s) {
     if (!s) return EINVAL;
     *s = WIN_FILE_STAMP();

@@ -72,6 +72,24 @@ int win_delete_file(const char* path);
 // number (*id then empty).
 int win_file_id(const char* path, std::string* id);
 
+// win_same_file: whether the identities a and b (as win_file_id gives them,
+// at any time and on any machine) name one file. Identities that last
+// (win_file_id_lasts) are compared by what a mount does not change, the
+// file number and the birth time: a disk mounted anew (a stick plugged in
+// again, a share mounted again, or the other machine of a share) gets
+// another device number, while a folder's files all lie on one disk.
+// Others are compared whole, the device number included: their file system
+// may give a file another number at each mount (exFAT through FUSE, FAT),
+// and a number seen on one mount may be another file's on the next.
+// Empty identities name no file.
+bool win_same_file(const std::string& a, const std::string& b);
+
+// win_file_id_lasts: whether identity id (as win_file_id gives it) tells
+// its file again after a mount: one with a birth time, which only file
+// systems that keep their file numbers on the disk give. False for one
+// without, and for "".
+bool win_file_id_lasts(const std::string& id);
+
 // WIN_FILE_STAMP: what the name path holds, its link (when it is one) not
 // followed: whether it is a regular file, its identity (as win_file_id
 // gives a regular file's), and its size and last write, which a rewrite in

@@ -30,6 +30,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -950,6 +952,305 @@ TEST(PairReplace, AnImageNamedInOtherLettersIsSettledByTheMarkOfItsName) {
     want.erase("img.tvx");
     want.insert("img.TVX");
     EXPECT_EQ(p.files(), want);
+}
+
+// remounted: the mark of the plate p as a reading finds it once p's disk
+// was mounted anew: each file identity it records (device, number, birth
+// time) under another device number; or, with renumbered, as a disk that
+// keeps no birth time and numbers its files anew at each mount recorded
+// them (no birth time, other numbers). The writer's and the stamp lines
+// stay as they are.
+void remounted(const Plate& p, bool renumbered) {
+    std::istringstream in(read_file(p.mark()));
+    std::string text;
+    for (std::string l; std::getline(in, l); text += l + "\n") {
+        const size_t from = l.find(' '),
+                     to = from == std::string::npos ? from : l.find(' ', from + 1);
+        if (to == std::string::npos) continue;
+        std::vector<std::string> f;
+        std::istringstream id(l.substr(from + 1, to - from - 1));
+        for (std::string x; std::getline(id, x, ':');)
+            f.push_back(x);
+        // (an identity: device, number and birth time "seconds.nanoseconds")
+        if (f.size() != 3 || f[2].find('.') == std::string::npos ||
+            f[1].find('.') != std::string::npos)
+            continue;
+        const std::string device = std::to_string(std::stoull(f[0]) + 1);
+        const std::string moved = renumbered
+                                      ? device + ":" + std::to_string(std::stoull(f[1]) + 100000)
+                                      : device + ":" + f[1] + ":" + f[2];
+        l = l.substr(0, from + 1) + moved + l.substr(to);
+    }
+    write_file(p.mark(), text);
+}
+
+TEST(PairReplace, AReplaceCutShortIsKnownAgainOnADiskMountedAnew) {
+    // Invert and Save As killed at each of their renames, their disk then
+    // mounted anew under another device number: the next reading finds
+    // the old pair whole or the new one, never one's header or analysis
+    // with the other's pixels. On a disk that keeps nothing that tells a
+    // file after a mount, a mark of the renames whose files none is known
+    // again stays with every file it names, and the image is not read
+    // past it; the one written before them goes, as nothing was renamed.
+    const struct {
+        const char* op;
+        std::function<void(const Plate&)> run;
+    } ops[] = {
+        {"Invert",
+         [](const Plate& p) {
+             IO_TVX_DROPPING analysis(p.tvx.c_str(), io_analysis_exts());
+             io_imgproc_invert(p.tvx.c_str());
+         }},
+        {"Save As",
+         [](const Plate& p) { zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str()); }},
+    };
+    auto start = [](const Plate& p) {
+        fs::remove(p.file("img.lck"));
+        for (const char* ext : {".tvx", ".tvi", ".cmt", ".zo", ".gk"})
+            write_file(p.file(std::string("src") + ext), std::string("src") + ext);
+    };
+    auto files = [](const Plate& p) {
+        std::map<std::string, std::string> all;
+        for (const std::string& f : p.files())
+            all[f] = read_file(p.file(f));
+        return all;
+    };
+    for (const auto& op : ops) {
+        SCOPED_TRACE(op.op);
+        Plate whole;
+        start(whole);
+        const auto before = files(whole);
+        const std::vector<std::string> steps = steps_of([&] { op.run(whole); });
+        const auto after = files(whole);
+        ASSERT_NE(after, before);
+        for (const bool renumbered : {false, true}) {
+            SCOPED_TRACE(renumbered ? "numbered anew" : "another device number");
+            int old_pairs = 0, new_pairs = 0, kept = 0;
+            for (int n : rename_points(steps)) {
+                SCOPED_TRACE("killed at " + steps[(size_t)n - 1]);
+                Plate p;
+                start(p);
+                ASSERT_EQ(killed_at_any(n, [&] { op.run(p); }), Killed::AT_STEP);
+                if (!fs::exists(p.mark())) continue;
+                const bool of_renames = read_file(p.mark()).find(".stamp ") != std::string::npos;
+                remounted(p, renumbered);
+                const auto cut = files(p);
+                std::string left;
+                const int state = io_pair_ready(p.tvx.c_str(), nullptr, &left);
+                if (renumbered && of_renames) {
+                    kept++;
+                    EXPECT_EQ(state, IO_PAIR_STUCK);
+                    EXPECT_EQ(left, p.mark());
+                    EXPECT_TRUE(io_pair_unknown(p.tvx.c_str()));
+                    EXPECT_EQ(p.head().width, 0) << "not read past";
+                    swept(p);
+                    EXPECT_EQ(files(p), cut) << "nothing moved, taken or swept";
+                    continue;
+                }
+                EXPECT_NE(state, IO_PAIR_STUCK);
+                swept(p);
+                const auto now = files(p);
+                if (now == before) {
+                    old_pairs++;
+                } else {
+                    new_pairs++;
+                    EXPECT_EQ(now, after);
+                }
+            }
+            if (renumbered) {
+                EXPECT_GE(kept, 2);
+            } else {
+                EXPECT_GE(old_pairs, 2);
+                EXPECT_GE(new_pairs, 1);
+            }
+        }
+    }
+}
+
+// Disk: a small file system of the kind given (ext4 through a loop
+// device, or exFAT through FUSE, as a stick is) mounted in a folder of its
+// own, that a test can mount again through another loop device, as a
+// stick plugged in again gets another device number. Only where this
+// process may mount (root, loop devices, the tools): ok() says.
+class Disk {
+  public:
+    explicit Disk(const std::string& kind) : kind_(kind) {
+        const std::string mkfs = kind == "exfat" ? "mkfs.exfat " : "mkfs.ext4 -q -F ";
+        if (geteuid() != 0 ||
+            (kind == "exfat" && std::system("command -v mount.exfat-fuse >/dev/null 2>&1") != 0))
+            return;
+        if (std::system(("truncate -s 32M " + dir_.file("disk") + " && " + mkfs +
+                         dir_.file("disk") + " >/dev/null 2>&1")
+                            .c_str()) != 0)
+            return;
+        fs::create_directory(mnt());
+        ok_ = mount_on(attach());
+    }
+    ~Disk() {
+        if (!loop_.empty()) std::system(("umount " + mnt() + " 2>/dev/null").c_str());
+        detach(loop_);
+    }
+    bool ok() const { return ok_; }
+    std::string mnt() const { return dir_.file("mnt"); }
+    // again: unmounted, and mounted through another loop device
+    bool again() {
+        const std::string next = attach(), was = loop_;
+        ok_ = !next.empty() && std::system(("umount " + mnt()).c_str()) == 0 && mount_on(next);
+        detach(was);
+        return ok_;
+    }
+
+  private:
+    std::string attach() {
+        FILE* f = popen(("losetup -f --show " + dir_.file("disk") + " 2>/dev/null").c_str(), "r");
+        char line[256] = {0};
+        const bool read = f && fgets(line, sizeof line, f);
+        if (f) pclose(f);
+        std::string dev = read ? line : "";
+        while (!dev.empty() && dev.back() == '\n')
+            dev.pop_back();
+        return dev;
+    }
+    void detach(const std::string& dev) {
+        if (!dev.empty()) std::system(("losetup -d " + dev + " 2>/dev/null").c_str());
+    }
+    bool mount_on(const std::string& dev) {
+        if (dev.empty()) return false;
+        const std::string cmd = kind_ == "exfat" ? "mount.exfat-fuse " : "mount ";
+        if (std::system((cmd + dev + " " + mnt() + " >/dev/null 2>&1").c_str()) != 0) {
+            detach(dev);
+            return false;
+        }
+        loop_ = dev;
+        return true;
+    }
+    TempDir dir_;
+    std::string kind_, loop_;
+    bool ok_ = false;
+};
+
+TEST(PairReplace, ASaveAsCutShortOnAStickPluggedInAgainIsNeverLeftMixed) {
+    // img (its comment and analysis) saved over by src (its comment,
+    // analysis and another program's), killed at each rename, its disk
+    // then mounted again under another device number: on ext4 the next
+    // reading finds the old pair or the copy, whole; on exFAT, which
+    // numbers its files anew, the same or a mark kept with all it names,
+    // the image not read past it: never one's header or analysis with the
+    // other's pixels.
+    for (const char* kind : {"ext4", "exfat"}) {
+        SCOPED_TRACE(kind);
+        Disk disk(kind);
+        if (!disk.ok()) {
+            std::printf("no %s disk can be mounted here: left out\n", kind);
+            continue;
+        }
+        auto clear = [&] {
+            for (const auto& e : fs::directory_iterator(disk.mnt()))
+                if (e.path().filename() != "lost+found") fs::remove_all(e.path());
+        };
+        auto files = [](const Plate& p) {
+            std::map<std::string, std::string> all;
+            for (const std::string& f : p.files())
+                all[f] = read_file(p.file(f));
+            return all;
+        };
+        auto start = [](const Plate& p) {
+            fs::remove(p.file("img.lck"));
+            for (const char* ext : {".tvx", ".tvi", ".cmt", ".zo", ".gk"})
+                write_file(p.file(std::string("src") + ext), std::string("src") + ext);
+        };
+        // (exFAT through FUSE does not take a file's time set back: the
+        // sweep takes every file as old instead)
+        auto sweep_old = [](const Plate& p) {
+            const long long stale = io_temp_set_stale_seconds(0);
+            io_temp_sweep_beside(p.tvx.c_str());
+            io_temp_set_stale_seconds(stale);
+        };
+        auto save_as = [](const Plate& p) {
+            zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str());
+        };
+        std::map<std::string, std::string> before, after;
+        std::vector<std::string> steps;
+        {
+            Plate whole(disk.mnt());
+            start(whole);
+            before = files(whole);
+            steps = steps_of([&] { save_as(whole); });
+            after = files(whole);
+            ASSERT_NE(before, after);
+        }
+        int wholes = 0, kept = 0;
+        for (int n : rename_points(steps)) {
+            SCOPED_TRACE("killed at " + steps[(size_t)n - 1]);
+            clear();
+            Plate p(disk.mnt());
+            start(p);
+            ASSERT_EQ(killed_at_any(n, [&] { save_as(p); }), Killed::AT_STEP);
+            const auto cut = files(p);
+            ASSERT_TRUE(disk.again());
+            if (io_pair_ready(p.tvx.c_str()) == IO_PAIR_STUCK) {
+                EXPECT_STREQ(kind, "exfat");
+                EXPECT_TRUE(io_pair_unknown(p.tvx.c_str()));
+                kept++;
+                sweep_old(p);
+                EXPECT_EQ(files(p), cut);
+                continue;
+            }
+            sweep_old(p);
+            const auto now = files(p);
+            auto show = [](const std::map<std::string, std::string>& m) {
+                std::string t;
+                for (const auto& [k, v] : m)
+                    t += k + "=" + v.substr(0, 12) + " ";
+                return t;
+            };
+            EXPECT_TRUE(now == before || now == after) << "mixed: " << show(now) << "\nbefore "
+                                                       << show(before) << "\nafter " << show(after);
+            wholes++;
+        }
+        if (std::string(kind) == "ext4") {
+            EXPECT_EQ(wholes, (int)rename_points(steps).size());
+        } else {
+            EXPECT_GE(kept, 3) << "killed between the renames";
+        }
+        clear();
+    }
+}
+
+TEST(PairReplace, ATargetInOtherLettersIsTheImagesWhereItNamesTheSameFile) {
+    // img.tvx inverted as "img.tvx", killed between its renames, then
+    // opened as "IMG.TVX": on a folder that names one file in either
+    // letter case (here: both names of one file, and of its mark) the
+    // mark is the image's, and the old header is put back; where the
+    // other letters name another file, the mark is not that file's, and
+    // nothing moves until img.tvx is read.
+    for (const bool blind : {true, false}) {
+        SCOPED_TRACE(blind ? "one file in either letter case" : "letters that name other files");
+        Plate p;
+        ASSERT_NO_FATAL_FAILURE(between(p));
+        const std::string upper = p.file("IMG.TVX"), upper_mark = p.file("IMG.tvr");
+        if (blind) {
+            fs::create_hard_link(p.tvx, upper);
+            fs::create_hard_link(p.mark(), upper_mark);
+        } else {
+            fs::copy_file(p.tvx, upper);
+            fs::copy_file(p.mark(), upper_mark);
+        }
+        const std::string new_tvi = read_file(p.tvi);
+        EXPECT_EQ(io_pair_ready(upper.c_str()), IO_PAIR_SETTLED);
+        EXPECT_FALSE(fs::exists(upper_mark));
+        EXPECT_EQ(read_file(p.tvx), p.old_tvx);
+        if (blind) {
+            EXPECT_EQ(read_file(p.tvi), p.old_tvi);
+        } else {
+            EXPECT_EQ(read_file(p.tvi), new_tvi) << "another image's mark moves nothing";
+            EXPECT_EQ(io_pair_ready(p.tvx.c_str()), IO_PAIR_SETTLED);
+            EXPECT_EQ(read_file(p.tvi), p.old_tvi);
+        }
+        fs::remove(upper);
+        if (blind) io_pair_ready(p.tvx.c_str()); // (the mark's other name)
+        EXPECT_EQ(p.files(), kAlone);
+    }
 }
 
 TEST(PairReplace, AnImageWhoseTviIsALinkIsPutBackAfterAKill) {
