@@ -96,8 +96,8 @@ struct PAIR_FILES {
     // until made)
     std::vector<DROP> brings;
     bool has_owner = false; // an older Tarvex records none
-    // the mark of the renames: it records its files' stamps (an older
-    // Tarvex's: its state says so); a replace may have renamed something
+    // the mark of the renames (not the one written before the replace's
+    // files are made): a replace may have renamed something
     bool renames = false;
     WIN_OWNER owner;
     long long written = 0; // when, by the writer's clock (seconds since 1970)
@@ -539,7 +539,13 @@ bool parse(const std::string& text, const std::string& image, PAIR_FILES* m) {
     if (!m->brings.empty() && (!m->has_owner || m->image.compare(0, 3, "tvw") != 0)) return false;
     for (const auto& [id, whats] : stamps)
         if (!read_stamp_line(id, whats, stem, m)) return false;
-    m->renames = !stamps.empty() || (!m->has_owner && state == "renaming");
+    // (only the mark of the renames records stamps, a kept header, the
+    // companions to drop and the identities of those brought; one that
+    // names so many companions that no stamp fits still names them)
+    m->renames = !stamps.empty() || !m->kept.empty() || !m->drops.empty() ||
+                 (!m->has_owner && state == "renaming");
+    for (const DROP& b : m->brings)
+        m->renames = m->renames || !b.id.empty();
     return true;
 }
 

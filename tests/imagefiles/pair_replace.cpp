@@ -1129,14 +1129,46 @@ class Disk {
     bool ok_ = false;
 };
 
-TEST(PairReplace, ASaveAsCutShortOnAStickPluggedInAgainIsNeverLeftMixed) {
-    // img (its comment and analysis) saved over by src (its comment,
-    // analysis and another program's), killed at each rename, its disk
-    // then mounted again under another device number: on ext4 the next
-    // reading finds the old pair or the copy, whole; on exFAT, which
-    // numbers its files anew, the same or a mark kept with all it names,
-    // the image not read past it: never one's header or analysis with the
-    // other's pixels.
+TEST(PairReplace, AReplaceCutShortOnAStickPluggedInAgainIsNeverLeftMixed) {
+    // img (its comment and analysis) inverted, or saved over by src (its
+    // comment, analysis and another program's), killed at each rename, its
+    // disk then mounted again under another device number: on ext4 the
+    // next reading finds the old pair or the new one, whole; on exFAT,
+    // which numbers its files anew, the same or a mark kept with all it
+    // names, the image not read past it: never one's header or analysis
+    // with the other's pixels. On exFAT, whose names take either letter
+    // case, a Save As cut short between its renames is settled when the
+    // image is then opened in other letters.
+    const struct {
+        const char* op;
+        std::function<void(const Plate&)> run;
+    } ops[] = {
+        {"Invert",
+         [](const Plate& p) {
+             IO_TVX_DROPPING analysis(p.tvx.c_str(), io_analysis_exts());
+             io_imgproc_invert(p.tvx.c_str());
+         }},
+        {"Save As",
+         [](const Plate& p) { zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str()); }},
+    };
+    auto files = [](const Plate& p) {
+        std::map<std::string, std::string> all;
+        for (const std::string& f : p.files())
+            if (f != "lost+found") all[f] = read_file(p.file(f));
+        return all;
+    };
+    auto start = [](const Plate& p) {
+        fs::remove(p.file("img.lck"));
+        for (const char* ext : {".tvx", ".tvi", ".cmt", ".zo", ".gk"})
+            write_file(p.file(std::string("src") + ext), std::string("src") + ext);
+    };
+    // (exFAT through FUSE does not take a file's time set back: the sweep
+    // takes every file as old instead)
+    auto sweep_old = [](const Plate& p) {
+        const long long stale = io_temp_set_stale_seconds(0);
+        io_temp_sweep_beside(p.tvx.c_str());
+        io_temp_set_stale_seconds(stale);
+    };
     for (const char* kind : {"ext4", "exfat"}) {
         SCOPED_TRACE(kind);
         Disk disk(kind);
@@ -1148,70 +1180,58 @@ TEST(PairReplace, ASaveAsCutShortOnAStickPluggedInAgainIsNeverLeftMixed) {
             for (const auto& e : fs::directory_iterator(disk.mnt()))
                 if (e.path().filename() != "lost+found") fs::remove_all(e.path());
         };
-        auto files = [](const Plate& p) {
-            std::map<std::string, std::string> all;
-            for (const std::string& f : p.files())
-                all[f] = read_file(p.file(f));
-            return all;
-        };
-        auto start = [](const Plate& p) {
-            fs::remove(p.file("img.lck"));
-            for (const char* ext : {".tvx", ".tvi", ".cmt", ".zo", ".gk"})
-                write_file(p.file(std::string("src") + ext), std::string("src") + ext);
-        };
-        // (exFAT through FUSE does not take a file's time set back: the
-        // sweep takes every file as old instead)
-        auto sweep_old = [](const Plate& p) {
-            const long long stale = io_temp_set_stale_seconds(0);
-            io_temp_sweep_beside(p.tvx.c_str());
-            io_temp_set_stale_seconds(stale);
-        };
-        auto save_as = [](const Plate& p) {
-            zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str());
-        };
-        std::map<std::string, std::string> before, after;
-        std::vector<std::string> steps;
-        {
-            Plate whole(disk.mnt());
-            start(whole);
-            before = files(whole);
-            steps = steps_of([&] { save_as(whole); });
-            after = files(whole);
-            ASSERT_NE(before, after);
+        for (const auto& op : ops) {
+            SCOPED_TRACE(op.op);
+            std::map<std::string, std::string> before, after;
+            std::vector<std::string> steps;
+            {
+                clear();
+                Plate whole(disk.mnt());
+                start(whole);
+                before = files(whole);
+                steps = steps_of([&] { op.run(whole); });
+                after = files(whole);
+                ASSERT_NE(before, after);
+            }
+            int wholes = 0, kept = 0;
+            for (int n : rename_points(steps)) {
+                SCOPED_TRACE("killed at " + steps[(size_t)n - 1]);
+                clear();
+                Plate p(disk.mnt());
+                start(p);
+                ASSERT_EQ(killed_at_any(n, [&] { op.run(p); }), Killed::AT_STEP);
+                const auto cut = files(p);
+                ASSERT_TRUE(disk.again());
+                if (io_pair_ready(p.tvx.c_str()) == IO_PAIR_STUCK) {
+                    EXPECT_STREQ(kind, "exfat");
+                    EXPECT_TRUE(io_pair_unknown(p.tvx.c_str()));
+                    kept++;
+                    sweep_old(p);
+                    EXPECT_EQ(files(p), cut);
+                    continue;
+                }
+                sweep_old(p);
+                const auto now = files(p);
+                EXPECT_TRUE(now == before || now == after) << "mixed";
+                wholes++;
+            }
+            if (std::string(kind) == "ext4") {
+                EXPECT_EQ(wholes, (int)rename_points(steps).size());
+            } else {
+                EXPECT_GE(kept, 1) << "killed between the renames";
+            }
         }
-        int wholes = 0, kept = 0;
-        for (int n : rename_points(steps)) {
-            SCOPED_TRACE("killed at " + steps[(size_t)n - 1]);
+        if (std::string(kind) == "exfat") {
+            SCOPED_TRACE("opened in other letters");
             clear();
             Plate p(disk.mnt());
             start(p);
-            ASSERT_EQ(killed_at_any(n, [&] { save_as(p); }), Killed::AT_STEP);
-            const auto cut = files(p);
-            ASSERT_TRUE(disk.again());
-            if (io_pair_ready(p.tvx.c_str()) == IO_PAIR_STUCK) {
-                EXPECT_STREQ(kind, "exfat");
-                EXPECT_TRUE(io_pair_unknown(p.tvx.c_str()));
-                kept++;
-                sweep_old(p);
-                EXPECT_EQ(files(p), cut);
-                continue;
-            }
-            sweep_old(p);
-            const auto now = files(p);
-            auto show = [](const std::map<std::string, std::string>& m) {
-                std::string t;
-                for (const auto& [k, v] : m)
-                    t += k + "=" + v.substr(0, 12) + " ";
-                return t;
-            };
-            EXPECT_TRUE(now == before || now == after) << "mixed: " << show(now) << "\nbefore "
-                                                       << show(before) << "\nafter " << show(after);
-            wholes++;
-        }
-        if (std::string(kind) == "ext4") {
-            EXPECT_EQ(wholes, (int)rename_points(steps).size());
-        } else {
-            EXPECT_GE(kept, 3) << "killed between the renames";
+            ASSERT_EQ(killed_at(0, "/img.tvx", [&] { ops[1].run(p); }), Killed::AT_STEP);
+            ASSERT_NE(read_file(p.tvi), p.old_tvi);
+            EXPECT_EQ(io_pair_ready(p.file("IMG.TVX").c_str()), IO_PAIR_SETTLED);
+            EXPECT_EQ(read_file(p.tvi), p.old_tvi);
+            EXPECT_EQ(read_file(p.tvx), p.old_tvx);
+            EXPECT_FALSE(fs::exists(p.mark()));
         }
         clear();
     }

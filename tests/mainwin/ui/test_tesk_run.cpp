@@ -1231,36 +1231,51 @@ TEST(TeskRunWithoutHolds, WhereHoldsFailARunCountsAndChangesAsOneWholeRun) {
 TEST(TeskRunUnsettled, AnImageWhoseChangeCannotBeSettledIsSkippedAndSaid) {
     // plate01 carries the mark of a change cut short that another process
     // holds (it settles it, or still changes the image) for longer than the
-    // run waits: the run does not read the image, says so with the file
+    // run waits, or one whose files its disk no longer tells (a stick that
+    // numbers its files anew each time it is plugged in, and keeps no time
+    // of creation): the run does not read the image, says so with the file
     // left, goes on with plate02 and fails (status 2); plate01 is untouched
-    TestInstall inst("SingleMode=colony");
-    ASSERT_TRUE(inst.enter());
-    const std::string images = inst.path() + "/images/";
-    make_plates(images, {"plate01", "plate02"});
-    ASSERT_EQ(
-        killed_at(0, "/plate01.tvx", [&] { io_imgproc_invert((images + "plate01.tvx").c_str()); }),
-        Killed::AT_STEP);
-    std::map<std::string, std::string> before;
-    for (const auto& e : fs::directory_iterator(images))
-        if (e.path().filename().string().rfind("plate02", 0) != 0)
-            before[e.path().filename().string()] = read_file(e.path().string());
-    const int hold = win_hold_file((images + "plate01.tvr").c_str(), 0);
-    ASSERT_GE(hold, 0);
-    colony_plan(images, 2, [](TESK_PLAN*) {});
-    mh_set_suppress(1, 1);
-    OutLogIni(inst.file("out.txt").c_str());
-    const long long wait = io_pair_set_wait_ms(0);
-    EXPECT_EQ(tesk_dispatchNG(), 1);
-    io_pair_set_wait_ms(wait);
-    mh_set_suppress(0, 0);
-    win_hold_release(hold);
-    EXPECT_EQ(read_file(inst.file("out.txt")),
-              "Opening 'plate01'\n"
-              "Image 'plate01' not opened: a change to it that was cut short cannot be settled "
-              "now ('plate01.tvr' is left beside it)\n" +
-                  counted_log("plate02", truth_count(images + "plate02.json")));
-    for (const auto& [name, bytes] : before)
-        EXPECT_EQ(read_file(images + name), bytes) << name;
+    for (const bool renumbered : {false, true}) {
+        SCOPED_TRACE(renumbered ? "a disk that numbered its files anew" : "a mark held");
+        TestInstall inst("SingleMode=colony");
+        ASSERT_TRUE(inst.enter());
+        const std::string images = inst.path() + "/images/";
+        make_plates(images, {"plate01", "plate02"});
+        ASSERT_EQ(killed_at(0, "/plate01.tvx",
+                            [&] { io_imgproc_invert((images + "plate01.tvx").c_str()); }),
+                  Killed::AT_STEP);
+        if (renumbered) {
+            // each identity (device, number, time of creation) as such a
+            // disk gives another one
+            const std::regex id(" ([0-9]+):([0-9]+):[0-9]+\\.[0-9]+ ");
+            const std::string mark = read_file(images + "plate01.tvr");
+            write_file(images + "plate01.tvr", std::regex_replace(mark, id, " $1:9$2 "));
+        }
+        std::map<std::string, std::string> before;
+        for (const auto& e : fs::directory_iterator(images))
+            if (e.path().filename().string().rfind("plate02", 0) != 0)
+                before[e.path().filename().string()] = read_file(e.path().string());
+        const int hold = renumbered ? -1 : win_hold_file((images + "plate01.tvr").c_str(), 0);
+        ASSERT_TRUE(renumbered || hold >= 0);
+        colony_plan(images, 2, [](TESK_PLAN*) {});
+        mh_set_suppress(1, 1);
+        OutLogIni(inst.file("out.txt").c_str());
+        const long long wait = io_pair_set_wait_ms(0);
+        EXPECT_EQ(tesk_dispatchNG(), 1);
+        io_pair_set_wait_ms(wait);
+        mh_set_suppress(0, 0);
+        win_hold_release(hold);
+        EXPECT_EQ(read_file(inst.file("out.txt")),
+                  std::string("Opening 'plate01'\n"
+                              "Image 'plate01' not opened: a change to it that was cut short "
+                              "cannot be settled ") +
+                      (renumbered ? "here: its disk was mounted again and no longer tells its files"
+                                  : "now") +
+                      " ('plate01.tvr' is left beside it)\n" +
+                      counted_log("plate02", truth_count(images + "plate02.json")));
+        for (const auto& [name, bytes] : before)
+            EXPECT_EQ(read_file(images + name), bytes) << name;
+    }
 }
 
 TEST_F(TeskRun, TheCameraPhotographsEachPlateIntoTheImageFolder) {
