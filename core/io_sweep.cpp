@@ -2,9 +2,11 @@
 // io_sweep.h).
 //
 // Cheap: one listing of the folder, and for each temporary name found one
-// look at its time, then a hold; the marks of interrupted image replaces
-// (root + ".tvr", and ".tvr.new" while one is written) are read only when
-// the folder has some, each at most 64 KiB (io_temp_marks). What a mark
+// look at what the name holds (a link is not followed), then a hold; the
+// roots of the folder's images come from that listing; the marks of
+// interrupted image replaces (root + ".tvr", and ".tvr.new" while one is
+// written) are read only when the folder has some, each at most 64 KiB
+// (io_temp_marks). What a mark
 // says is taken as text only: a temporary name whose root ("tvw12345") it
 // contains is kept, whatever the line.
 //
@@ -26,6 +28,7 @@
 
 #include <chrono>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,28 +103,39 @@ int io_temp_sweep_left(const char* folder) {
     const int running = running_begin(dir);
     const long long bound = running == RUN_ALONE ? 0 : IO_SWEEP_AGE;
     const long long now = win_time_now();
-    // what the marks of interrupted replaces say
+    // what the marks of interrupted replaces say, and the images here
     const std::string marks = io_temp_marks(dir, names);
+    const std::set<std::string> images = io_temp_image_roots(names);
     int swept = 0;
     for (const std::string& n : names) {
         // the settings' writes leave theirs beside the ini files here
         const bool ini_temp = win_profile_is_temp_name(n.c_str());
         if (!ini_temp && !left_name(n)) continue;
         const std::string path = dir + n;
+        // a link, a folder, a pipe or a device of that name is none of
+        // ours: never followed, opened or deleted
+        WIN_FILE_STAMP st;
+        if (win_file_stamp(path.c_str(), &st) != 0 || !st.regular) continue;
         // (a time ahead of now: written by a machine whose clock is ahead)
-        const long long written = win_file_time(path.c_str());
-        const long long age = now - written;
-        if (written < 0 || age < bound) continue;
+        const long long age = now - st.mtime_s;
+        if (age < bound) continue;
         // (by its root: the files made under it are the replace's too)
         if (!ini_temp && marks.find(n.substr(0, 8)) != std::string::npos) {
             SLOG("io_temp_sweep_left", SLOG_DETAIL4, "<%s> named by a mark: kept", n.c_str());
             continue;
         }
+        // a user's image of a temporary's name, or one of its files
+        if (!ini_temp && io_temp_of_image(images, n)) {
+            SLOG("io_temp_sweep_left", SLOG_DETAIL4, "<%s> of an image: kept", n.c_str());
+            continue;
+        }
         // held: a report window of a run still alive shows it
         const int h = win_hold_file(path.c_str(), 0);
         if (h < 0) continue;
-        if (win_hold_is(h, path.c_str()) && win_path_kind(path.c_str()) == WIN_PATH_FILE &&
-            win_delete_file(path.c_str()) == 0) {
+        // still the file looked at: the name may hold another, or a link, since
+        WIN_FILE_STAMP held;
+        if (win_hold_is(h, path.c_str()) && win_file_stamp(path.c_str(), &held) == 0 &&
+            held.regular && held.id == st.id && win_delete_file(path.c_str()) == 0) {
             SLOG("io_temp_sweep_left", SLOG_DETAIL1, "<%s> left %lld s ago: deleted", path.c_str(),
                  age);
             swept++;

@@ -43,10 +43,13 @@ constexpr const char* IO_SWEEP_RUNNING = "tvxrun.lck";
 // no process (a report window of this or another run holds its files),
 // named by no mark of an interrupted image replace in the folder (by its
 // root, "tvw12345": the next opening of the image needs what it names),
-// and, unless this is the first sweep of the folder
+// whose root has no image beside it ("tvw12345.tvx" in any letters: a
+// user's image named like a temporary), and, unless this is the first sweep of the folder
 // by a program that alone runs on it, not written for IO_SWEEP_AGE
 // seconds. The first sweep of a folder by a process begins the process's
 // shared hold of its IO_SWEEP_RUNNING, kept to the process's end. A file
-// that cannot be held (a file system without locks) is left. Never fails:
+// that cannot be held (a file system without locks) is left, and so is
+// anything of such a name that is not a regular file (a link, whatever it
+// points to, a folder, a pipe, a device). Never fails:
 // the number of files deleted, 0 when the folder cannot be read.
 int io_temp_sweep_left(const char* folder = nullptr);

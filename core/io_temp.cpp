@@ -14,7 +14,8 @@
 //
 // Cost: a sweep is one listing of the folder and, for each temporary name
 // in it, one look at the file; only a stale one is held, and only then are
-// the marks of the folder read (each at most MARK_BYTES).
+// the marks of the folder read (each at most MARK_BYTES) and the roots of
+// its images gathered, from the listing already in hand.
 
 #include "core/io_temp.h"
 
@@ -30,6 +31,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,21 @@ bool swept_name(const std::string& n) {
     return std::find(analyses.begin(), analyses.end(), ext) != analyses.end();
 }
 
+// lower: s in lower case (ASCII letters only: the names compared are).
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    return s;
+}
+
+// same_regular: 1 when the name file (not followed through a link) is
+// still the regular file of identity id: what a sweep held is what it
+// deletes, not something put under the name since.
+bool same_regular(const std::string& file, const std::string& id) {
+    WIN_FILE_STAMP now;
+    return win_file_stamp(file.c_str(), &now) == 0 && now.regular && now.id == id;
+}
+
 bool ends_with(const std::string& s, const char* end) {
     const std::string e = end;
     return s.size() > e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
@@ -170,6 +187,7 @@ int sweep_folder(const std::string& folder) {
     // since names only files made since
     bool read_marks = false;
     std::string marks;
+    std::set<std::string> images;
     int swept = 0;
     for (const std::string& n : names) {
         if (!swept_name(n)) continue;
@@ -180,17 +198,27 @@ int sweep_folder(const std::string& folder) {
         if (win_file_stamp(file.c_str(), &st) != 0 || !st.regular) continue;
         // written lately: perhaps a write still going on on another machine
         if (now - st.mtime_s < s_stale_seconds) continue;
-        // named by a mark: its image's next opening settles it
-        if (!read_marks) marks = io_temp_marks(folder, names);
+        if (!read_marks) {
+            marks = io_temp_marks(folder, names);
+            images = io_temp_image_roots(names);
+        }
         read_marks = true;
+        // named by a mark: its image's next opening settles it
         if (marks.find(n.substr(0, 8)) != std::string::npos) {
             SLOG("io_temp_sweep_beside", SLOG_DETAIL4, "<%s> named by a mark: kept", file.c_str());
+            continue;
+        }
+        // a user's image of a temporary's name, or one of its files
+        if (io_temp_of_image(images, n)) {
+            SLOG("io_temp_sweep_beside", SLOG_DETAIL4, "<%s> of an image: kept", file.c_str());
             continue;
         }
         // held: a write still going on, here or in another process
         const int h = win_hold_file(file.c_str(), 0);
         if (h < 0 && errno != WIN_ERR_NO_LOCKS) continue;
-        if ((h < 0 || win_hold_is(h, file.c_str())) && win_delete_file(file.c_str()) == 0) {
+        // (the name may have been given another file, or a link, since)
+        if ((h < 0 || win_hold_is(h, file.c_str())) && same_regular(file, st.id) &&
+            win_delete_file(file.c_str()) == 0) {
             SLOG("io_temp_sweep_beside", SLOG_DETAIL1,
                  "<%s> unheld and unchanged for %llds, left by a write cut off: deleted",
                  file.c_str(), now - st.mtime_s);
@@ -299,6 +327,19 @@ std::string io_temp_marks(const std::string& folder, const std::vector<std::stri
     for (const std::string& n : names)
         if (ends_with(n, ".tvr") || ends_with(n, ".tvr.new")) marks += mark_text(folder + n) + "\n";
     return marks;
+}
+
+std::set<std::string> io_temp_image_roots(const std::vector<std::string>& names) {
+    std::set<std::string> roots;
+    for (const std::string& n : names) {
+        const std::string low = lower(n);
+        if (ends_with(low, ".tvx")) roots.insert(low.substr(0, low.size() - 4));
+    }
+    return roots;
+}
+
+int io_temp_of_image(const std::set<std::string>& roots, const std::string& name) {
+    return !roots.empty() && roots.count(lower(name.substr(0, name.find('.')))) ? 1 : 0;
 }
 
 int io_temp_sweep_beside(const char* path) {

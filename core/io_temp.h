@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ int io_temp_held_beside(char* out, size_t size, const char* path, int* hold);
 //   - "tvx", five digits and ".tmp" or ".xml": an older Tarvex's.
 // A file a mark names by its root ("tvw12345" for "tvw12345.zo") may
 // still be needed by the next opening of its image, which settles it. A
+// file whose root has an image beside it ("tvw12345.tvx", in any letters)
+// is a user's image named like a temporary, and its companions: kept. A
 // younger file may be a write still going on on another machine of a
 // network share, where holds are not seen from one machine to the other.
 // No other name is ever touched, nor anything of such a name that is not
@@ -92,6 +95,17 @@ void io_temp_sweep_due(const char* path);
 // most 64 KiB of each. A temporary file whose root it contains is one a
 // replace may still need.
 std::string io_temp_marks(const std::string& folder, const std::vector<std::string>& names);
+// io_temp_image_roots: the roots, in lower case, of the images among names
+// (the files of a folder): each name ending in ".tvx", in any letters,
+// without it. A user may name an image like a temporary ("tvw12345.tvx"):
+// the program's own temporaries never have an image of their root beside
+// them (a replace's new image is ".tmp" until it is renamed), so a file of
+// such a root is the image's own (io_temp_of_image).
+std::set<std::string> io_temp_image_roots(const std::vector<std::string>& names);
+// io_temp_of_image: 1 when the root of name (what precedes its first '.'),
+// compared in lower case (a folder may be blind to case, and keeping a
+// file is the safe side), is one of roots (io_temp_image_roots).
+int io_temp_of_image(const std::set<std::string>& roots, const std::string& name);
 
 // io_temp_stale_seconds: how long a file of a write (a temporary file, the
 // mark of a replace) must have been left unchanged before a process that

@@ -19,9 +19,10 @@
 // refuses a field that is not a number in the same way and leaves the
 // image's resolution alone; the TIFF import's question keeps its own rule
 // (a field that is not a number gives 300, the value it shows). The dialog
-// remembers what it put in each field, so that it can tell its caller which
-// were confirmed as shown (a shown dpi is rounded: confirmed untouched it
-// is no request for that rounded value).
+// tells its caller which fields were confirmed as shown: not edited by the
+// user and still holding what it put there (a shown dpi is rounded:
+// confirmed untouched it is no request for that rounded value, but typed
+// anew, even as the same figure, it is).
 
 #include "imagefiles/ui/ui_res.h"
 
@@ -150,12 +151,14 @@ double clamp_dpi(double d) {
     return d < MIN_DPI ? MIN_DPI : d > MAX_DPI ? MAX_DPI : d;
 }
 
-// as_shown: 1 when field index holds, blanks around aside, the text the
-// dialog last showed in it (read whole, not cut as the value is).
+// as_shown: 1 when the user left field index as the dialog last showed it:
+// not edited, and holding that text (read whole, not cut as the value is).
 int as_shown(int index) {
+    ND_WIDGET f = ndres_child(s_win, index);
     char text[DEFAULT_FIELD_BYTES];
-    ndtkit_text_get(ndres_child(s_win, index), text, sizeof text);
-    return std::strlen(text) + 1 < sizeof text && trimmed(text) == trimmed(s_shown[index].c_str());
+    ndtkit_text_get(f, text, sizeof text);
+    return !ndtkit_text_edited(f) && std::strlen(text) + 1 < sizeof text &&
+           trimmed(text) == trimmed(s_shown[index].c_str());
 }
 
 } // namespace

@@ -21,10 +21,11 @@
 // accepted, and the result is 0 with every value as passed. 0 also when
 // cancelled (or Escape). The texts typed are kept for the next run.
 // as_shown (may be null): on 1 with an image, UI_RES_X_AS_SHOWN and
-// UI_RES_Y_AS_SHOWN for each field confirmed with the text the dialog
-// showed in it (in the unit it was confirmed in; blanks around aside), so
-// that a caller can tell a value the user gave from the rounding of its
-// own display; 0 otherwise.
+// UI_RES_Y_AS_SHOWN for each field the user left as the dialog showed it
+// (in the unit it was confirmed in), so that a caller can tell a value the
+// user gave from the rounding of its own display: a field the user edited
+// is a value given, whatever its text (the shown "299" typed anew asks for
+// 299 dpi); 0 otherwise.
 enum { UI_RES_X_AS_SHOWN = 1, UI_RES_Y_AS_SHOWN = 2 };
 int ui_res_activate(ND_WIDGET owner, double* x_dpi, double* y_dpi, int convert, int width,
                     int height, int bImageVisible, int* iDefaultRes, int* as_shown = nullptr);

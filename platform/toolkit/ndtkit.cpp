@@ -207,6 +207,14 @@ void ndtkit_text_set(ND_WIDGET widget, const char* text) {
         ndtkit_label_set_text(widget, text);
 }
 
+int ndtkit_text_edited(ND_WIDGET widget) {
+    NdWidget* w = nd_widget(widget);
+    if (!ok(w)) return 0;
+    // setText clears the flag, the user's edits set it
+    auto* e = qobject_cast<QLineEdit*>(w->qw.data());
+    return e && e->isModified() ? 1 : 0;
+}
+
 static QString text_of(NdWidget* w) {
     if (!ok(w)) return QString();
     QWidget* q = w->qw;

@@ -44,6 +44,10 @@ void ndtkit_label_set_font(ND_WIDGET w, ND_FONT font);
 ND_FONT ndtkit_label_get_font(ND_WIDGET w);
 void ndtkit_text_set(ND_WIDGET w, const char* text);
 long ndtkit_text_get(ND_WIDGET w, char* out, long size);
+// ndtkit_text_edited: 1 when the user has edited the one-line field w since
+// its text was last set (ndtkit_text_set), even back to the same text (a
+// figure typed anew over the one shown); else 0, also for other widgets.
+int ndtkit_text_edited(ND_WIDGET w);
 void ndtkit_text_clear(ND_WIDGET w);
 // ndtkit_text_copy_out: the whole text in a block from ndcore_alloc.
 char* ndtkit_text_copy_out(ND_WIDGET w);

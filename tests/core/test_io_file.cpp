@@ -15,12 +15,14 @@
 #include "tests/support/write_faults.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -180,6 +182,13 @@ void age(const std::string& file) {
     fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
 }
 
+// age_link: the link at path itself (not what it points to) last written
+// an hour ago.
+void age_link(const std::string& path) {
+    const struct timespec hour_ago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), hour_ago, AT_SYMLINK_NOFOLLOW), 0);
+}
+
 // A temporary file held while it is written is swept once nobody holds it
 // and nobody has written it for longer than a write in flight leaves it
 // unchanged (its writer was killed), never while it is held, nor while it
@@ -308,10 +317,14 @@ TEST(Names, EveryTemporaryNameOfOursGoesOnceLeftUnlessAMarkNamesIt) {
     const int hold = win_hold_file(dir.file("tvw55555.zo").c_str(), 0);
     ASSERT_GE(hold, 0);
     write_file(dir.file("tvw66666.tvk"), "young: perhaps another machine's replace going on");
-    // a link of such a name, a pipe: no file a write left
+    // a link of such a name (to a file, to nothing), a pipe: no file a
+    // write left, however old
     write_file(elsewhere.file("mine.zo"), "the user's");
     fs::create_symlink(elsewhere.file("mine.zo"), dir.file("tvw77777.zo"));
     age(elsewhere.file("mine.zo"));
+    age_link(dir.file("tvw77777.zo"));
+    fs::create_symlink(elsewhere.file("gone.zo"), dir.file("tvw77778.zo"));
+    age_link(dir.file("tvw77778.zo"));
     ASSERT_EQ(mkfifo(dir.file("tvw88888.tvk").c_str(), 0600), 0);
     age(dir.file("tvw88888.tvk"));
     const std::string image = dir.file("plate01.tvx");
@@ -328,8 +341,49 @@ TEST(Names, EveryTemporaryNameOfOursGoesOnceLeftUnlessAMarkNamesIt) {
         EXPECT_EQ(exists(dir.file(f.name)), f.left == STAYS) << f.name;
     EXPECT_TRUE(exists(dir.file("tvw66666.tvk")));
     EXPECT_TRUE(fs::is_symlink(dir.file("tvw77777.zo")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("tvw77778.zo")));
     EXPECT_EQ(read_file(elsewhere.file("mine.zo")), "the user's");
     EXPECT_TRUE(fs::is_fifo(dir.file("tvw88888.tvk")));
+}
+
+// A user may name an image like a temporary ("tvw12345.tvx"): no
+// temporary of the program has an image of its root beside it, so nothing
+// of that root goes at the opening of another image there, whatever the
+// letters of the image; a write's file of another root beside it still
+// does.
+TEST(Names, AnImageNamedLikeATemporaryKeepsItsFiles) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        bool swept;
+    } files[] = {
+        {"tvw12345.tvx", false},     // the user's image
+        {"tvw12345.tvi", false},     // its header
+        {"tvw12345.zo", false},      // its analysis
+        {"tvw12345.cmt", false},     // its comment
+        {"tvw12345.tmp", false},     //
+        {"TVW24680.TVX", false},     // an image in capitals (a folder blind to case)
+        {"tvw24680.tvi", false},     //
+        {"tvw24680.zo", false},      //
+        {"tvw11111.tvx.bak", false}, // no image: its root's temporaries go
+        {"tvw11111.tvi", true},      //
+        {"tvw54321.tvi", true},      // a replace's new header, left by a kill
+        {"tvw54321.cmt", true},      // and the comment it brought
+        {"plate01.tvx", false},      // the image opened
+    };
+    int swept = 0;
+    for (const auto& f : files) {
+        write_file(dir.file(f.name), f.name);
+        age(dir.file(f.name));
+        swept += f.swept;
+    }
+
+    EXPECT_EQ(io_temp_sweep_beside(dir.file("plate01.tvx").c_str()), swept);
+    for (const auto& f : files)
+        if (f.swept)
+            EXPECT_FALSE(exists(dir.file(f.name))) << f.name;
+        else
+            EXPECT_EQ(read_file(dir.file(f.name)), f.name);
 }
 
 TEST(Bytes, SwapsAndCountedWrites) {

@@ -12,6 +12,7 @@
 #include "tests/support/test_util.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -176,6 +177,93 @@ TEST(TempSweep, AHeldFileIsKeptAndTheTemporaryFolderIsTheDefault) {
     io_set_temp_dir(kept_dir.c_str());
     // a folder that cannot be read sweeps nothing, and says nothing
     EXPECT_EQ(io_temp_sweep_left(dir.file("none").c_str()), 0);
+}
+
+// A user may name an image like a temporary ("tvw12345.tvx"): no
+// temporary of the program has an image of its root beside it, so nothing
+// of that root goes, whatever the letters of the image; a killed writer's
+// file of another root beside it still does.
+TEST(TempSweep, AnImageNamedLikeATemporaryKeepsItsFiles) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        bool swept;
+    } files[] = {
+        {"tvw12345.tvx", false},     // the user's image
+        {"tvw12345.tvi", false},     // and its files
+        {"tvw12345.zo", false},      //
+        {"tvw12345.cmt", false},     //
+        {"tvw12345.tmp", false},     //
+        {"tvw12345.xml", false},     //
+        {"TVW24680.TVX", false},     // an image in capitals (a folder blind to case)
+        {"tvw24680.tmp", false},     //
+        {"tvx13579.tvx", false},     // of an older Tarvex's prefix
+        {"tvx13579.tmp", false},     //
+        {"tvw11111.tvx.bak", false}, // no image: its root's temporary goes
+        {"tvw11111.tmp", true},      //
+        {"tvw54321.tmp", true},      // a killed report window's
+    };
+    std::set<std::string> left = {IO_SWEEP_RUNNING};
+    for (const auto& f : files) {
+        write_file(dir.file(f.name), f.name);
+        aged(dir.file(f.name), 48);
+        if (!f.swept) left.insert(f.name);
+    }
+
+    EXPECT_EQ(io_temp_sweep_left(dir.path().c_str()), 2);
+    EXPECT_EQ(names_in(dir.path()), left);
+    for (const auto& f : files)
+        if (!f.swept) EXPECT_EQ(read_file(dir.file(f.name)), f.name);
+}
+
+// Only a regular file of a temporary name can be a killed writer's: a
+// link (whatever it points to), a folder and a pipe of such a name are
+// left as they are, and so is what a link points to.
+TEST(TempSweep, LeavesLinksFoldersAndPipes) {
+    enum { LINK_TO_FILE, LINK_TO_FOLDER, DANGLING_LINK, FOLDER, PIPE };
+    const struct {
+        const char* what;
+        int kind;
+    } cases[] = {{"a link to a file", LINK_TO_FILE},
+                 {"a link to a folder", LINK_TO_FOLDER},
+                 {"a link to nothing", DANGLING_LINK},
+                 {"a folder", FOLDER},
+                 {"a pipe", PIPE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir, elsewhere;
+        const std::string name = dir.file("tvw24680.tmp"), target = elsewhere.file("mine.tmp");
+        switch (c.kind) {
+        case LINK_TO_FILE:
+            write_file(target, "the user's");
+            fs::create_symlink(target, name);
+            break;
+        case LINK_TO_FOLDER:
+            fs::create_directory(target);
+            fs::create_directory_symlink(target, name);
+            break;
+        case DANGLING_LINK:
+            fs::create_symlink(target, name);
+            break;
+        case FOLDER:
+            fs::create_directory(name);
+            break;
+        case PIPE:
+            ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+            break;
+        }
+        // a file a killed writer left beside it still goes
+        write_file(dir.file("tvw13579.tmp"), "left");
+
+        EXPECT_EQ(io_temp_sweep_left(dir.path().c_str()), 1);
+        EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"tvw24680.tmp", IO_SWEEP_RUNNING}));
+        const fs::file_status st = fs::symlink_status(name);
+        EXPECT_EQ(fs::is_symlink(st), c.kind <= DANGLING_LINK);
+        if (c.kind == LINK_TO_FILE) EXPECT_EQ(read_file(target), "the user's");
+        if (c.kind == LINK_TO_FOLDER) EXPECT_TRUE(fs::is_directory(target));
+        if (c.kind == FOLDER) EXPECT_TRUE(fs::is_directory(st));
+        if (c.kind == PIPE) EXPECT_TRUE(fs::is_fifo(st));
+    }
 }
 
 // s_sweep_folder, s_swept_during: the folder that sweeping_rename sweeps,

@@ -221,6 +221,19 @@ TEST_F(Windows, TextOptionSliderAndMenuMessages) {
     EXPECT_EQ(ndvgm_menu_selected_id(ndvgm_window_menubar(s_win)), 110);
 }
 
+// A field tells the user's edit from the program's text, even when the
+// user typed the very text the program had set.
+TEST_F(Windows, ATextFieldTellsWhetherTheUserEditedIt) {
+    ND_WIDGET field = ndres_child(ndres_child(s_win, 2), 2);
+    ndtkit_text_set(field, "299");
+    EXPECT_EQ(ndtkit_text_edited(field), 0);
+    ndtest_type(field, "299");
+    EXPECT_EQ(ndtkit_text_edited(field), 1);
+    ndtkit_text_set(field, "300");
+    EXPECT_EQ(ndtkit_text_edited(field), 0);
+    EXPECT_EQ(ndtkit_text_edited(ndres_child(s_win, 4)), 0); // an option menu
+}
+
 TEST_F(Windows, AnOptionMenuEnablesItsEntriesBeforeItsPopUpOpens) {
     static std::vector<int> got;
     got.clear();

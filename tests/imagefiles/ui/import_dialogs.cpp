@@ -303,6 +303,46 @@ TEST_F(Dialogs, ResolutionCommand) {
     }
 }
 
+// A field the user typed is a value given, even when typed as the very
+// figure the dialog showed (the rounded "299" of 299.4 dpi); one left as
+// shown is told to the caller as such, in either unit.
+TEST_F(Dialogs, ResolutionTellsAFieldTypedFromOneLeftAsShown) {
+    const struct {
+        const char* what;
+        bool mm, x_typed, y_typed; // typed anew as shown
+        int as_shown;
+    } cases[] = {
+        {"dpi, left", false, false, false, UI_RES_X_AS_SHOWN | UI_RES_Y_AS_SHOWN},
+        {"dpi, X typed anew", false, true, false, UI_RES_Y_AS_SHOWN},
+        {"dpi, both typed anew", false, true, true, 0},
+        {"mm, left", true, false, false, UI_RES_X_AS_SHOWN | UI_RES_Y_AS_SHOWN},
+        {"mm, Y typed anew", true, false, true, UI_RES_X_AS_SHOWN},
+    };
+    int def = 85;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        double x = 299.4, y = 149.4;
+        std::string x_shown, y_shown;
+        ndtest_answer_modal([&](ND_WIDGET w) {
+            ND_WIDGET unit = ndres_child(w, 5);
+            if ((ndtkit_toggle_get(unit) != 0) != c.mm) ndtest_press(unit);
+            x_shown = text(ndres_child(w, 0));
+            y_shown = text(ndres_child(w, 1));
+            if (c.x_typed) ndtest_type(ndres_child(w, 0), x_shown.c_str());
+            if (c.y_typed) ndtest_type(ndres_child(w, 1), y_shown.c_str());
+            ndtest_press_child(w, 2);
+        });
+        int shown = -1;
+        EXPECT_EQ(ui_res_activate(nullptr, &x, &y, 0, 1000, 500, 1, &def, &shown), 1);
+        EXPECT_EQ(shown, c.as_shown);
+        // (the first run may open in millimetres: the rows after it open in dpi)
+        if (!c.mm && (c.x_typed || c.y_typed)) {
+            EXPECT_EQ(x_shown, "299");
+            EXPECT_DOUBLE_EQ(x, 299.0);
+        }
+    }
+}
+
 // Each form of the resolution prompt: its prompts are whole (line breaks
 // as breaks, nothing cut off, inside the window), and the general prompt
 // does not repeat the unit prompt under it.

@@ -698,8 +698,11 @@ TEST_F(ImageCommands, ResolutionSetsThePixelSizeOnlyWhenConfirmed) {
 // OK with what the dialog shows (0.085 mm a pixel shows 299 dpi, 0.17 mm
 // 149, or the sizes in millimetres) keeps the exact pixel size and leaves
 // the image unchanged; an axis typed anew takes the value typed while the
-// other keeps its own. An axis without a pixel size takes the value shown.
+// other keeps its own, even when what is typed is the figure shown (299
+// typed is 299 dpi exactly). An axis without a pixel size takes the value
+// shown.
 TEST_F(ImageCommands, ResolutionConfirmedAsShownChangesNothing) {
+    static const char* const SHOWN = "the text shown"; // typed anew as it was
     struct Case {
         const char* what;
         int x_value;                            // the pixel width before, x 10^-3 mm
@@ -708,7 +711,8 @@ TEST_F(ImageCommands, ResolutionConfirmedAsShownChangesNothing) {
         int32_t x_after, x_exp, y_after, y_exp; // the pixel after
     } cases[] = {
         {"dpi as shown", 85, false, nullptr, nullptr, 85, -3, 170, -3},
-        {"dpi, blanks around what is shown", 85, false, " 299 ", "149 ", 85, -3, 170, -3},
+        {"dpi, X shown typed anew", 85, false, SHOWN, nullptr, 84949, -6, 170, -3},
+        {"dpi, both typed anew, blanks around", 85, false, " 299 ", "149 ", 84949, -6, 170469, -6},
         {"dpi, Y typed", 85, false, nullptr, "300", 85, -3, 84666, -6},
         {"dpi, X typed", 85, false, "600", nullptr, 42333, -6, 170, -3},
         {"dpi, no X pixel size", 0, false, nullptr, nullptr, 84666, -6, 170, -3},
@@ -716,6 +720,7 @@ TEST_F(ImageCommands, ResolutionConfirmedAsShownChangesNothing) {
         {"mm as shown", 85, true, nullptr, nullptr, 85, -3, 170, -3},
         {"mm, X typed", 85, true, "8", nullptr, 200000, -6, 170, -3},
         {"mm, Y typed", 85, true, nullptr, "10", 85, -3, 333333, -6},
+        {"mm, shown typed anew", 85, true, SHOWN, SHOWN, 200000, -6, 333333, -6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -727,14 +732,19 @@ TEST_F(ImageCommands, ResolutionConfirmedAsShownChangesNothing) {
             if ((ndtkit_toggle_get(unit) != 0) != c.mm) ndtest_press(unit);
             x_shown = field(ndres_child(w, 0));
             y_shown = field(ndres_child(w, 1));
-            if (c.x_typed) ndtest_type(ndres_child(w, 0), c.x_typed);
-            if (c.y_typed) ndtest_type(ndres_child(w, 1), c.y_typed);
+            if (c.x_typed)
+                ndtest_type(ndres_child(w, 0), c.x_typed == SHOWN ? x_shown.c_str() : c.x_typed);
+            if (c.y_typed)
+                ndtest_type(ndres_child(w, 1), c.y_typed == SHOWN ? y_shown.c_str() : c.y_typed);
             ndtest_press_child(w, 2);
         });
         ndtest_menu(win, ZO_CMD_RESOLUTION);
         if (!c.mm) {
             EXPECT_EQ(x_shown, c.x_value ? "299" : "300");
             EXPECT_EQ(y_shown, "149");
+        } else if (c.x_typed == SHOWN) {
+            EXPECT_EQ(x_shown, "8");
+            EXPECT_EQ(y_shown, "10");
         }
         const IMG_INFO* now = info->img_info;
         // a value typed anew may be a unit off its exact pixel, one kept may not
