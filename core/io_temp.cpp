@@ -61,6 +61,14 @@ std::mt19937& generator() {
     return gen;
 }
 
+} // namespace
+
+void io_temp_set_seed(unsigned long seed) {
+    generator().seed((std::mt19937::result_type)seed);
+}
+
+namespace {
+
 // with_slash: folder with its trailing separator ('\' taken as '/').
 std::string with_slash(const char* folder) {
     std::string f = folder ? folder : "";
@@ -89,6 +97,11 @@ int make_temp(char* out, size_t size, const std::string& folder, const char* ext
         ndcore_sprintf(name, sizeof name, "%s%s%05ld%s", folder.c_str(), prefix,
                        digits(generator()), ext);
         if (!ndcore_strlcpy(out, name, size)) break;
+        // a root that names a user's image (tvw12345.tvx) is not ours: the
+        // files a replace makes under it (its ".tvi", its companions) are
+        // that image's own, and no sweep takes what lies beside it
+        const std::string root(name, std::strlen(name) - std::strlen(ext));
+        if (win_path_kind((root + ".tvx").c_str()) != WIN_PATH_NONE) continue;
         int err = win_create_new(out);
         if (err == 0) {
             SLOG("io_temp_name", SLOG_DETAIL4, "<%s>", out);

@@ -107,6 +107,10 @@ std::set<std::string> io_temp_image_roots(const std::vector<std::string>& names)
 // file is the safe side), is one of roots (io_temp_image_roots).
 int io_temp_of_image(const std::set<std::string>& roots, const std::string& name);
 
+// io_temp_set_seed: draws the numbers of the names made from seed from now
+// on (tests, which repeat a draw).
+void io_temp_set_seed(unsigned long seed);
+
 // io_temp_stale_seconds: how long a file of a write (a temporary file, the
 // mark of a replace) must have been left unchanged before a process that
 // cannot tell its writer's state takes it as left by a write that was cut

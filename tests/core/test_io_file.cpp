@@ -20,6 +20,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -384,6 +385,24 @@ TEST(Names, AnImageNamedLikeATemporaryKeepsItsFiles) {
             EXPECT_FALSE(exists(dir.file(f.name))) << f.name;
         else
             EXPECT_EQ(read_file(dir.file(f.name)), f.name);
+}
+
+TEST(Names, ANumberWhoseRootNamesAnImageIsNotMadeATemporary) {
+    // a temporary name whose root a user's image has (tvw12345.tvx) would
+    // have a replace write its new header and companions over that image's
+    TempDir dir;
+    char first[4096], again[4096];
+    io_temp_set_seed(4242);
+    ASSERT_EQ(io_temp_name_in(first, sizeof first, dir.path().c_str()), 1);
+    io_temp_let_go(first);
+    ASSERT_EQ(std::remove(first), 0);
+    const std::string root = std::string(first).substr(0, std::strlen(first) - 4);
+    write_file(root + ".tvx", "the user's image");
+    io_temp_set_seed(4242);
+    ASSERT_EQ(io_temp_name_in(again, sizeof again, dir.path().c_str()), 1);
+    EXPECT_NE(std::string(again), std::string(first));
+    io_temp_let_go(again);
+    EXPECT_EQ(read_file(root + ".tvx"), "the user's image");
 }
 
 TEST(Bytes, SwapsAndCountedWrites) {

@@ -49,38 +49,38 @@ TEST(TempSweep, TakesOnlyWhatAKilledWriterLeft) {
         double hours; // since it was last written
         bool swept;
     } files[] = {
-        {"tvx12345.tmp", 48, true},            // a killed report window's report
-        {"tvx00000.xml", 25, true},            // and its XML
-        {"tvx12346.tmp", 23.5, false},         // written less than a day ago
-        {"tvx12347.tmp", 0, false},            // a write going on now
-        {"tvx12348.tmp", -2, false},           // written "ahead" by a share's clock
-        {"tvx33333.tmp", 48, false},           // the kept header a mark names
-        {"tvx44444.tmp", 48, false},           // a new image a mark being written names
-        {"tvx1234.tmp", 48, false},            // names the program does not make
-        {"tvx123456.tmp", 48, false},          //
-        {"tvx1234a.tmp", 48, false},           //
-        {"TVX12345.TMP", 48, false},           //
-        {"tvx12345.txt", 48, false},           //
-        {"tvx12345.tmp.new", 48, false},       //
-        {"atvx12345.tmp", 48, false},          //
-        {"tvw12345.tmp", 48, true},            // a report this Tarvex made
-        {"tvw77777.tmp", 48, false},           // of the root a mark names
-        {"plate01.tvx", 48, false},            // an image
-        {"plate01.tvr", 48, false},            // the mark of its interrupted replace
-        {"plate02.tvr.new", 48, false},        // a mark being written
-        {"tarvexw.ini.tvwAb12Cd", 48, true},   // a settings write killed before its rename
-        {"devices.ini.tvwx9Z0aQ", 23.5, false}, // and one perhaps going on
-        {"tarvexw.ini.bak", 48, false},        // a user's copies, and names the writer
-        {"tarvexw.ini.backup", 48, false},     // of the ini files does not make
-        {"tarvexw.ini.202401", 48, false},     //
-        {"tarvexw.ini.Old123", 48, false},     //
-        {"tarvexw.ini.Ab12Cd", 48, false},     //
-        {"x.ini.tvwAb12C", 48, false},         //
-        {"x.ini.tvwAb12C!", 48, false},        //
-        {"x.ini.tvwAb12Cde", 48, false},       //
-        {"x.txt.tvwAb12Cd", 48, false},        //
-        {"x.INI.tvwAb12Cd", 48, false},        //
-        {".ini.tvwAb12Cd", 48, false},         //
+        {"tvx12345.tmp", 48, true},               // a killed report window's report
+        {"tvx00000.xml", 25, true},               // and its XML
+        {"tvx12346.tmp", 23.5, false},            // written less than a day ago
+        {"tvx12347.tmp", 0, false},               // a write going on now
+        {"tvx12348.tmp", -2, false},              // written "ahead" by a share's clock
+        {"tvx33333.tmp", 48, false},              // the kept header a mark names
+        {"tvx44444.tmp", 48, false},              // a new image a mark being written names
+        {"tvx1234.tmp", 48, false},               // names the program does not make
+        {"tvx123456.tmp", 48, false},             //
+        {"tvx1234a.tmp", 48, false},              //
+        {"TVX12345.TMP", 48, false},              //
+        {"tvx12345.txt", 48, false},              //
+        {"tvx12345.tmp.new", 48, false},          //
+        {"atvx12345.tmp", 48, false},             //
+        {"tvw12345.tmp", 48, true},               // a report this Tarvex made
+        {"tvw77777.tmp", 48, false},              // of the root a mark names
+        {"plate01.tvx", 48, false},               // an image
+        {"plate01.tvr", 48, false},               // the mark of its interrupted replace
+        {"plate02.tvr.new", 48, false},           // a mark being written
+        {"tarvexw.ini.tvwAb12Cd", 48, true},      // a settings write killed before its rename
+        {"devices.ini.tvwx9Z0aQ", 23.5, false},   // and one perhaps going on
+        {"tarvexw.ini.bak", 48, false},           // a user's copies, and names the writer
+        {"tarvexw.ini.backup", 48, false},        // of the ini files does not make
+        {"tarvexw.ini.202401", 48, false},        //
+        {"tarvexw.ini.Old123", 48, false},        //
+        {"tarvexw.ini.Ab12Cd", 48, false},        //
+        {"x.ini.tvwAb12C", 48, false},            //
+        {"x.ini.tvwAb12C!", 48, false},           //
+        {"x.ini.tvwAb12Cde", 48, false},          //
+        {"x.txt.tvwAb12Cd", 48, false},           //
+        {"x.INI.tvwAb12Cd", 48, false},           //
+        {".ini.tvwAb12Cd", 48, false},            //
         {"tarvexw.ini.tvwAb12Cd.new", 48, false}, //
     };
     for (const auto& f : files) {
@@ -116,11 +116,11 @@ TEST(TempSweep, AloneEveryUnheldFileGoesWhateverItsAge) {
         double hours;
         bool swept;
     } files[] = {
-        {"tvx12346.tmp", 0, true},        // written just before a kill
-        {"tvx12347.xml", 0.01, true},     //
-        {"tvx12348.tmp", -2, false},      // written "ahead" by a share's clock
-        {"tvx24680.tmp", 0, false},       // held: a window of this or another run
-        {"tvx33333.tmp", 0, false},       // the kept header a mark names
+        {"tvx12346.tmp", 0, true},           // written just before a kill
+        {"tvx12347.xml", 0.01, true},        //
+        {"tvx12348.tmp", -2, false},         // written "ahead" by a share's clock
+        {"tvx24680.tmp", 0, false},          // held: a window of this or another run
+        {"tvx33333.tmp", 0, false},          // the kept header a mark names
         {"tarvexw.ini.tvwAb12Cd", 0, true},  // a settings write killed before its rename
         {"devices.ini.tvwQw3rTy", 0, false}, // held: one going on
     };
@@ -212,8 +212,11 @@ TEST(TempSweep, AnImageNamedLikeATemporaryKeepsItsFiles) {
 
     EXPECT_EQ(io_temp_sweep_left(dir.path().c_str()), 2);
     EXPECT_EQ(names_in(dir.path()), left);
-    for (const auto& f : files)
-        if (!f.swept) EXPECT_EQ(read_file(dir.file(f.name)), f.name);
+    for (const auto& f : files) {
+        if (!f.swept) {
+            EXPECT_EQ(read_file(dir.file(f.name)), f.name);
+        }
+    }
 }
 
 // Only a regular file of a temporary name can be a killed writer's: a
@@ -259,10 +262,18 @@ TEST(TempSweep, LeavesLinksFoldersAndPipes) {
         EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"tvw24680.tmp", IO_SWEEP_RUNNING}));
         const fs::file_status st = fs::symlink_status(name);
         EXPECT_EQ(fs::is_symlink(st), c.kind <= DANGLING_LINK);
-        if (c.kind == LINK_TO_FILE) EXPECT_EQ(read_file(target), "the user's");
-        if (c.kind == LINK_TO_FOLDER) EXPECT_TRUE(fs::is_directory(target));
-        if (c.kind == FOLDER) EXPECT_TRUE(fs::is_directory(st));
-        if (c.kind == PIPE) EXPECT_TRUE(fs::is_fifo(st));
+        if (c.kind == LINK_TO_FILE) {
+            EXPECT_EQ(read_file(target), "the user's");
+        }
+        if (c.kind == LINK_TO_FOLDER) {
+            EXPECT_TRUE(fs::is_directory(target));
+        }
+        if (c.kind == FOLDER) {
+            EXPECT_TRUE(fs::is_directory(st));
+        }
+        if (c.kind == PIPE) {
+            EXPECT_TRUE(fs::is_fifo(st));
+        }
     }
 }
 
