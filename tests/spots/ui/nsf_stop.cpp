@@ -466,3 +466,24 @@ TEST_F(NsfRun, APictureOfTheUsersOwnAfterTheLastLeavesStopTheSeriesComposites) {
         unload_unsaved();
     }
 }
+
+// A series run to its last picture, then File > Import > JPEG (Ctrl-J)
+// with its picker cancelled: the last picture stays the run's, so Exit
+// asks nothing about it and writes nothing beside it.
+TEST_F(NsfRun, ACancelledImportAfterTheLastPictureLeavesItTheRuns) {
+    ASSERT_EQ(zo_menu_config(win, zo_get_info_ptr()), 0);
+    ASSERT_TRUE(run());
+    const std::string last = base + names.back();
+    ASSERT_EQ(std::string(zo_get_info_ptr()->img_path), last + ".tvx");
+    ndtest_clear_alerts();
+    const size_t pickers = ndtest_pickers().size();
+    ndtest_answer_files({}); // cancelled
+    ndtest_window_key(win, NDKEY_CHAR, 'j', NDMOD_CTRL);
+    EXPECT_EQ(ndtest_pickers().size(), pickers + 1) << "no picker opened";
+    EXPECT_EQ(std::string(zo_get_info_ptr()->img_path), last + ".tvx");
+    ndtest_menu(win, ZO_CMD_EXIT);
+    EXPECT_FALSE(ndvgm_window_is_alive(win)) << "Exit was kept";
+    EXPECT_TRUE(ndtest_alerts().empty()) << ndtest_alerts()[0].text;
+    EXPECT_FALSE(fs::exists(last + ".zo"));
+    EXPECT_FALSE(fs::exists(last + ".cmt"));
+}
