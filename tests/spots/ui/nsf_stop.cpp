@@ -5,7 +5,9 @@
 // writes them once it can as a first Stop writes them; an image open
 // where they go is settled before they are written. Pictures and
 // composites measure in the installation's default resolution, whatever
-// density the JPEGs carry.
+// density the JPEGs carry. A picture of the user's own imported after the
+// last picture leaves Stop the series' composites; a picker cancelled
+// there leaves the last picture the run's.
 
 #include "acquisition/tik_kit.h"
 #include "core/info/zo_init.h"
