@@ -72,6 +72,8 @@ ERROR_MGR s_jerr;
 // Composite state
 
 int s_iSpecialComposite = 0; // 0 none, 1 strip, 2 NSF
+// 1 while conversions add to no composite (io_jpeg_composites_aside)
+int s_bCompositesAside = 0;
 
 uint8_t* s_das = nullptr; // strip composite rows
 int s_iDasRowBytes = 0;   // bytes of one composite row
@@ -504,6 +506,12 @@ void io_jpeg_nocomposite() {
     s_iSpecialComposite = 0;
 }
 
+int io_jpeg_composites_aside(int aside) {
+    const int before = s_bCompositesAside;
+    s_bCompositesAside = aside ? 1 : 0;
+    return before;
+}
+
 int io_jpeg_check(const char* path, int* num_colors, int* width, int* x_density, int* height,
                   int* y_density) {
     SLOG("io_jpeg_check", SLOG_ENTRY, "<%s>", path ? path : "");
@@ -549,8 +557,10 @@ int io_jpeg_convert(const char* path, const char* tvx, int is_colour, int channe
         SLOG("io_jpeg_convert", SLOG_EXIT, "decode, %d", r);
         return r;
     }
-    const bool strip = iSpecialJPG == JPG_STRIP && s_iSpecialComposite == 1 && s_das;
-    const bool nsf = iSpecialJPG == JPG_NSF_RUN && s_iSpecialComposite == 2 && s_avg && s_max;
+    const bool strip =
+        iSpecialJPG == JPG_STRIP && s_iSpecialComposite == 1 && s_das && !s_bCompositesAside;
+    const bool nsf = iSpecialJPG == JPG_NSF_RUN && s_iSpecialComposite == 2 && s_avg && s_max &&
+                     !s_bCompositesAside;
     // a strip that its composite cannot hold is refused before anything is written
     if (strip && !strip_room(d.width, d.height)) {
         kx_huge_free_msg(d.pixels);

@@ -136,6 +136,12 @@ int io_jpeg_nsf_target(int average, char* path, size_t size);
 
 // io_jpeg_nocomposite: no composite is being built any more.
 void io_jpeg_nocomposite();
+// io_jpeg_composites_aside: with aside non-zero, no conversion adds to a
+// composite (a picture of the user's own, imported while a run's
+// composites wait to be written); the composites being built or held stay
+// as they are, for io_jpeg_dasfini and io_jpeg_nsffini to write. With
+// aside 0 conversions add again. Returns the setting before (0 or 1).
+int io_jpeg_composites_aside(int aside);
 
 // The white rows above and below each strip of a strip composite.
 int io_jpeg_das_top_pad();    // 25

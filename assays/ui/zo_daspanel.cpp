@@ -95,6 +95,8 @@ constexpr const char* kStopAgain =
     "The run's composite was not written: once the file can be written, Stop tries again.";
 constexpr const char* kNoJob =
     "The run's job is not loaded any more: its results cannot be reported.";
+constexpr const char* kStopNothing =
+    "Stop wrote nothing: the run holds no composite that is still to be written.";
 
 // s_iNsfAnalysisDue: the run (io_jpeg_nsf_serial; 0 none) whose NSF
 // composite (index 0 the maximum, 1 the average) Stop wrote without the
@@ -397,11 +399,22 @@ bool status_shows(const char* text) {
     return std::strcmp(shown, text) == 0;
 }
 
+// stop_writes: Stop has a composite to write: the strip composite's image
+// or analysis, or an NSF composite's.
+bool stop_writes() {
+    char path[RAZERIR_PATH_SIZE];
+    return das_target(path, sizeof path) || nsf_target(0, path, sizeof path) ||
+           nsf_target(1, path, sizeof path);
+}
+
 void stop() {
     if (!settled("DAS Stop", true)) return;
     s_bManual = 0;
     s_iHeldStrip = -1;
     const bool unwritten = zo_elisa_composite_unwritten();
+    // a Stop that finds nothing to write says so, rather than go silently
+    // (the panel would go as after a Stop that wrote the run's composites)
+    const bool writes = stop_writes();
     // the composite image, when it is still being built or could not be
     // written before (a failed write is said there); a composite not
     // finished yet is finished on what the image holds, and one whose
@@ -419,6 +432,8 @@ void stop() {
     zo_DasPanelVisible("DasPanelStopNfy", 0, 0, 0, 0);
     if (zo_elisa_composite_unwritten())
         zo_status_text("%s", kStopAgain);
+    else if (!writes)
+        zo_status_text("%s", kStopNothing);
     else if (unwritten && status_shows(kStopAgain))
         zo_status_clear(); // said before, no longer true (where they went stays)
 }

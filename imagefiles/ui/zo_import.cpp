@@ -407,7 +407,6 @@ int zo_get_jpeg(int bOverwrite, int bInTeskElisa, int bInTeskNSF) {
             }
         }
     } else {
-        io_jpeg_nocomposite();
         root = import_root(info, source, &ask);
     }
     if (!choose_destination(info, root, ask, bOverwrite, &dest, !bInTeskElisa && !bInTeskNSF)) {
@@ -417,8 +416,14 @@ int zo_get_jpeg(int bOverwrite, int bInTeskElisa, int bInTeskNSF) {
     job.special = g_bElisa ? JPG_STRIP
                   : g_bNSF ? (bInTeskNSF ? JPG_NSF_RUN : JPG_NSF_ALONE)
                            : JPG_PLAIN;
+    // a picture of the user's own joins no composite of a run, nor ends
+    // one: a run over or stopped short still has its Stop to write them
+    // (the series' average and maximum, a strip composite not finished)
+    const bool own = !bInTeskElisa && !bInTeskNSF;
+    const int aside = own ? io_jpeg_composites_aside(1) : 0;
     int r = convert_into(info, source, dest, UI_MSG_JPEG_IMPORTING, UI_MSG_JPEG_FAILED,
                          convert_jpeg, &job);
+    if (own) io_jpeg_composites_aside(aside);
     if (r && bInTeskElisa) zo_elisa_dasalready_save(current, info->img_path, info->img_name);
     SLOG("zo_get_jpeg", SLOG_EXIT, "<%s>, %d", dest.c_str(), r);
     return r;

@@ -33,7 +33,8 @@ int zo_get_bitmap(int bOverwrite);
 // strip run (bInTeskElisa; 1 at once when this job imported it before,
 // with the dot count kept for it, else its layout's, as s_iElisaDots),
 // the current image of the NSF folder in an NSF run (bInTeskNSF), else one
-// the user picks. 1 or 0 as zo_get_tiff.
+// the user picks. A picked one is added to no composite and ends none, so
+// a run's composites still wait for the run's Stop. 1 or 0 as zo_get_tiff.
 int zo_get_jpeg(int bOverwrite, int bInTeskElisa, int bInTeskNSF);
 
 // zo_crop_image: the crop box callback: the box between the two corners

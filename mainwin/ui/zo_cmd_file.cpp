@@ -153,8 +153,13 @@ void open_or_import(ND_WIDGET window, int id, int bOverwrite) {
     // the image (or the choice that brought none) belongs to the run going
     // on; but a run that brings in its own images does so by its JPEG import
     // alone: an image the user opens or imports meanwhile stays the user's,
-    // asked about before anything replaces it, and lends the run nothing
-    if (id == ZO_CMD_IMPORT_JPEG || !tesk_brings_own_images())
+    // asked about before anything replaces it, and lends the run nothing.
+    // With no run going on, a choice that brought none leaves the image open
+    // whose it was: a run's last strip or picture stays the run's, dropped
+    // as the run's plan says, never asked about for changes nobody made
+    if (r == ZO_OPEN_NONE && !run_going_on())
+        SLOG("zo_cmd_file", SLOG_DETAIL4, "%s: nothing brought in, the image open kept", tag);
+    else if (id == ZO_CMD_IMPORT_JPEG || !tesk_brings_own_images())
         s_bOpenInTesk = run_going_on();
     else if (r != ZO_OPEN_NONE)
         s_bOpenInTesk = 0;

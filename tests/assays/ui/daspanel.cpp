@@ -195,6 +195,26 @@ TEST_F(DasPanel, StopSavesTheAnalysisBesideEachNsfComposite) {
     }
 }
 
+// A Stop with nothing to write (the run's composites written by the Stop
+// before it) says so in the status line, and writes nothing.
+TEST_F(DasPanel, AStopWithNothingToWriteSaysSo) {
+    s_bOpenInTesk = 1; // the image open stands for the run's last one
+    TempDir dir;
+    ASSERT_EQ(io_jpeg_nsfinit(8, 6, "run", dir.path().c_str()), 1);
+    ND_WIDGET b = ndres_child(win, 0);
+    DasPanelStopNfy(b, 150);
+    EXPECT_EQ(status(), "NSF composites written in " + dir.path() + "/");
+    const std::string avg = read_file(dir.file("runAvg.zo"));
+    ASSERT_FALSE(avg.empty());
+    std::filesystem::remove(dir.file("runMax.zo"));
+    DasPanelStopNfy(b, 150);
+    EXPECT_EQ(status(),
+              "Stop wrote nothing: the run holds no composite that is still to be written.");
+    EXPECT_EQ(read_file(dir.file("runAvg.zo")), avg);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("runMax.zo")));
+    EXPECT_TRUE(ndtest_alerts().empty());
+}
+
 // Stop during an NSF run whose folder is full: the earlier composites of
 // the same day (an earlier run's) stay byte for byte, each composite not
 // written is named, and no file of them is left behind. The composites are

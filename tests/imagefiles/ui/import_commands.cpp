@@ -339,6 +339,52 @@ TEST_F(ImportCommands, BatchRoadsWithoutAJob) {
     EXPECT_TRUE(files().empty());
 }
 
+// A JPEG of the user's own, imported while a run's composites wait for
+// the run's Stop (a strip run, an NSF series, over or stopped short),
+// joins none of them and ends none: Stop still writes each composite of
+// the run's one picture, pixel for pixel that picture.
+TEST_F(ImportCommands, AJpegOfTheUsersOwnLeavesARunsCompositesToItsStop) {
+    const std::string grey = src.file("grey.jpg");
+    for (int nsf : {0, 1}) {
+        SCOPED_TRACE(nsf ? "NSF" : "strip");
+        g_bElisa = !nsf;
+        g_bNSF = nsf;
+        TempDir run;
+        const std::string picture = run.file("picture.tvx");
+        if (nsf) {
+            ASSERT_EQ(io_jpeg_nsfinit(20, 15, "day", run.path().c_str()), 1);
+            ASSERT_EQ(io_jpeg_convert(grey.c_str(), picture.c_str(), 0, 4, 0, 0, JPG_NSF_RUN), 0);
+        } else {
+            ASSERT_EQ(io_jpeg_dasinit(2, run.file("strips").c_str()), 1);
+            ASSERT_EQ(io_jpeg_convert(grey.c_str(), picture.c_str(), 0, 4, 0, 0, JPG_STRIP), 0);
+        }
+        // the user's own (in colour: green in NSF mode, unlike the picture)
+        ndtest_answer_files({src.file(nsf ? "colour.jpg" : "grey.jpg")});
+        ndtest_answer_files({out.file(nsf ? "nsf.tvx" : "strip.tvx")});
+        ASSERT_EQ(zo_get_jpeg(0, 0, 0), 1);
+        const TVX want = read_tvx(picture);
+        ASSERT_TRUE(want.ok);
+        std::vector<std::string> composites;
+        if (nsf) {
+            EXPECT_EQ(io_jpeg_nsffini(1), 1);
+            EXPECT_EQ(io_jpeg_nsffini(0), 1);
+            composites = {run.file("dayAvg.tvx"), run.file("dayMax.tvx")};
+        } else {
+            EXPECT_EQ(io_jpeg_dasfini(), 1);
+            composites = {run.file("strips.tvx")};
+        }
+        for (const std::string& c : composites) {
+            const TVX got = read_tvx(c);
+            EXPECT_TRUE(got.ok) << c;
+            EXPECT_EQ(got.height, want.height) << c;
+            EXPECT_TRUE(got.pixels == want.pixels) << c;
+        }
+    }
+    g_bElisa = g_bNSF = 0;
+    EXPECT_TRUE(ndtest_alerts().empty());
+    EXPECT_EQ(ndtest_pending(), 0);
+}
+
 class CropCommand : public ImportCommands {
   protected:
     void SetUp() override {

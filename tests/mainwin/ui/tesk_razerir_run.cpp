@@ -1158,6 +1158,34 @@ TEST_F(TeskRazeRirRun, AnImageOpenedAfterTheRunLeavesTheRunsJobAndThatImage) {
     EXPECT_EQ(reported_doc(), first);
 }
 
+// A strip run past its last strip: File > Import > JPEG (Ctrl-J) opens the
+// picker for a picture of the user's own, and each import and Open there
+// is cancelled. Nothing was brought in, so the run's last strip stays the
+// run's: Report asks nothing about it (nobody changed it) and writes none
+// of its files into the host's folder.
+TEST_F(TeskRazeRirRun, ImportsCancelledAfterTheLastStripLeaveItTheRuns) {
+    ASSERT_EQ(zo_menu_config(win, zo_get_info_ptr()), 0);
+    ASSERT_TRUE(run_job(0)) << said();
+    const std::string last = strips + "/Runs/R1/img/strip3";
+    ASSERT_EQ(std::string(zo_get_info_ptr()->img_path), last + ".tvx");
+    ndtest_clear_alerts();
+    const size_t pickers = ndtest_pickers().size();
+    ndtest_answer_files({}); // each picker cancelled
+    ndtest_window_key(win, NDKEY_CHAR, 'j', NDMOD_CTRL);
+    EXPECT_EQ(ndtest_pickers().size(), pickers + 1) << "no picker opened";
+    for (int command : {ZO_CMD_IMPORT_TIFF, ZO_CMD_IMPORT_BMP, ZO_CMD_OPEN}) {
+        ndtest_answer_files({});
+        mainNfySelMenuBar(win, command);
+    }
+    EXPECT_EQ(std::string(zo_get_info_ptr()->img_path), last + ".tvx");
+    ASSERT_TRUE(press_report()) << said();
+    EXPECT_EQ(ndtest_pending(), 0);
+    EXPECT_TRUE(ndtest_alerts().empty()) << said();
+    EXPECT_TRUE(fs::exists(out() + "/xml/zo0815.xml")) << "not reported";
+    EXPECT_FALSE(fs::exists(last + ".zo"));
+    EXPECT_FALSE(fs::exists(last + ".cmt"));
+}
+
 // The run's composite analysis cannot be written at the run's end; while
 // the disk is freed the user opens an earlier composite of the job, gives
 // its grid another colour and saves it; then Report, every question

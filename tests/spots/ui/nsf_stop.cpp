@@ -5,7 +5,9 @@
 // writes them once it can as a first Stop writes them; an image open
 // where they go is settled before they are written. Pictures and
 // composites measure in the installation's default resolution, whatever
-// density the JPEGs carry.
+// density the JPEGs carry. A picture of the user's own imported after the
+// last picture leaves Stop the series' composites; a picker cancelled
+// there leaves the last picture the run's.
 
 #include "acquisition/tik_kit.h"
 #include "core/info/zo_init.h"
@@ -392,4 +394,98 @@ TEST_F(NsfRun, NextStaysWhileAPictureFollowsWhateverCommandComesBetween) {
     ndtest_press_child(das(), 2); // Stop
     EXPECT_FALSE(files_of(base + "20260305Avg")[2].empty());
     EXPECT_EQ(ndtest_pending(), 0);
+}
+
+// A series run to its last picture, then a picture of the user's own
+// imported (File > Import > JPEG by Ctrl-J, TIFF or Bitmap, a destination
+// given), the day's composites of an earlier series there or not: Stop
+// writes both composites of this series as a Stop without the import
+// writes them, byte for byte, over the earlier ones, and the picture stays
+// the user's: open, and its files as the import left them.
+TEST_F(NsfRun, APictureOfTheUsersOwnAfterTheLastLeavesStopTheSeriesComposites) {
+    ASSERT_EQ(zo_menu_config(win, zo_get_info_ptr()), 0);
+    TempDir src; // the user's pictures: grey.jpg, grey.tif, colour.bmp
+    ASSERT_EQ(run_command("/usr/bin/python3 " TARVEX_SOURCE_DIR
+                          "/tests/imagefiles/data/import_fixtures.py '" +
+                              src.path() + "'",
+                          nullptr),
+              0);
+    const std::string avg = base + "20260305Avg", max = base + "20260305Max";
+    // the folders the user's imports start in, which the run's record (and
+    // so the composites' analysis) carries: each run starts with these
+    ZO_INFO* info = zo_get_info_ptr();
+    const std::string loc_import = info->loc_import, loc_images = info->loc_images;
+    ASSERT_TRUE(run());
+    ndtest_press_child(das(), 2); // Stop
+    const std::vector<std::string> want_avg = files_of(avg), want_max = files_of(max);
+    ASSERT_FALSE(want_avg[2].empty());
+    mainNfySelMenuBar(win, ZO_CMD_CLOSE);
+
+    const struct {
+        int command; // 0: Ctrl-J
+        const char* source;
+        bool earlier; // the day's composites of an earlier series there
+    } cases[] = {
+        {0, "grey.jpg", false},
+        {0, "grey.jpg", true},
+        {ZO_CMD_IMPORT_TIFF, "grey.tif", true},
+        {ZO_CMD_IMPORT_BMP, "colour.bmp", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + (c.earlier ? ", earlier composites" : ""));
+        for (const std::string& root : {avg, max})
+            for (const char* ext : {".tvx", ".tvi", ".zo", ".cmt"}) {
+                fs::remove(root + ext);
+                if (c.earlier) write_file(root + ext, std::string("earlier") + ext);
+            }
+        ndcore_strlcpy(info->loc_import, loc_import.c_str(), sizeof info->loc_import);
+        ndcore_strlcpy(info->loc_images, loc_images.c_str(), sizeof info->loc_images);
+        ASSERT_TRUE(run());
+        const std::string mine = others.file("mine" + std::to_string(&c - cases));
+        ndtest_clear_alerts();
+        ndtest_answer_files({src.file(c.source)});
+        // a colour bitmap's channel, asked of the user
+        if (c.command == ZO_CMD_IMPORT_BMP)
+            ndtest_answer_modal([](ND_WIDGET w) { ndtest_press_child(w, 1); });
+        ndtest_answer_files({mine + ".tvx"});
+        if (c.command)
+            mainNfySelMenuBar(win, c.command);
+        else
+            ndtest_window_key(win, NDKEY_CHAR, 'j', NDMOD_CTRL);
+        ASSERT_EQ(std::string(info->img_path), mine + ".tvx");
+        const std::vector<std::string> imported = files_of(mine);
+
+        ndtest_press_child(das(), 2); // Stop
+        EXPECT_EQ(ndtest_pending(), 0);
+        EXPECT_TRUE(ndtest_alerts().empty()) << ndtest_alerts()[0].text;
+        EXPECT_TRUE(files_of(avg) == want_avg) << "not the series' average";
+        EXPECT_TRUE(files_of(max) == want_max) << "not the series' maximum";
+        EXPECT_EQ(std::string(info->img_path), mine + ".tvx");
+        EXPECT_TRUE(files_of(mine) == imported) << "the user's picture was changed";
+        char status[512] = "";
+        ndtkit_widget_text(zo_get_status_line(), status, sizeof status);
+        EXPECT_EQ(std::string(status), "NSF composites written in " + base);
+        unload_unsaved();
+    }
+}
+
+// A series run to its last picture, then File > Import > JPEG (Ctrl-J)
+// with its picker cancelled: the last picture stays the run's, so Exit
+// asks nothing about it and writes nothing beside it.
+TEST_F(NsfRun, ACancelledImportAfterTheLastPictureLeavesItTheRuns) {
+    ASSERT_EQ(zo_menu_config(win, zo_get_info_ptr()), 0);
+    ASSERT_TRUE(run());
+    const std::string last = base + names.back();
+    ASSERT_EQ(std::string(zo_get_info_ptr()->img_path), last + ".tvx");
+    ndtest_clear_alerts();
+    const size_t pickers = ndtest_pickers().size();
+    ndtest_answer_files({}); // cancelled
+    ndtest_window_key(win, NDKEY_CHAR, 'j', NDMOD_CTRL);
+    EXPECT_EQ(ndtest_pickers().size(), pickers + 1) << "no picker opened";
+    EXPECT_EQ(std::string(zo_get_info_ptr()->img_path), last + ".tvx");
+    ndtest_menu(win, ZO_CMD_EXIT);
+    EXPECT_FALSE(ndvgm_window_is_alive(win)) << "Exit was kept";
+    EXPECT_TRUE(ndtest_alerts().empty()) << ndtest_alerts()[0].text;
+    EXPECT_FALSE(fs::exists(last + ".zo"));
+    EXPECT_FALSE(fs::exists(last + ".cmt"));
 }
