@@ -106,6 +106,19 @@ struct PAIR_FILES {
 // the marks this process wrote and has in hand
 std::vector<IO_PAIR_MARK*> s_in_hand;
 
+// whether the folder a mark is being read in keeps its files' numbers
+// across mounts (win_ids_last), while one is (IDS_OF)
+bool s_ids_last = true;
+
+// IDS_OF: s_ids_last for the folder given while one lives.
+struct IDS_OF {
+    bool before;
+    explicit IDS_OF(const std::string& folder) : before(s_ids_last) {
+        s_ids_last = win_ids_last(folder.empty() ? "." : folder.c_str()) != 0;
+    }
+    ~IDS_OF() { s_ids_last = before; }
+};
+
 // OWNED: a temporary file of io_pair_temp_beside's, its mark (null when it
 // could not be marked), and the holds on the files under its name and its
 // ".tvi"'s (-1: none).
@@ -596,9 +609,6 @@ int found(const std::string& file, const std::string& id, const STAMP& st) {
     if (!win_same_file(now.id, id)) return FOUND_OTHER;
     if (st.known && (now.size < 0 || (unsigned long long)now.size != st.size ||
                      now.mtime_s != st.seconds || now.mtime_ns != st.nanoseconds)) {
-        // (on a disk that numbers its files anew at each mount, a number
-        // tells no file: only with its stamp is it the file recorded)
-        if (!win_file_id_lasts(id)) return FOUND_OTHER;
         SLOG("io_pair_recover", SLOG_DETAIL1,
              "<%s> was written since the mark recorded it: left as it is (%lld bytes, now %lld)",
              file.c_str(), (long long)st.size, now.size);
@@ -844,7 +854,7 @@ std::string odd_file(const std::string& folder, const PAIR_FILES& m) {
 
 // unknown_again: whether the mark m of the renames of the image in folder
 // names none of its files as it recorded them, on a disk whose identities
-// do not last (win_file_id_lasts): one that numbers its files anew at each
+// do not last (win_ids_last): one that numbers its files anew at each
 // mount (an exFAT stick plugged in again). Its replace may then have
 // renamed anything, and no reading of the files tells what: settled as
 // found, the image could keep another image's header or analysis.
@@ -852,7 +862,7 @@ std::string odd_file(const std::string& folder, const PAIR_FILES& m) {
 // files, the image or its header new or the temporaries: none found is a
 // mark of a replace whose files were put right by hand.)
 bool unknown_again(const std::string& folder, const PAIR_FILES& m) {
-    if (!m.renames || win_file_id_lasts(m.image_id)) return false;
+    if (!m.renames || s_ids_last) return false;
     const std::string target = folder + m.target;
     const std::vector<DROP> named_files = [&] {
         std::vector<DROP> v = {
@@ -1015,6 +1025,7 @@ std::string read_mark(const std::string& path, int hold) {
 // given, when its writer allows it (one of IO_PAIR_STATE).
 int settle_file(const std::string& path, bool named, const std::string& folder,
                 const std::string& image) {
+    const IDS_OF ids(folder);
     int hold = win_hold_file(path.c_str(), 0);
     if (hold < 0 && errno == WIN_ERR_HELD) {
         SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> held by another process: left to it",
@@ -1230,6 +1241,7 @@ bool io_pair_unknown(const char* path) {
     const std::string mark = io_pair_mark_name(path);
     if (mark.empty() || !is_regular(mark)) return false;
     const std::string folder = folder_of(mark), image = image_file(path);
+    const IDS_OF ids(folder);
     const std::string text = read_mark(mark, -1);
     PAIR_FILES m;
     return parse(text, target_as_written(text, folder, image), &m) && unknown_again(folder, m);

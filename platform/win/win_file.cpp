@@ -17,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 const int WIN_ERR_EXISTS = EEXIST;
@@ -109,14 +110,46 @@ static std::string past_device(const std::string& id) {
 }
 
 bool win_same_file(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty()) return false;
-    if (!win_file_id_lasts(a) || !win_file_id_lasts(b)) return a == b;
-    return past_device(a) == past_device(b);
+    const std::string x = past_device(a);
+    return !x.empty() && x == past_device(b);
 }
 
-bool win_file_id_lasts(const std::string& id) {
-    // device, number and birth time
-    return past_device(id).find(':') != std::string::npos;
+static int s_ids = WIN_IDS_ASK;
+
+int win_set_ids(int ids) {
+    const int old = s_ids;
+    s_ids = ids;
+    return old;
+}
+
+int win_ids_last(const char* path) {
+    if (s_ids != WIN_IDS_ASK) return s_ids == WIN_IDS_LAST ? 1 : 0;
+    struct statfs fs;
+    if (!path || !*path || ::statfs(path, &fs) != 0) return 0;
+    // the file systems that keep a file's number on the disk (FAT and
+    // exFAT, and FUSE, whose numbers its driver makes up, are not among
+    // them)
+    static const unsigned long long kLasting[] = {
+        0xEF53,     // ext2, ext3, ext4
+        0x58465342, // XFS
+        0x9123683E, // Btrfs
+        0xF2F52010, // F2FS
+        0x2FC12FC1, // ZFS
+        0x3153464A, // JFS
+        0x52654973, // ReiserFS
+        0xCA451A4E, // bcachefs
+        0x7366746E, // NTFS (ntfs3)
+        0x6969,     // NFS
+        0x517B,     // SMB
+        0xFF534D42, // CIFS
+        0xFE534D42, // SMB2
+        0x01021994, // tmpfs
+        0x858458F6, // ramfs
+        0x794C7630, // overlayfs
+    };
+    for (unsigned long long t : kLasting)
+        if ((unsigned long long)(unsigned int)fs.f_type == t) return 1;
+    return 0;
 }
 
 int win_file_stamp(const char* path, WIN_FILE_STAMP* s) {

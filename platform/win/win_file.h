@@ -73,22 +73,29 @@ int win_delete_file(const char* path);
 int win_file_id(const char* path, std::string* id);
 
 // win_same_file: whether the identities a and b (as win_file_id gives them,
-// at any time and on any machine) name one file. Identities that last
-// (win_file_id_lasts) are compared by what a mount does not change, the
-// file number and the birth time: a disk mounted anew (a stick plugged in
+// at any time and on any machine) name one file, by what a mount does not
+// change: the file number and the birth time (both kept, or neither). The
+// device number is left out: a disk mounted anew (a stick plugged in
 // again, a share mounted again, or the other machine of a share) gets
-// another device number, while a folder's files all lie on one disk.
-// Others are compared whole, the device number included: their file system
-// may give a file another number at each mount (exFAT through FUSE, FAT),
-// and a number seen on one mount may be another file's on the next.
-// Empty identities name no file.
+// another, while a folder's files all lie on one disk. Only on a file
+// system whose numbers last (win_ids_last) does a number seen before a
+// mount name the same file after it. Empty identities name no file.
 bool win_same_file(const std::string& a, const std::string& b);
 
-// win_file_id_lasts: whether identity id (as win_file_id gives it) tells
-// its file again after a mount: one with a birth time, which only file
-// systems that keep their file numbers on the disk give. False for one
-// without, and for "".
-bool win_file_id_lasts(const std::string& id);
+// win_ids_last: whether the file system that holds path keeps its files'
+// numbers on the disk, so that an identity tells a file again after the
+// disk is mounted anew: 1 for the file systems known to (ext4, XFS, Btrfs,
+// NTFS, network shares, ...), 0 for those that number their files anew at
+// each mount (FAT, exFAT, through the kernel or FUSE) and for any not
+// known, or a path that cannot be examined.
+int win_ids_last(const char* path);
+
+// WIN_IDS: how win_ids_last answers, for tests that stand in for a disk
+// they cannot make: WIN_IDS_ASK the file system (as at start), WIN_IDS_LAST
+// and WIN_IDS_ANEW as if every file system kept its numbers, or numbered
+// its files anew. win_set_ids sets it and returns the previous way.
+enum { WIN_IDS_ASK = 0, WIN_IDS_LAST = 1, WIN_IDS_ANEW = 2 };
+int win_set_ids(int ids);
 
 // WIN_FILE_STAMP: what the name path holds, its link (when it is one) not
 // followed: whether it is a regular file, its identity (as win_file_id

@@ -110,6 +110,14 @@ struct Holds {
     ~Holds() { win_set_holds(before); }
 };
 
+// Ids: file identities last across mounts or not, as named, while one
+// lives (win_set_ids).
+struct Ids {
+    int before;
+    explicit Ids(int ids) : before(win_set_ids(ids)) {}
+    ~Ids() { win_set_ids(before); }
+};
+
 // Wait: readers wait at most ms for a busy mark while one lives.
 struct Wait {
     long long before;
@@ -957,9 +965,8 @@ TEST(PairReplace, AnImageNamedInOtherLettersIsSettledByTheMarkOfItsName) {
 // remounted: the mark of the plate p as a reading finds it once p's disk
 // was mounted anew: each file identity it records (device, number, birth
 // time) under another device number; or, with renumbered, as a disk that
-// keeps no birth time and numbers its files anew at each mount recorded
-// them (no birth time, other numbers). The writer's and the stamp lines
-// stay as they are.
+// numbers its files anew at each mount recorded them (other numbers). The
+// writer's and the stamp lines stay as they are.
 void remounted(const Plate& p, bool renumbered) {
     std::istringstream in(read_file(p.mark()));
     std::string text;
@@ -976,9 +983,8 @@ void remounted(const Plate& p, bool renumbered) {
             f[1].find('.') != std::string::npos)
             continue;
         const std::string device = std::to_string(std::stoull(f[0]) + 1);
-        const std::string moved = renumbered
-                                      ? device + ":" + std::to_string(std::stoull(f[1]) + 100000)
-                                      : device + ":" + f[1] + ":" + f[2];
+        const std::string number = renumbered ? std::to_string(std::stoull(f[1]) + 100000) : f[1];
+        const std::string moved = device + ":" + number + ":" + f[2];
         l = l.substr(0, from + 1) + moved + l.substr(to);
     }
     write_file(p.mark(), text);
@@ -1034,6 +1040,8 @@ TEST(PairReplace, AReplaceCutShortIsKnownAgainOnADiskMountedAnew) {
                 if (!fs::exists(p.mark())) continue;
                 const bool of_renames = read_file(p.mark()).find(".stamp ") != std::string::npos;
                 remounted(p, renumbered);
+                // (a disk that numbers its files anew: FAT, exFAT)
+                const Ids ids(renumbered ? WIN_IDS_ANEW : WIN_IDS_ASK);
                 const auto cut = files(p);
                 std::string left;
                 const int state = io_pair_ready(p.tvx.c_str(), nullptr, &left);
@@ -1180,6 +1188,7 @@ TEST(PairReplace, AReplaceCutShortOnAStickPluggedInAgainIsNeverLeftMixed) {
             for (const auto& e : fs::directory_iterator(disk.mnt()))
                 if (e.path().filename() != "lost+found") fs::remove_all(e.path());
         };
+        EXPECT_EQ(win_ids_last(disk.mnt().c_str()), std::string(kind) == "ext4" ? 1 : 0);
         for (const auto& op : ops) {
             SCOPED_TRACE(op.op);
             std::map<std::string, std::string> before, after;

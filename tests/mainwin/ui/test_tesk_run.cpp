@@ -1244,12 +1244,14 @@ TEST(TeskRunUnsettled, AnImageWhoseChangeCannotBeSettledIsSkippedAndSaid) {
         ASSERT_EQ(killed_at(0, "/plate01.tvx",
                             [&] { io_imgproc_invert((images + "plate01.tvx").c_str()); }),
                   Killed::AT_STEP);
+        // (such a disk: FAT, exFAT)
+        const int ids = win_set_ids(renumbered ? WIN_IDS_ANEW : WIN_IDS_ASK);
         if (renumbered) {
-            // each identity (device, number, time of creation) as such a
-            // disk gives another one
-            const std::regex id(" ([0-9]+):([0-9]+):[0-9]+\\.[0-9]+ ");
+            // each identity (device, number, time of creation) with the
+            // other number such a disk gives its file
+            const std::regex id(" ([0-9]+):([0-9]+):([0-9]+\\.[0-9]+) ");
             const std::string mark = read_file(images + "plate01.tvr");
-            write_file(images + "plate01.tvr", std::regex_replace(mark, id, " $1:9$2 "));
+            write_file(images + "plate01.tvr", std::regex_replace(mark, id, " $1:9$2:$3 "));
         }
         std::map<std::string, std::string> before;
         for (const auto& e : fs::directory_iterator(images))
@@ -1265,6 +1267,7 @@ TEST(TeskRunUnsettled, AnImageWhoseChangeCannotBeSettledIsSkippedAndSaid) {
         io_pair_set_wait_ms(wait);
         mh_set_suppress(0, 0);
         win_hold_release(hold);
+        win_set_ids(ids);
         EXPECT_EQ(read_file(inst.file("out.txt")),
                   std::string("Opening 'plate01'\n"
                               "Image 'plate01' not opened: a change to it that was cut short "
