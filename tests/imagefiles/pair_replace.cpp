@@ -962,6 +962,38 @@ TEST(PairReplace, AnImageNamedInOtherLettersIsSettledByTheMarkOfItsName) {
     EXPECT_EQ(p.files(), want);
 }
 
+// kCutOps: the replaces the tests of a disk mounted anew cut short: Invert
+// (which drops the image's analysis) and a Save As of src (its comment,
+// analysis and another program's) over the plate's image.
+const struct {
+    const char* op;
+    void (*run)(const Plate&);
+} kCutOps[] = {
+    {"Invert",
+     [](const Plate& p) {
+         IO_TVX_DROPPING analysis(p.tvx.c_str(), io_analysis_exts());
+         io_imgproc_invert(p.tvx.c_str());
+     }},
+    {"Save As",
+     [](const Plate& p) { zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str()); }},
+};
+
+// with_src: the plate p, not open, with src beside it for kCutOps.
+void with_src(const Plate& p) {
+    fs::remove(p.file("img.lck"));
+    for (const char* ext : {".tvx", ".tvi", ".cmt", ".zo", ".gk"})
+        write_file(p.file(std::string("src") + ext), std::string("src") + ext);
+}
+
+// bytes_of: every file of the plate p's folder with its bytes (a file
+// system's own folder left out).
+std::map<std::string, std::string> bytes_of(const Plate& p) {
+    std::map<std::string, std::string> all;
+    for (const std::string& f : p.files())
+        if (f != "lost+found") all[f] = read_file(p.file(f));
+    return all;
+}
+
 // remounted: the mark of the plate p as a reading finds it once p's disk
 // was mounted anew: each file identity it records (device, number, birth
 // time) under another device number; or, with renumbered, as a disk that
@@ -998,36 +1030,13 @@ TEST(PairReplace, AReplaceCutShortIsKnownAgainOnADiskMountedAnew) {
     // file after a mount, a mark of the renames whose files none is known
     // again stays with every file it names, and the image is not read
     // past it; the one written before them goes, as nothing was renamed.
-    const struct {
-        const char* op;
-        std::function<void(const Plate&)> run;
-    } ops[] = {
-        {"Invert",
-         [](const Plate& p) {
-             IO_TVX_DROPPING analysis(p.tvx.c_str(), io_analysis_exts());
-             io_imgproc_invert(p.tvx.c_str());
-         }},
-        {"Save As",
-         [](const Plate& p) { zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str()); }},
-    };
-    auto start = [](const Plate& p) {
-        fs::remove(p.file("img.lck"));
-        for (const char* ext : {".tvx", ".tvi", ".cmt", ".zo", ".gk"})
-            write_file(p.file(std::string("src") + ext), std::string("src") + ext);
-    };
-    auto files = [](const Plate& p) {
-        std::map<std::string, std::string> all;
-        for (const std::string& f : p.files())
-            all[f] = read_file(p.file(f));
-        return all;
-    };
-    for (const auto& op : ops) {
+    for (const auto& op : kCutOps) {
         SCOPED_TRACE(op.op);
         Plate whole;
-        start(whole);
-        const auto before = files(whole);
+        with_src(whole);
+        const auto before = bytes_of(whole);
         const std::vector<std::string> steps = steps_of([&] { op.run(whole); });
-        const auto after = files(whole);
+        const auto after = bytes_of(whole);
         ASSERT_NE(after, before);
         for (const bool renumbered : {false, true}) {
             SCOPED_TRACE(renumbered ? "numbered anew" : "another device number");
@@ -1035,14 +1044,14 @@ TEST(PairReplace, AReplaceCutShortIsKnownAgainOnADiskMountedAnew) {
             for (int n : rename_points(steps)) {
                 SCOPED_TRACE("killed at " + steps[(size_t)n - 1]);
                 Plate p;
-                start(p);
+                with_src(p);
                 ASSERT_EQ(killed_at_any(n, [&] { op.run(p); }), Killed::AT_STEP);
                 if (!fs::exists(p.mark())) continue;
                 const bool of_renames = read_file(p.mark()).find(".stamp ") != std::string::npos;
                 remounted(p, renumbered);
                 // (a disk that numbers its files anew: FAT, exFAT)
                 const Ids ids(renumbered ? WIN_IDS_ANEW : WIN_IDS_ASK);
-                const auto cut = files(p);
+                const auto cut = bytes_of(p);
                 std::string left;
                 const int state = io_pair_ready(p.tvx.c_str(), nullptr, &left);
                 if (renumbered && of_renames) {
@@ -1052,12 +1061,12 @@ TEST(PairReplace, AReplaceCutShortIsKnownAgainOnADiskMountedAnew) {
                     EXPECT_TRUE(io_pair_unknown(p.tvx.c_str()));
                     EXPECT_EQ(p.head().width, 0) << "not read past";
                     swept(p);
-                    EXPECT_EQ(files(p), cut) << "nothing moved, taken or swept";
+                    EXPECT_EQ(bytes_of(p), cut) << "nothing moved, taken or swept";
                     continue;
                 }
                 EXPECT_NE(state, IO_PAIR_STUCK);
                 swept(p);
-                const auto now = files(p);
+                const auto now = bytes_of(p);
                 if (now == before) {
                     old_pairs++;
                 } else {
@@ -1147,29 +1156,6 @@ TEST(PairReplace, AReplaceCutShortOnAStickPluggedInAgainIsNeverLeftMixed) {
     // with the other's pixels. On exFAT, whose names take either letter
     // case, a Save As cut short between its renames is settled when the
     // image is then opened in other letters.
-    const struct {
-        const char* op;
-        std::function<void(const Plate&)> run;
-    } ops[] = {
-        {"Invert",
-         [](const Plate& p) {
-             IO_TVX_DROPPING analysis(p.tvx.c_str(), io_analysis_exts());
-             io_imgproc_invert(p.tvx.c_str());
-         }},
-        {"Save As",
-         [](const Plate& p) { zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str()); }},
-    };
-    auto files = [](const Plate& p) {
-        std::map<std::string, std::string> all;
-        for (const std::string& f : p.files())
-            if (f != "lost+found") all[f] = read_file(p.file(f));
-        return all;
-    };
-    auto start = [](const Plate& p) {
-        fs::remove(p.file("img.lck"));
-        for (const char* ext : {".tvx", ".tvi", ".cmt", ".zo", ".gk"})
-            write_file(p.file(std::string("src") + ext), std::string("src") + ext);
-    };
     // (exFAT through FUSE does not take a file's time set back: the sweep
     // takes every file as old instead)
     auto sweep_old = [](const Plate& p) {
@@ -1189,17 +1175,17 @@ TEST(PairReplace, AReplaceCutShortOnAStickPluggedInAgainIsNeverLeftMixed) {
                 if (e.path().filename() != "lost+found") fs::remove_all(e.path());
         };
         EXPECT_EQ(win_ids_last(disk.mnt().c_str()), std::string(kind) == "ext4" ? 1 : 0);
-        for (const auto& op : ops) {
+        for (const auto& op : kCutOps) {
             SCOPED_TRACE(op.op);
             std::map<std::string, std::string> before, after;
             std::vector<std::string> steps;
             {
                 clear();
                 Plate whole(disk.mnt());
-                start(whole);
-                before = files(whole);
+                with_src(whole);
+                before = bytes_of(whole);
                 steps = steps_of([&] { op.run(whole); });
-                after = files(whole);
+                after = bytes_of(whole);
                 ASSERT_NE(before, after);
             }
             int wholes = 0, kept = 0;
@@ -1207,20 +1193,20 @@ TEST(PairReplace, AReplaceCutShortOnAStickPluggedInAgainIsNeverLeftMixed) {
                 SCOPED_TRACE("killed at " + steps[(size_t)n - 1]);
                 clear();
                 Plate p(disk.mnt());
-                start(p);
+                with_src(p);
                 ASSERT_EQ(killed_at_any(n, [&] { op.run(p); }), Killed::AT_STEP);
-                const auto cut = files(p);
+                const auto cut = bytes_of(p);
                 ASSERT_TRUE(disk.again());
                 if (io_pair_ready(p.tvx.c_str()) == IO_PAIR_STUCK) {
                     EXPECT_STREQ(kind, "exfat");
                     EXPECT_TRUE(io_pair_unknown(p.tvx.c_str()));
                     kept++;
                     sweep_old(p);
-                    EXPECT_EQ(files(p), cut);
+                    EXPECT_EQ(bytes_of(p), cut);
                     continue;
                 }
                 sweep_old(p);
-                const auto now = files(p);
+                const auto now = bytes_of(p);
                 EXPECT_TRUE(now == before || now == after) << "mixed";
                 wholes++;
             }
@@ -1234,8 +1220,8 @@ TEST(PairReplace, AReplaceCutShortOnAStickPluggedInAgainIsNeverLeftMixed) {
             SCOPED_TRACE("opened in other letters");
             clear();
             Plate p(disk.mnt());
-            start(p);
-            ASSERT_EQ(killed_at(0, "/img.tvx", [&] { ops[1].run(p); }), Killed::AT_STEP);
+            with_src(p);
+            ASSERT_EQ(killed_at(0, "/img.tvx", [&] { kCutOps[1].run(p); }), Killed::AT_STEP);
             ASSERT_NE(read_file(p.tvi), p.old_tvi);
             EXPECT_EQ(io_pair_ready(p.file("IMG.TVX").c_str()), IO_PAIR_SETTLED);
             EXPECT_EQ(read_file(p.tvi), p.old_tvi);
