@@ -7,7 +7,10 @@
 // input ("@a" and "@b" for the eleventh and twelfth) become the identities
 // of the files of kFiles, "#0" to "#9" ("#a", "#b") their sizes and last
 // writes as a stamp line gives them, and "@o" this process
-// as a mark's writer (a writer that is gone, so the mark is acted on).
+// as a mark's writer (a writer that is gone, so the mark is acted on). An
+// input that begins with '~' is read on a disk that makes up its numbers
+// by look-up (win_set_ids), where every mark of the renames is settled by
+// what its names hold.
 //
 // No crash, sanitizer report or leak is allowed, and whatever the mark
 // says, the recovery may only do what a replace's recovery does: no new
@@ -135,8 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     io_pair_mark_reads(text, "plate");
 
+    const bool by_lookup = !text.empty() && text[0] == '~';
+    win_set_ids(by_lookup ? WIN_IDS_BY_NAME : WIN_IDS_ASK);
+    win_ids_mount_again();
     const SCRATCH& s = lay_out();
-    const std::string mark = filled(text, s.folder);
+    const std::string mark = filled(by_lookup ? text.substr(1) : text, s.folder);
     io_pair_mark_reads(mark, "plate");
     write(s.folder + "/plate.tvr", mark);
     const int state = io_pair_recover((s.folder + "/plate.tvx").c_str());

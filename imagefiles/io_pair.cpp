@@ -21,7 +21,10 @@
 // recorded yet (the mark is written before them) only while the new
 // image's temporary file, or the image it became, is the one recorded: a
 // temporary name made exclusively is the writer's, and so are the names
-// made from it.
+// made from it. Where identities cannot tell the mark's files (a disk that
+// numbers its files anew at each mount, a copied folder), the same files
+// are moved or deleted by what their names hold instead: see "Settling by
+// names" below.
 //
 // A mark that does not read as a whole mark cannot come from a replace that
 // renamed anything (the mark of the renames is synced before it gets its
@@ -51,6 +54,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -852,43 +856,324 @@ std::string odd_file(const std::string& folder, const PAIR_FILES& m) {
     return "";
 }
 
-// unknown_again: whether the mark m of the renames of the image in folder
-// names none of its files as it recorded them, on a disk whose identities
-// do not last (win_ids_last): one that numbers its files anew at each
-// mount (an exFAT stick plugged in again). Its replace may then have
-// renamed anything, and no reading of the files tells what: settled as
-// found, the image could keep another image's header or analysis.
-// (Where identities last, a mark of the renames always finds one of its
-// files, the image or its header new or the temporaries: none found is a
-// mark of a replace whose files were put right by hand.)
-bool unknown_again(const std::string& folder, const PAIR_FILES& m) {
-    if (!m.renames || s_ids_last) return false;
+// named_files: every file the mark m of the image in folder names, with
+// the identity and stamp it records: the image under its name and the new
+// image's temporary one, the ".tvi" under both, the kept header, the
+// companions dropped and those brought.
+std::vector<DROP> named_files(const std::string& folder, const PAIR_FILES& m) {
     const std::string target = folder + m.target;
-    const std::vector<DROP> named_files = [&] {
-        std::vector<DROP> v = {
-            {target, m.image_id, m.image_stamp},
-            {folder + m.image, m.image_id, m.image_stamp},
-            {root_of(target.c_str()) + ".tvi", m.header_id, m.header_stamp},
-            {folder + m.header, m.header_id, m.header_stamp},
-            {folder + (m.kept.empty() ? kept_of(m.image) : m.kept), m.kept_id, m.kept_stamp}};
-        for (const DROP& d : m.drops)
-            v.push_back({folder + d.name, d.id, d.stamp});
-        for (const DROP& b : m.brings)
-            v.push_back({folder + brought_name(m.image, b.name), b.id, b.stamp});
-        return v;
-    }();
-    // a number of such a disk may be another file's since: a file is known
-    // again by its number and its stamp, where the mark has them (an older
-    // Tarvex's has none: by its number alone)
-    bool stamped = false;
-    for (const DROP& f : named_files)
-        stamped = stamped || f.stamp.known;
-    for (const DROP& f : named_files)
-        if (stamped ? f.stamp.known && found(f.name, f.id, f.stamp) == FOUND_IT
-                    : found(f.name, f.id, STAMP()) != FOUND_OTHER)
-            return false;
+    std::vector<DROP> v = {
+        {target, m.image_id, m.image_stamp},
+        {folder + m.image, m.image_id, m.image_stamp},
+        {root_of(target.c_str()) + ".tvi", m.header_id, m.header_stamp},
+        {folder + m.header, m.header_id, m.header_stamp},
+        {folder + (m.kept.empty() ? kept_of(m.image) : m.kept), m.kept_id, m.kept_stamp}};
+    for (const DROP& d : m.drops)
+        v.push_back({folder + d.name, d.id, d.stamp});
+    for (const DROP& b : m.brings)
+        v.push_back({folder + brought_name(m.image, b.name), b.id, b.stamp});
+    return v;
+}
+
+// none_found: whether no file the mark m of the image in folder names is
+// the file of the identity it records (a folder copied onto another disk,
+// or one whose files were all put right by hand).
+bool none_found(const std::string& folder, const PAIR_FILES& m) {
+    for (const DROP& f : named_files(folder, m))
+        if (found(f.name, f.id, STAMP()) != FOUND_OTHER) return false;
     return true;
 }
+
+// by_names_only: whether the mark m of the image in folder is settled by
+// what its names hold (see "Settling by names" below) rather than by its
+// files' identities: a mark of the renames on a disk whose numbers do not
+// last (win_ids_last), where a number not found proves no file gone, or
+// one none of whose files is found by identity.
+bool by_names_only(const std::string& folder, const PAIR_FILES& m) {
+    return m.renames && (!s_ids_last || none_found(folder, m));
+}
+
+// ---------------------------------------------------------------------------
+// Settling by names. A file's identity names it only where no later mount
+// and no copy of its folder can give another file the same one (see
+// win_same_file); on a disk whose numbers do not last (an exFAT stick,
+// whose FUSE driver hands its numbers out anew at each mount, and may
+// forget a file's number under one mount too) a number not found proves
+// nothing, and in a copy of the folder (cp -a, rsync, tar onto another
+// disk) none of the mark's files is found at all. There a mark of the
+// renames is settled by what its names hold: which of the replace's own
+// temporary files are still there, and the size and last write the mark
+// records of each file (where it records none, the identity, which only the
+// same mount gives again), as the README's steps by hand read them.
+//
+// - The new image's temporary file still there, as recorded: the image
+//   was not replaced. The old header goes back from its kept name where
+//   the image's ".tvi" is the new one, and the temporary files go, the new
+//   image's last, so that a settling cut short is settled again.
+// - It gone, and the image the new one as recorded: the image was
+//   replaced. The new header takes its place where it is still under its
+//   own name (over the old one), what the replace brings takes its
+//   companions' places, what described the old image goes.
+// - Nothing of the replace left, and the old header in place: the replace
+//   was undone; nothing is moved.
+// Anything else does not decide it beyond doubt (a file written since, one
+// missing that the replace would not have removed, a stamp the mark had no
+// room for, two recorded files that cannot be told apart, the temporary
+// names' root an image's of its own): the mark is kept with every file it
+// names, and as long as they stay as they are, no later opening decides
+// otherwise, whatever numbers the disk hands out. Only the replace's own
+// temporary files, the image's ".tvi" (by the replace's headers) and the
+// companions it drops or brings are ever moved or deleted, each only while
+// it holds what it held when the steps were decided.
+
+enum HOLDS { HOLDS_NO = 0, HOLDS_YES = 1, HOLDS_UNKNOWN = 2 };
+
+// same_stamp: the size and last write now of a file are st.
+bool same_stamp(const WIN_FILE_STAMP& now, const STAMP& st) {
+    return st.known && now.size >= 0 && (unsigned long long)now.size == st.size &&
+           now.mtime_s == st.seconds && now.mtime_ns == st.nanoseconds;
+}
+
+// alike: two recorded stamps that no reading tells apart.
+bool alike(const STAMP& a, const STAMP& b) {
+    return a.known && b.known && a.size == b.size && a.seconds == b.seconds &&
+           a.nanoseconds == b.nanoseconds;
+}
+
+// holds: whether the name file holds the regular file the mark records of
+// identity id and stamp st: YES or NO by its size and last write where the
+// mark records them; else YES where its identity is the one recorded (only
+// the same mount gives it again), UNKNOWN where it is not. NO for nothing
+// there, or no regular file.
+int holds(const std::string& file, const std::string& id, const STAMP& st) {
+    WIN_FILE_STAMP now;
+    if (win_file_stamp(file.c_str(), &now) != 0 || !now.regular) return HOLDS_NO;
+    if (st.known) return same_stamp(now, st) ? HOLDS_YES : HOLDS_NO;
+    return !id.empty() && win_same_file(now.id, id) ? HOLDS_YES : HOLDS_UNKNOWN;
+}
+
+// there: something is under the name file (a link not followed).
+bool there(const std::string& file) {
+    WIN_FILE_STAMP now;
+    return win_file_stamp(file.c_str(), &now) == 0;
+}
+
+// same_bytes: a and b are regular files of the same bytes.
+bool same_bytes(const std::string& a, const std::string& b) {
+    WIN_FILE_STAMP sa, sb;
+    if (win_file_stamp(a.c_str(), &sa) != 0 || win_file_stamp(b.c_str(), &sb) != 0 || !sa.regular ||
+        !sb.regular || sa.size != sb.size)
+        return false;
+    ND_FILE* fa = FILE_New(a.c_str());
+    ND_FILE* fb = FILE_New(b.c_str());
+    bool same =
+        fa && fb && FILE_TryOpen(fa, ND_READ, ND_BINARY) && FILE_TryOpen(fb, ND_READ, ND_BINARY);
+    std::vector<char> ba(65536), bb(65536);
+    for (long long left = sa.size; same && left > 0;) {
+        const long want = left < (long long)ba.size() ? (long)left : (long)ba.size();
+        same = ndcore_file_read(fa, ba.data(), want) == want &&
+               ndcore_file_read(fb, bb.data(), want) == want &&
+               std::memcmp(ba.data(), bb.data(), (size_t)want) == 0;
+        left -= want;
+    }
+    ndcore_file_free(fa);
+    ndcore_file_free(fb);
+    return same;
+}
+
+// names_an_image: the root of the temporary name image is an image's in
+// folder (its ".tvx" there, in any letter case): the names made from it are
+// that image's files, never the replace's.
+bool names_an_image(const std::string& folder, const std::string& image) {
+    const std::string tvx = name_of(root_of(image.c_str())) + ".tvx";
+    std::vector<std::string> names;
+    if (win_list_dir(folder.empty() ? "." : folder.c_str(), names) != 0) return true;
+    for (const std::string& n : names)
+        if (n.size() == tvx.size()) {
+            bool same = true;
+            for (size_t k = 0; k < n.size() && same; k++)
+                same = std::tolower((unsigned char)n[k]) == std::tolower((unsigned char)tvx[k]);
+            if (same) return true;
+        }
+    return false;
+}
+
+// STEP: a rename (from over to) or a deletion (to empty) of a settling by
+// names, made only while from still holds what it held when it was decided.
+struct STEP {
+    std::string from, to;
+    WIN_FILE_STAMP was;
+};
+
+// TVI: what the image's ".tvi" is, to a settling by names.
+enum TVI { TVI_NONE = 0, TVI_OLD = 1, TVI_NEW = 2, TVI_UNTOLD = 3 };
+
+// plan_by_names: the steps that settle the replace that the mark m of the
+// renames of the image in folder records, by what its names hold (see
+// above), into *plan; false, with *why, when they do not decide it beyond
+// doubt (*plan then empty).
+bool plan_by_names(const std::string& folder, const PAIR_FILES& m, std::vector<STEP>* plan,
+                   std::string* why) {
+    plan->clear();
+    const std::string target = folder + m.target;
+    const std::string stem = name_of(root_of(target.c_str()));
+    const std::string tvi = root_of(target.c_str()) + ".tvi";
+    const std::string image = folder + m.image, header = folder + m.header;
+    const std::string kept = folder + (m.kept.empty() ? kept_of(m.image) : m.kept);
+    const bool has_header = !m.header_id.empty(), has_kept = !m.kept.empty();
+    auto undecided = [&](const char* w) {
+        *why = w;
+        plan->clear();
+        return false;
+    };
+    auto step = [&](const std::string& from, const std::string& to) {
+        STEP s{from, to, {}};
+        win_file_stamp(from.c_str(), &s.was);
+        plan->push_back(s);
+    };
+    // ours: a temporary file of the replace's names that is not provably
+    // another (its names are the replace's while its image is as recorded)
+    auto ours = [&](const std::string& file, const std::string& id, const STAMP& st) {
+        return is_regular(file) && holds(file, id, st) != HOLDS_NO;
+    };
+    if (names_an_image(folder, m.image)) return undecided("its temporary names are an image's");
+    const int kept_is = has_kept ? holds(kept, m.kept_id, m.kept_stamp) : HOLDS_NO;
+    const int header_is = has_header ? holds(header, m.header_id, m.header_stamp) : HOLDS_NO;
+    // what the image's ".tvi" is: the old header or the new one, by the
+    // bytes of the one still under its own name, else by the stamp of only
+    // one of them (one whose bytes it does not have is not it)
+    auto tvi_is = [&]() -> int {
+        if (!there(tvi)) return TVI_NONE;
+        if (kept_is == HOLDS_YES && same_bytes(tvi, kept)) return TVI_OLD;
+        if (header_is == HOLDS_YES && same_bytes(tvi, header)) return TVI_NEW;
+        const bool old =
+            has_kept && kept_is != HOLDS_YES && holds(tvi, m.kept_id, m.kept_stamp) == HOLDS_YES;
+        const bool now = has_header && header_is != HOLDS_YES &&
+                         holds(tvi, m.header_id, m.header_stamp) == HOLDS_YES;
+        return old == now ? TVI_UNTOLD : old ? TVI_OLD : TVI_NEW;
+    };
+    const bool image_there = there(image);
+    if (image_there) {
+        // the image was not replaced: undone
+        if (holds(image, m.image_id, m.image_stamp) != HOLDS_YES)
+            return undecided("the new image's temporary file is not the one recorded");
+        bool kept_moved = false;
+        if (has_header) {
+            const int t = tvi_is();
+            if (has_kept && t == TVI_NEW && kept_is == HOLDS_YES) {
+                step(kept, tvi);
+                kept_moved = true;
+            } else if (!has_kept && t == TVI_NEW) {
+                // the old pair had no ".tvi"
+                step(tvi, "");
+            } else if (t != (has_kept ? TVI_OLD : TVI_NONE)) {
+                return undecided("the image's .tvi is not the old header, nor the new one with "
+                                 "the old one kept");
+            }
+        }
+        if (there(header) && ours(header, m.header_id, m.header_stamp)) step(header, "");
+        if (!kept_moved && there(kept) && ours(kept, m.kept_id, m.kept_stamp)) step(kept, "");
+        for (const DROP& b : m.brings) {
+            const std::string temp = folder + brought_name(m.image, b.name);
+            if (there(temp) && ours(temp, b.id, b.stamp)) step(temp, "");
+        }
+        step(image, "");
+        return true;
+    }
+    const int target_is = holds(target, m.image_id, m.image_stamp);
+    if (target_is != HOLDS_YES) {
+        // nothing of the replace left, and the old header in place (or,
+        // where the old pair had none, no ".tvi"; or no image at all, whose
+        // pixels nothing could describe wrongly): undone
+        bool left = there(header) || there(kept);
+        for (const DROP& b : m.brings)
+            left = left || there(folder + brought_name(m.image, b.name));
+        const bool undone = has_kept ? tvi_is() == TVI_OLD : has_header && !there(tvi);
+        if (left || (!undone && there(target)))
+            return undecided("the new image's temporary file is gone and the image is not the "
+                             "new one as recorded");
+        return true;
+    }
+    // the image was replaced: finished (its header went first, so the
+    // image's ".tvi" is the new one unless that is still under its name)
+    if (has_header && !there(header) && tvi_is() != TVI_NEW)
+        return undecided("the image is the new one, and its .tvi not the new header");
+    if (has_header && there(header)) {
+        // the header's rename did not reach the disk before the image's
+        if (header_is == HOLDS_NO) return undecided("the new header is not the one recorded");
+        const int t = tvi_is();
+        if (t == TVI_NEW)
+            step(header, "");
+        else if (t == (has_kept ? TVI_OLD : TVI_NONE))
+            step(header, tvi);
+        else
+            return undecided("the image's .tvi is neither header as recorded");
+    }
+    if (has_kept && there(kept) && ours(kept, m.kept_id, m.kept_stamp)) step(kept, "");
+    std::vector<std::string> brought_to; // the places a companion is brought to
+    for (const DROP& b : m.brings) {
+        const std::string temp = folder + brought_name(m.image, b.name);
+        const std::string place = folder + stem + b.name;
+        const DROP* old = nullptr;
+        for (const DROP& d : m.drops)
+            if (d.name == stem + b.name) old = &d;
+        const int old_is = old ? holds(place, old->id, old->stamp) : HOLDS_NO;
+        if (!there(temp)) {
+            // brought already: its place never holds the old companion
+            if (old_is == HOLDS_UNKNOWN || (old_is == HOLDS_YES))
+                return undecided(old && alike(old->stamp, b.stamp)
+                                     ? "a companion brought and the one it replaces look alike"
+                                     : "a companion brought is gone, and the old one in its place");
+            brought_to.push_back(place);
+            continue;
+        }
+        const int temp_is = holds(temp, b.id, b.stamp);
+        if (temp_is == HOLDS_NO) continue; // not the one recorded: left as it is
+        if (!there(place) || old_is == HOLDS_YES) {
+            step(temp, place);
+            brought_to.push_back(place);
+        } else if (old_is == HOLDS_UNKNOWN) {
+            return undecided("a companion's place holds a file the mark does not tell");
+        } else {
+            // its place holds another file (written or put back since): it stays
+            step(temp, "");
+        }
+    }
+    for (const DROP& d : m.drops) {
+        const std::string place = folder + d.name;
+        bool brought = false;
+        for (const std::string& p : brought_to)
+            brought = brought || p == place;
+        if (brought) continue;
+        const int is = holds(place, d.id, d.stamp);
+        if (is == HOLDS_UNKNOWN)
+            return undecided("a companion of the old image is one the mark does not tell");
+        if (is == HOLDS_YES) step(place, "");
+    }
+    return true;
+}
+
+// carry_out: makes the steps of plan in order, each only while its file
+// holds what it held when decided; false at the first that is not made.
+bool carry_out(const std::vector<STEP>& plan) {
+    for (const STEP& s : plan) {
+        WIN_FILE_STAMP now;
+        if (win_file_stamp(s.from.c_str(), &now) != 0 || !now.regular || now.id != s.was.id ||
+            now.size != s.was.size || now.mtime_s != s.was.mtime_s ||
+            now.mtime_ns != s.was.mtime_ns) {
+            SLOG("io_pair_recover", SLOG_WARNING, "<%s> changed meanwhile: left as it is",
+                 s.from.c_str());
+            return false;
+        }
+        SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> %s%s", s.from.c_str(),
+             s.to.empty() ? "deleted" : "renamed to ", s.to.c_str());
+        if ((s.to.empty() ? win_delete_file(s.from.c_str())
+                          : win_move_file(s.from.c_str(), s.to.c_str())) != 0)
+            return false;
+    }
+    return true;
+}
+// ---------------------------------------------------------------------------
 
 // may_settle: whether the mark m at path (null: one that does not read as
 // a mark), not held by another open (held: this process holds it now,
@@ -1052,14 +1337,26 @@ int settle_file(const std::string& path, bool named, const std::string& folder,
         SLOG("io_pair_recover", SLOG_ERROR, "BIG TROUBLE: <%s> is no mark (%s%s), removed",
              path.c_str(), why.c_str(), named_odd.c_str());
         if (!remove_if(path, id)) state = IO_PAIR_STUCK;
-    } else if (named && unknown_again(folder, m)) {
-        // kept with every file it names (the sweeps leave what a mark
-        // names), for its user to put right: the image is not read past it
-        SLOG("io_pair_recover", SLOG_ERROR,
-             "<%s> cannot be settled: none of its files is known again (their disk numbers its "
-             "files anew when it is mounted again): kept with them",
-             path.c_str());
-        state = IO_PAIR_STUCK;
+    } else if (named && by_names_only(folder, m)) {
+        std::vector<STEP> plan;
+        std::string undecided;
+        if (!plan_by_names(folder, m, &plan, &undecided)) {
+            // kept with every file it names (the sweeps leave what a mark
+            // names), for its user to put right: the image is not read past it
+            SLOG("io_pair_recover", SLOG_ERROR,
+                 "<%s> cannot be settled: Tarvex can no longer tell the files it names by their "
+                 "identities, and %s: kept with them",
+                 path.c_str(), undecided.c_str());
+            state = IO_PAIR_STUCK;
+        } else {
+            SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> settled by its names: %s", path.c_str(),
+                 why.c_str());
+            if (!carry_out(plan) || !remove_if(path, id)) {
+                SLOG("io_pair_recover", SLOG_ERROR, "<%s> could not be settled: kept",
+                     path.c_str());
+                state = IO_PAIR_STUCK;
+            }
+        }
     } else {
         SLOG("io_pair_recover", SLOG_DETAIL1, "<%s> settled: %s", path.c_str(), why.c_str());
         if (!settle(folder, m, named) || !remove_if(path, id)) {
@@ -1242,9 +1539,19 @@ bool io_pair_unknown(const char* path) {
     if (mark.empty() || !is_regular(mark)) return false;
     const std::string folder = folder_of(mark), image = image_file(path);
     const IDS_OF ids(folder);
-    const std::string text = read_mark(mark, -1);
+    // (one another open holds, or whose writer may still be writing, is busy)
+    const int hold = win_hold_file(mark.c_str(), 0);
+    if (hold < 0 && errno == WIN_ERR_HELD) return false;
+    const std::string text = read_mark(mark, hold);
     PAIR_FILES m;
-    return parse(text, target_as_written(text, folder, image), &m) && unknown_again(folder, m);
+    std::string why;
+    std::vector<STEP> plan;
+    const bool unknown = parse(text, target_as_written(text, folder, image), &m) &&
+                         may_settle(mark, folder, &m, hold >= 0, &why) &&
+                         odd_file(folder, m).empty() && by_names_only(folder, m) &&
+                         !plan_by_names(folder, m, &plan, &why);
+    win_hold_release(hold);
+    return unknown;
 }
 
 int io_pair_mark_writing(IO_PAIR_MARK* mark, const char* new_tvx, const char* path) {

@@ -61,6 +61,23 @@
 // another image's analysis; the ".tvi" written since stays as it is. The
 // temporary files go.
 //
+// Identities and names. A file's identity (win_file_id) names it only
+// where no later mount and no copy of its folder gives another file the
+// same one. On a disk whose numbers do not last (win_ids_last 0: FAT and
+// exFAT sticks; exFAT through FUSE hands its numbers out anew at each
+// mount, by look-up, and may forget a file's number under one mount too),
+// a number not found proves no file gone; and in a copy of the folder
+// (cp -a, tar, rsync onto another disk) none of the mark's files is found.
+// There, and wherever a mark of the renames finds none of its files by
+// identity, the mark is settled by what its names hold: which of the
+// replace's own temporary files are still there, the size and last write
+// the mark records of each file, and the bytes of the headers, as the
+// README's steps by hand read them (see "Settling by names" in
+// io_pair.cpp). What does not decide it beyond doubt keeps the mark with
+// every file it names (io_pair_unknown), and no later opening settles it
+// otherwise, whatever numbers the disk hands out, until its user puts the
+// image right and deletes it.
+//
 // Whose mark it is. Holds (win_hold_file) are not proof on a network share
 // (locks that stay on each machine, or none at all), so the mark records
 // its writer: machine, boot, process and its start, and when. A mark held
@@ -181,10 +198,12 @@ long long io_pair_set_wait_ms(long long ms);
 std::string io_pair_left(const char* path);
 
 // io_pair_unknown: whether the mark left beside the image at path (see
-// io_pair_left) is one that no opening can settle: its files lie on a disk
-// that numbers them anew at each mount (an exFAT stick plugged in again),
-// and none of them is known again. It stays, with every file it names, for
-// the user to put the image right by hand; the sweeps leave what it names.
+// io_pair_left) is one that no opening can settle: a mark of the renames,
+// its writer gone, whose files Tarvex can no longer tell by their
+// identities (a disk that numbers them anew at each mount, a folder copied
+// since) and whose names and stamps do not decide how its replace ended.
+// It stays, with every file it names, for the user to put the image right
+// by hand; the sweeps leave what it names.
 bool io_pair_unknown(const char* path);
 
 // io_pair_mark_writing: marks that new_tvx (a temporary file beside path)

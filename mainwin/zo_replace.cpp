@@ -188,9 +188,18 @@ void zo_replace_say_not_written(const char* not_written, const char* destination
     }
     SLOG("zo_replace_say_not_written", SLOG_WARNING, "<%s>: <%s> left beside it", destination,
          left.c_str());
-    mh_alert(MH_ALERT_ERROR,
-             "\"%s\" was not written: another Tarvex is changing it, or a change to it was cut "
-             "short and could not be finished or undone now.\nLeft beside it: %s\nThe image "
-             "there was not changed.",
-             destination, left.c_str());
+    if (io_pair_unknown(destination))
+        mh_alert(MH_ALERT_ERROR,
+                 "\"%s\" was not written: a change to it was cut short, and Tarvex can no "
+                 "longer tell the files the change wrote.\nLeft beside it, with every file it "
+                 "names: %s\nPut the image right by hand (see the README section \"Sticks, "
+                 "shares and copied folders\"), or from a backup, then delete that file. The "
+                 "image there was not changed.",
+                 destination, left.c_str());
+    else
+        mh_alert(MH_ALERT_ERROR,
+                 "\"%s\" was not written: another Tarvex is changing it, or a change to it was "
+                 "cut short and could not be finished or undone now.\nLeft beside it: %s\nThe "
+                 "image there was not changed.",
+                 destination, left.c_str());
 }

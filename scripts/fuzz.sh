@@ -94,6 +94,10 @@ sys.stdout.buffer.write(bytes([100, 30]) + bytes(px))' >"$corpus/strip"
         printf "${head}"'image @4 tvw12345.tmp\nheader - tvw12345.tvi\nkept - -\ndrop @o plate.owner\ndrop 0:0 plate.zo from tvw12345\nend\n' >"$corpus/bringing-writing"
         printf "${head}"'image @4 tvw12345.tmp\nheader - tvw12345.tvi\nkept - -\ndrop @o plate.owner\nend\n' >"$corpus/writing"
         printf 'tarvex pair replace 1\ntarget plate.tvx\nstate renaming\nimage @4 tvw12345.tmp\nheader @1 tvw12345.tvi\nkept @7 tvx22222.tmp\ndrop @2 plate.zo\nend\n' >"$corpus/older"
+        # read on a disk that makes up its numbers ('~'), and in a copied
+        # folder (identities of no file here): settled by their names
+        printf '~'"${head}"'image @4 tvw12345.tmp\nheader @1 tvw12345.tvi\nkept @6 tvw12345.tvk\ndrop @o plate.owner\ndrop @2 plate.zo\ndrop #4:#1 plate.stamp image header\ndrop #6:#2 plate.stamp kept zo\nend\n' >"$corpus/between-by-lookup"
+        printf "${head}"'image 9:90 tvw12345.tmp\nheader 9:91 tvw12345.tvi\nkept 9:92 tvw12345.tvk\ndrop @o plate.owner\ndrop 9:93 plate.zo\ndrop 9:94 plate.zo from tvw12345\ndrop 9:95 plate.cmt from tvw12345\ndrop #0:#5 plate.stamp image header\ndrop #6:#2 plate.stamp kept zo\ndrop #a:#b plate.stamp +zo +cmt\nend\n' >"$corpus/copied"
         printf 'tarvex pair replace 1\ntarget plate.tvx\nstate writing\nimage @4 tvw12345.tmp\nheader - tvw12345.tvi\nkept - -\nend\n' >"$corpus/older-writing"
         printf "${head}"'image @4 tvw12345.tmp\nheader @1 tvw12345.tvi\nkept @6 tvw12345.tvk\ndrop 18446744073709551615:1:2147483647:4:5 plate.owner\nend\n' >"$corpus/earlier"
         ;;

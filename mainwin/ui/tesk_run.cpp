@@ -45,6 +45,7 @@
 #include "display/ih_image.h"
 #include "imagefiles/io_head.h"
 #include "imagefiles/info/zo_store.h"
+#include "imagefiles/io_pair.h"
 #include "imagefiles/io_tvx.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/fd_col.h"
@@ -246,7 +247,13 @@ void image_op(ZO_INFO* info, TESK_PLAN* plan, int op, int arg, ImageRun* r) {
         // (an image not opened again was said so, and why, by its opening);
         // one refused for another change of it says that change's mark
         const std::string left = reopened ? zo_imgproc_refused_by() : "";
-        if (!left.empty())
+        if (!left.empty() && io_pair_unknown(info->img_path))
+            OutLogLog("tesk_dispatchNG",
+                      "%s failed on '%s': a change cut short cannot be settled here: Tarvex can "
+                      "no longer tell the files the change wrote ('%s' is left beside it); the "
+                      "image was left as it was",
+                      tesk_op_name(op), plan->curr_name, left.c_str());
+        else if (!left.empty())
             OutLogLog("tesk_dispatchNG",
                       "%s failed on '%s': another Tarvex is changing it, or a change cut short "
                       "could not be settled ('%s' is left beside it); the image was left as it was",

@@ -150,6 +150,20 @@ const char* const kChangedElsewhere =
     "\"%s\" could not be changed: another Tarvex is changing it, or a change to it was cut "
     "short and could not be finished or undone now.\nLeft beside it: %s\nThe image was not "
     "changed, and its analysis was kept.";
+// kUntold: the same, for a mark whose files can no longer be told
+// (io_pair_unknown): no later opening settles it.
+const char* const kUntold =
+    "\"%s\" could not be changed: a change to it was cut short, and Tarvex can no longer "
+    "tell the files the change wrote.\nLeft beside it, with every file it names: %s\nPut the "
+    "image right by hand (see the README section \"Sticks, shares and copied folders\"), or "
+    "from a backup, then delete that file. The image was not changed, and its analysis was "
+    "kept.";
+
+// refused_text: the alert of an operation refused for the mark left beside
+// the image at path.
+const char* refused_text(const char* path) {
+    return io_pair_unknown(path) ? kUntold : kChangedElsewhere;
+}
 
 // changed_elsewhere: another change of the image at path is going on, or
 // was cut short and cannot be settled now (waited for as an opening waits
@@ -166,7 +180,7 @@ bool changed_elsewhere(const char* path, bool window) {
     s_refused_by = left.empty() ? io_pair_mark_name(path) : left;
     SLOG("zo_cmd_imgproc", SLOG_WARNING, "<%s> changed elsewhere: <%s> left", path,
          s_refused_by.c_str());
-    if (window) mh_alert(MH_ALERT_ERROR, kChangedElsewhere, path, s_refused_by.c_str());
+    if (window) mh_alert(MH_ALERT_ERROR, refused_text(path), path, s_refused_by.c_str());
     return true;
 }
 
@@ -180,7 +194,7 @@ void say_not_changed(int r, const char* path, int factor, const IMG_INFO* kept) 
     // refused for another change of the image, not for its disk
     const std::string left = path ? io_pair_left(path) : "";
     if (!left.empty())
-        mh_alert(MH_ALERT_ERROR, kChangedElsewhere, path, left.c_str());
+        mh_alert(MH_ALERT_ERROR, refused_text(path), path, left.c_str());
     else if (factor > 1 && kept && (kept->width < factor || kept->height < factor))
         mh_alert(MH_ALERT_ERROR, ui_msg(UI_MSG_TOO_SMALL), path, factor, factor);
     else

@@ -84,13 +84,12 @@ const char* const kUnsettledText =
     "stopped) and could not be finished or undone now, or another Tarvex is "
     "still changing it.\nLeft beside it: %s\nOpen it again once no other Tarvex "
     "works on it and its folder can be written.";
-// kUnknownText: the same, for a mark whose files its disk no longer tells
-// (mounted again since, it numbered them anew): no later opening settles it.
+// kUnknownText: the same, for a mark whose files can no longer be told
+// (io_pair_unknown): no later opening settles it.
 const char* const kUnknownText =
-    "\"%s\" was not opened: a change to it was cut short, and its disk was mounted "
-    "again since (a stick plugged in again), which gave its files new numbers: Tarvex "
-    "can no longer tell the files the change wrote.\nLeft beside it, with every file it "
-    "names: %s\nPut the image right by hand (see the README on changes cut short), or "
+    "\"%s\" was not opened: a change to it was cut short, and Tarvex can no longer tell "
+    "the files the change wrote.\nLeft beside it, with every file it names: %s\nPut the "
+    "image right by hand (see the README section \"Sticks, shares and copied folders\"), or "
     "from a backup, then delete that file.";
 
 // The lock this run made for the current image ("" when none).
@@ -473,7 +472,7 @@ int zo_load_imageNG(int bHaveIcon) {
                       "settled %s ('%s' is left beside it)",
                       name,
                       io_pair_unknown(info->img_path)
-                          ? "here: its disk was mounted again and no longer tells its files"
+                          ? "here: Tarvex can no longer tell the files the change wrote"
                           : "now",
                       left.substr(left.rfind('/') + 1).c_str());
         else

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include <dirent.h>
@@ -32,6 +35,125 @@ static int system_rename(const char* from, const char* to) {
 
 static WIN_RENAME s_rename = system_rename;
 static int s_holds = WIN_HOLDS_LOCK;
+static int s_ids = WIN_IDS_ASK;
+
+namespace {
+
+// (the kernel's identity of a mount that no later mount of its boot takes
+// again; older headers do not name it)
+constexpr unsigned int kMountIdUnique = 0x00004000U;
+
+// fnv: the 64-bit FNV-1a hash of text, continued from h.
+unsigned long long fnv(const std::string& text, unsigned long long h = 1469598103934665603ull) {
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// s_mounts: how often a test had the disks mounted again (win_ids_mount_again)
+unsigned long long s_mounts = 0;
+
+// Numbers by look-up (WIN_IDS_BY_NAME): the number of each path this
+// "mount" has looked up. A path first looked up gets a number made from
+// its path, so that after win_ids_mount_again a name gets back the number
+// it had, and a file renamed onto a name the number of that name; a rename
+// carries the file's number to its new name, as a mounted driver's node
+// follows its file.
+struct BY_NAME {
+    std::map<std::string, unsigned long long> of;
+    std::set<unsigned long long> used;
+    unsigned long long next = 1ull << 32; // past every number made from a path
+};
+BY_NAME& by_name() {
+    static BY_NAME numbers;
+    return numbers;
+}
+
+std::string normal(const char* path) {
+    std::error_code e;
+    return std::filesystem::absolute(path, e).lexically_normal().string();
+}
+
+unsigned long long number_by_name(const char* path) {
+    BY_NAME& b = by_name();
+    const std::string key = normal(path);
+    if (const auto at = b.of.find(key); at != b.of.end()) return at->second;
+    unsigned long long n = 2 + fnv(key) % 1000000007ull;
+    while (b.used.count(n))
+        n = b.next++;
+    b.used.insert(n);
+    b.of[key] = n;
+    return n;
+}
+
+void forget_by_name(const std::string& key) {
+    BY_NAME& b = by_name();
+    if (const auto at = b.of.find(key); at != b.of.end()) {
+        b.used.erase(at->second);
+        b.of.erase(at);
+    }
+}
+
+// renamed_by_name: from's number now names to (the file to named before
+// is gone).
+void renamed_by_name(const char* from, const char* to) {
+    if (s_ids != WIN_IDS_BY_NAME) return;
+    const unsigned long long n = number_by_name(from);
+    BY_NAME& b = by_name();
+    forget_by_name(normal(to));
+    b.of.erase(normal(from));
+    b.of[normal(to)] = n;
+}
+
+// mount_token: what tells the mount the file st describes lies on from every
+// other mount, the same for every file of one mount: the kernel's unique
+// identity of the mount with the machine's boot (the kernel counts them
+// anew at each boot); where the kernel gives none, this process's own (so
+// that no other process takes a number it recorded for a number of the same
+// mount). Digits only.
+std::string mount_token(const struct statx& st) {
+    const WIN_OWNER self = win_owner_self();
+    std::string of = std::to_string(self.boot) + ":" + std::to_string(s_mounts) + ":";
+    if (st.stx_mask & kMountIdUnique)
+        of += "mount " + std::to_string((unsigned long long)st.stx_mnt_id);
+    else
+        of += "process " + std::to_string(self.pid) + ":" + std::to_string(self.start);
+    return std::to_string(fnv(of));
+}
+
+// id_text: the identity win_file_id gives the file at path, which st
+// describes.
+std::string id_text(const char* path, const struct statx& st) {
+    const bool by_lookup = s_ids == WIN_IDS_BY_NAME;
+    const unsigned long long number = by_lookup ? number_by_name(path) : st.stx_ino;
+    // the file's number is given to a new file once it is deleted: its
+    // birth time, where the file system keeps one, tells the two apart
+    const bool born = (st.stx_mask & STATX_BTIME) && !by_lookup;
+    std::string id =
+        std::to_string((unsigned long long)makedev(st.stx_dev_major, st.stx_dev_minor)) + ":" +
+        std::to_string((unsigned long long)number);
+    if (born)
+        id += ":" + std::to_string((long long)st.stx_btime.tv_sec) + "." +
+              std::to_string((unsigned)st.stx_btime.tv_nsec);
+    // a number that names another file under another mount (or, with no
+    // birth time, in a copy of the folder on another disk) is told from it
+    // by the mount
+    if (!born || !win_ids_last(path)) id += ":" + mount_token(st);
+    return id;
+}
+
+// identity_of: statx of path (not following a link when nofollow) with
+// what an identity needs and want besides; 0, or the error number.
+int identity_of(const char* path, bool nofollow, unsigned int want, struct statx* st) {
+    return ::statx(AT_FDCWD, path, nofollow ? AT_SYMLINK_NOFOLLOW : 0,
+                   STATX_INO | STATX_BTIME | kMountIdUnique | want, st) == 0
+               ? 0
+               : errno;
+}
+
+} // namespace
 
 int win_path_kind(const char* path) {
     struct stat st;
@@ -42,17 +164,23 @@ int win_path_kind(const char* path) {
 }
 
 int win_move_file(const char* from, const char* to) {
-    return ndcore_file_replace(from, to, s_rename);
+    const int err = ndcore_file_replace(from, to, s_rename);
+    if (err == 0) renamed_by_name(from, to);
+    return err;
 }
 
 int win_rename_file(const char* from, const char* to) {
     if (!from || !to || !*from || !*to) return EINVAL;
     errno = 0;
-    return s_rename(from, to) == 0 ? 0 : (errno ? errno : EIO);
+    if (s_rename(from, to) != 0) return errno ? errno : EIO;
+    renamed_by_name(from, to);
+    return 0;
 }
 
 int win_link_file(const char* from, const char* to) {
     if (!from || !to || !*from || !*to) return EINVAL;
+    // (a driver that makes up its numbers makes none for a second name)
+    if (s_ids == WIN_IDS_BY_NAME) return EPERM;
     return ::link(from, to) == 0 ? 0 : errno;
 }
 
@@ -77,28 +205,17 @@ int win_create_new(const char* path) {
 
 int win_delete_file(const char* path) {
     if (!path || !*path) return EINVAL;
-    return ::unlink(path) == 0 ? 0 : errno;
-}
-
-// id_text: the identity win_file_id gives the file st describes.
-static std::string id_text(const struct statx& st) {
-    // the file's number is given to a new file once it is deleted: its
-    // birth time, where the file system keeps one, tells the two apart
-    std::string id =
-        std::to_string((unsigned long long)makedev(st.stx_dev_major, st.stx_dev_minor)) + ":" +
-        std::to_string((unsigned long long)st.stx_ino);
-    if (st.stx_mask & STATX_BTIME)
-        id += ":" + std::to_string((long long)st.stx_btime.tv_sec) + "." +
-              std::to_string((unsigned)st.stx_btime.tv_nsec);
-    return id;
+    if (::unlink(path) != 0) return errno;
+    if (s_ids == WIN_IDS_BY_NAME) forget_by_name(normal(path));
+    return 0;
 }
 
 int win_file_id(const char* path, std::string* id) {
     if (id) id->clear();
     if (!path || !*path || !id) return EINVAL;
     struct statx st;
-    if (::statx(AT_FDCWD, path, 0, STATX_INO | STATX_BTIME, &st) != 0) return errno;
-    *id = id_text(st);
+    if (const int err = identity_of(path, false, 0, &st)) return err;
+    *id = id_text(path, st);
     return 0;
 }
 
@@ -114,12 +231,15 @@ bool win_same_file(const std::string& a, const std::string& b) {
     return !x.empty() && x == past_device(b);
 }
 
-static int s_ids = WIN_IDS_ASK;
-
 int win_set_ids(int ids) {
     const int old = s_ids;
     s_ids = ids;
     return old;
+}
+
+void win_ids_mount_again() {
+    s_mounts++;
+    by_name() = BY_NAME();
 }
 
 int win_ids_last(const char* path) {
@@ -157,11 +277,10 @@ int win_file_stamp(const char* path, WIN_FILE_STAMP* s) {
     *s = WIN_FILE_STAMP();
     if (!path || !*path) return EINVAL;
     struct statx st;
-    if (::statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW,
-                STATX_TYPE | STATX_INO | STATX_BTIME | STATX_SIZE | STATX_MTIME, &st) != 0)
-        return errno;
+    if (const int err = identity_of(path, true, STATX_TYPE | STATX_SIZE | STATX_MTIME, &st))
+        return err;
     s->regular = S_ISREG(st.stx_mode);
-    s->id = id_text(st);
+    s->id = id_text(path, st);
     s->size = (long long)st.stx_size;
     s->mtime_s = (long long)st.stx_mtime.tv_sec;
     s->mtime_ns = (long)st.stx_mtime.tv_nsec;
@@ -282,15 +401,6 @@ long long win_time_now() {
 }
 
 namespace {
-
-// fnv: the 64-bit FNV-1a hash of text, continued from h.
-unsigned long long fnv(const std::string& text, unsigned long long h = 1469598103934665603ull) {
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
-}
 
 // first_line: the first line of a small system file, "" when unreadable.
 std::string first_line(const char* path) {

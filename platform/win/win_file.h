@@ -65,21 +65,28 @@ int win_create_new(const char* path);
 int win_delete_file(const char* path);
 
 // win_file_id: the identity of the file path names into *id: its device
-// and file numbers, and its birth time where the file system keeps one
-// ("device:number" or "device:number:seconds.nanoseconds"). A file keeps it
-// under every name a rename gives it, and no other file has it, not even
-// one that gets the number of a file deleted before. 0, or the error
-// number (*id then empty).
+// and file numbers, its birth time where the file system keeps one, and,
+// where the numbers alone would not tell the file after a mount (a file
+// system whose numbers do not last, win_ids_last, or one that keeps no
+// birth time), what tells its mount from every other
+// ("device:number[:seconds.nanoseconds][:mount]", digits, ':' and '.'
+// only). A file keeps it under every name a rename gives it, and no other
+// file has it, not even one that gets the number of a file deleted before,
+// or the same number under a later mount, or in a copy of its folder. 0, or
+// the error number (*id then empty).
 int win_file_id(const char* path, std::string* id);
 
 // win_same_file: whether the identities a and b (as win_file_id gives them,
 // at any time and on any machine) name one file, by what a mount does not
-// change: the file number and the birth time (both kept, or neither). The
-// device number is left out: a disk mounted anew (a stick plugged in
-// again, a share mounted again, or the other machine of a share) gets
-// another, while a folder's files all lie on one disk. Only on a file
-// system whose numbers last (win_ids_last) does a number seen before a
-// mount name the same file after it. Empty identities name no file.
+// change: the file number and the birth time (both kept, or neither), and
+// the mount where the numbers alone do not tell. The device number is left
+// out: a disk mounted anew (a stick plugged in again, a share mounted
+// again, or the other machine of a share) gets another, while a folder's
+// files all lie on one disk. So on a file system whose numbers last
+// (win_ids_last) with birth times, a number seen before a mount names the
+// same file after it; elsewhere a number seen under another mount (or where
+// the kernel cannot tell its mounts apart, by another process) names no
+// file. Empty identities name no file.
 bool win_same_file(const std::string& a, const std::string& b);
 
 // win_ids_last: whether the file system that holds path keeps its files'
@@ -90,12 +97,22 @@ bool win_same_file(const std::string& a, const std::string& b);
 // known, or a path that cannot be examined.
 int win_ids_last(const char* path);
 
-// WIN_IDS: how win_ids_last answers, for tests that stand in for a disk
-// they cannot make: WIN_IDS_ASK the file system (as at start), WIN_IDS_LAST
-// and WIN_IDS_ANEW as if every file system kept its numbers, or numbered
-// its files anew. win_set_ids sets it and returns the previous way.
-enum { WIN_IDS_ASK = 0, WIN_IDS_LAST = 1, WIN_IDS_ANEW = 2 };
+// WIN_IDS: how win_ids_last answers and files are numbered, for tests that
+// stand in for a disk they cannot make: WIN_IDS_ASK the file system (as at
+// start), WIN_IDS_LAST and WIN_IDS_ANEW as if every file system kept its
+// numbers, or numbered its files anew; WIN_IDS_BY_NAME as a driver that
+// makes up its numbers does (exFAT through FUSE): anew at each mount
+// (win_ids_mount_again), by look-up, so that an unchanged name looked up in
+// the same order gets its old number back, and a file renamed onto a name
+// the number of that name, while under one mount a file keeps its number
+// through its renames; and, as exFAT, it gives no file a second name
+// (win_link_file). win_set_ids sets it and returns the previous way.
+enum { WIN_IDS_ASK = 0, WIN_IDS_LAST = 1, WIN_IDS_ANEW = 2, WIN_IDS_BY_NAME = 3 };
 int win_set_ids(int ids);
+// win_ids_mount_again: as if every disk was unmounted and mounted again
+// (tests): identities take another mount, and WIN_IDS_BY_NAME numbers
+// anew.
+void win_ids_mount_again();
 
 // WIN_FILE_STAMP: what the name path holds, its link (when it is one) not
 // followed: whether it is a regular file, its identity (as win_file_id

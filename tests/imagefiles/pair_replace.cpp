@@ -700,97 +700,104 @@ TEST(PairReplace, AMarkOfWhatNoReplaceMakesMovesAndDeletesNothing) {
     // hand-made marks that carry the files' true identities, each of which
     // names what no replace of this program writes in a mark: read once,
     // the mark goes (its writer is gone, or it records none) and nothing
-    // else is moved or deleted, whatever it names
-    Plate p;
-    TempDir outside;
-    write_file(outside.file("outside.txt"), "outside");
-    for (const char* name : {"tvw12345.tmp", "tvw77777.tmp", "tvx22222.tmp"})
-        write_file(p.file(name), std::string("new pixels of ") + name);
-    write_file(p.file("tvw12345.tvk"), "the old header kept");
-    fs::create_symlink(outside.file("outside.txt"), p.file("tvw77777.tvk"));
-    ASSERT_EQ(mkfifo(p.file("tvw66666.tmp").c_str(), 0600), 0);
-    fs::create_symlink(outside.file("outside.txt"), p.file("img.jw"));
-    fs::create_symlink(outside.file("outside.txt"), p.file("tvw44444.zo"));
-    ASSERT_EQ(mkfifo(p.file("tvw44444.cmt").c_str(), 0600), 0);
-    write_file(p.file("tvw33333.zo"), "a copy's analysis");
-    const std::string head = "tarvex pair replace 1\n";
-    // the new header in place over the old pixels, its image and kept
-    // header under the names given
-    auto undo = [&](const std::string& target, const std::string& image, const std::string& kept_id,
-                    const std::string& kept, const std::string& owner) {
-        return head + "target " + target + "\nstate renaming\nimage " + id(p.file(image)) + " " +
-               image + "\nheader " + id(p.tvi) + " " + image.substr(0, 8) + ".tvi\nkept " +
-               kept_id + " " + kept + "\n" + owner + "end\n";
-    };
-    const std::string self = owner_line();
-    const struct {
-        const char* what;
-        std::string mark;
-    } cases[] = {
-        {"a writer's number beyond 64 bits",
-         undo("img.tvx", "tvw12345.tmp", id(p.file("tvw12345.tvk")), "tvw12345.tvk",
-              "drop 99999999999999999999:1:2:3:4 img.owner\n")},
-        {"the analysis as the target", undo("img.zo", "tvw12345.tmp", "1:2", "tvw12345.tvk", "")},
-        {"a new name as the target",
-         undo("img.\xa5tvx", "tvw12345.tmp", "1:2", "tvw12345.tvk", "")},
-        {"the comment as the target", head + "target img.cmt\nstate renaming\nimage " +
-                                          id(p.file("img.cmt")) +
-                                          " tvw12345.tmp\nheader - tvw12345.tvi\nkept - -\ndrop " +
-                                          id(p.file("img.zo")) + " img.zo\nend\n"},
-        {"another temporary file as the kept header",
-         undo("img.tvx", "tvw12345.tmp", id(p.file("tvx22222.tmp")), "tvx22222.tmp", self)},
-        {"a kept header that links outside the folder",
-         undo("img.tvx", "tvw77777.tmp", id(p.file("tvw77777.tvk")), "tvw77777.tvk", self)},
-        {"a pipe as the new image",
-         head + "target img.tvx\nstate renaming\nimage " + id(p.file("tvw66666.tmp")) +
-             " tvw66666.tmp\nheader - tvw66666.tvi\nkept - -\n" + self + "end\n"},
-        // the image replaced (its identity the new image's): a copy's
-        // analysis would go over the image's
-        {"a brought analysis that links outside the folder",
-         head + "target img.tvx\nstate renaming\nimage " + id(p.tvx) +
-             " tvw44444.tmp\nheader - tvw44444.tvi\nkept - -\n" + self + "drop " +
-             id(p.file("img.zo")) + " img.zo\ndrop " + id(p.file("tvw44444.zo")) +
-             " img.zo from tvw44444\nend\n"},
-        // the target in other letters, which names no file here (on Linux
-        // another file than the image): the image's header put back, or a
-        // copy's analysis deleted, by it would be misjudged
-        {"the target in other letters, the new header in place",
-         undo("img.TVX", "tvw12345.tmp", id(p.file("tvw12345.tvk")), "tvw12345.tvk", self)},
-        {"the target in other letters, a copy's analysis brought",
-         head + "target img.tVx\nstate renaming\nimage " + id(p.tvx) +
-             " tvw33333.tmp\nheader - tvw33333.tvi\nkept - -\n" + self + "drop " +
-             id(p.file("img.zo")) + " img.zo\ndrop " + id(p.file("tvw33333.zo")) +
-             " img.zo from tvw33333\nend\n"},
-        {"a pipe as a brought comment",
-         head + "target img.tvx\nstate renaming\nimage " + id(p.tvx) +
-             " tvw44444.tmp\nheader - tvw44444.tvi\nkept - -\n" + self + "drop " +
-             id(p.file("tvw44444.cmt")) + " img.cmt from tvw44444\nend\n"},
-    };
-    const auto before = snapshot(p.folder);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        write_file(p.mark(), c.mark);
-        EXPECT_NO_THROW(io_pair_recover(p.tvx.c_str()));
-        auto after = snapshot(p.folder);
-        EXPECT_EQ(after.erase("img.tvr"), 0u) << "the mark left";
-        EXPECT_EQ(after, before);
-        EXPECT_EQ(read_file(outside.file("outside.txt")), "outside");
-    }
-    {
-        // a link among the companions to drop is left as it is, and the rest
-        // of the mark is settled: the new image in place, its analysis gone
-        SCOPED_TRACE("a link to drop");
-        write_file(p.mark(), head + "target img.tvx\nstate renaming\nimage " + id(p.tvx) +
-                                 " tvw55555.tmp\nheader - tvw55555.tvi\nkept - -\n" + self +
-                                 "drop " + id(p.file("img.jw")) + " img.jw\ndrop " +
-                                 id(p.file("img.zo")) + " img.zo\nend\n");
-        io_pair_recover(p.tvx.c_str());
-        auto after = snapshot(p.folder);
-        EXPECT_EQ(after.erase("img.zo"), 0u);
-        auto want = before;
-        want.erase("img.zo");
-        EXPECT_EQ(after, want);
-        EXPECT_EQ(read_file(outside.file("outside.txt")), "outside");
+    // else is moved or deleted, whatever it names; on a disk that keeps its
+    // numbers, and on one that makes them up (settled by names)
+    for (const int numbers : {WIN_IDS_ASK, WIN_IDS_BY_NAME}) {
+        SCOPED_TRACE(numbers == WIN_IDS_ASK ? "numbers that last" : "numbers by look-up");
+        const Ids ids(numbers);
+        Plate p;
+        TempDir outside;
+        write_file(outside.file("outside.txt"), "outside");
+        for (const char* name : {"tvw12345.tmp", "tvw77777.tmp", "tvx22222.tmp"})
+            write_file(p.file(name), std::string("new pixels of ") + name);
+        write_file(p.file("tvw12345.tvk"), "the old header kept");
+        fs::create_symlink(outside.file("outside.txt"), p.file("tvw77777.tvk"));
+        ASSERT_EQ(mkfifo(p.file("tvw66666.tmp").c_str(), 0600), 0);
+        fs::create_symlink(outside.file("outside.txt"), p.file("img.jw"));
+        fs::create_symlink(outside.file("outside.txt"), p.file("tvw44444.zo"));
+        ASSERT_EQ(mkfifo(p.file("tvw44444.cmt").c_str(), 0600), 0);
+        write_file(p.file("tvw33333.zo"), "a copy's analysis");
+        const std::string head = "tarvex pair replace 1\n";
+        // the new header in place over the old pixels, its image and kept
+        // header under the names given
+        auto undo = [&](const std::string& target, const std::string& image,
+                        const std::string& kept_id, const std::string& kept,
+                        const std::string& owner) {
+            return head + "target " + target + "\nstate renaming\nimage " + id(p.file(image)) +
+                   " " + image + "\nheader " + id(p.tvi) + " " + image.substr(0, 8) +
+                   ".tvi\nkept " + kept_id + " " + kept + "\n" + owner + "end\n";
+        };
+        const std::string self = owner_line();
+        const struct {
+            const char* what;
+            std::string mark;
+        } cases[] = {
+            {"a writer's number beyond 64 bits",
+             undo("img.tvx", "tvw12345.tmp", id(p.file("tvw12345.tvk")), "tvw12345.tvk",
+                  "drop 99999999999999999999:1:2:3:4 img.owner\n")},
+            {"the analysis as the target",
+             undo("img.zo", "tvw12345.tmp", "1:2", "tvw12345.tvk", "")},
+            {"a new name as the target",
+             undo("img.\xa5tvx", "tvw12345.tmp", "1:2", "tvw12345.tvk", "")},
+            {"the comment as the target",
+             head + "target img.cmt\nstate renaming\nimage " + id(p.file("img.cmt")) +
+                 " tvw12345.tmp\nheader - tvw12345.tvi\nkept - -\ndrop " + id(p.file("img.zo")) +
+                 " img.zo\nend\n"},
+            {"another temporary file as the kept header",
+             undo("img.tvx", "tvw12345.tmp", id(p.file("tvx22222.tmp")), "tvx22222.tmp", self)},
+            {"a kept header that links outside the folder",
+             undo("img.tvx", "tvw77777.tmp", id(p.file("tvw77777.tvk")), "tvw77777.tvk", self)},
+            {"a pipe as the new image",
+             head + "target img.tvx\nstate renaming\nimage " + id(p.file("tvw66666.tmp")) +
+                 " tvw66666.tmp\nheader - tvw66666.tvi\nkept - -\n" + self + "end\n"},
+            // the image replaced (its identity the new image's): a copy's
+            // analysis would go over the image's
+            {"a brought analysis that links outside the folder",
+             head + "target img.tvx\nstate renaming\nimage " + id(p.tvx) +
+                 " tvw44444.tmp\nheader - tvw44444.tvi\nkept - -\n" + self + "drop " +
+                 id(p.file("img.zo")) + " img.zo\ndrop " + id(p.file("tvw44444.zo")) +
+                 " img.zo from tvw44444\nend\n"},
+            // the target in other letters, which names no file here (on Linux
+            // another file than the image): the image's header put back, or a
+            // copy's analysis deleted, by it would be misjudged
+            {"the target in other letters, the new header in place",
+             undo("img.TVX", "tvw12345.tmp", id(p.file("tvw12345.tvk")), "tvw12345.tvk", self)},
+            {"the target in other letters, a copy's analysis brought",
+             head + "target img.tVx\nstate renaming\nimage " + id(p.tvx) +
+                 " tvw33333.tmp\nheader - tvw33333.tvi\nkept - -\n" + self + "drop " +
+                 id(p.file("img.zo")) + " img.zo\ndrop " + id(p.file("tvw33333.zo")) +
+                 " img.zo from tvw33333\nend\n"},
+            {"a pipe as a brought comment",
+             head + "target img.tvx\nstate renaming\nimage " + id(p.tvx) +
+                 " tvw44444.tmp\nheader - tvw44444.tvi\nkept - -\n" + self + "drop " +
+                 id(p.file("tvw44444.cmt")) + " img.cmt from tvw44444\nend\n"},
+        };
+        const auto before = snapshot(p.folder);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            write_file(p.mark(), c.mark);
+            EXPECT_NO_THROW(io_pair_recover(p.tvx.c_str()));
+            auto after = snapshot(p.folder);
+            EXPECT_EQ(after.erase("img.tvr"), 0u) << "the mark left";
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(read_file(outside.file("outside.txt")), "outside");
+        }
+        {
+            // a link among the companions to drop is left as it is, and the rest
+            // of the mark is settled: the new image in place, its analysis gone
+            SCOPED_TRACE("a link to drop");
+            write_file(p.mark(), head + "target img.tvx\nstate renaming\nimage " + id(p.tvx) +
+                                     " tvw55555.tmp\nheader - tvw55555.tvi\nkept - -\n" + self +
+                                     "drop " + id(p.file("img.jw")) + " img.jw\ndrop " +
+                                     id(p.file("img.zo")) + " img.zo\nend\n");
+            io_pair_recover(p.tvx.c_str());
+            auto after = snapshot(p.folder);
+            EXPECT_EQ(after.erase("img.zo"), 0u);
+            auto want = before;
+            want.erase("img.zo");
+            EXPECT_EQ(after, want);
+            EXPECT_EQ(read_file(outside.file("outside.txt")), "outside");
+        }
     }
 }
 
@@ -943,6 +950,76 @@ TEST(PairReplace, APairPutBackByHandWithCpIsKept) {
     }
 }
 
+TEST(PairReplace, APairPutBackByHandStaysWhereTheMarksFilesAreToldByTheirNames) {
+    // the same restores by hand, read once the stick (a disk that numbers
+    // its files anew) was out and in, so that the mark is settled by what
+    // its names hold: whatever the user put back stays as the user left
+    // it, and the mark is settled or kept and said, never acted on over it
+    Plate other;
+    ASSERT_EQ(io_imgproc_invert(other.tvx.c_str()), 0);
+    // cp_p: bytes put in the place of file as cp -p or mv from a backup
+    // does: another file, with the backup's last write (an hour ago)
+    auto cp_p = [](const std::string& file, const std::string& bytes) {
+        fs::remove(file);
+        write_file(file, bytes);
+        fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    const struct {
+        const char* what;
+        bool between; // killed between the renames, else after both
+        void (*restore)(const Plate& p, const Plate& other,
+                        void (*cp_p)(const std::string&, const std::string&));
+        int state; // what the reading comes to
+    } cases[] = {
+        {"another pair copied over, between the renames", true,
+         [](const Plate& p, const Plate& o, auto) {
+             cp_over(p.tvx, read_file(o.tvx));
+             cp_over(p.tvi, read_file(o.tvi));
+         },
+         IO_PAIR_STUCK},
+        {"the old pair from a backup, between the renames", true,
+         [](const Plate& p, const Plate&, auto cp) {
+             cp(p.tvx, p.old_tvx);
+             cp(p.tvi, p.old_tvi);
+         },
+         IO_PAIR_SETTLED},
+        {"the old pair and its analysis copied back, after both", false,
+         [](const Plate& p, const Plate&, auto) {
+             cp_over(p.tvx, p.old_tvx);
+             cp_over(p.tvi, p.old_tvi);
+             cp_over(p.file("img.zo"), "analysis");
+         },
+         IO_PAIR_STUCK},
+        {"the old pair from a backup, after both", false,
+         [](const Plate& p, const Plate&, auto cp) {
+             cp(p.tvx, p.old_tvx);
+             cp(p.tvi, p.old_tvi);
+         },
+         IO_PAIR_STUCK},
+        {"only the analysis copied back, after both", false,
+         [](const Plate& p, const Plate&, auto) { cp_over(p.file("img.zo"), "analysis"); },
+         IO_PAIR_SETTLED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Plate p;
+        if (c.between)
+            ASSERT_NO_FATAL_FAILURE(between(p));
+        else
+            ASSERT_NO_FATAL_FAILURE(after_both(p));
+        c.restore(p, other, cp_p);
+        std::map<std::string, std::string> put_back;
+        for (const std::string f : {"img.tvx", "img.tvi", "img.zo"})
+            if (fs::exists(p.file(f))) put_back[f] = read_file(p.file(f));
+        const Ids ids(WIN_IDS_ANEW);
+        win_ids_mount_again();
+        EXPECT_EQ(io_pair_ready(p.tvx.c_str()), c.state);
+        EXPECT_EQ(io_pair_unknown(p.tvx.c_str()), c.state == IO_PAIR_STUCK);
+        for (const auto& [f, bytes] : put_back)
+            EXPECT_EQ(read_file(p.file(f)), bytes) << f;
+    }
+}
+
 TEST(PairReplace, AnImageNamedInOtherLettersIsSettledByTheMarkOfItsName) {
     // an Invert of "img.TVX" (so named by its user) killed between its
     // renames: its mark names it so, and its next reading puts the old
@@ -962,36 +1039,99 @@ TEST(PairReplace, AnImageNamedInOtherLettersIsSettledByTheMarkOfItsName) {
     EXPECT_EQ(p.files(), want);
 }
 
-// kCutOps: the replaces the tests of a disk mounted anew cut short: Invert
-// (which drops the image's analysis) and a Save As of src (its comment,
-// analysis and another program's) over the plate's image.
-const struct {
-    const char* op;
-    void (*run)(const Plate&);
-} kCutOps[] = {
-    {"Invert",
-     [](const Plate& p) {
-         IO_TVX_DROPPING analysis(p.tvx.c_str(), io_analysis_exts());
-         io_imgproc_invert(p.tvx.c_str());
-     }},
-    {"Save As",
-     [](const Plate& p) { zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str()); }},
-};
-
-// with_src: the plate p, not open, with src beside it for kCutOps.
+// with_src: the plate p, not open, with src beside it (its comment,
+// analysis and another program's).
 void with_src(const Plate& p) {
     fs::remove(p.file("img.lck"));
     for (const char* ext : {".tvx", ".tvi", ".cmt", ".zo", ".gk"})
         write_file(p.file(std::string("src") + ext), std::string("src") + ext);
 }
 
-// bytes_of: every file of the plate p's folder with its bytes (a file
-// system's own folder left out).
-std::map<std::string, std::string> bytes_of(const Plate& p) {
+// kCutOps: the replaces the tests of a disk mounted anew cut short: Invert
+// (which drops the image's analysis) and a Save As of src (its comment,
+// analysis and another program's) over the plate's image; and a Save As
+// of src with a comment and every analysis kind onto an image with all but
+// one, whose mark has no room for a stamp. Each with what the plate needs
+// before it (the plate not open).
+const struct {
+    const char* op;
+    void (*start)(const Plate&);
+    void (*run)(const Plate&);
+} kCutOps[] = {
+    {"Invert", [](const Plate& p) { with_src(p); },
+     [](const Plate& p) {
+         IO_TVX_DROPPING analysis(p.tvx.c_str(), io_analysis_exts());
+         io_imgproc_invert(p.tvx.c_str());
+     }},
+    {"Save As", [](const Plate& p) { with_src(p); },
+     [](const Plate& p) { zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str()); }},
+    {"Save As of every companion",
+     [](const Plate& p) {
+         with_src(p);
+         for (const std::string& ext : every_companion()) {
+             write_file(p.file("img" + ext), "img" + ext);
+             write_file(p.file("src" + ext), "src" + ext);
+         }
+         fs::remove(p.file("img.vy"));
+     },
+     [](const Plate& p) { zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str()); }},
+};
+
+// bytes_of: every file of the folder with its bytes (a file system's own
+// folder left out).
+std::map<std::string, std::string> bytes_of(const std::string& folder) {
     std::map<std::string, std::string> all;
-    for (const std::string& f : p.files())
-        if (f != "lost+found") all[f] = read_file(p.file(f));
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename() != "lost+found")
+            all[e.path().filename().string()] = read_file(e.path().string());
     return all;
+}
+std::map<std::string, std::string> bytes_of(const Plate& p) {
+    return bytes_of(p.folder);
+}
+
+// Outcomes: what the readings of a replace cut short came to: the old
+// image as it was, the new one whole, or the mark kept with every file it
+// names and said (the image not read past it, nothing moved or swept).
+struct Outcomes {
+    int old_pairs = 0, new_pairs = 0, kept = 0;
+};
+
+// read_cut: reads the image img.tvx of folder, whose replace was cut short
+// (its files then as cut), as an opening does, then sweeps what a write
+// cut off left once old, and counts what it came to in *o against the
+// image before and after the whole replace: never mixed.
+// (exFAT through FUSE does not take a file's time set back: with all_old
+// the sweep takes every file as old instead)
+void read_cut(const std::string& folder, const std::map<std::string, std::string>& before,
+              const std::map<std::string, std::string>& after,
+              const std::map<std::string, std::string>& cut, Outcomes* o, bool all_old = false) {
+    const std::string tvx = folder + "/img.tvx";
+    std::string left;
+    const int state = io_pair_ready(tvx.c_str(), nullptr, &left);
+    const long long stale = io_temp_set_stale_seconds(all_old ? 0 : io_temp_stale_seconds());
+    if (!all_old)
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().filename().string().rfind("tvw", 0) == 0)
+                fs::last_write_time(e.path(),
+                                    fs::file_time_type::clock::now() - std::chrono::hours(1));
+    io_temp_sweep_beside(tvx.c_str());
+    io_temp_set_stale_seconds(stale);
+    const auto now = bytes_of(folder);
+    if (state == IO_PAIR_STUCK) {
+        o->kept++;
+        EXPECT_EQ(left, folder + "/img.tvr");
+        EXPECT_TRUE(io_pair_unknown(tvx.c_str()));
+        EXPECT_EQ(now, cut) << "nothing moved, taken or swept";
+        return;
+    }
+    EXPECT_EQ(state, IO_PAIR_SETTLED);
+    if (now == before) {
+        o->old_pairs++;
+    } else {
+        o->new_pairs++;
+        EXPECT_EQ(now, after) << "mixed";
+    }
 }
 
 // remounted: the mark of the plate p as a reading finds it once p's disk
@@ -1025,62 +1165,146 @@ void remounted(const Plate& p, bool renumbered) {
 TEST(PairReplace, AReplaceCutShortIsKnownAgainOnADiskMountedAnew) {
     // Invert and Save As killed at each of their renames, their disk then
     // mounted anew under another device number: the next reading finds
-    // the old pair whole or the new one, never one's header or analysis
-    // with the other's pixels. On a disk that keeps nothing that tells a
-    // file after a mount, a mark of the renames whose files none is known
-    // again stays with every file it names, and the image is not read
-    // past it; the one written before them goes, as nothing was renamed.
-    for (const auto& op : kCutOps) {
+    // the old pair whole or the new one by the files' identities; on a disk
+    // that numbers its files anew, whose identities tell nothing after a
+    // mount, by what the names of the mark of the renames hold: never one's
+    // header or analysis with the other's pixels.
+    for (size_t k = 0; k < 2; k++) {
+        const auto& op = kCutOps[k];
         SCOPED_TRACE(op.op);
         Plate whole;
-        with_src(whole);
+        op.start(whole);
         const auto before = bytes_of(whole);
         const std::vector<std::string> steps = steps_of([&] { op.run(whole); });
         const auto after = bytes_of(whole);
         ASSERT_NE(after, before);
         for (const bool renumbered : {false, true}) {
             SCOPED_TRACE(renumbered ? "numbered anew" : "another device number");
-            int old_pairs = 0, new_pairs = 0, kept = 0;
+            Outcomes o;
             for (int n : rename_points(steps)) {
                 SCOPED_TRACE("killed at " + steps[(size_t)n - 1]);
                 Plate p;
-                with_src(p);
+                op.start(p);
                 ASSERT_EQ(killed_at_any(n, [&] { op.run(p); }), Killed::AT_STEP);
                 if (!fs::exists(p.mark())) continue;
-                const bool of_renames = read_file(p.mark()).find(".stamp ") != std::string::npos;
                 remounted(p, renumbered);
                 // (a disk that numbers its files anew: FAT, exFAT)
                 const Ids ids(renumbered ? WIN_IDS_ANEW : WIN_IDS_ASK);
-                const auto cut = bytes_of(p);
-                std::string left;
-                const int state = io_pair_ready(p.tvx.c_str(), nullptr, &left);
-                if (renumbered && of_renames) {
-                    kept++;
-                    EXPECT_EQ(state, IO_PAIR_STUCK);
-                    EXPECT_EQ(left, p.mark());
-                    EXPECT_TRUE(io_pair_unknown(p.tvx.c_str()));
-                    EXPECT_EQ(p.head().width, 0) << "not read past";
-                    swept(p);
-                    EXPECT_EQ(bytes_of(p), cut) << "nothing moved, taken or swept";
-                    continue;
-                }
-                EXPECT_NE(state, IO_PAIR_STUCK);
-                swept(p);
-                const auto now = bytes_of(p);
-                if (now == before) {
-                    old_pairs++;
-                } else {
-                    new_pairs++;
-                    EXPECT_EQ(now, after);
-                }
+                read_cut(p.folder, before, after, bytes_of(p), &o);
             }
-            if (renumbered) {
-                EXPECT_GE(kept, 2);
-            } else {
-                EXPECT_GE(old_pairs, 2);
-                EXPECT_GE(new_pairs, 1);
-            }
+            EXPECT_GE(o.old_pairs, 2);
+            EXPECT_GE(o.new_pairs, 1);
+            EXPECT_EQ(o.kept, 0) << "settled by the identities, or by the names and stamps";
         }
+    }
+}
+
+// look_up: every file of the plate p's folder looked up, in the order of
+// their names, as a listing of the folder (ls -l) does once its disk is
+// mounted: a disk that numbers its files by look-up gives each its number
+// then.
+void look_up(const Plate& p) {
+    for (const std::string& f : p.files()) {
+        std::string id;
+        win_file_id(p.file(f).c_str(), &id);
+    }
+}
+
+TEST(PairReplace, AReplaceCutShortOnADiskThatNumbersByLookUpIsNeverLeftMixed) {
+    // As exFAT through FUSE numbers its files: anew at each mount, by
+    // look-up, so that the folder listed in the same order gives each
+    // unchanged name its number back and a file renamed onto a name the
+    // number of that name; the numbers a mark recorded then name other
+    // files. The replaces killed at each rename with the folder listed
+    // once the stick is plugged in, and again once it is back: the old
+    // image, the whole new one, or the mark kept and said; never mixed,
+    // and a mark kept stays kept after the stick is out and in again.
+    const Ids ids(WIN_IDS_BY_NAME);
+    for (const auto& op : kCutOps) {
+        SCOPED_TRACE(op.op);
+        Plate whole;
+        op.start(whole);
+        const auto before = bytes_of(whole);
+        const std::vector<std::string> steps = steps_of([&] { op.run(whole); });
+        const auto after = bytes_of(whole);
+        const bool stamped = std::string(op.op) != "Save As of every companion";
+        Outcomes o;
+        for (int n : rename_points(steps)) {
+            SCOPED_TRACE("killed at " + steps[(size_t)n - 1]);
+            Plate p;
+            op.start(p);
+            win_ids_mount_again();
+            look_up(p);
+            ASSERT_EQ(killed_at_any(n, [&] { op.run(p); }), Killed::AT_STEP);
+            const auto cut = bytes_of(p);
+            win_ids_mount_again();
+            look_up(p);
+            const int kept = o.kept;
+            read_cut(p.folder, before, after, cut, &o);
+            if (o.kept == kept) continue;
+            // out and in again, the folder listed: still kept, as it was
+            win_ids_mount_again();
+            look_up(p);
+            EXPECT_EQ(io_pair_ready(p.tvx.c_str()), IO_PAIR_STUCK);
+            EXPECT_EQ(bytes_of(p), cut);
+        }
+        EXPECT_GE(o.old_pairs, 2);
+        if (stamped) {
+            EXPECT_GE(o.new_pairs, 1);
+            EXPECT_EQ(o.kept, 0) << "every kill is settled by its names and stamps";
+        } else {
+            EXPECT_GE(o.kept, 2) << "killed between the renames";
+        }
+    }
+}
+
+TEST(PairReplace, AFolderCopiedAfterAReplaceCutShortIsNeverLeftMixed) {
+    // Invert and Save As killed at each rename, then the folder copied
+    // (as a lab copies its stick to the server first) with cp -a, which
+    // keeps each file's last write, and with tar, which keeps its second
+    // only; the copy's files are all other files: the copy opens as the
+    // old image, the whole new one, or with the mark kept and said, never
+    // mixed; and the original still settles by its files' identities
+    const struct {
+        const char* how;
+        const char* command; // copies the folder %1 into the new folder %2
+    } copies[] = {
+        {"cp -a", "cp -a '%1/.' '%2'"},
+        {"tar", "tar -C '%1' -cf - . | tar -C '%2' -xf -"},
+    };
+    for (size_t k = 0; k < 2; k++) {
+        const auto& op = kCutOps[k];
+        SCOPED_TRACE(op.op);
+        Plate whole;
+        op.start(whole);
+        const auto before = bytes_of(whole);
+        const std::vector<std::string> steps = steps_of([&] { op.run(whole); });
+        const auto after = bytes_of(whole);
+        Outcomes on[2], original;
+        for (int n : rename_points(steps)) {
+            SCOPED_TRACE("killed at " + steps[(size_t)n - 1]);
+            Plate p;
+            op.start(p);
+            ASSERT_EQ(killed_at_any(n, [&] { op.run(p); }), Killed::AT_STEP);
+            const auto cut = bytes_of(p);
+            for (size_t c = 0; c < 2; c++) {
+                SCOPED_TRACE(copies[c].how);
+                TempDir to;
+                std::string command = copies[c].command;
+                command.replace(command.find("%1"), 2, p.folder);
+                command.replace(command.find("%2"), 2, to.path());
+                ASSERT_EQ(std::system(command.c_str()), 0) << command;
+                ASSERT_EQ(bytes_of(to.path()), cut);
+                read_cut(to.path(), before, after, cut, &on[c]);
+            }
+            read_cut(p.folder, before, after, cut, &original);
+        }
+        EXPECT_EQ(original.kept, 0);
+        EXPECT_EQ(on[0].old_pairs, original.old_pairs) << "cp -a: settled as the original";
+        EXPECT_EQ(on[0].kept, 0);
+        EXPECT_GE(on[1].kept, 1) << "tar: no stamp is as recorded";
+        EXPECT_EQ(on[1].new_pairs + on[1].kept + on[1].old_pairs,
+                  original.new_pairs + original.old_pairs);
     }
 }
 
@@ -1149,20 +1373,16 @@ class Disk {
 TEST(PairReplace, AReplaceCutShortOnAStickPluggedInAgainIsNeverLeftMixed) {
     // img (its comment and analysis) inverted, or saved over by src (its
     // comment, analysis and another program's), killed at each rename, its
-    // disk then mounted again under another device number: on ext4 the
-    // next reading finds the old pair or the new one, whole; on exFAT,
-    // which numbers its files anew, the same or a mark kept with all it
-    // names, the image not read past it: never one's header or analysis
-    // with the other's pixels. On exFAT, whose names take either letter
-    // case, a Save As cut short between its renames is settled when the
-    // image is then opened in other letters.
-    // (exFAT through FUSE does not take a file's time set back: the sweep
-    // takes every file as old instead)
-    auto sweep_old = [](const Plate& p) {
-        const long long stale = io_temp_set_stale_seconds(0);
-        io_temp_sweep_beside(p.tvx.c_str());
-        io_temp_set_stale_seconds(stale);
-    };
+    // disk then mounted again under another device number, the folder
+    // listed (ls -l) once it is plugged in and again once it is back: on
+    // ext4 the next reading finds the old pair or the new one, whole, by
+    // the files' identities; on exFAT, whose driver hands out its numbers
+    // anew at each mount, by what the mark's names hold, or it keeps the
+    // mark with all it names and says so, and keeps it after the stick is
+    // out and in again: never one's header or analysis with the other's
+    // pixels. On exFAT, whose names take either letter case, a Save As cut
+    // short between its renames is settled when the image is then opened
+    // in other letters.
     for (const char* kind : {"ext4", "exfat"}) {
         SCOPED_TRACE(kind);
         Disk disk(kind);
@@ -1170,53 +1390,58 @@ TEST(PairReplace, AReplaceCutShortOnAStickPluggedInAgainIsNeverLeftMixed) {
             std::printf("no %s disk can be mounted here: left out\n", kind);
             continue;
         }
+        const bool exfat = std::string(kind) == "exfat";
         auto clear = [&] {
             for (const auto& e : fs::directory_iterator(disk.mnt()))
                 if (e.path().filename() != "lost+found") fs::remove_all(e.path());
         };
-        EXPECT_EQ(win_ids_last(disk.mnt().c_str()), std::string(kind) == "ext4" ? 1 : 0);
-        for (const auto& op : kCutOps) {
+        auto listed = [&] {
+            ASSERT_EQ(std::system(("ls -l '" + disk.mnt() + "' >/dev/null").c_str()), 0);
+        };
+        EXPECT_EQ(win_ids_last(disk.mnt().c_str()), exfat ? 0 : 1);
+        for (size_t k = 0; k < 2; k++) {
+            const auto& op = kCutOps[k];
             SCOPED_TRACE(op.op);
             std::map<std::string, std::string> before, after;
             std::vector<std::string> steps;
             {
                 clear();
                 Plate whole(disk.mnt());
-                with_src(whole);
+                op.start(whole);
                 before = bytes_of(whole);
                 steps = steps_of([&] { op.run(whole); });
                 after = bytes_of(whole);
                 ASSERT_NE(before, after);
             }
-            int wholes = 0, kept = 0;
+            Outcomes o;
             for (int n : rename_points(steps)) {
                 SCOPED_TRACE("killed at " + steps[(size_t)n - 1]);
                 clear();
                 Plate p(disk.mnt());
-                with_src(p);
+                op.start(p);
+                listed();
                 ASSERT_EQ(killed_at_any(n, [&] { op.run(p); }), Killed::AT_STEP);
                 const auto cut = bytes_of(p);
                 ASSERT_TRUE(disk.again());
-                if (io_pair_ready(p.tvx.c_str()) == IO_PAIR_STUCK) {
-                    EXPECT_STREQ(kind, "exfat");
-                    EXPECT_TRUE(io_pair_unknown(p.tvx.c_str()));
-                    kept++;
-                    sweep_old(p);
-                    EXPECT_EQ(bytes_of(p), cut);
-                    continue;
-                }
-                sweep_old(p);
-                const auto now = bytes_of(p);
-                EXPECT_TRUE(now == before || now == after) << "mixed";
-                wholes++;
+                listed();
+                const int kept = o.kept;
+                read_cut(p.folder, before, after, cut, &o, true);
+                if (o.kept == kept) continue;
+                EXPECT_TRUE(exfat);
+                ASSERT_TRUE(disk.again());
+                listed();
+                EXPECT_EQ(io_pair_ready(p.tvx.c_str()), IO_PAIR_STUCK);
+                EXPECT_EQ(bytes_of(p), cut);
             }
-            if (std::string(kind) == "ext4") {
-                EXPECT_EQ(wholes, (int)rename_points(steps).size());
-            } else {
-                EXPECT_GE(kept, 1) << "killed between the renames";
+            std::printf("%s, %s: %d old, %d new, %d kept\n", kind, op.op, o.old_pairs, o.new_pairs,
+                        o.kept);
+            EXPECT_GE(o.old_pairs, 2);
+            EXPECT_GE(o.new_pairs, 1);
+            if (!exfat) {
+                EXPECT_EQ(o.kept, 0);
             }
         }
-        if (std::string(kind) == "exfat") {
+        if (exfat) {
             SCOPED_TRACE("opened in other letters");
             clear();
             Plate p(disk.mnt());

@@ -267,6 +267,38 @@ TEST_F(SaveAs, AnImageAnotherTarvexIsChangingIsNotWrittenAndTheAlertSaysWhy) {
     EXPECT_STREQ(info->img_path, original.c_str());
 }
 
+// A destination whose change cut short can no longer be told (its mark
+// records none of its files as they are, and their names do not tell: an
+// older Tarvex's mark in a folder copied since) is not written, and the
+// alert says so as the opening of that image does. Its files stay.
+TEST_F(SaveAs, AnImageWhoseCutShortChangeCanNoLongerBeToldIsNotWritten) {
+    load();
+    write_image(dir, "old", 7, 5, false, [](int, int) { return (uint8_t)9; });
+    const std::string dest = dir.file("old.tvx"), mark = dir.file("old.tvr");
+    write_file(mark, "tarvex pair replace 1\ntarget old.tvx\nstate renaming\n"
+                     "image 1:1 tvw12345.tmp\nheader 1:2 tvw12345.tvi\n"
+                     "kept 1:3 tvw12345.tvk\nend\n");
+    auto before = contents(dir.path());
+    ndtest_answer_files({dest});
+    ndtest_answer_alert(MH_YES);
+    ndtest_answer_alert(MH_OK);
+    EXPECT_EQ(zo_save_as_activate(SAVE_AS_NATIVE), 0);
+    EXPECT_EQ(alert_texts(),
+              (std::vector<std::string>{
+                  text("ui_msg", UI_MSG_REPLACE_FILE, dest),
+                  "\"" + dest +
+                      "\" was not written: a change to it was cut short, and Tarvex can no "
+                      "longer tell the files the change wrote.\nLeft beside it, with every file "
+                      "it names: " +
+                      mark +
+                      "\nPut the image right by hand (see the README section \"Sticks, shares "
+                      "and copied folders\"), or from a backup, then delete that file. The image "
+                      "there was not changed."}));
+    EXPECT_EQ(contents(dir.path()), before);
+    EXPECT_TRUE(loaded());
+    EXPECT_STREQ(info->img_path, original.c_str());
+}
+
 // A destination longer than an image path may be (256 characters) is
 // refused with the pickers' message before anything is written: written
 // whole and then opened under a cut name, it left the window empty with

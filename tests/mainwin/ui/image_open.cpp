@@ -178,6 +178,35 @@ TEST_F(ImageOpen, AnImageWhoseChangeCannotBeSettledIsNotOpenedAndSaysWhatIsLeft)
     EXPECT_FALSE(exists(dir.file("gel12.tvr")));
 }
 
+TEST_F(ImageOpen, AChangeWhoseFilesCanNoLongerBeToldIsSaidSoAtEveryOpening) {
+    // the mark of a change cut short none of whose files is as it records
+    // them, and whose names do not tell either (here an older Tarvex's,
+    // which recorded no size or time of its files, in a folder copied
+    // since): no opening settles it. The alert says what is known, names
+    // the mark and where the README shows how to put the image right; the
+    // mark stays, and the next opening says the same
+    image();
+    const std::string mark = dir.file("gel12.tvr");
+    write_file(mark, "tarvex pair replace 1\ntarget gel12.tvx\nstate renaming\n"
+                     "image 1:1 tvw12345.tmp\nheader 1:2 tvw12345.tvi\n"
+                     "kept 1:3 tvw12345.tvk\nend\n");
+    const std::string said =
+        "\"" + dir.file("gel12.tvx") +
+        "\" was not opened: a change to it was cut short, and Tarvex can no longer tell the "
+        "files the change wrote.\nLeft beside it, with every file it names: " +
+        mark +
+        "\nPut the image right by hand (see the README section \"Sticks, shares and copied "
+        "folders\"), or from a backup, then delete that file.";
+    for (int opening = 0; opening < 2; opening++) {
+        ndtest_answer_alert(MH_OK);
+        zo_load_image(window);
+        EXPECT_FALSE(loaded());
+        ASSERT_EQ(ndtest_alerts().size(), (size_t)opening + 1);
+        EXPECT_EQ(ndtest_alerts().back().text, said);
+        EXPECT_TRUE(exists(mark));
+    }
+}
+
 TEST_F(ImageOpen, TheImageBlocksAreFreedWithEverythingTheyHold) {
     image();
     zo_load_image(window);

@@ -1231,10 +1231,11 @@ TEST(TeskRunWithoutHolds, WhereHoldsFailARunCountsAndChangesAsOneWholeRun) {
 TEST(TeskRunUnsettled, AnImageWhoseChangeCannotBeSettledIsSkippedAndSaid) {
     // plate01 carries the mark of a change cut short that another process
     // holds (it settles it, or still changes the image) for longer than the
-    // run waits, or one whose files its disk no longer tells (a stick that
-    // numbers its files anew each time it is plugged in, and keeps no time
-    // of creation): the run does not read the image, says so with the file
-    // left, goes on with plate02 and fails (status 2); plate01 is untouched
+    // run waits, or one whose files can no longer be told (a stick that
+    // numbers its files anew each time it is plugged in, the mark with no
+    // room for the sizes and times of its files): the run does not read the
+    // image, says so with the file left, goes on with plate02 and fails
+    // (status 2); plate01 is untouched
     for (const bool renumbered : {false, true}) {
         SCOPED_TRACE(renumbered ? "a disk that numbered its files anew" : "a mark held");
         TestInstall inst("SingleMode=colony");
@@ -1250,8 +1251,10 @@ TEST(TeskRunUnsettled, AnImageWhoseChangeCannotBeSettledIsSkippedAndSaid) {
             // each identity (device, number, time of creation) with the
             // other number such a disk gives its file
             const std::regex id(" ([0-9]+):([0-9]+):([0-9]+\\.[0-9]+) ");
+            const std::regex stamps("drop [^\n]* plate01\\.stamp [^\n]*\n");
             const std::string mark = read_file(images + "plate01.tvr");
-            write_file(images + "plate01.tvr", std::regex_replace(mark, id, " $1:9$2:$3 "));
+            write_file(images + "plate01.tvr",
+                       std::regex_replace(std::regex_replace(mark, stamps, ""), id, " $1:9$2:$3 "));
         }
         std::map<std::string, std::string> before;
         for (const auto& e : fs::directory_iterator(images))
@@ -1272,7 +1275,7 @@ TEST(TeskRunUnsettled, AnImageWhoseChangeCannotBeSettledIsSkippedAndSaid) {
                   std::string("Opening 'plate01'\n"
                               "Image 'plate01' not opened: a change to it that was cut short "
                               "cannot be settled ") +
-                      (renumbered ? "here: its disk was mounted again and no longer tells its files"
+                      (renumbered ? "here: Tarvex can no longer tell the files the change wrote"
                                   : "now") +
                       " ('plate01.tvr' is left beside it)\n" +
                       counted_log("plate02", truth_count(images + "plate02.json")));
