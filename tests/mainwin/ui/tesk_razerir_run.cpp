@@ -1432,7 +1432,8 @@ TEST_F(TeskRazeRirRun, ImagesTheUserBringsInWhileARunWaitsStayTheUsers) {
 // on): File > Import > TIFF with its picker cancelled; File > Open of a
 // strip whose ".tvi" is missing (said, and the last strip unloaded); over
 // an image of the user's own with a comment typed, the save question of
-// Import TIFF and of Open cancelled. The panel stays with Report, and
+// Import TIFF and of Open cancelled; an image acquired from a source, its
+// destination's picker cancelled. The panel stays with Report, and
 // Report writes the result document, the text table and the pictures as
 // a Report right after the run writes them, byte for byte.
 TEST_F(TeskRazeRirRun, ACancelAfterTheLastStripLeavesReportTheRuns) {
@@ -1472,7 +1473,7 @@ TEST_F(TeskRazeRirRun, ACancelAfterTheLastStripLeavesReportTheRuns) {
     for (const char* ext : {".tvx", ".tvi"})
         fs::copy_file(strips + "/Runs/R1/img/strip1" + ext, mine + ext);
 
-    enum { TIFF_PICKER, NO_INFO, SAVE_QUESTIONS };
+    enum { TIFF_PICKER, NO_INFO, SAVE_QUESTIONS, ACQUIRED };
     const struct {
         int cancel;
         const char* what;
@@ -1480,7 +1481,9 @@ TEST_F(TeskRazeRirRun, ACancelAfterTheLastStripLeavesReportTheRuns) {
         {TIFF_PICKER, "the TIFF picker cancelled"},
         {NO_INFO, "an Open without its .tvi"},
         {SAVE_QUESTIONS, "the save questions cancelled"},
+        {ACQUIRED, "the acquired image's destination cancelled"},
     };
+    CopyingSource source(mine, install->file("acquiring"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // the same job again
@@ -1503,6 +1506,12 @@ TEST_F(TeskRazeRirRun, ACancelAfterTheLastStripLeavesReportTheRuns) {
             EXPECT_FALSE(open_other(bare + ".tvx"));
             ASSERT_EQ(ndtest_alerts().size(), 1u) << said();
             EXPECT_NE(said().find(bare + ".tvi"), std::string::npos) << said();
+            break;
+        case ACQUIRED:
+            ndtest_answer_files({});
+            mainNfySelMenuBar(win, ZO_CMD_TWAIN_SOURCE);
+            EXPECT_EQ(std::string(info->img_name), "mikrogen.tvx");
+            EXPECT_TRUE(ndtest_alerts().empty()) << said();
             break;
         default:
             ASSERT_TRUE(open_other(mine + ".tvx")) << said();
