@@ -16,8 +16,9 @@
 // never outlive the command: placed, failed or with the destination
 // cancelled, they are gone. The batch run gets its step back from
 // 1012-1014 (tesk_dispatch) and ends when there was nothing to open
-// (tesk_cancel), except after a cancelled scanner dialog. The device calls
-// go through one table, replaced by tests. GUI thread only.
+// (tesk_cancel), except after a cancelled scanner dialog; with no run
+// going on nothing ends. The device calls go through one table, replaced
+// by tests. GUI thread only.
 
 #include "mainwin/ui/zo_cmd_acquire.h"
 
@@ -113,6 +114,13 @@ bool acquired_for_run() {
     return S_tesk_mode != TESK_MODE_NONE && !tesk_brings_own_images();
 }
 
+// end_run: nothing was acquired: the run going on ends (tesk_cancel). With
+// none going on nothing ends, so a strip or NSF run past its last image
+// keeps the DAS panel's Report or Stop it still owes.
+void end_run() {
+    if (S_tesk_mode != TESK_MODE_NONE) tesk_cancel();
+}
+
 void open_destination(ND_WIDGET window, ZO_INFO* info) {
     copy(info->img_path, sizeof info->img_path, S_load_img_path);
     io_path_file(info->img_path, info->img_name, sizeof info->img_name);
@@ -152,7 +160,7 @@ void source_and_acquire(ND_WIDGET window, int bOverwrite) {
     if (r != 1 ||
         !zo_get_dest_image_name(S_load_img_path, sizeof S_load_img_path, "", bOverwrite, 0)) {
         zo_acquired_discard(S_temp_path);
-        tesk_cancel();
+        end_run();
         S_load_img_path[0] = 0;
         return;
     }
@@ -257,7 +265,7 @@ void acquire(ND_WIDGET window, int id, int bOverwrite) {
     if (r != 1 || !zo_get_dest_image_name(S_load_img_path, sizeof S_load_img_path, suggested,
                                           bOverwrite, bNoPrompt)) {
         zo_acquired_discard(S_temp_path);
-        tesk_cancel();
+        end_run();
         tesk_dispatch(tag);
         return;
     }

@@ -5,12 +5,13 @@
 // (zo_bring_in_image): the open image is asked about and stays open until
 // the new image file exists. Each then hands the step on to a batch run
 // (tesk_dispatch), or ends the run when it could not bring an image in
-// (tesk_cancel); both do nothing when no run goes on. A JPEG import while
-// a strip or NSF run waits between its images is that run's Next instead:
-// the run imports its next image itself. Save clears the changed flags
-// only once the analysis was written; Delete asks once and removes the
-// image file before its companions, so a file that cannot be deleted
-// never loses its information file. GUI thread only.
+// (tesk_cancel); neither does anything when no run goes on, so that a
+// strip or NSF run past its last image keeps the Report or Stop it still
+// owes. A JPEG import while a strip or NSF run waits between its images is
+// that run's Next instead: the run imports its next image itself. Save
+// clears the changed flags only once the analysis was written; Delete asks
+// once and removes the image file before its companions, so a file that
+// cannot be deleted never loses its information file. GUI thread only.
 
 #include "mainwin/ui/zo_cmd.h"
 
@@ -49,6 +50,14 @@ namespace {
 
 bool run_going_on() {
     return S_tesk_mode != TESK_MODE_NONE;
+}
+
+// end_run: the run going on ends (tesk_cancel, its alert said). With none
+// going on there is nothing to end: a strip or NSF run past its last image
+// keeps its DAS panel, whose Report or Stop is the only road to the
+// results it still owes.
+void end_run() {
+    if (run_going_on()) tesk_cancel();
 }
 
 bool image_open() {
@@ -92,8 +101,8 @@ bool waits_for_its_next_image() {
 // cancelled save question ends a batch run, except for JPEG and BMP; so
 // does an image without its information file on Open, any failed TIFF
 // import, and a JPEG or BMP import that brought no image into a colony,
-// strip or NSF run. Otherwise the step goes on to the run (nothing happens
-// without one).
+// strip or NSF run. Otherwise the step goes on to the run. Without a run
+// going on neither happens: nothing is ended, the DAS panel stays.
 void open_or_import(ND_WIDGET window, int id, int bOverwrite) {
     // A JPEG imported while a strip or NSF run waits is the run's next
     // image, and the run goes on with it: that is the panel's Next, which
@@ -126,26 +135,26 @@ void open_or_import(ND_WIDGET window, int id, int bOverwrite) {
         if (run_going_on() && tesk_plan_is_dasreport())
             tesk_report_unwritten("Open kept");
         else if (!jpeg_bmp)
-            tesk_cancel();
+            end_run();
         return;
     }
     switch (id) {
     case ZO_CMD_OPEN:
         if (r == ZO_OPEN_NO_INFO) {
-            tesk_cancel();
+            end_run();
             return;
         }
         break;
     case ZO_CMD_IMPORT_TIFF:
         if (r == ZO_OPEN_NONE) {
-            tesk_cancel();
+            end_run();
             return;
         }
         break;
     default:
         if (id == ZO_CMD_IMPORT_JPEG && r != ZO_OPEN_NONE && g_bNSF) zo_nsf_setresolution(info);
         if (InTeskBlotColonyNSF(info) && r != ZO_OPEN_DONE) {
-            tesk_cancel();
+            end_run();
             return;
         }
         break;

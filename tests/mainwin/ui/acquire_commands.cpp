@@ -328,7 +328,9 @@ TEST_F(Acquire, ABatchRunOfColoniesElisaBlotsOrNsfUsesThePlansSource) {
         {ZO_BANDS, 0, 0, TESK_MODE_1D, "Fake Source"},
         {ZO_COLONIES, 0, 0, TESK_MODE_NONE, "Fake Source"},
     };
-    s_fake.result = 0; // nothing acquired: the run ends, the step is handed on
+    // nothing acquired: the run ends, the step is handed on; without a run
+    // nothing ends (a finished strip or NSF run keeps its panel)
+    s_fake.result = 0;
     for (auto& r : rows) {
         SCOPED_TRACE(std::to_string(r.mode) + " run " + std::to_string(r.run));
         info->analysis_mode = r.mode;
@@ -344,7 +346,7 @@ TEST_F(Acquire, ABatchRunOfColoniesElisaBlotsOrNsfUsesThePlansSource) {
         zo_cmd_acquire(win, ZO_CMD_ACQUIRE_TWAIN, 0);
         EXPECT_EQ(s_fake.sources, std::vector<std::string>{r.want});
         EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
-        EXPECT_EQ(traced("tesk_cancel"), 1);
+        EXPECT_EQ(traced("tesk_cancel"), r.run ? 1 : 0);
         EXPECT_EQ(traced("<Acquire TWAIN>"), 1);
     }
     // no source: nothing happens at all

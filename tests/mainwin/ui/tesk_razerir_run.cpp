@@ -1427,6 +1427,113 @@ TEST_F(TeskRazeRirRun, ImagesTheUserBringsInWhileARunWaitsStayTheUsers) {
     EXPECT_TRUE(fs::exists(out() + "/xml/zo0815.xml")) << "not reported";
 }
 
+// The README's example (two strips) run to its last strip, Report offered,
+// then a command that brings nothing in and so ends nothing (no run goes
+// on): File > Import > TIFF with its picker cancelled; File > Open of a
+// strip whose ".tvi" is missing (said, and the last strip unloaded); over
+// an image of the user's own with a comment typed, the save question of
+// Import TIFF and of Open cancelled; an image acquired from a source, its
+// destination's picker cancelled. The panel stays with Report, and
+// Report writes the result document, the text table and the pictures as
+// a Report right after the run writes them, byte for byte.
+TEST_F(TeskRazeRirRun, ACancelAfterTheLastStripLeavesReportTheRuns) {
+    ASSERT_NO_FATAL_FAILURE(readme_example());
+    ND_WIDGET das = ndres_child(win, ZO_MAIN_DAS_PANEL);
+    ZO_INFO* info = zo_get_info_ptr();
+    const std::string img = out() + "/img";
+    const std::vector<int> at_end = {0, 3, 4, 5}; // Previous, Manual, Report both
+    auto to_last_strip = [this, das, &at_end] {
+        ndtest_window_key(win, NDKEY_F1 + 8); // F9
+        ASSERT_TRUE(waiting_before(1)) << said();
+        ndtest_press_child(das, 1); // Next: the last strip
+        ASSERT_TRUE(ndtest_wait_until(
+            [] { return S_tesk_mode == TESK_MODE_NONE && ndtest_pending() == 0; }, 120000))
+            << said();
+        ASSERT_TRUE(ndvgm_is_visible(das));
+        ASSERT_EQ(panel(), at_end);
+    };
+    // what Report leaves: the host's document and text table, and the
+    // output images folder (the strips' pictures, the composite's)
+    auto results = [this, &img] {
+        std::vector<std::string> r = {reported_doc(), read_file(out() + "/txt/0815.txt")};
+        for (const std::string& n : names(img))
+            r.push_back(n + "\n" +
+                        (n.size() > 4 && n.substr(n.size() - 4) == ".lck"
+                             ? std::string()
+                             : read_file(img + "/" + n)));
+        return r;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(to_last_strip());
+    ASSERT_TRUE(press_report()) << said();
+    EXPECT_TRUE(ndtest_alerts().empty()) << said();
+    const std::vector<std::string> want = results();
+    const std::string bare = install->file("bare"), mine = install->file("mine");
+    fs::copy_file(strips + "/Runs/R1/img/strip1.tvx", bare + ".tvx");
+    for (const char* ext : {".tvx", ".tvi"})
+        fs::copy_file(strips + "/Runs/R1/img/strip1" + ext, mine + ext);
+
+    enum { TIFF_PICKER, NO_INFO, SAVE_QUESTIONS, ACQUIRED };
+    const struct {
+        int cancel;
+        const char* what;
+    } cases[] = {
+        {TIFF_PICKER, "the TIFF picker cancelled"},
+        {NO_INFO, "an Open without its .tvi"},
+        {SAVE_QUESTIONS, "the save questions cancelled"},
+        {ACQUIRED, "the acquired image's destination cancelled"},
+    };
+    CopyingSource source(mine, install->file("acquiring"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // the same job again
+        while (ND_WIDGET rep = ndtest_find_window("ui_rep", "ui_rep_win"))
+            ndtest_press_child(rep, 2);
+        unload_unsaved();
+        fs::remove_all(out());
+        info->DASprompt = 0;
+        ndtest_clear_alerts();
+        ASSERT_NO_FATAL_FAILURE(to_last_strip());
+        switch (c.cancel) {
+        case TIFF_PICKER:
+            ndtest_answer_files({});
+            mainNfySelMenuBar(win, ZO_CMD_IMPORT_TIFF);
+            EXPECT_EQ(std::string(info->img_name), "mikrogen.tvx");
+            EXPECT_TRUE(ndtest_alerts().empty()) << said();
+            break;
+        case NO_INFO:
+            ndtest_answer_alert(MH_OK);
+            EXPECT_FALSE(open_other(bare + ".tvx"));
+            ASSERT_EQ(ndtest_alerts().size(), 1u) << said();
+            EXPECT_NE(said().find(bare + ".tvi"), std::string::npos) << said();
+            break;
+        case ACQUIRED:
+            ndtest_answer_files({});
+            mainNfySelMenuBar(win, ZO_CMD_TWAIN_SOURCE);
+            EXPECT_EQ(std::string(info->img_name), "mikrogen.tvx");
+            EXPECT_TRUE(ndtest_alerts().empty()) << said();
+            break;
+        default:
+            ASSERT_TRUE(open_other(mine + ".tvx")) << said();
+            zo_set_comments("Typed by hand", 1);
+            for (int command : {ZO_CMD_IMPORT_TIFF, ZO_CMD_OPEN}) {
+                ndtest_answer_alert(MH_CANCEL);
+                mainNfySelMenuBar(win, command);
+                EXPECT_EQ(std::string(info->img_path), mine + ".tvx") << command;
+                EXPECT_TRUE(ndvgm_is_visible(das)) << "the panel gone after " << command;
+            }
+            EXPECT_EQ(ndtest_alerts().size(), 2u) << said();
+            ndtest_answer_alert(MH_NO); // Report's own question about it
+            break;
+        }
+        EXPECT_TRUE(ndvgm_is_visible(das)) << "the panel gone";
+        EXPECT_EQ(panel(), at_end);
+        ASSERT_TRUE(press_report()) << said();
+        EXPECT_EQ(ndtest_pending(), 0) << said();
+        EXPECT_TRUE(results() == want) << "not what a Report right after the run writes";
+    }
+}
+
 // The README's strip example, its four strips (AlphaDia, Mikrogen, two
 // more AlphaDia), taken on after each strip by the DAS panel's Next, then
 // run again and taken on by File > Import > JPEG (Ctrl-J). A JPEG imported

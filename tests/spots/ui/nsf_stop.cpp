@@ -7,7 +7,8 @@
 // composites measure in the installation's default resolution, whatever
 // density the JPEGs carry. A picture of the user's own imported after the
 // last picture leaves Stop the series' composites; a picker cancelled
-// there leaves the last picture the run's.
+// there leaves the last picture the run's, and no cancel there (a TIFF
+// import, an Open without its ".tvi", a save question) takes Stop away.
 
 #include "acquisition/tik_kit.h"
 #include "core/info/zo_init.h"
@@ -488,4 +489,88 @@ TEST_F(NsfRun, ACancelledImportAfterTheLastPictureLeavesItTheRuns) {
     EXPECT_TRUE(ndtest_alerts().empty()) << ndtest_alerts()[0].text;
     EXPECT_FALSE(fs::exists(last + ".zo"));
     EXPECT_FALSE(fs::exists(last + ".cmt"));
+}
+
+// A series run to its last picture, the day's composites of an earlier
+// series there, then a command that brings nothing in and so ends nothing
+// (no run goes on): File > Import > TIFF with its picker cancelled; File >
+// Open of a picture whose ".tvi" is missing (said, and the last picture
+// unloaded); over a picture of the user's own with a comment typed, the
+// save question of Import TIFF and of Open cancelled. The panel stays
+// with Stop, and Stop writes both composites over the earlier ones as a
+// Stop right after the run writes them, byte for byte.
+TEST_F(NsfRun, ACancelAfterTheLastPictureLeavesStopTheSeriesComposites) {
+    ASSERT_EQ(zo_menu_config(win, zo_get_info_ptr()), 0);
+    const std::string avg = base + "20260305Avg", max = base + "20260305Max";
+    ZO_INFO* info = zo_get_info_ptr();
+    const std::string loc_import = info->loc_import, loc_images = info->loc_images;
+    ASSERT_TRUE(run());
+    ndtest_press_child(das(), 2); // Stop
+    const std::vector<std::string> want_avg = files_of(avg), want_max = files_of(max);
+    ASSERT_FALSE(want_avg[2].empty());
+    // a picture without its ".tvi", and one of the user's own
+    const std::string bare = others.file("bare"), mine = others.file("mine");
+    fs::copy_file(base + names[0] + ".tvx", bare + ".tvx");
+    for (const char* ext : {".tvx", ".tvi"})
+        fs::copy_file(base + names[0] + ext, mine + ext);
+    mainNfySelMenuBar(win, ZO_CMD_CLOSE);
+
+    enum { TIFF_PICKER, NO_INFO, SAVE_QUESTIONS };
+    const struct {
+        int cancel;
+        const char* what;
+    } cases[] = {
+        {TIFF_PICKER, "the TIFF picker cancelled"},
+        {NO_INFO, "an Open without its .tvi"},
+        {SAVE_QUESTIONS, "the save questions cancelled"},
+    };
+    auto stop_offered = [this] {
+        return ndvgm_is_visible(das()) && ndvgm_is_visible(ndres_child(das(), 2));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& root : {avg, max})
+            for (const char* ext : {".tvx", ".tvi", ".zo", ".cmt"})
+                write_file(root + ext, std::string("earlier") + ext);
+        ndcore_strlcpy(info->loc_import, loc_import.c_str(), sizeof info->loc_import);
+        ndcore_strlcpy(info->loc_images, loc_images.c_str(), sizeof info->loc_images);
+        ASSERT_TRUE(run());
+        ASSERT_TRUE(stop_offered());
+        ndtest_clear_alerts();
+        switch (c.cancel) {
+        case TIFF_PICKER:
+            ndtest_answer_files({});
+            mainNfySelMenuBar(win, ZO_CMD_IMPORT_TIFF);
+            EXPECT_EQ(std::string(info->img_path), base + names.back() + ".tvx");
+            EXPECT_TRUE(ndtest_alerts().empty()) << ndtest_alerts()[0].text;
+            break;
+        case NO_INFO:
+            ndtest_answer_alert(MH_OK);
+            EXPECT_FALSE(open_other(bare + ".tvx"));
+            ASSERT_EQ(ndtest_alerts().size(), 1u);
+            EXPECT_NE(ndtest_alerts()[0].text.find(bare + ".tvi"), std::string::npos)
+                << ndtest_alerts()[0].text;
+            break;
+        default:
+            ASSERT_TRUE(open_other(mine + ".tvx"));
+            zo_set_comments("Typed by hand", 1);
+            for (int command : {ZO_CMD_IMPORT_TIFF, ZO_CMD_OPEN}) {
+                ndtest_answer_alert(MH_CANCEL);
+                mainNfySelMenuBar(win, command);
+                EXPECT_EQ(std::string(info->img_path), mine + ".tvx") << command;
+                EXPECT_TRUE(stop_offered()) << "Stop gone after command " << command;
+            }
+            EXPECT_EQ(ndtest_alerts().size(), 2u);
+            break;
+        }
+        EXPECT_EQ(ndtest_pending(), 0);
+        EXPECT_TRUE(stop_offered()) << "Stop gone";
+        ndtest_clear_alerts();
+        ndtest_press_child(das(), 2); // Stop
+        EXPECT_EQ(ndtest_pending(), 0);
+        EXPECT_TRUE(ndtest_alerts().empty()) << ndtest_alerts()[0].text;
+        EXPECT_TRUE(files_of(avg) == want_avg) << "not the series' average";
+        EXPECT_TRUE(files_of(max) == want_max) << "not the series' maximum";
+        unload_unsaved();
+    }
 }
