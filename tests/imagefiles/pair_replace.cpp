@@ -1101,20 +1101,15 @@ struct Outcomes {
 // (its files then as cut), as an opening does, then sweeps what a write
 // cut off left once old, and counts what it came to in *o against the
 // image before and after the whole replace: never mixed.
-// (exFAT through FUSE does not take a file's time set back: with all_old
-// the sweep takes every file as old instead)
 void read_cut(const std::string& folder, const std::map<std::string, std::string>& before,
               const std::map<std::string, std::string>& after,
-              const std::map<std::string, std::string>& cut, Outcomes* o, bool all_old = false) {
+              const std::map<std::string, std::string>& cut, Outcomes* o) {
     const std::string tvx = folder + "/img.tvx";
     std::string left;
     const int state = io_pair_ready(tvx.c_str(), nullptr, &left);
-    const long long stale = io_temp_set_stale_seconds(all_old ? 0 : io_temp_stale_seconds());
-    if (!all_old)
-        for (const auto& e : fs::directory_iterator(folder))
-            if (e.path().filename().string().rfind("tvw", 0) == 0)
-                fs::last_write_time(e.path(),
-                                    fs::file_time_type::clock::now() - std::chrono::hours(1));
+    // (every file taken as old: exFAT through FUSE does not take a file's
+    // time set back)
+    const long long stale = io_temp_set_stale_seconds(0);
     io_temp_sweep_beside(tvx.c_str());
     io_temp_set_stale_seconds(stale);
     const auto now = bytes_of(folder);
@@ -1425,7 +1420,7 @@ TEST(PairReplace, AReplaceCutShortOnAStickPluggedInAgainIsNeverLeftMixed) {
                 ASSERT_TRUE(disk.again());
                 listed();
                 const int kept = o.kept;
-                read_cut(p.folder, before, after, cut, &o, true);
+                read_cut(p.folder, before, after, cut, &o);
                 if (o.kept == kept) continue;
                 EXPECT_TRUE(exfat);
                 ASSERT_TRUE(disk.again());
