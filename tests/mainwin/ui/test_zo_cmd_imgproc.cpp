@@ -515,6 +515,35 @@ TEST_F(ImageCommands, ACommandRefusedForAnotherChangeOfTheImageSaysSo) {
     }
 }
 
+// A change of the open image cut short elsewhere whose files can no longer
+// be told (here an older Tarvex's mark that records no size or time, in a
+// folder copied since): the command is refused saying so, as the opening
+// of that image would, and the image stays open as it was.
+TEST_F(ImageCommands, ACommandRefusedForAChangeThatCanNoLongerBeToldSaysSo) {
+    show(40, 30);
+    const std::string mark = dir.file("gel.tvr");
+    const std::string pixels = read_file(path);
+    write_file(mark, "tarvex pair replace 1\ntarget gel.tvx\nstate renaming\n"
+                     "image 1:1 tvw12345.tmp\nheader 1:2 tvw12345.tvi\n"
+                     "kept 1:3 tvw12345.tvk\nend\n");
+    ndtest_answer_alert(MH_YES);
+    ndtest_answer_alert(MH_OK);
+    ndtest_menu(win, ZO_CMD_INVERT);
+    ASSERT_EQ(ndtest_alerts().size(), 2u);
+    EXPECT_EQ(ndtest_alerts()[1].text,
+              "\"" + path +
+                  "\" could not be changed: a change to it was cut short, and Tarvex can no "
+                  "longer tell the files the change wrote.\nLeft beside it, with every file it "
+                  "names: " +
+                  mark +
+                  "\nPut the image right by hand (see the README section \"Sticks, shares and "
+                  "copied folders\"), or from a backup, then delete that file. The image was not "
+                  "changed, and its analysis was kept.");
+    EXPECT_TRUE(open_now());
+    EXPECT_EQ(read_file(path), pixels);
+    EXPECT_TRUE(std::filesystem::exists(mark));
+}
+
 TEST_F(ImageInAFolderThatFails, InAFolderThatCannotBeChangedTheImageIsKeptUnderItsOwnLock) {
     for (int id : kInPlace) {
         ReadOnlyFolder folder;
