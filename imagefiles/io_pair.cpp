@@ -908,12 +908,18 @@ bool by_names_only(const std::string& folder, const PAIR_FILES& m) {
 //
 // - The new image's temporary file still there, as recorded: the image
 //   was not replaced. The old header goes back from its kept name where
-//   the image's ".tvi" is the new one, and the temporary files go, the new
-//   image's last, so that a settling cut short is settled again.
+//   the image's ".tvi" is the new one; the mark goes, then the temporary
+//   files (a settling cut short between leaves them to the sweep).
+// A temporary name of the replace's that is gone went the replace's way:
+// the new image's renamed over the image, a companion brought renamed
+// over its place (or deleted, that place holding another file).
 // - It gone, and the image the new one as recorded: the image was
-//   replaced. The new header takes its place where it is still under its
-//   own name (over the old one), what the replace brings takes its
-//   companions' places, what described the old image goes.
+//   replaced (its header before it, so the ".tvi" is the new one, or one
+//   the stamps cannot tell from it: the kept header is a copy made in the
+//   same second on a disk that keeps whole seconds). The new header takes
+//   its place where it is still under its own name (over the old one),
+//   what the replace brings takes its companions' places, what described
+//   the old image goes.
 // - Nothing of the replace left, and the old header in place: the replace
 //   was undone; nothing is moved.
 // Anything else does not decide it beyond doubt (a file written since, one
@@ -1010,11 +1016,12 @@ enum TVI { TVI_NONE = 0, TVI_OLD = 1, TVI_NEW = 2, TVI_UNTOLD = 3 };
 
 // plan_by_names: the steps that settle the replace that the mark m of the
 // renames of the image in folder records, by what its names hold (see
-// above), into *plan; false, with *why, when they do not decide it beyond
-// doubt (*plan then empty).
+// above): *plan before the mark goes, *after once it has gone; false, with
+// *why, when they do not decide it beyond doubt (both then empty).
 bool plan_by_names(const std::string& folder, const PAIR_FILES& m, std::vector<STEP>* plan,
-                   std::string* why) {
+                   std::vector<STEP>* after, std::string* why) {
     plan->clear();
+    after->clear();
     const std::string target = folder + m.target;
     const std::string stem = name_of(root_of(target.c_str()));
     const std::string tvi = root_of(target.c_str()) + ".tvi";
@@ -1024,12 +1031,14 @@ bool plan_by_names(const std::string& folder, const PAIR_FILES& m, std::vector<S
     auto undecided = [&](const char* w) {
         *why = w;
         plan->clear();
+        after->clear();
         return false;
     };
-    auto step = [&](const std::string& from, const std::string& to) {
+    auto step = [&](const std::string& from, const std::string& to,
+                    std::vector<STEP>* steps = nullptr) {
         STEP s{from, to, {}};
         win_file_stamp(from.c_str(), &s.was);
-        plan->push_back(s);
+        (steps ? steps : plan)->push_back(s);
     };
     // ours: a temporary file of the replace's names that is not provably
     // another (its names are the replace's while its image is as recorded)
@@ -1071,13 +1080,16 @@ bool plan_by_names(const std::string& folder, const PAIR_FILES& m, std::vector<S
                                  "the old one kept");
             }
         }
-        if (there(header) && ours(header, m.header_id, m.header_stamp)) step(header, "");
-        if (!kept_moved && there(kept) && ours(kept, m.kept_id, m.kept_stamp)) step(kept, "");
+        // (the temporary files once the mark has gone: should the settling
+        // be cut short before, the new image's is there to settle it again)
+        if (there(header) && ours(header, m.header_id, m.header_stamp)) step(header, "", after);
+        if (!kept_moved && there(kept) && ours(kept, m.kept_id, m.kept_stamp))
+            step(kept, "", after);
         for (const DROP& b : m.brings) {
             const std::string temp = folder + brought_name(m.image, b.name);
-            if (there(temp) && ours(temp, b.id, b.stamp)) step(temp, "");
+            if (there(temp) && ours(temp, b.id, b.stamp)) step(temp, "", after);
         }
-        step(image, "");
+        step(image, "", after);
         return true;
     }
     const int target_is = holds(target, m.image_id, m.image_stamp);
@@ -1096,8 +1108,8 @@ bool plan_by_names(const std::string& folder, const PAIR_FILES& m, std::vector<S
     }
     // the image was replaced: finished (its header went first, so the
     // image's ".tvi" is the new one unless that is still under its name)
-    if (has_header && !there(header) && tvi_is() != TVI_NEW)
-        return undecided("the image is the new one, and its .tvi not the new header");
+    if (has_header && !there(header) && (!there(tvi) || tvi_is() == TVI_OLD))
+        return undecided("the image is the new one, and its .tvi the old header");
     if (has_header && there(header)) {
         // the header's rename did not reach the disk before the image's
         if (header_is == HOLDS_NO) return undecided("the new header is not the one recorded");
@@ -1119,11 +1131,12 @@ bool plan_by_names(const std::string& folder, const PAIR_FILES& m, std::vector<S
             if (d.name == stem + b.name) old = &d;
         const int old_is = old ? holds(place, old->id, old->stamp) : HOLDS_NO;
         if (!there(temp)) {
-            // brought already: its place never holds the old companion
-            if (old_is == HOLDS_UNKNOWN || (old_is == HOLDS_YES))
-                return undecided(old && alike(old->stamp, b.stamp)
-                                     ? "a companion brought and the one it replaces look alike"
-                                     : "a companion brought is gone, and the old one in its place");
+            // brought already (or deleted, its place another's): its place
+            // holds no longer the old companion, which it replaced, whatever
+            // stamp alike it has; one that is the old one by a stamp of its
+            // own says the brought one went some other way
+            if (old_is == HOLDS_YES && !alike(old->stamp, b.stamp))
+                return undecided("a companion brought is gone, and the old one in its place");
             brought_to.push_back(place);
             continue;
         }
@@ -1338,9 +1351,9 @@ int settle_file(const std::string& path, bool named, const std::string& folder,
              path.c_str(), why.c_str(), named_odd.c_str());
         if (!remove_if(path, id)) state = IO_PAIR_STUCK;
     } else if (named && by_names_only(folder, m)) {
-        std::vector<STEP> plan;
+        std::vector<STEP> plan, after;
         std::string undecided;
-        if (!plan_by_names(folder, m, &plan, &undecided)) {
+        if (!plan_by_names(folder, m, &plan, &after, &undecided)) {
             // kept with every file it names (the sweeps leave what a mark
             // names), for its user to put right: the image is not read past it
             SLOG("io_pair_recover", SLOG_ERROR,
@@ -1355,6 +1368,9 @@ int settle_file(const std::string& path, bool named, const std::string& folder,
                 SLOG("io_pair_recover", SLOG_ERROR, "<%s> could not be settled: kept",
                      path.c_str());
                 state = IO_PAIR_STUCK;
+            } else {
+                // (one left goes with the sweep, as a write's cut off)
+                carry_out(after);
             }
         }
     } else {
@@ -1545,11 +1561,11 @@ bool io_pair_unknown(const char* path) {
     const std::string text = read_mark(mark, hold);
     PAIR_FILES m;
     std::string why;
-    std::vector<STEP> plan;
+    std::vector<STEP> plan, after;
     const bool unknown = parse(text, target_as_written(text, folder, image), &m) &&
                          may_settle(mark, folder, &m, hold >= 0, &why) &&
                          odd_file(folder, m).empty() && by_names_only(folder, m) &&
-                         !plan_by_names(folder, m, &plan, &why);
+                         !plan_by_names(folder, m, &plan, &after, &why);
     win_hold_release(hold);
     return unknown;
 }

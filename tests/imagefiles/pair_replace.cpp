@@ -1372,12 +1372,11 @@ TEST(PairReplace, AReplaceCutShortOnAStickPluggedInAgainIsNeverLeftMixed) {
     // listed (ls -l) once it is plugged in and again once it is back: on
     // ext4 the next reading finds the old pair or the new one, whole, by
     // the files' identities; on exFAT, whose driver hands out its numbers
-    // anew at each mount, by what the mark's names hold, or it keeps the
-    // mark with all it names and says so, and keeps it after the stick is
-    // out and in again: never one's header or analysis with the other's
-    // pixels. On exFAT, whose names take either letter case, a Save As cut
-    // short between its renames is settled when the image is then opened
-    // in other letters.
+    // anew at each mount and keeps whole seconds only, by what the mark's
+    // names hold (a mark kept would stay kept after the stick is out and
+    // in again): never one's header or analysis with the other's pixels. On exFAT, whose names take
+    // either letter case, a Save As cut short between its renames is settled when the image is then
+    // opened in other letters.
     for (const char* kind : {"ext4", "exfat"}) {
         SCOPED_TRACE(kind);
         Disk disk(kind);
@@ -1422,7 +1421,6 @@ TEST(PairReplace, AReplaceCutShortOnAStickPluggedInAgainIsNeverLeftMixed) {
                 const int kept = o.kept;
                 read_cut(p.folder, before, after, cut, &o);
                 if (o.kept == kept) continue;
-                EXPECT_TRUE(exfat);
                 ASSERT_TRUE(disk.again());
                 listed();
                 EXPECT_EQ(io_pair_ready(p.tvx.c_str()), IO_PAIR_STUCK);
@@ -1432,9 +1430,7 @@ TEST(PairReplace, AReplaceCutShortOnAStickPluggedInAgainIsNeverLeftMixed) {
                         o.kept);
             EXPECT_GE(o.old_pairs, 2);
             EXPECT_GE(o.new_pairs, 1);
-            if (!exfat) {
-                EXPECT_EQ(o.kept, 0);
-            }
+            EXPECT_EQ(o.kept, 0) << "every kill settled, by identities or by names";
         }
         if (exfat) {
             SCOPED_TRACE("opened in other letters");
