@@ -406,6 +406,14 @@ class TeskRazeRirRun : public MainWindow {
             bytes.push_back(read_file(folder + "/0815" + ext));
         return bytes;
     }
+    // text_table: the run's text table without its date, which is written
+    // to the minute (a Report run again may fall in another minute).
+    std::string text_table() {
+        std::string table = read_file(out() + "/txt/0815.txt");
+        if (const size_t at = table.find("Date:"); at != std::string::npos)
+            table.erase(at, table.find('\n', at) - at);
+        return table;
+    }
     // reported_doc: the result document as kReader reads it, after it was
     // checked well formed.
     std::string reported_doc() {
@@ -1455,7 +1463,7 @@ TEST_F(TeskRazeRirRun, ACancelAfterTheLastStripLeavesReportTheRuns) {
     // what Report leaves: the host's document and text table, and the
     // output images folder (the strips' pictures, the composite's)
     auto results = [this, &img] {
-        std::vector<std::string> r = {reported_doc(), read_file(out() + "/txt/0815.txt")};
+        std::vector<std::string> r = {reported_doc(), text_table()};
         for (const std::string& n : names(img))
             r.push_back(n + "\n" +
                         (n.size() > 4 && n.substr(n.size() - 4) == ".lck"
@@ -1824,7 +1832,7 @@ TEST_F(TeskRazeRirRun, ACancelledDrawingLeavesTheStripsAutomaticGridWhateverImag
     };
     auto results = [this, &img] {
         std::vector<std::string> b = composite_bytes(img);
-        b.push_back(read_file(out() + "/txt/0815.txt"));
+        b.push_back(text_table());
         return b;
     };
 
