@@ -599,6 +599,12 @@ enum FOUND {
     FOUND_IT = 2,        // the file recorded, as recorded
 };
 
+// same_stamp: the size and last write now of a file are st.
+bool same_stamp(const WIN_FILE_STAMP& now, const STAMP& st) {
+    return st.known && now.size >= 0 && (unsigned long long)now.size == st.size &&
+           now.mtime_s == st.seconds && now.mtime_ns == st.nanoseconds;
+}
+
 // found: what file is, against the identity id and the stamp st the mark
 // records of it (st not known: by the identity alone). The trace says why
 // a file of that identity is not taken.
@@ -611,8 +617,7 @@ int found(const std::string& file, const std::string& id, const STAMP& st) {
         return FOUND_OTHER;
     }
     if (!win_same_file(now.id, id)) return FOUND_OTHER;
-    if (st.known && (now.size < 0 || (unsigned long long)now.size != st.size ||
-                     now.mtime_s != st.seconds || now.mtime_ns != st.nanoseconds)) {
+    if (st.known && !same_stamp(now, st)) {
         SLOG("io_pair_recover", SLOG_DETAIL1,
              "<%s> was written since the mark recorded it: left as it is (%lld bytes, now %lld)",
              file.c_str(), (long long)st.size, now.size);
@@ -906,13 +911,13 @@ bool by_names_only(const std::string& folder, const PAIR_FILES& m) {
 // records of each file (where it records none, the identity, which only the
 // same mount gives again), as the README's steps by hand read them.
 //
+// A temporary name of the replace's that is gone went the replace's way:
+// the new image's renamed over the image, a companion brought renamed
+// over its place (or deleted, that place holding another file).
 // - The new image's temporary file still there, as recorded: the image
 //   was not replaced. The old header goes back from its kept name where
 //   the image's ".tvi" is the new one; the mark goes, then the temporary
 //   files (a settling cut short between leaves them to the sweep).
-// A temporary name of the replace's that is gone went the replace's way:
-// the new image's renamed over the image, a companion brought renamed
-// over its place (or deleted, that place holding another file).
 // - It gone, and the image the new one as recorded: the image was
 //   replaced (its header before it, so the ".tvi" is the new one, or one
 //   the stamps cannot tell from it: the kept header is a copy made in the
@@ -933,12 +938,6 @@ bool by_names_only(const std::string& folder, const PAIR_FILES& m) {
 // it holds what it held when the steps were decided.
 
 enum HOLDS { HOLDS_NO = 0, HOLDS_YES = 1, HOLDS_UNKNOWN = 2 };
-
-// same_stamp: the size and last write now of a file are st.
-bool same_stamp(const WIN_FILE_STAMP& now, const STAMP& st) {
-    return st.known && now.size >= 0 && (unsigned long long)now.size == st.size &&
-           now.mtime_s == st.seconds && now.mtime_ns == st.nanoseconds;
-}
 
 // alike: two recorded stamps that no reading tells apart.
 bool alike(const STAMP& a, const STAMP& b) {
@@ -991,17 +990,9 @@ bool same_bytes(const std::string& a, const std::string& b) {
 // folder (its ".tvx" there, in any letter case): the names made from it are
 // that image's files, never the replace's.
 bool names_an_image(const std::string& folder, const std::string& image) {
-    const std::string tvx = name_of(root_of(image.c_str())) + ".tvx";
     std::vector<std::string> names;
     if (win_list_dir(folder.empty() ? "." : folder.c_str(), names) != 0) return true;
-    for (const std::string& n : names)
-        if (n.size() == tvx.size()) {
-            bool same = true;
-            for (size_t k = 0; k < n.size() && same; k++)
-                same = std::tolower((unsigned char)n[k]) == std::tolower((unsigned char)tvx[k]);
-            if (same) return true;
-        }
-    return false;
+    return io_temp_of_image(io_temp_image_roots(names), image) != 0;
 }
 
 // STEP: a rename (from over to) or a deletion (to empty) of a settling by
@@ -1040,10 +1031,11 @@ bool plan_by_names(const std::string& folder, const PAIR_FILES& m, std::vector<S
         win_file_stamp(from.c_str(), &s.was);
         (steps ? steps : plan)->push_back(s);
     };
-    // ours: a temporary file of the replace's names that is not provably
-    // another (its names are the replace's while its image is as recorded)
+    // ours: a temporary file of the replace's names there that is not
+    // provably another (its names are the replace's while its image is as
+    // recorded)
     auto ours = [&](const std::string& file, const std::string& id, const STAMP& st) {
-        return is_regular(file) && holds(file, id, st) != HOLDS_NO;
+        return holds(file, id, st) != HOLDS_NO;
     };
     if (names_an_image(folder, m.image)) return undecided("its temporary names are an image's");
     const int kept_is = has_kept ? holds(kept, m.kept_id, m.kept_stamp) : HOLDS_NO;
@@ -1061,8 +1053,7 @@ bool plan_by_names(const std::string& folder, const PAIR_FILES& m, std::vector<S
                          holds(tvi, m.header_id, m.header_stamp) == HOLDS_YES;
         return old == now ? TVI_UNTOLD : old ? TVI_OLD : TVI_NEW;
     };
-    const bool image_there = there(image);
-    if (image_there) {
+    if (there(image)) {
         // the image was not replaced: undone
         if (holds(image, m.image_id, m.image_stamp) != HOLDS_YES)
             return undecided("the new image's temporary file is not the one recorded");
@@ -1082,18 +1073,16 @@ bool plan_by_names(const std::string& folder, const PAIR_FILES& m, std::vector<S
         }
         // (the temporary files once the mark has gone: should the settling
         // be cut short before, the new image's is there to settle it again)
-        if (there(header) && ours(header, m.header_id, m.header_stamp)) step(header, "", after);
-        if (!kept_moved && there(kept) && ours(kept, m.kept_id, m.kept_stamp))
-            step(kept, "", after);
+        if (ours(header, m.header_id, m.header_stamp)) step(header, "", after);
+        if (!kept_moved && ours(kept, m.kept_id, m.kept_stamp)) step(kept, "", after);
         for (const DROP& b : m.brings) {
             const std::string temp = folder + brought_name(m.image, b.name);
-            if (there(temp) && ours(temp, b.id, b.stamp)) step(temp, "", after);
+            if (ours(temp, b.id, b.stamp)) step(temp, "", after);
         }
         step(image, "", after);
         return true;
     }
-    const int target_is = holds(target, m.image_id, m.image_stamp);
-    if (target_is != HOLDS_YES) {
+    if (holds(target, m.image_id, m.image_stamp) != HOLDS_YES) {
         // nothing of the replace left, and the old header in place (or,
         // where the old pair had none, no ".tvi"; or no image at all, whose
         // pixels nothing could describe wrongly): undone
@@ -1109,7 +1098,7 @@ bool plan_by_names(const std::string& folder, const PAIR_FILES& m, std::vector<S
     // the image was replaced: finished (its header went first, so the
     // image's ".tvi" is the new one unless that is still under its name)
     if (has_header && !there(header) && (!there(tvi) || tvi_is() == TVI_OLD))
-        return undecided("the image is the new one, and its .tvi the old header");
+        return undecided("the image is the new one, and its .tvi not the new header");
     if (has_header && there(header)) {
         // the header's rename did not reach the disk before the image's
         if (header_is == HOLDS_NO) return undecided("the new header is not the one recorded");
@@ -1121,7 +1110,7 @@ bool plan_by_names(const std::string& folder, const PAIR_FILES& m, std::vector<S
         else
             return undecided("the image's .tvi is neither header as recorded");
     }
-    if (has_kept && there(kept) && ours(kept, m.kept_id, m.kept_stamp)) step(kept, "");
+    if (has_kept && ours(kept, m.kept_id, m.kept_stamp)) step(kept, "");
     std::vector<std::string> brought_to; // the places a companion is brought to
     for (const DROP& b : m.brings) {
         const std::string temp = folder + brought_name(m.image, b.name);

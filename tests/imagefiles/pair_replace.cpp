@@ -1714,17 +1714,25 @@ TEST(PairReplace, WhereHoldsFailAReplaceIsMarkedWithoutThem) {
 }
 
 TEST(PairReplace, AMarkThatCannotBeSettledIsNeverReadPast) {
-    {
-        // a mark left before the folder became read-only
-        SCOPED_TRACE("a folder that can only be read");
+    for (const int numbers : {WIN_IDS_ASK, WIN_IDS_ANEW}) {
+        // a mark left before the folder became read-only, settled by the
+        // files' identities, or by their names (a stick mounted again): it
+        // is not said to be one that can no longer be told
+        SCOPED_TRACE(numbers == WIN_IDS_ASK ? "a folder that can only be read"
+                                            : "a folder that can only be read, by names");
         ReadOnlyFolder ro;
         if (!ro.ok()) GTEST_SKIP() << ro.why();
         Plate p(ro.path());
         ASSERT_NO_FATAL_FAILURE(between(p));
+        const Ids ids(numbers);
+        win_ids_mount_again();
         ASSERT_TRUE(ro.seal());
+        const std::string tvi = read_file(p.tvi);
         ANALYSIS_ITEM** list = nullptr;
         EXPECT_EQ(io_read_inf(p.tvx.c_str(), &list), -1);
         EXPECT_EQ(io_pair_left(p.tvx.c_str()), p.mark());
+        EXPECT_FALSE(io_pair_unknown(p.tvx.c_str()));
+        EXPECT_EQ(read_file(p.tvi), tvi);
         ASSERT_TRUE(ro.unseal());
         EXPECT_EQ(p.head().flags & IMG_INVERTED, 0);
         EXPECT_EQ(read_file(p.tvi), p.old_tvi);
