@@ -426,6 +426,9 @@ void stop() {
         zo_elisa_composite_finish("DAS Stop", run_record(), COMPOSITE_STOPPED);
     stop_nsf();
     tesk_cancel();
+    // the panel goes with what it offered (a run past its last image keeps
+    // it through a cancel; a composite still unwritten brings Stop back)
+    ndvgm_hide(S_daspanel_ptr);
     // the stopped run leaves nothing to step through, but a composite it
     // could not write is kept with Stop, which writes it once it can
     if (S_tesk_ptr) S_tesk_ptr->iNumImages = 0;

@@ -279,6 +279,17 @@ void done_with_images(const char* caller) {
     zo_DasPanelVisible(caller, 0, g_bNSF ? 1 : 0, 1, 1);
 }
 
+// das_panel_owes: the DAS panel of a strip or NSF run past its last image
+// still offers Stop or Report, the only road to the series' composites or
+// the host's results. A cancel that ends no run (a panel's Cancel or
+// Escape, a picker cancelled) leaves it; Stop hides it itself.
+bool das_panel_owes() {
+    if (!ndvgm_is_visible(S_daspanel_ptr)) return false;
+    for (int button : {2, 4})
+        if (ndvgm_is_visible(ndres_child(S_daspanel_ptr, button))) return true;
+    return false;
+}
+
 // end_of_image: after the report command of an image, or after the last op
 // of a plan without a report.
 void end_of_image(TESK_PLAN* p) {
@@ -535,7 +546,9 @@ void tesk_cancel() {
     const TESK_PLAN* p = S_tesk_ptr;
     SLOG("tesk_cancel", SLOG_ENTRY, "mode %d, image %u of %u", S_tesk_mode, p ? p->iCurrImage : 0u,
          p ? p->iNumImages : 0u);
-    if ((g_bElisa || g_bNSF) && S_daspanel_ptr) ndvgm_hide(S_daspanel_ptr);
+    if ((g_bElisa || g_bNSF) && S_daspanel_ptr &&
+        (S_tesk_mode != TESK_MODE_NONE || !das_panel_owes()))
+        ndvgm_hide(S_daspanel_ptr);
     if (S_tesk_mode == TESK_MODE_NONE) {
         teskhelp_deactivate();
         return;

@@ -1441,7 +1441,8 @@ TEST_F(TeskRazeRirRun, ImagesTheUserBringsInWhileARunWaitsStayTheUsers) {
 // strip whose ".tvi" is missing (said, and the last strip unloaded); over
 // an image of the user's own with a comment typed, the save question of
 // Import TIFF and of Open cancelled; an image acquired from a source, its
-// destination's picker cancelled. The panel stays with Report, and
+// destination's picker cancelled; the standards panel opened over the
+// last strip and cancelled. The panel stays with Report, and
 // Report writes the result document, the text table and the pictures as
 // a Report right after the run writes them, byte for byte.
 TEST_F(TeskRazeRirRun, ACancelAfterTheLastStripLeavesReportTheRuns) {
@@ -1481,7 +1482,7 @@ TEST_F(TeskRazeRirRun, ACancelAfterTheLastStripLeavesReportTheRuns) {
     for (const char* ext : {".tvx", ".tvi"})
         fs::copy_file(strips + "/Runs/R1/img/strip1" + ext, mine + ext);
 
-    enum { TIFF_PICKER, NO_INFO, SAVE_QUESTIONS, ACQUIRED };
+    enum { TIFF_PICKER, NO_INFO, SAVE_QUESTIONS, ACQUIRED, STANDARDS };
     const struct {
         int cancel;
         const char* what;
@@ -1490,6 +1491,7 @@ TEST_F(TeskRazeRirRun, ACancelAfterTheLastStripLeavesReportTheRuns) {
         {NO_INFO, "an Open without its .tvi"},
         {SAVE_QUESTIONS, "the save questions cancelled"},
         {ACQUIRED, "the acquired image's destination cancelled"},
+        {STANDARDS, "the standards panel cancelled"},
     };
     CopyingSource source(mine, install->file("acquiring"));
     for (const auto& c : cases) {
@@ -1521,6 +1523,18 @@ TEST_F(TeskRazeRirRun, ACancelAfterTheLastStripLeavesReportTheRuns) {
             EXPECT_EQ(std::string(info->img_name), "mikrogen.tvx");
             EXPECT_TRUE(ndtest_alerts().empty()) << said();
             break;
+        case STANDARDS: {
+            const int mode = info->selection_mode;
+            info->selection_mode = ZO_SEL_STANDARDS;
+            mainNfySelMenuBar(win, ZO_CMD_ADD);
+            ND_WIDGET standards = ndtest_find_window("std_blt", "std_blt_win");
+            ASSERT_NE(standards, nullptr);
+            ndtest_press_child(standards, 5); // Cancel
+            info->selection_mode = mode;
+            EXPECT_EQ(std::string(info->img_name), "mikrogen.tvx");
+            EXPECT_TRUE(ndtest_alerts().empty()) << said();
+            break;
+        }
         default:
             ASSERT_TRUE(open_other(mine + ".tvx")) << said();
             zo_set_comments("Typed by hand", 1);

@@ -496,9 +496,10 @@ TEST_F(NsfRun, ACancelledImportAfterTheLastPictureLeavesItTheRuns) {
 // (no run goes on): File > Import > TIFF with its picker cancelled; File >
 // Open of a picture whose ".tvi" is missing (said, and the last picture
 // unloaded); over a picture of the user's own with a comment typed, the
-// save question of Import TIFF and of Open cancelled. The panel stays
-// with Stop, and Stop writes both composites over the earlier ones as a
-// Stop right after the run writes them, byte for byte.
+// save question of Import TIFF and of Open cancelled; the spot finder of
+// Spots > Find cancelled, and closed by Escape. The panel stays with Stop,
+// and Stop writes both composites over the earlier ones as a Stop right
+// after the run writes them, byte for byte.
 TEST_F(NsfRun, ACancelAfterTheLastPictureLeavesStopTheSeriesComposites) {
     ASSERT_EQ(zo_menu_config(win, zo_get_info_ptr()), 0);
     const std::string avg = base + "20260305Avg", max = base + "20260305Max";
@@ -515,7 +516,7 @@ TEST_F(NsfRun, ACancelAfterTheLastPictureLeavesStopTheSeriesComposites) {
         fs::copy_file(base + names[0] + ext, mine + ext);
     mainNfySelMenuBar(win, ZO_CMD_CLOSE);
 
-    enum { TIFF_PICKER, NO_INFO, SAVE_QUESTIONS };
+    enum { TIFF_PICKER, NO_INFO, SAVE_QUESTIONS, FINDER_CANCEL, FINDER_ESCAPE };
     const struct {
         int cancel;
         const char* what;
@@ -523,6 +524,8 @@ TEST_F(NsfRun, ACancelAfterTheLastPictureLeavesStopTheSeriesComposites) {
         {TIFF_PICKER, "the TIFF picker cancelled"},
         {NO_INFO, "an Open without its .tvi"},
         {SAVE_QUESTIONS, "the save questions cancelled"},
+        {FINDER_CANCEL, "the spot finder cancelled"},
+        {FINDER_ESCAPE, "the spot finder closed by Escape"},
     };
     auto stop_offered = [this] {
         return ndvgm_is_visible(das()) && ndvgm_is_visible(ndres_child(das(), 2));
@@ -562,6 +565,22 @@ TEST_F(NsfRun, ACancelAfterTheLastPictureLeavesStopTheSeriesComposites) {
             }
             EXPECT_EQ(ndtest_alerts().size(), 2u);
             break;
+        case FINDER_CANCEL:
+        case FINDER_ESCAPE: {
+            bool opened = false;
+            const bool escape = c.cancel == FINDER_ESCAPE;
+            ndtest_answer_modal([&opened, escape](ND_WIDGET w) {
+                opened = true;
+                if (escape)
+                    ndtest_window_key(w, NDKEY_ESCAPE, 0, 0);
+                else
+                    ndtest_press_child(w, 1); // Cancel
+            });
+            ndtest_menu(win, ZO_CMD_FIND);
+            EXPECT_TRUE(opened) << "no spot finder";
+            EXPECT_EQ(std::string(info->img_path), base + names.back() + ".tvx");
+            break;
+        }
         }
         EXPECT_EQ(ndtest_pending(), 0);
         EXPECT_TRUE(stop_offered()) << "Stop gone";
@@ -569,8 +588,20 @@ TEST_F(NsfRun, ACancelAfterTheLastPictureLeavesStopTheSeriesComposites) {
         ndtest_press_child(das(), 2); // Stop
         EXPECT_EQ(ndtest_pending(), 0);
         EXPECT_TRUE(ndtest_alerts().empty()) << ndtest_alerts()[0].text;
-        EXPECT_TRUE(files_of(avg) == want_avg) << "not the series' average";
-        EXPECT_TRUE(files_of(max) == want_max) << "not the series' maximum";
+        if (c.cancel == FINDER_CANCEL || c.cancel == FINDER_ESCAPE) {
+            // the finder keeps the settings it showed in the record, as
+            // every close of it does, so the analyses carry them: the
+            // series' pixels, with an analysis of this run
+            for (auto [root, want] : {std::pair{avg, want_avg}, std::pair{max, want_max}}) {
+                const std::vector<std::string> got = files_of(root);
+                EXPECT_EQ(got[0], want[0]) << root << ": not the series' pixels";
+                EXPECT_EQ(got[1], want[1]) << root;
+                EXPECT_EQ(got[2].size(), want[2].size()) << root << ": no analysis of the run";
+            }
+        } else {
+            EXPECT_TRUE(files_of(avg) == want_avg) << "not the series' average";
+            EXPECT_TRUE(files_of(max) == want_max) << "not the series' maximum";
+        }
         unload_unsaved();
     }
 }
