@@ -1441,8 +1441,9 @@ TEST_F(TeskRazeRirRun, ImagesTheUserBringsInWhileARunWaitsStayTheUsers) {
 // strip whose ".tvi" is missing (said, and the last strip unloaded); over
 // an image of the user's own with a comment typed, the save question of
 // Import TIFF and of Open cancelled; an image acquired from a source, its
-// destination's picker cancelled; the standards panel opened over the
-// last strip and cancelled. The panel stays with Report, and
+// destination's picker cancelled; a panel whose Cancel ends a run going
+// on (the standards panel) cancelled over the last strip. The panel
+// stays with Report, and
 // Report writes the result document, the text table and the pictures as
 // a Report right after the run writes them, byte for byte.
 TEST_F(TeskRazeRirRun, ACancelAfterTheLastStripLeavesReportTheRuns) {
