@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -475,4 +476,65 @@ void zo_razerir_reset() {
     s_pCurrAssay = nullptr;
     s_bLayoutFound = 0;
     s_iElisaDots = 0;
+}
+
+struct RAZERIR_KEPT {
+    RAZERIR_RECORDS_KEPT* records;
+    char folder[RAZERIR_PATH_SIZE], img_root[RAZERIR_PATH_SIZE + 7], run_name[RAZERIR_PATH_SIZE];
+    char tvx[RAZERIR_PATH_SIZE], txt[RAZERIR_PATH_SIZE], xml[RAZERIR_PATH_SIZE];
+    std::string too_long;
+    int32_t execution_time;
+    int has_execution_time;
+    ELISA_ASSAY* curr_assay; // into the records, which go back to their places
+    int layout_found;
+    int dots;
+};
+
+RAZERIR_KEPT* zo_razerir_keep() {
+    auto* k = new (std::nothrow) RAZERIR_KEPT;
+    if (!k) return nullptr;
+    k->records = zo_XML_keep();
+    if (!k->records) {
+        delete k;
+        return nullptr;
+    }
+    std::memcpy(k->folder, s_cRazeRirFolder, sizeof s_cRazeRirFolder);
+    std::memcpy(k->img_root, s_cImgRoot, sizeof s_cImgRoot);
+    std::memcpy(k->run_name, s_cRunName, sizeof s_cRunName);
+    std::memcpy(k->tvx, s_cTvxPath, sizeof s_cTvxPath);
+    std::memcpy(k->txt, s_cTxtPath, sizeof s_cTxtPath);
+    std::memcpy(k->xml, s_cXmlPath, sizeof s_cXmlPath);
+    k->too_long = s_too_long;
+    k->execution_time = s_lExecutionTime;
+    k->has_execution_time = s_bExecutionTime;
+    k->curr_assay = s_pCurrAssay;
+    k->layout_found = s_bLayoutFound;
+    k->dots = s_iElisaDots;
+    SLOG("zo_razerir_keep", SLOG_DETAIL4, "run <%s> set aside", s_cRunName);
+    return k;
+}
+
+void zo_razerir_put_back(RAZERIR_KEPT* k) {
+    if (!k) return;
+    zo_XML_put_back(k->records);
+    std::memcpy(s_cRazeRirFolder, k->folder, sizeof s_cRazeRirFolder);
+    std::memcpy(s_cImgRoot, k->img_root, sizeof s_cImgRoot);
+    std::memcpy(s_cRunName, k->run_name, sizeof s_cRunName);
+    std::memcpy(s_cTvxPath, k->tvx, sizeof s_cTvxPath);
+    std::memcpy(s_cTxtPath, k->txt, sizeof s_cTxtPath);
+    std::memcpy(s_cXmlPath, k->xml, sizeof s_cXmlPath);
+    s_too_long = std::move(k->too_long);
+    s_lExecutionTime = k->execution_time;
+    s_bExecutionTime = k->has_execution_time;
+    s_pCurrAssay = k->curr_assay;
+    s_bLayoutFound = k->layout_found;
+    s_iElisaDots = k->dots;
+    delete k;
+    SLOG("zo_razerir_put_back", SLOG_DETAIL4, "run <%s> back", s_cRunName);
+}
+
+void zo_razerir_forget(RAZERIR_KEPT* k) {
+    if (!k) return;
+    zo_XML_forget(k->records);
+    delete k;
 }

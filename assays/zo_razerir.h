@@ -223,6 +223,23 @@ void zo_XML_single();
 // when they hold none (none read, or the last one refused), and then they
 // stay as they are.
 int zo_XML_job_back();
+// RAZERIR_KEPT: the job read last and its run (its records with their
+// strip bookkeeping, its folders, output paths, execution time and current
+// strip) set aside while another job is read for a run that may not start:
+// the earlier run, past its last strip, still reports under its own job.
+struct RAZERIR_KEPT;
+// zo_razerir_keep: a copy of the job and its run as they are; null when
+// memory runs out. zo_razerir_put_back: the kept job and run are the
+// current ones again, whatever was read since, and kept is freed.
+// zo_razerir_forget: frees kept. Both do nothing for null.
+RAZERIR_KEPT* zo_razerir_keep();
+void zo_razerir_put_back(RAZERIR_KEPT* kept);
+void zo_razerir_forget(RAZERIR_KEPT* kept);
+// The records' part of it (zo_razerir_keep keeps them with the run).
+struct RAZERIR_RECORDS_KEPT;
+RAZERIR_RECORDS_KEPT* zo_XML_keep();
+void zo_XML_put_back(RAZERIR_RECORDS_KEPT* kept);
+void zo_XML_forget(RAZERIR_RECORDS_KEPT* kept);
 // zo_razerir_rename_assays: every assay in use whose layout ID equals
 // alias (ASCII case ignored) gets name as its layout ID.
 void zo_razerir_rename_assays(const char* alias, const char* name);

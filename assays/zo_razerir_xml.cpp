@@ -29,6 +29,7 @@
 #include "platform/toolkit/ndcore.h"
 
 #include <cstring>
+#include <new>
 
 char g_cXMLDateTime[RAZERIR_TEXT64_SIZE] = "";
 
@@ -510,4 +511,56 @@ void zo_razerir_rename_assays(const char* alias, const char* name) {
     for (int i = 0; i < s_iAssaysInUse; i++)
         if (s_pAssays[i] && ndcore_str_cmp_nocase(s_pAssays[i]->cID, alias) == 0)
             copy(s_pAssays[i]->cID, sizeof s_pAssays[i]->cID, name);
+}
+
+// The records are copied whole and put back into the same places, so the
+// assay table's pointers and each assay's patient stay right.
+struct RAZERIR_RECORDS_KEPT {
+    PATIENT_CARD patients[RAZERIR_MAX_PATIENTS];
+    int patient_count;
+    ELISA_ASSAY* assays[RAZERIR_MAX_ASSAYS];
+    int assays_in_use;
+    SESSION_INFO session;
+    char instrument[RAZERIR_TEXT64_SIZE];
+    int image_paths;
+    bool job;
+    JOB_ASIDE aside;
+    char date_time[RAZERIR_TEXT64_SIZE];
+};
+
+RAZERIR_RECORDS_KEPT* zo_XML_keep() {
+    auto* k = new (std::nothrow) RAZERIR_RECORDS_KEPT;
+    if (!k) return nullptr;
+    std::memcpy(k->patients, s_sPatients, sizeof s_sPatients);
+    k->patient_count = s_iPatients;
+    std::memcpy(k->assays, s_pAssays, sizeof s_pAssays);
+    k->assays_in_use = s_iAssaysInUse;
+    k->session = s_sSession;
+    std::memcpy(k->instrument, s_cInstrumentID, sizeof s_cInstrumentID);
+    k->image_paths = s_iImagePaths;
+    k->job = s_bJob;
+    k->aside = s_aside;
+    std::memcpy(k->date_time, g_cXMLDateTime, sizeof g_cXMLDateTime);
+    return k;
+}
+
+void zo_XML_put_back(RAZERIR_RECORDS_KEPT* k) {
+    if (!k) return;
+    std::memcpy(s_sPatients, k->patients, sizeof s_sPatients);
+    s_iPatients = k->patient_count;
+    std::memcpy(s_pAssays, k->assays, sizeof s_pAssays);
+    s_iAssaysInUse = k->assays_in_use;
+    s_sSession = k->session;
+    std::memcpy(s_cInstrumentID, k->instrument, sizeof s_cInstrumentID);
+    s_iImagePaths = k->image_paths;
+    s_bJob = k->job;
+    s_aside = k->aside;
+    std::memcpy(g_cXMLDateTime, k->date_time, sizeof g_cXMLDateTime);
+    delete k;
+    SLOG("zo_XML_put_back", SLOG_DETAIL4, "%d patients, %d assays back", s_iPatients,
+         s_iAssaysInUse);
+}
+
+void zo_XML_forget(RAZERIR_RECORDS_KEPT* k) {
+    delete k;
 }

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -167,4 +168,38 @@ void zo_nsf_date(char* out, size_t size) {
     WIN_SYSTEMTIME t{};
     win_local_time(&t);
     std::snprintf(out, size, "%4d%02d%02d", t.year, t.month, t.day);
+}
+
+struct NSF_LIST_KEPT {
+    std::string dir;
+    NSF_IMAGE** list;
+    int count;
+};
+
+NSF_LIST_KEPT* zo_nsf_keep() {
+    auto* kept = new (std::nothrow) NSF_LIST_KEPT{s_dir, s_list, s_count};
+    if (!kept) return nullptr;
+    s_dir.clear();
+    s_list = nullptr;
+    s_count = 0;
+    SLOG("zo_nsf_keep", SLOG_DETAIL4, "<%s>, %d JPGs set aside", kept->dir.c_str(), kept->count);
+    return kept;
+}
+
+void zo_nsf_put_back(NSF_LIST_KEPT* kept) {
+    if (!kept) return;
+    free_list();
+    s_dir = std::move(kept->dir);
+    s_list = kept->list;
+    s_count = kept->count;
+    delete kept;
+    SLOG("zo_nsf_put_back", SLOG_DETAIL4, "<%s>, %d JPGs back", s_dir.c_str(), s_count);
+}
+
+void zo_nsf_forget(NSF_LIST_KEPT* kept) {
+    if (!kept) return;
+    for (int i = 0; i < kept->count; i++)
+        free_entry(kept->list[i]);
+    kx_free(kept->list);
+    delete kept;
 }

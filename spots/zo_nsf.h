@@ -54,3 +54,16 @@ void zo_nsf_imagepath(const char* caller, int index, char* path, size_t path_siz
 int zo_nsf_num_images();
 // zo_nsf_date: today's local date as "%4d%02d%02d" into out (cut to size).
 void zo_nsf_date(char* out, size_t size);
+
+// NSF_LIST_KEPT: a listing set aside while another folder is chosen for a
+// run that may not start (the earlier run still stepping through its list).
+struct NSF_LIST_KEPT;
+// zo_nsf_keep: takes the list away (the NSF list is empty until the next
+// listing), to be put back or forgotten; null when memory runs out (the
+// list then stays).
+NSF_LIST_KEPT* zo_nsf_keep();
+// zo_nsf_put_back: the kept listing is the NSF list again, whatever was
+// listed since (which is freed); kept is freed. Nothing for null.
+void zo_nsf_put_back(NSF_LIST_KEPT* kept);
+// zo_nsf_forget: frees the kept listing. Nothing for null.
+void zo_nsf_forget(NSF_LIST_KEPT* kept);

@@ -565,6 +565,10 @@ void tesk_cancel() {
     teskhelp_deactivate();
 }
 
+int tesk_run_pending() {
+    return S_tesk_mode != TESK_MODE_NONE || ((g_bElisa || g_bNSF) && das_panel_owes());
+}
+
 void tesk_report_unwritten(const char* caller) {
     SLOG("tesk_step", SLOG_DETAIL4, "<%s>: the run's results not written, mode %d",
          caller ? caller : "", S_tesk_mode);

@@ -55,6 +55,10 @@ void tesk_advance(const char* caller);
 // installations hides the DAS panel. Outside a run only the panels are
 // closed.
 void tesk_cancel();
+// tesk_run_pending: 1 while a run goes on, or while the DAS panel of a
+// strip or NSF run past its last image still offers its Stop or Report:
+// a start of another run that does not go through leaves it as it is.
+int tesk_run_pending();
 // tesk_report_unwritten: the report of the run's last image could not
 // write the run's results (the caller said which file), or the report run
 // could not open the composite because the image open was kept (the user

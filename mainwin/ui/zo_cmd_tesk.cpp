@@ -1,9 +1,11 @@
 // zo_cmd_tesk.cpp - the Tesk result commands (10 to 13, keys F7 to F10):
-// each starts a batch run with the plan of its analysis mode. The op list
-// is built from the plan, the strip and NSF installations first read their
-// job, results of the open image that the run would clear are protected by
-// a question, the analysis of the open image is cleared, the help panel
-// opens and the step engine runs the first op. The question is asked
+// each starts a batch run with the plan of its analysis mode. The strip
+// and NSF installations first read their job, and results of the open
+// image that the run would clear are protected by a question; only once
+// the run is to start is its op list built from the plan, the analysis of
+// the open image cleared, the help panel opened and the first op run, so
+// that a start backed out of (a picker cancelled, No, a job that cannot be
+// read) leaves the run before it as it was. The question is asked
 // whatever the plan's save setting says: that setting decides for the
 // images the run opens and imports, but the open image's analysis is
 // cleared here, and without a question unsaved work would be gone and
@@ -54,12 +56,9 @@ int mode_of(int id) {
 }
 
 // keep_work: 1 when the run may go on: nothing would be lost, or the user
-// said Yes to text; on No the run ends as cancelled.
+// said Yes to text.
 bool keep_work(bool would_lose, int text) {
-    if (!would_lose) return true;
-    if (mh_alert(MH_ALERT_YES_NO, "%s", zo_colony_msg(text)) == 2) return true;
-    tesk_cancel();
-    return false;
+    return !would_lose || mh_alert(MH_ALERT_YES_NO, "%s", zo_colony_msg(text)) == 2;
 }
 
 // read_strip_job: the RazeRir job of a strip run: the file given with
@@ -81,10 +80,84 @@ bool read_strip_job(ND_WIDGET widget, ZO_INFO* info) {
     return zo_elisa_check_filedates() != 0;
 }
 
-// no_run: a strip or NSF run that did not start: its plan has no images,
-// so the DAS panel offers none of its buttons.
+// EARLIER: the job or NSF list of the run before, set aside while a new
+// one is read for a start that may not go through; put back unless the
+// start went through (forget).
+class EARLIER {
+  public:
+    EARLIER() {
+        if (g_bElisa) job_ = zo_razerir_keep();
+        if (g_bNSF) list_ = zo_nsf_keep();
+    }
+    ~EARLIER() {
+        zo_razerir_put_back(job_);
+        zo_nsf_put_back(list_);
+    }
+    void forget() {
+        zo_razerir_forget(job_);
+        zo_nsf_forget(list_);
+        job_ = nullptr;
+        list_ = nullptr;
+    }
+    EARLIER(const EARLIER&) = delete;
+    EARLIER& operator=(const EARLIER&) = delete;
+
+  private:
+    RAZERIR_KEPT* job_ = nullptr;
+    NSF_LIST_KEPT* list_ = nullptr;
+};
+
+enum START { START_GOES, START_CANCELLED, START_REFUSED };
+
+// start_asks: the steps of a start before anything of a run changes: the
+// strip job or the NSF folder read, and the question that protects the
+// results of the open image. START_GOES when the run may start;
+// START_REFUSED for No to the question, START_CANCELLED for a job or
+// folder not chosen, not read or not current.
+START start_asks(ND_WIDGET widget, ZO_INFO* info, int mode) {
+    switch (mode) {
+    case ZO_BANDS:
+        return keep_work(zo_could_lose(info, ZO_BANDS) || info->find_bands_done,
+                         ZO_MSG_MAY_LOSE_BANDS)
+                   ? START_GOES
+                   : START_REFUSED;
+    case ZO_SPOTS:
+        info->DASprompt = 1;
+        if (g_bNSF) {
+            const int r = zo_get_nsffolder(widget, info);
+            if (r != 0) {
+                SLOG("zo_cmd_tesk_result", SLOG_DETAIL4, "NSF folder not read, %d", r);
+                return START_CANCELLED;
+            }
+        }
+        return keep_work(zo_could_lose(info, ZO_SPOTS), ZO_MSG_REFIND_SPOTS) ? START_GOES
+                                                                             : START_REFUSED;
+    case ZO_COLONIES:
+        return keep_work(zo_could_lose(info, ZO_COLONIES), ZO_MSG_REDEFINE_PLATES) ? START_GOES
+                                                                                   : START_REFUSED;
+    case ZO_BLOTS:
+        if (g_bElisa && !read_strip_job(widget, info)) {
+            SLOG("zo_cmd_tesk_result", SLOG_DETAIL4, "no strip job");
+            return START_CANCELLED;
+        }
+        return keep_work(zo_could_lose(info, ZO_BLOTS), ZO_MSG_REDEFINE_GRID) ? START_GOES
+                                                                              : START_REFUSED;
+    default:
+        return START_GOES;
+    }
+}
+
+// brings_own_job: a run of mode reads its job first (a strip job, an NSF
+// folder).
+bool brings_own_job(int mode) {
+    return (mode == ZO_BLOTS && g_bElisa) || (mode == ZO_SPOTS && g_bNSF);
+}
+
+// no_run: a strip or NSF run that did not start, with no run before it to
+// keep: its plan has no images, so the DAS panel offers none of its
+// buttons.
 void no_run(TESK_PLAN* plan) {
-    if (!g_bElisa && !g_bNSF) return;
+    if (!plan) return;
     plan->iNumImages = 0;
     zo_DasPanelVisible("zo_cmd_tesk_result", 0, 0, 0, 0);
 }
@@ -99,57 +172,45 @@ void zo_cmd_tesk_result(ND_WIDGET widget, int id, int) {
         SLOG("zo_cmd_tesk_result", SLOG_EXIT, "id %d is not of mode %d", id, mode);
         return;
     }
+    // a key reaches here whatever its menu item last showed
+    if (!zo_tesk_plan_ready(id, info)) {
+        SLOG("zo_cmd_tesk_result", SLOG_EXIT, "plan of id %d cannot start", id);
+        return;
+    }
+
+    // Nothing of the run before changes until this one starts: a run past
+    // its last image still owes its Stop or Report (its plan, composite,
+    // job and panel), and F8 or F9 backed out of is the moment a user
+    // notices it. A start backed out of with no such run ends as cancelled.
+    const bool pending = tesk_run_pending() != 0;
+    START asked;
+    {
+        EARLIER earlier;
+        asked = start_asks(widget, info, mode);
+        if (asked == START_GOES) earlier.forget();
+    }
+    if (asked != START_GOES) {
+        if (!pending) {
+            if (asked == START_REFUSED) tesk_cancel();
+            if (brings_own_job(mode)) no_run(S_tesk_ptr);
+        }
+        SLOG("zo_cmd_tesk_result", SLOG_EXIT, "not started%s",
+             pending ? ", the run before kept" : "");
+        return;
+    }
+
     tesk_clear_ops();
     tesk_load_ops(id);
     TESK_PLAN* plan = S_tesk_ptr;
     if (!plan) return;
-
-    switch (mode) {
-    case ZO_BANDS:
-        if (!keep_work(zo_could_lose(info, ZO_BANDS) || info->find_bands_done,
-                       ZO_MSG_MAY_LOSE_BANDS))
-            return;
-        break;
-    case ZO_SPOTS:
-        info->DASprompt = 1;
-        if (g_bNSF) {
-            const int r = zo_get_nsffolder(widget, info);
-            if (r != 0) {
-                no_run(plan);
-                SLOG("zo_cmd_tesk_result", SLOG_EXIT, "NSF folder not read, %d", r);
-                return;
-            }
-            plan->iNumImages = (uint32_t)zo_nsf_num_images();
-        }
-        if (!keep_work(zo_could_lose(info, ZO_SPOTS), ZO_MSG_REFIND_SPOTS)) {
-            no_run(plan);
-            return;
-        }
-        break;
-    case ZO_COLONIES:
-        if (!keep_work(zo_could_lose(info, ZO_COLONIES), ZO_MSG_REDEFINE_PLATES)) return;
-        break;
-    case ZO_BLOTS:
-        if (g_bElisa) {
-            if (!read_strip_job(widget, info)) {
-                no_run(plan);
-                SLOG("zo_cmd_tesk_result", SLOG_EXIT, "no strip job");
-                return;
-            }
-            plan->iNumImages = (uint32_t)zo_razerir_numimages();
-            s_bCompositeOK = zo_elisa_compositeini((int)plan->iNumImages);
-            // Manual holds for the strips of the run it was pressed in (until
-            // Next, Previous or Stop); a new run grids its strips
-            // automatically
-            s_bManual = 0;
-        }
-        if (!keep_work(zo_could_lose(info, ZO_BLOTS), ZO_MSG_REDEFINE_GRID)) {
-            no_run(plan);
-            return;
-        }
-        break;
-    default:
-        break;
+    if (mode == ZO_SPOTS && g_bNSF) plan->iNumImages = (uint32_t)zo_nsf_num_images();
+    if (mode == ZO_BLOTS && g_bElisa) {
+        plan->iNumImages = (uint32_t)zo_razerir_numimages();
+        s_bCompositeOK = zo_elisa_compositeini((int)plan->iNumImages);
+        // Manual holds for the strips of the run it was pressed in (until
+        // Next, Previous or Stop); a new run grids its strips
+        // automatically
+        s_bManual = 0;
     }
 
     // the run starts on an empty analysis of the image open, when that is

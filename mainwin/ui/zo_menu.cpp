@@ -32,6 +32,7 @@
 #include "mainwin/ui/zo_main.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_mode.h"
+#include "mainwin/ui/zo_svc.h"
 #include "platform/toolkit/ndvgm.h"
 #include "spots/info/zo_colony.h"
 #include "spots/sp_bin.h"
@@ -236,11 +237,6 @@ const char* by_mode(const ZO_INFO* info, const char* bands, const char* spots, c
     }
 }
 
-// A Tesk plan can start when it obtains its own images or one is loaded.
-int plan_can_start(const TESK_PLAN& plan, const ZO_INFO* info) {
-    return plan.How_obtain != 0 || image_loaded(info);
-}
-
 void das_panel_show(bool on) {
     if (!S_daspanel_ptr) return;
     if (on)
@@ -285,7 +281,7 @@ void zo_menu_teskresult_menu(ND_MENU menu, ZO_INFO* info) {
                 if (keys[i][0]) label = label + ' ' + keys[i];
             }
             relabel(menu, id, label.c_str());
-            const bool on = ok && plan_can_start(plan, info);
+            const bool on = ok && zo_tesk_plan_ready(id, info);
             enable(menu, id, on);
             if ((id == 11 || id == 12) && (g_bElisa || g_bNSF) && on) das_panel_show(true);
         }
@@ -299,10 +295,9 @@ void zo_menu_teskresult_menu(ND_MENU menu, ZO_INFO* info) {
             enable(menu, id, false);
     }
     if (sm == SM_1D || sm == SM_ALL)
-        enable(menu, 10, ok && mode == ZO_BANDS && plan_can_start(info->tesk_plans[0], info));
+        enable(menu, 10, ok && mode == ZO_BANDS && zo_tesk_plan_ready(10, info));
     if (sm == SM_2D || sm == SM_ALL) {
-        const bool on =
-            ok && mode == ZO_SPOTS && (g_bNSF || plan_can_start(info->tesk_plans[1], info));
+        const bool on = ok && mode == ZO_SPOTS && zo_tesk_plan_ready(11, info);
         enable(menu, 11, on);
         das_panel_follow(on);
     }
@@ -311,8 +306,7 @@ void zo_menu_teskresult_menu(ND_MENU menu, ZO_INFO* info) {
         enable(menu, 12, on);
         das_panel_follow(on);
     }
-    if (sm == SM_ALL)
-        enable(menu, 13, ok && mode == ZO_COLONIES && plan_can_start(info->tesk_plans[3], info));
+    if (sm == SM_ALL) enable(menu, 13, ok && mode == ZO_COLONIES && zo_tesk_plan_ready(13, info));
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "core/zo_argv.h"
 #include "core/zo_panel.h"
 #include "mainwin/ui/tesk_ops.h"
+#include "mainwin/ui/zo_cmd.h"
 #include "mainwin/ui/zo_mainwin.h"
 #include "mainwin/ui/zo_modal.h"
 #include "mainwin/ui/zo_mode.h"
@@ -139,6 +140,15 @@ int InTeskBlotColonyNSF(const ZO_INFO* info) {
     if (!info || S_tesk_mode == TESK_MODE_NONE) return 0;
     int mode = info->analysis_mode;
     return mode == ZO_COLONIES || (mode == ZO_BLOTS && g_bElisa) || (mode == ZO_SPOTS && g_bNSF);
+}
+
+int zo_tesk_plan_ready(int id, const ZO_INFO* info) {
+    if (!info || id < ZO_CMD_TESK_1D || id > ZO_CMD_TESK_COLONY) return 0;
+    const TESK_PLAN& plan = info->tesk_plans[id - ZO_CMD_TESK_1D];
+    const bool can_start = plan.How_obtain != 0 || (info->img_ptr && info->img_ptr->icon);
+    if (g_SingleMode == SM_COLONY) return plan.bInUse && can_start;
+    if (id == ZO_CMD_TESK_BLOT || (id == ZO_CMD_TESK_2D && g_bNSF)) return 1;
+    return can_start;
 }
 
 int tesk_mode_for_analysis(int analysis_mode) {

@@ -42,6 +42,12 @@ int zo_DasPanelVisible(const char* caller, int next, int stop, int manual, int r
 // InTeskBlotColonyNSF: 1 while a batch run goes on in colony mode, in blot
 // mode of an ELISA installation or in 2-D mode of an NSF installation.
 int InTeskBlotColonyNSF(const ZO_INFO* info);
+// zo_tesk_plan_ready: the plan of Tesk result id (10 bands, 11 spots, 12
+// blots, 13 colonies) may start, as its menu item says: it obtains its own
+// images or one is loaded (a strip or NSF run always brings its own), and
+// in a colony installation it is in use. 0 for another id. The analysis
+// mode and the idle state are checked apart.
+int zo_tesk_plan_ready(int id, const ZO_INFO* info);
 // tesk_mode_for_analysis: the TESK_MODE of an analysis mode (bands 1,
 // spots 2, colonies 4, blots 3); other values come back unchanged.
 int tesk_mode_for_analysis(int analysis_mode);

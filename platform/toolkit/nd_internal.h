@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QShortcut>
 #include <QWidget>
 
 #include <map>
@@ -92,6 +93,9 @@ struct NdMenu {
     NdMenu* root = nullptr; // its menu bar's record
     int cursor = -1;
     ND_MENU_CALLBACK callback = nullptr;
+    // a menu bar: the keys of its items, each a shortcut of the window
+    // (see ndvgm_menu_set_accel), by the item's action
+    std::map<QAction*, QPointer<QShortcut>> keys;
 };
 
 struct NdWidget {

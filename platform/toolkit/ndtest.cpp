@@ -384,8 +384,7 @@ static std::vector<NDTEST_MENU_ITEM> menu_items(QMenu* q) {
         it.enabled = a->isEnabled();
         it.checked = a->isChecked();
         it.visible = a->isVisible();
-        QString shown = a->text().section(QLatin1Char('\t'), 1);
-        it.shortcut = (shown.isEmpty() ? a->shortcut().toString() : shown).toStdString();
+        it.shortcut = a->text().section(QLatin1Char('\t'), 1).toStdString();
         out.push_back(it);
     }
     return out;

@@ -518,7 +518,8 @@ int ndvgm_post(void (*fn)(void* data), void* data) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!fn || !app) return 0;
     // a queued call to an object of the GUI thread: safe from any thread
-    QMetaObject::invokeMethod(app, [fn, data] { fn(data); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [fn, data] { fn(data); }, Qt::QueuedConnection);
     return 1;
 }
 
@@ -839,6 +840,44 @@ static void wire_item(ND_WIDGET window, NdMenu* bar, QObject* link, QAction* a) 
     });
 }
 
+// drop_key: the key of item a, if it has one, goes with it.
+static void drop_key(NdMenu* bar, QAction* a) {
+    auto it = bar->keys.find(a);
+    if (it == bar->keys.end()) return;
+    if (QShortcut* key = it->second) {
+        // it may be the key being answered now
+        key->setEnabled(false);
+        key->deleteLater();
+    }
+    bar->keys.erase(it);
+}
+
+// set_key: the key of item a is keys (none when empty). A key is a
+// shortcut of the window, not of the item's Qt action: an action takes no
+// key while it is disabled or hidden, and the program brings an item up to
+// date only when its pull-down opens, so a key tied to its item would stay
+// dead after the state changed until the pull-down was opened again. The
+// key is answered as the item would be (its id, read when pressed, and
+// 194), whatever the item last showed; the program checks each command it
+// receives again.
+static void set_key(NdMenu* bar, QAction* a, const QKeySequence& keys) {
+    drop_key(bar, a);
+    NdWidget* w = nd_widget(bar->window);
+    if (keys.isEmpty() || !w || !w->qw) return;
+    auto* key = new QShortcut(keys, w->qw.data());
+    key->setContext(Qt::WindowShortcut);
+    ND_WIDGET window = bar->window;
+    ND_MENU mh = bar->self;
+    QPointer<QAction> item(a);
+    QObject::connect(key, &QShortcut::activated, w->link, [window, mh, item] {
+        NdMenu* chosen = menu_of(mh);
+        if (!chosen || !item) return;
+        chosen->selected = item->data().toInt();
+        nd_deliver(window, NDMSG_MENUBAR);
+    });
+    bar->keys[a] = key;
+}
+
 static void build_menu(ND_WIDGET window, NdMenu* m, QObject* link, QMenu* menu,
                        const NdResNode& node) {
     for (const NdResNode& k : node.kids) {
@@ -858,12 +897,12 @@ static void build_menu(ND_WIDGET window, NdMenu* m, QObject* link, QMenu* menu,
         } else if (k.tag == "item") {
             int id = k.attr_int("id", 0);
             QAction* a = menu->addAction(QString::fromUtf8(k.attr("label")));
-            if (k.has("accel")) a->setShortcut(QKeySequence(QString::fromUtf8(k.attr("accel"))));
             a->setCheckable(k.attr_int("checkable", 0) != 0);
             if (k.attr_int("hidden", 0)) a->setVisible(false);
             a->setData(id);
             m->items[id] = a;
             wire_item(window, m, link, a);
+            if (k.has("accel")) set_key(m, a, QKeySequence(QString::fromUtf8(k.attr("accel"))));
         }
     }
 }
@@ -954,6 +993,7 @@ static QAction* cursor_action(ND_MENU h) {
 // Drops action a, and every item and pull-down below it, from the menu
 // bar's tables: their ids are no longer found, their handles go stale.
 static void forget_action(NdMenu* bar, QAction* a) {
+    drop_key(bar, a);
     for (auto it = bar->items.begin(); it != bar->items.end();)
         it = it->second == a ? bar->items.erase(it) : std::next(it);
     QMenu* sub = a->menu();
@@ -1132,22 +1172,23 @@ void ndvgm_menu_set_item_id(ND_MENU menu, int id) {
 }
 
 void ndvgm_menu_set_accel(ND_MENU menu, int key, int modifiers, int ch) {
+    NdMenu* m = pull_rec(menu);
     QAction* a = cursor_action(menu);
-    if (!a) return;
+    if (!m || !a) return;
     int qkey = 0;
     if (key == ND_ACCEL_CHAR && ch > 0)
         qkey = QChar(ch).toUpper().unicode();
     else if (key >= ND_ACCEL_F1 && key < ND_ACCEL_F1 + 12)
         qkey = Qt::Key_F1 + (key - ND_ACCEL_F1);
     if (!qkey) {
-        a->setShortcut(QKeySequence());
+        set_key(m->root, a, QKeySequence());
         return;
     }
-    Qt::KeyboardModifiers m;
-    if (modifiers & NDMOD_SHIFT) m |= Qt::ShiftModifier;
-    if (modifiers & NDMOD_CTRL) m |= Qt::ControlModifier;
-    if (modifiers & NDMOD_ALT) m |= Qt::AltModifier;
-    a->setShortcut(QKeySequence(QKeyCombination(m, Qt::Key(qkey))));
+    Qt::KeyboardModifiers mods;
+    if (modifiers & NDMOD_SHIFT) mods |= Qt::ShiftModifier;
+    if (modifiers & NDMOD_CTRL) mods |= Qt::ControlModifier;
+    if (modifiers & NDMOD_ALT) mods |= Qt::AltModifier;
+    set_key(m->root, a, QKeySequence(QKeyCombination(mods, Qt::Key(qkey))));
 }
 
 void ndvgm_menu_set_accel_text(ND_MENU menu, const char* text) {

@@ -436,8 +436,11 @@ void ndvgm_menu_set_item_id(ND_MENU menu, int id);
 // ndvgm_menu_set_accel: the shortcut of the item under the cursor: key
 // ND_ACCEL_CHAR with NDMOD bits and a character (Ctrl+O: 2, 16, 'O'), or a
 // function key ND_ACCEL_F1 + n - 1 (F7: 57, 0, 0); any other key clears it.
-// The key reaches the item while its window is active and the item enabled
-// and shown. ndvgm_menu_set_accel_text: the shortcut text the item shows.
+// While the window is active the key is answered as a choice of the item
+// (its id, 194) whatever the item last showed, enabled or not, shown or
+// not: the program checks every command it receives. It goes with its item
+// (deleted, or its entry removed). ndvgm_menu_set_accel_text: the shortcut
+// text the item shows (the key alone shows none).
 enum { ND_ACCEL_CHAR = 2, ND_ACCEL_F1 = 51 };
 void ndvgm_menu_set_accel(ND_MENU menu, int key, int modifiers, int ch);
 void ndvgm_menu_set_accel_text(ND_MENU menu, const char* text);

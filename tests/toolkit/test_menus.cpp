@@ -127,7 +127,7 @@ TEST_F(Menus, RemovedEntryTakesItsItems) {
     EXPECT_EQ(ndvgm_menu_count(file), 0);
 }
 
-TEST_F(Menus, ShortcutReachesTheWindowWhileItsItemIsEnabled) {
+TEST_F(Menus, ShortcutReachesTheWindowWhateverItsItemShows) {
     ndvgm_window_show(win);
     ASSERT_TRUE(ndvgm_menu_goto_id(file, 102));
     ND_MENU import = ndvgm_menu_submenu(file);
@@ -142,14 +142,39 @@ TEST_F(Menus, ShortcutReachesTheWindowWhileItsItemIsEnabled) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].label, "&TIFF...");
     EXPECT_EQ(items[0].shortcut, "Ctrl-T");
+    EXPECT_EQ(ndtest_open_menu(win, 1).back().shortcut, ""); // a key shows no text of its own
 
-    ndtest_window_key(win, NDKEY_CHAR, 't', NDMOD_CTRL);
-    ndtest_window_key(win, NDKEY_F1 + 9);
-    EXPECT_EQ(s_chosen, (std::vector<int>{1001, 110}));
-    s_chosen.clear();
+    // the items' states are what their pull-downs last showed; the keys
+    // are answered all the same, the submenu's too
+    auto press = [&] {
+        s_chosen.clear();
+        ndtest_window_key(win, NDKEY_CHAR, 't', NDMOD_CTRL);
+        ndtest_window_key(win, NDKEY_F1 + 9);
+        ndtest_window_key(win, NDKEY_CHAR, 'x', NDMOD_CTRL);
+        return s_chosen;
+    };
+    EXPECT_EQ(press(), (std::vector<int>{1001, 110}));
     ndvgm_menu_enable(bar, 1001, 0);
-    ndtest_window_key(win, NDKEY_CHAR, 't', NDMOD_CTRL);
-    ndtest_window_key(win, NDKEY_CHAR, 'x', NDMOD_CTRL);
+    ndvgm_menu_enable(bar, 102, 0);
+    ndvgm_menu_set_visible(bar, 110, 0);
+    EXPECT_EQ(press(), (std::vector<int>{1001, 110}));
+    // a new id is the one answered; the key goes with its item
+    ASSERT_TRUE(ndvgm_menu_goto_id(import, 1001));
+    ndvgm_menu_set_item_id(import, 1004);
+    EXPECT_EQ(press(), (std::vector<int>{1004, 110}));
+    ASSERT_TRUE(ndvgm_menu_goto_id(import, 1004));
+    ndvgm_menu_delete(import);
+    ASSERT_TRUE(ndvgm_menu_goto_id(file, 110));
+    ndvgm_menu_set_accel(file, 0, 0, 0);
+    EXPECT_TRUE(press().empty());
+}
+
+TEST_F(Menus, ShortcutGoesWithItsEntry) {
+    ndvgm_window_show(win);
+    ASSERT_TRUE(ndvgm_menu_goto_id(file, 110));
+    ndvgm_menu_set_accel(file, ND_ACCEL_CHAR, NDMOD_CTRL, 'q');
+    ndvgm_menubar_remove(bar);
+    ndtest_window_key(win, NDKEY_CHAR, 'q', NDMOD_CTRL);
     EXPECT_TRUE(s_chosen.empty());
 }
 

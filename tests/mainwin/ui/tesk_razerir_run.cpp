@@ -23,6 +23,7 @@
 #include "core/mh_alert.h"
 #include "core/ui_msg.h"
 #include "core/zo_argv.h"
+#include "core/zo_msg.h"
 #include "platform/toolkit/ndcore.h"
 #include "mainwin/tesk_plan.h"
 #include "mainwin/ui/tesk_ops.h"
@@ -1441,9 +1442,11 @@ TEST_F(TeskRazeRirRun, ImagesTheUserBringsInWhileARunWaitsStayTheUsers) {
 // strip whose ".tvi" is missing (said, and the last strip unloaded); over
 // an image of the user's own with a comment typed, the save question of
 // Import TIFF and of Open cancelled; an image acquired from a source, its
-// destination's picker cancelled; a panel whose Cancel ends a run going
-// on (the standards panel) cancelled over the last strip. The panel
-// stays with Report, and
+// destination's picker cancelled; F9, the key of the next job, with its
+// picker cancelled, with the same job chosen and No to losing the last
+// strip's grid, and with a job that cannot be read; a panel whose Cancel
+// ends a run going on (the standards panel) cancelled over the last
+// strip. The panel stays with Report, and
 // Report writes the result document, the text table and the pictures as
 // a Report right after the run writes them, byte for byte.
 TEST_F(TeskRazeRirRun, ACancelAfterTheLastStripLeavesReportTheRuns) {
@@ -1483,7 +1486,16 @@ TEST_F(TeskRazeRirRun, ACancelAfterTheLastStripLeavesReportTheRuns) {
     for (const char* ext : {".tvx", ".tvi"})
         fs::copy_file(strips + "/Runs/R1/img/strip1" + ext, mine + ext);
 
-    enum { TIFF_PICKER, NO_INFO, SAVE_QUESTIONS, ACQUIRED, STANDARDS };
+    enum {
+        TIFF_PICKER,
+        NO_INFO,
+        SAVE_QUESTIONS,
+        ACQUIRED,
+        NEXT_PICKER,
+        NEXT_NO,
+        NEXT_UNREADABLE,
+        STANDARDS
+    };
     const struct {
         int cancel;
         const char* what;
@@ -1492,8 +1504,13 @@ TEST_F(TeskRazeRirRun, ACancelAfterTheLastStripLeavesReportTheRuns) {
         {NO_INFO, "an Open without its .tvi"},
         {SAVE_QUESTIONS, "the save questions cancelled"},
         {ACQUIRED, "the acquired image's destination cancelled"},
+        {NEXT_PICKER, "F9, the next job's picker cancelled"},
+        {NEXT_NO, "F9, a job chosen, No to losing the strip's grid"},
+        {NEXT_UNREADABLE, "F9, a job that cannot be read"},
         {STANDARDS, "the standards panel cancelled"},
     };
+    const std::string unreadable = install->file("RazeRir0816.xml");
+    write_file(unreadable, "<GROUP ID=\"RazeRir\"><unclosed>");
     CopyingSource source(mine, install->file("acquiring"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1523,6 +1540,28 @@ TEST_F(TeskRazeRirRun, ACancelAfterTheLastStripLeavesReportTheRuns) {
             mainNfySelMenuBar(win, ZO_CMD_TWAIN_SOURCE);
             EXPECT_EQ(std::string(info->img_name), "mikrogen.tvx");
             EXPECT_TRUE(ndtest_alerts().empty()) << said();
+            break;
+        case NEXT_PICKER:
+        case NEXT_NO:
+        case NEXT_UNREADABLE:
+            // the key of the next job: no run starts, so the run before
+            // keeps its Report
+            if (c.cancel == NEXT_PICKER) ndtest_answer_files({});
+            if (c.cancel == NEXT_NO) {
+                ndtest_answer_files({job});
+                ndtest_answer_alert(MH_NO);
+            }
+            if (c.cancel == NEXT_UNREADABLE) {
+                ndtest_answer_files({unreadable});
+                ndtest_answer_alert(MH_OK);
+            }
+            ndtest_window_key(win, NDKEY_F1 + 8);
+            EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
+            EXPECT_EQ(std::string(info->img_name), "mikrogen.tvx");
+            EXPECT_EQ(ndtest_alerts().size(), c.cancel == NEXT_PICKER ? 0u : 1u) << said();
+            if (c.cancel == NEXT_NO) {
+                EXPECT_EQ(said(), std::string(zo_colony_msg(ZO_MSG_REDEFINE_GRID)) + "\n");
+            }
             break;
         case STANDARDS: {
             const int mode = info->selection_mode;

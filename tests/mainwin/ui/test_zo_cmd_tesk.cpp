@@ -81,32 +81,42 @@ TEST_F(TeskResult, ModeQuestionsAndStart) {
         const char* what;
         int single_mode, elisa, id, data_save, bands_found, answer;
         int asked, started, cancelled, help, tesk_mode;
+        int not_in_use; // the plans are in use unless a row says otherwise
+        int no_image;   // and an image is open
     } rows[] = {
-        {"F7 in a 2-D installation", SM_2D, 0, 10, 2, 0, 0, 0, 0, 0, 0, 0},
-        {"F8 in a 1-D installation", SM_1D, 0, 11, 2, 0, 0, 0, 0, 0, 0, 0},
+        {"F7 in a 2-D installation", SM_2D, 0, 10, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"F8 in a 1-D installation", SM_1D, 0, 11, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         {"F7 in a colony installation runs the colony plan", SM_COLONY, 0, 10, 0, 0, 0, 0, 1, 0, 1,
-         TESK_MODE_COLONY},
+         TESK_MODE_COLONY, 0, 0},
+        // its key reaches here whatever its menu item shows
+        {"F7 in a colony installation, its plan not in use", SM_COLONY, 0, 10, 0, 0, 0, 0, 0, 0, 0,
+         0, 1, 0},
         // the plan's save setting does not spare the open image's bands
         {"1-D, found bands, a plan that saves without asking, Yes", SM_1D, 0, 10, 0, 1, MH_YES, 1,
-         1, 0, 1, TESK_MODE_1D},
+         1, 0, 1, TESK_MODE_1D, 0, 0},
         {"1-D, found bands, a plan that saves without asking, No", SM_1D, 0, 10, 0, 1, MH_NO, 1, 0,
-         1, 0, 0},
+         1, 0, 0, 0, 0},
         {"1-D, nothing found, a plan that saves without asking", SM_1D, 0, 10, 0, 0, 0, 0, 1, 0, 1,
-         TESK_MODE_1D},
-        {"1-D, found bands, Yes", SM_1D, 0, 10, 2, 1, MH_YES, 1, 1, 0, 1, TESK_MODE_1D},
-        {"1-D, found bands, No", SM_1D, 0, 10, 2, 1, MH_NO, 1, 0, 1, 0, 0},
-        {"1-D, nothing found", SM_1D, 0, 10, 2, 0, 0, 0, 1, 0, 1, TESK_MODE_1D},
-        {"2-D, nothing found", SM_2D, 0, 11, 2, 0, 0, 0, 1, 0, 1, TESK_MODE_2D},
-        {"blot", SM_BLOT, 0, 12, 2, 0, 0, 0, 1, 0, 1, TESK_MODE_BLOT},
+         TESK_MODE_1D, 0, 0},
+        {"1-D, found bands, Yes", SM_1D, 0, 10, 2, 1, MH_YES, 1, 1, 0, 1, TESK_MODE_1D, 0, 0},
+        {"1-D, found bands, No", SM_1D, 0, 10, 2, 1, MH_NO, 1, 0, 1, 0, 0, 0, 0},
+        {"1-D, nothing found", SM_1D, 0, 10, 2, 0, 0, 0, 1, 0, 1, TESK_MODE_1D, 0, 0},
+        {"1-D, no image for a plan that takes the open one", SM_1D, 0, 10, 2, 0, 0, 0, 0, 0, 0, 0,
+         0, 1},
+        {"2-D, nothing found", SM_2D, 0, 11, 2, 0, 0, 0, 1, 0, 1, TESK_MODE_2D, 0, 0},
+        {"blot", SM_BLOT, 0, 12, 2, 0, 0, 0, 1, 0, 1, TESK_MODE_BLOT, 0, 0},
         // strips read their job first: the picker is cancelled
-        {"strips without a job", SM_BLOT, 1, 12, 2, 0, 0, 0, 0, 0, 0, 0},
+        {"strips without a job", SM_BLOT, 1, 12, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     };
     for (auto& r : rows) {
         start(r.single_mode, r.elisa);
         ZO_INFO* info = zo_get_info_ptr();
-        for (TESK_PLAN& p : info->tesk_plans)
+        for (TESK_PLAN& p : info->tesk_plans) {
             p.ucDataSave = (uint8_t)r.data_save;
+            p.bInUse = !r.not_in_use;
+        }
         info->find_bands_done = r.bands_found;
+        if (r.no_image) unload_unsaved();
         if (r.answer) ndtest_answer_alert(r.answer);
         if (r.elisa) ndtest_answer_files({});
         ndtest_clear_alerts();

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <functional>
@@ -843,76 +844,116 @@ TEST_F(Menus, ElisaMenusDropTheirItemsOnce) {
 
 // ---------------------------------------------------------------------------
 // Shortcuts pressed in the main window reach the dispatcher with their id,
-// or nothing where the installation has none.
+// or nothing where the installation has none. The menus are brought up to
+// date only when they open; a key is answered whatever its item last
+// showed, and the dispatcher's own checks decide: every pull-down is looked
+// at with no image first (most items then disabled), and the keys are
+// pressed with no image, with an image changed, and with a panel open.
 
-struct KEY_ROW {
-    int key, ch, id; // id 0: nothing reaches the dispatcher
+struct KEY {
+    int key, ch, id;
 };
 
-const KEY_ROW kCommon[] = {
-    {NDKEY_CHAR, 'o', 101},  {NDKEY_CHAR, 's', 104},  {NDKEY_CHAR, 'p', 107},
-    {NDKEY_CHAR, 't', 1001}, {NDKEY_CHAR, 'j', 1003}, {NDKEY_CHAR, 'w', 1012},
-    {NDKEY_CHAR, 'a', 136},  {NDKEY_CHAR, 'd', 137},  {NDKEY_CHAR, 'f', 1071},
-    {NDKEY_CHAR, 'e', 163},  {NDKEY_CHAR, 'v', 142}};
+const int F7 = NDKEY_F1 + 6, F8 = NDKEY_F1 + 7, F9 = NDKEY_F1 + 8, F10 = NDKEY_F1 + 9;
+
+// every key of every installation; with Ctrl where a character
+const KEY kKeys[] = {{NDKEY_CHAR, 'o', 101},
+                     {NDKEY_CHAR, 's', 104},
+                     {NDKEY_CHAR, 'p', 107},
+                     {NDKEY_CHAR, 't', 1001},
+                     {NDKEY_CHAR, 'j', 1003},
+                     {NDKEY_CHAR, 'w', 1012},
+                     {NDKEY_CHAR, 'a', 136},
+                     {NDKEY_CHAR, 'd', 137},
+                     {NDKEY_CHAR, 'f', 1071},
+                     {NDKEY_CHAR, 'q', 1073},
+                     {NDKEY_CHAR, 'y', 1083},
+                     {NDKEY_CHAR, 'e', 163},
+                     {NDKEY_CHAR, 'v', 142},
+                     {NDKEY_CHAR, 'z', 153},
+                     {F7, 0, 10},
+                     {F8, 0, 11},
+                     {F9, 0, 12},
+                     {F10, 0, 13},
+                     {NDKEY_F1, 0, 161}};
+
+// the commands that need no image (idle), and none at all (Help)
+const std::vector<int> kWithoutImage = {101, 1001, 1003, 1012, 10, 11, 12, 13, 161};
 
 struct KEYS_ROW {
     const char* name;
-    int single_mode, elisa;
-    std::vector<KEY_ROW> keys; // beyond kCommon (Ctrl with a character, F keys alone)
+    int single_mode, elisa, zebra, nsf;
+    std::vector<int> without; // ids of kKeys the installation has no key for
 };
 
 void PrintTo(const KEYS_ROW& row, std::ostream* os) {
     *os << row.name;
 }
 
-const int F7 = NDKEY_F1 + 6, F8 = NDKEY_F1 + 7, F9 = NDKEY_F1 + 8, F10 = NDKEY_F1 + 9;
-
 const KEYS_ROW kKeyRows[] = {
-    {"1-D",
-     SM_1D,
-     0,
-     {{F7, 0, 10},
-      {F8, 0, 0},
-      {F9, 0, 0},
-      {F10, 0, 0},
-      {NDKEY_CHAR, 'q', 1073},
-      {NDKEY_CHAR, 'y', 1083},
-      {NDKEY_CHAR, 'z', 153}}},
-    {"colony",
-     SM_COLONY,
-     0,
-     {{F7, 0, 10},
-      {F8, 0, 11},
-      {F9, 0, 12},
-      {F10, 0, 13},
-      {NDKEY_CHAR, 'q', 0},
-      {NDKEY_CHAR, 'z', 153}}},
-    {"ELISA", SM_BLOT, 1, {{F9, 0, 12}, {F7, 0, 0}, {NDKEY_CHAR, 'z', 0}, {NDKEY_CHAR, 'q', 1073}}},
+    {"1-D", SM_1D, 0, 0, 0, {11, 12, 13}},
+    {"2-D", SM_2D, 0, 0, 0, {10, 12, 13}},
+    {"NSF", SM_2D, 0, 0, 1, {10, 12, 13}},
+    // the densitometry item goes when the plates submenu first opens
+    {"colony", SM_COLONY, 0, 0, 0, {1073, 1083}},
+    {"zebra", SM_COLONY, 0, 1, 0, {1073, 1083}},
+    {"blot", SM_BLOT, 0, 0, 0, {10, 11, 13}},
+    // no Add, Delete or Report items; the lanes submenu goes when the
+    // Analysis pull-down first opens
+    {"strips", SM_BLOT, 1, 0, 0, {136, 137, 1083, 153, 10, 11, 13}},
+    {"all modes", SM_ALL, 0, 0, 0, {}},
 };
 
-class KeyMenus : public Menus, public ::testing::WithParamInterface<KEYS_ROW> {};
+class KeyMenus : public Menus, public ::testing::WithParamInterface<KEYS_ROW> {
+  protected:
+    // press: every key in turn; the ids that reached the dispatcher
+    std::vector<int> press() {
+        std::vector<int> reached;
+        for (const KEY& k : kKeys) {
+            s_reached.clear();
+            ndtest_window_key(win, k.key, k.ch, k.key == NDKEY_CHAR ? NDMOD_CTRL : 0);
+            EXPECT_LE(s_reached.size(), 1u) << k.id;
+            for (int id : s_reached) {
+                EXPECT_EQ(id, k.id) << "key " << k.key << " '" << (char)k.ch << "'";
+                reached.push_back(id);
+            }
+        }
+        return reached;
+    }
+    // expected: the ids of kKeys the installation has that pass filter
+    std::vector<int> expected(const std::function<bool(int)>& filter) {
+        const std::vector<int>& without = GetParam().without;
+        std::vector<int> out;
+        for (const KEY& k : kKeys)
+            if (std::find(without.begin(), without.end(), k.id) == without.end() && filter(k.id))
+                out.push_back(k.id);
+        return out;
+    }
+};
 
-TEST_P(KeyMenus, ShortcutsReachTheDispatcher) {
+TEST_P(KeyMenus, ShortcutsReachTheDispatcherWhateverTheirItemsShowed) {
     const KEYS_ROW& row = GetParam();
-    start(row.single_mode, row.elisa);
-    image();
+    open(row.single_mode, row.elisa, row.nsf, row.zebra);
+    info = zo_get_info_ptr();
+    ASSERT_EQ(zo_menu_config(win, info), 0);
     ndvgm_window_show(win);
     zo_cmd_set_hook(Hook);
-    std::vector<KEY_ROW> keys(row.keys);
-    if (!row.elisa) keys.insert(keys.end(), std::begin(kCommon), std::end(kCommon));
-    for (const KEY_ROW& k : keys) {
-        s_reached.clear();
-        ndtest_window_key(win, k.key, k.ch, k.key == NDKEY_CHAR ? NDMOD_CTRL : 0);
-        EXPECT_EQ(s_reached, k.id ? std::vector<int>{k.id} : std::vector<int>{})
-            << "key " << k.key << " '" << (char)k.ch << "'";
-    }
+    auto needs_no_image = [](int id) {
+        return std::find(kWithoutImage.begin(), kWithoutImage.end(), id) != kWithoutImage.end();
+    };
     // F1 is given when the Help pull-down first opens
-    s_reached.clear();
-    ndtest_window_key(win, NDKEY_F1);
-    EXPECT_TRUE(s_reached.empty());
-    ndtest_open_menu(win, 7);
-    ndtest_window_key(win, NDKEY_F1);
-    EXPECT_EQ(s_reached, std::vector<int>{161});
+    const std::vector<int> before = press();
+    EXPECT_EQ(std::count(before.begin(), before.end(), 161), 0);
+
+    shown();
+    EXPECT_EQ(press(), expected(needs_no_image)) << "no image";
+    image();
+    info->img_edited = 1;
+    EXPECT_EQ(press(), expected([](int) { return true; })) << "an image changed";
+    zo_set_state(ADDING);
+    EXPECT_EQ(press(), expected([](int id) { return id == 161; })) << "a panel open";
+    zo_set_state(SELECTING);
+    info->img_edited = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyMenus, ::testing::ValuesIn(kKeyRows),

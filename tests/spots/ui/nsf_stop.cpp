@@ -497,7 +497,9 @@ TEST_F(NsfRun, ACancelledImportAfterTheLastPictureLeavesItTheRuns) {
 // Open of a picture whose ".tvi" is missing (said, and the last picture
 // unloaded); over a picture of the user's own with a comment typed, the
 // save question of Import TIFF and of Open cancelled; the spot finder of
-// Spots > Find cancelled, and closed by Escape. The panel stays with Stop,
+// Spots > Find cancelled, and closed by Escape; F8, the key of the next
+// series, with its folder picker cancelled or a folder without pictures
+// chosen. The panel stays with Stop,
 // and Stop writes both composites over the earlier ones as a Stop right
 // after the run writes them, byte for byte.
 TEST_F(NsfRun, ACancelAfterTheLastPictureLeavesStopTheSeriesComposites) {
@@ -516,7 +518,16 @@ TEST_F(NsfRun, ACancelAfterTheLastPictureLeavesStopTheSeriesComposites) {
         fs::copy_file(base + names[0] + ext, mine + ext);
     mainNfySelMenuBar(win, ZO_CMD_CLOSE);
 
-    enum { TIFF_PICKER, NO_INFO, SAVE_QUESTIONS, FINDER_CANCEL, FINDER_ESCAPE };
+    enum {
+        TIFF_PICKER,
+        NO_INFO,
+        SAVE_QUESTIONS,
+        NEXT_PICKER,
+        NEXT_EMPTY,
+        FINDER_CANCEL,
+        FINDER_ESCAPE
+    };
+    // (the finder's settings stay in the record for the cases after it)
     const struct {
         int cancel;
         const char* what;
@@ -524,9 +535,12 @@ TEST_F(NsfRun, ACancelAfterTheLastPictureLeavesStopTheSeriesComposites) {
         {TIFF_PICKER, "the TIFF picker cancelled"},
         {NO_INFO, "an Open without its .tvi"},
         {SAVE_QUESTIONS, "the save questions cancelled"},
+        {NEXT_PICKER, "F8, the next series' folder picker cancelled"},
+        {NEXT_EMPTY, "F8, a folder without pictures for the next series"},
         {FINDER_CANCEL, "the spot finder cancelled"},
         {FINDER_ESCAPE, "the spot finder closed by Escape"},
     };
+    const TempDir empty;
     auto stop_offered = [this] {
         return ndvgm_is_visible(das()) && ndvgm_is_visible(ndres_child(das(), 2));
     };
@@ -564,6 +578,17 @@ TEST_F(NsfRun, ACancelAfterTheLastPictureLeavesStopTheSeriesComposites) {
                 EXPECT_TRUE(stop_offered()) << "Stop gone after command " << command;
             }
             EXPECT_EQ(ndtest_alerts().size(), 2u);
+            break;
+        case NEXT_PICKER:
+        case NEXT_EMPTY:
+            // the key of the next series: no run starts, so the run before
+            // keeps its Stop
+            ndtest_answer_dir(c.cancel == NEXT_PICKER ? nullptr : empty.path().c_str());
+            if (c.cancel == NEXT_EMPTY) ndtest_answer_alert(MH_OK);
+            ndtest_window_key(win, NDKEY_F1 + 7);
+            EXPECT_EQ(S_tesk_mode, TESK_MODE_NONE);
+            EXPECT_EQ(std::string(info->img_path), base + names.back() + ".tvx");
+            EXPECT_EQ(ndtest_alerts().size(), c.cancel == NEXT_PICKER ? 0u : 1u);
             break;
         case FINDER_CANCEL:
         case FINDER_ESCAPE: {
