@@ -1264,17 +1264,20 @@ TEST(PairReplace, AReplaceCutShortOnADiskThatNumbersByLookUpIsNeverLeftMixed) {
 TEST(PairReplace, AFolderCopiedAfterAReplaceCutShortIsNeverLeftMixed) {
     // Invert and Save As killed at each rename, then the folder copied
     // (as a lab copies its stick to the server first) with cp -a, which
-    // keeps each file's last write, and with tar, which keeps its second
-    // only; the copy's files are all other files: the copy opens as the
-    // old image, the whole new one, or with the mark kept and said, never
-    // mixed; and the original still settles by its files' identities
+    // keeps each file's last write, with tar, which keeps its second only,
+    // and with cp -r, which gives each the time of the copy; the copy's
+    // files are all other files: the copy opens as the old image, the
+    // whole new one, or with the mark kept and said, never mixed; and the
+    // original still settles by its files' identities
     const struct {
         const char* how;
         const char* command; // copies the folder %1 into the new folder %2
     } copies[] = {
         {"cp -a", "cp -a '%1/.' '%2'"},
         {"tar", "tar -C '%1' -cf - . | tar -C '%2' -xf -"},
+        {"cp -r", "cp -r '%1/.' '%2'"},
     };
+    const size_t kinds = sizeof copies / sizeof copies[0];
     for (size_t k = 0; k < 2; k++) {
         const auto& op = kCutOps[k];
         SCOPED_TRACE(op.op);
@@ -1283,14 +1286,14 @@ TEST(PairReplace, AFolderCopiedAfterAReplaceCutShortIsNeverLeftMixed) {
         const auto before = bytes_of(whole);
         const std::vector<std::string> steps = steps_of([&] { op.run(whole); });
         const auto after = bytes_of(whole);
-        Outcomes on[2], original;
+        Outcomes on[kinds], original;
         for (int n : rename_points(steps)) {
             SCOPED_TRACE("killed at " + steps[(size_t)n - 1]);
             Plate p;
             op.start(p);
             ASSERT_EQ(killed_at_any(n, [&] { op.run(p); }), Killed::AT_STEP);
             const auto cut = bytes_of(p);
-            for (size_t c = 0; c < 2; c++) {
+            for (size_t c = 0; c < kinds; c++) {
                 SCOPED_TRACE(copies[c].how);
                 TempDir to;
                 std::string command = copies[c].command;
@@ -1305,9 +1308,12 @@ TEST(PairReplace, AFolderCopiedAfterAReplaceCutShortIsNeverLeftMixed) {
         EXPECT_EQ(original.kept, 0);
         EXPECT_EQ(on[0].old_pairs, original.old_pairs) << "cp -a: settled as the original";
         EXPECT_EQ(on[0].kept, 0);
-        EXPECT_GE(on[1].kept, 1) << "tar: no stamp is as recorded";
-        EXPECT_EQ(on[1].new_pairs + on[1].kept + on[1].old_pairs,
-                  original.new_pairs + original.old_pairs);
+        for (size_t c = 1; c < kinds; c++) {
+            EXPECT_GE(on[c].kept, 1) << copies[c].how << ": no stamp is as recorded";
+            EXPECT_EQ(on[c].new_pairs + on[c].kept + on[c].old_pairs,
+                      original.new_pairs + original.old_pairs)
+                << copies[c].how;
+        }
     }
 }
 
