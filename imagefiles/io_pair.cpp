@@ -916,26 +916,30 @@ bool by_names_only(const std::string& folder, const PAIR_FILES& m) {
 // over its place (or deleted, that place holding another file).
 // - The new image's temporary file still there, as recorded: the image
 //   was not replaced. The old header goes back from its kept name where
-//   the image's ".tvi" is the new one; the mark goes, then the temporary
-//   files (a settling cut short between leaves them to the sweep).
+//   the image's ".tvi" is the new one (one that holds the bytes of both,
+//   the two alike, stays); the mark goes, then the temporary files (a
+//   settling cut short between leaves them to the sweep).
 // - It gone, and the image the new one as recorded: the image was
 //   replaced (its header before it, so the ".tvi" is the new one, or one
 //   the stamps cannot tell from it: the kept header is a copy made in the
-//   same second on a disk that keeps whole seconds). The new header takes
-//   its place where it is still under its own name (over the old one),
-//   what the replace brings takes its companions' places, what described
-//   the old image goes.
+//   same second on a disk that keeps whole seconds; or one with the new
+//   header's stamp alone and the kept header's bytes, the two alike). The
+//   new header takes its place where it is still under its own name (over
+//   the old one), what the replace brings takes its companions' places,
+//   what described the old image goes.
 // - Nothing of the replace left, and the old header in place: the replace
 //   was undone; nothing is moved.
 // Anything else does not decide it beyond doubt (a file written since, one
 // missing that the replace would not have removed, a stamp the mark had no
-// room for, two recorded files that cannot be told apart, the temporary
-// names' root an image's of its own): the mark is kept with every file it
-// names, and as long as they stay as they are, no later opening decides
-// otherwise, whatever numbers the disk hands out. Only the replace's own
-// temporary files, the image's ".tvi" (by the replace's headers) and the
-// companions it drops or brings are ever moved or deleted, each only while
-// it holds what it held when the steps were decided.
+// room for, two recorded files that cannot be told apart, such as the two
+// headers made in one second where the ".tvi" could be either and the
+// other's bytes are nowhere to compare, the temporary names' root an
+// image's of its own): the mark is kept with every file it names, and as
+// long as they stay as they are, no later opening decides otherwise,
+// whatever numbers the disk hands out. Only the replace's own temporary
+// files, the image's ".tvi" (by the replace's headers) and the companions
+// it drops or brings are ever moved or deleted, each only while it holds
+// what it held when the steps were decided.
 
 enum HOLDS { HOLDS_NO = 0, HOLDS_YES = 1, HOLDS_UNKNOWN = 2 };
 
@@ -1002,8 +1006,9 @@ struct STEP {
     WIN_FILE_STAMP was;
 };
 
-// TVI: what the image's ".tvi" is, to a settling by names.
-enum TVI { TVI_NONE = 0, TVI_OLD = 1, TVI_NEW = 2, TVI_UNTOLD = 3 };
+// TVI: what the image's ".tvi" is, to a settling by names (TVI_BOTH: it
+// holds the bytes of both headers, which are alike).
+enum TVI { TVI_NONE = 0, TVI_OLD = 1, TVI_NEW = 2, TVI_UNTOLD = 3, TVI_BOTH = 4 };
 
 // plan_by_names: the steps that settle the replace that the mark m of the
 // renames of the image in folder records, by what its names hold (see
@@ -1042,15 +1047,24 @@ bool plan_by_names(const std::string& folder, const PAIR_FILES& m, std::vector<S
     const int header_is = has_header ? holds(header, m.header_id, m.header_stamp) : HOLDS_NO;
     // what the image's ".tvi" is: the old header or the new one, by the
     // bytes of the one still under its own name, else by the stamp of only
-    // one of them (one whose bytes it does not have is not it)
+    // one of them (one whose bytes it does not have is not it). Both where
+    // it has the bytes of the one under its own name and the stamp of the
+    // other alone, which has left its name: it is that other, and the two
+    // hold the same bytes (two images of one camera give alike headers), so
+    // the pair is whole either way. Not where the two share their stamp (of
+    // one size, made in one second on a disk that keeps whole seconds): a
+    // copy over it of the one under its name, its time kept (cp -p), would
+    // look the same, and the other's bytes are nowhere to compare
     auto tvi_is = [&]() -> int {
         if (!there(tvi)) return TVI_NONE;
-        if (kept_is == HOLDS_YES && same_bytes(tvi, kept)) return TVI_OLD;
-        if (header_is == HOLDS_YES && same_bytes(tvi, header)) return TVI_NEW;
-        const bool old =
-            has_kept && kept_is != HOLDS_YES && holds(tvi, m.kept_id, m.kept_stamp) == HOLDS_YES;
-        const bool now = has_header && header_is != HOLDS_YES &&
-                         holds(tvi, m.header_id, m.header_stamp) == HOLDS_YES;
+        const bool old_stamp = has_kept && holds(tvi, m.kept_id, m.kept_stamp) == HOLDS_YES;
+        const bool new_stamp = has_header && holds(tvi, m.header_id, m.header_stamp) == HOLDS_YES;
+        if (kept_is == HOLDS_YES && same_bytes(tvi, kept))
+            return !there(header) && new_stamp && !old_stamp ? TVI_BOTH : TVI_OLD;
+        if (header_is == HOLDS_YES && same_bytes(tvi, header))
+            return !there(kept) && old_stamp && !new_stamp ? TVI_BOTH : TVI_NEW;
+        const bool old = has_kept && kept_is != HOLDS_YES && old_stamp;
+        const bool now = has_header && header_is != HOLDS_YES && new_stamp;
         return old == now ? TVI_UNTOLD : old ? TVI_OLD : TVI_NEW;
     };
     if (there(image)) {
@@ -1066,7 +1080,7 @@ bool plan_by_names(const std::string& folder, const PAIR_FILES& m, std::vector<S
             } else if (!has_kept && t == TVI_NEW) {
                 // the old pair had no ".tvi"
                 step(tvi, "");
-            } else if (t != (has_kept ? TVI_OLD : TVI_NONE)) {
+            } else if (t != (has_kept ? TVI_OLD : TVI_NONE) && t != TVI_BOTH) {
                 return undecided("the image's .tvi is not the old header, nor the new one with "
                                  "the old one kept");
             }
@@ -1105,7 +1119,7 @@ bool plan_by_names(const std::string& folder, const PAIR_FILES& m, std::vector<S
         const int t = tvi_is();
         if (t == TVI_NEW)
             step(header, "");
-        else if (t == (has_kept ? TVI_OLD : TVI_NONE))
+        else if (t == (has_kept ? TVI_OLD : TVI_NONE) || t == TVI_BOTH)
             step(header, tvi);
         else
             return undecided("the image's .tvi is neither header as recorded");

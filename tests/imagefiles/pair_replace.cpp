@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -43,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1194,15 +1196,21 @@ TEST(PairReplace, AReplaceCutShortIsKnownAgainOnADiskMountedAnew) {
     }
 }
 
-// look_up: every file of the plate p's folder looked up, in the order of
-// their names, as a listing of the folder (ls -l) does once its disk is
-// mounted: a disk that numbers its files by look-up gives each its number
-// then.
-void look_up(const Plate& p) {
-    for (const std::string& f : p.files()) {
+// look_up: every file of folder (or of the plate p's) looked up, in the
+// order of their names, as a listing of the folder (ls -l) does once its
+// disk is mounted: a disk that numbers its files by look-up gives each its
+// number then.
+void look_up(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    for (const std::string& f : names) {
         std::string id;
-        win_file_id(p.file(f).c_str(), &id);
+        win_file_id((folder + "/" + f).c_str(), &id);
     }
+}
+void look_up(const Plate& p) {
+    look_up(p.folder);
 }
 
 TEST(PairReplace, AReplaceCutShortOnADiskThatNumbersByLookUpIsNeverLeftMixed) {
@@ -1256,17 +1264,20 @@ TEST(PairReplace, AReplaceCutShortOnADiskThatNumbersByLookUpIsNeverLeftMixed) {
 TEST(PairReplace, AFolderCopiedAfterAReplaceCutShortIsNeverLeftMixed) {
     // Invert and Save As killed at each rename, then the folder copied
     // (as a lab copies its stick to the server first) with cp -a, which
-    // keeps each file's last write, and with tar, which keeps its second
-    // only; the copy's files are all other files: the copy opens as the
-    // old image, the whole new one, or with the mark kept and said, never
-    // mixed; and the original still settles by its files' identities
+    // keeps each file's last write, with tar, which keeps its second only,
+    // and with cp -r, which gives each the time of the copy; the copy's
+    // files are all other files: the copy opens as the old image, the
+    // whole new one, or with the mark kept and said, never mixed; and the
+    // original still settles by its files' identities
     const struct {
         const char* how;
         const char* command; // copies the folder %1 into the new folder %2
     } copies[] = {
         {"cp -a", "cp -a '%1/.' '%2'"},
         {"tar", "tar -C '%1' -cf - . | tar -C '%2' -xf -"},
+        {"cp -r", "cp -r '%1/.' '%2'"},
     };
+    const size_t kinds = sizeof copies / sizeof copies[0];
     for (size_t k = 0; k < 2; k++) {
         const auto& op = kCutOps[k];
         SCOPED_TRACE(op.op);
@@ -1275,14 +1286,14 @@ TEST(PairReplace, AFolderCopiedAfterAReplaceCutShortIsNeverLeftMixed) {
         const auto before = bytes_of(whole);
         const std::vector<std::string> steps = steps_of([&] { op.run(whole); });
         const auto after = bytes_of(whole);
-        Outcomes on[2], original;
+        Outcomes on[kinds], original;
         for (int n : rename_points(steps)) {
             SCOPED_TRACE("killed at " + steps[(size_t)n - 1]);
             Plate p;
             op.start(p);
             ASSERT_EQ(killed_at_any(n, [&] { op.run(p); }), Killed::AT_STEP);
             const auto cut = bytes_of(p);
-            for (size_t c = 0; c < 2; c++) {
+            for (size_t c = 0; c < kinds; c++) {
                 SCOPED_TRACE(copies[c].how);
                 TempDir to;
                 std::string command = copies[c].command;
@@ -1297,9 +1308,180 @@ TEST(PairReplace, AFolderCopiedAfterAReplaceCutShortIsNeverLeftMixed) {
         EXPECT_EQ(original.kept, 0);
         EXPECT_EQ(on[0].old_pairs, original.old_pairs) << "cp -a: settled as the original";
         EXPECT_EQ(on[0].kept, 0);
-        EXPECT_GE(on[1].kept, 1) << "tar: no stamp is as recorded";
-        EXPECT_EQ(on[1].new_pairs + on[1].kept + on[1].old_pairs,
-                  original.new_pairs + original.old_pairs);
+        for (size_t c = 1; c < kinds; c++) {
+            EXPECT_GE(on[c].kept, 1) << copies[c].how << ": no stamp is as recorded";
+            EXPECT_EQ(on[c].new_pairs + on[c].kept + on[c].old_pairs,
+                      original.new_pairs + original.old_pairs)
+                << copies[c].how;
+        }
+    }
+}
+
+// whole_seconds: the folder as a disk that keeps whole seconds (exFAT
+// through FUSE) leaves it: each file's last write, and each stamp its mark
+// records, cut to its second; and the kept header, now under the name kept
+// ("" for none), made kept_after seconds after the new header, in the mark
+// as on the disk.
+void whole_seconds(const std::string& folder, const std::string& kept, int kept_after) {
+    auto set_second = [](const std::string& file, long long second) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {(time_t)second, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << file;
+    };
+    for (const auto& e : fs::directory_iterator(folder)) {
+        struct stat st;
+        ASSERT_EQ(lstat(e.path().c_str(), &st), 0);
+        set_second(e.path().string(), st.st_mtim.tv_sec);
+    }
+    // a stamp line: "drop <size>:<seconds>.<nanoseconds>[:...] img.stamp <what>[ <what>]"
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(read_file(folder + "/img.tvr"));
+    for (std::string l; std::getline(in, l);) {
+        std::vector<std::string> words;
+        std::istringstream w(l);
+        for (std::string word; w >> word;)
+            words.push_back(word);
+        lines.push_back(words);
+    }
+    auto stamps = [](const std::vector<std::string>& l) {
+        std::vector<std::string> f;
+        if (l.size() < 4 || l[0] != "drop" || l[2] != "img.stamp") return f;
+        std::istringstream in(l[1]);
+        for (std::string x; std::getline(in, x, ':');)
+            f.push_back(x);
+        return f;
+    };
+    long long header = -1;
+    for (const auto& l : lines)
+        for (size_t k = 3, f = 1; k < l.size(); k++, f += 2)
+            if (l[k] == "header") header = std::stoll(stamps(l)[f]);
+    ASSERT_GE(header, 0) << "no stamp of the new header";
+    std::string text;
+    for (auto& l : lines) {
+        std::vector<std::string> f = stamps(l);
+        for (size_t k = 3, n = 1; !f.empty() && k < l.size(); k++, n += 2)
+            f[n] = std::to_string(l[k] == "kept" ? header + kept_after : std::stoll(f[n])) +
+                   ".000000000";
+        for (size_t n = 0; n < f.size(); n++)
+            l[1] = (n ? l[1] + ":" : "") + f[n];
+        for (size_t k = 0; k < l.size(); k++)
+            text += (k ? " " : "") + l[k];
+        text += "\n";
+    }
+    write_file(folder + "/img.tvr", text);
+    if (!kept.empty()) set_second(folder + "/" + kept, header + kept_after);
+}
+
+// killed_past: runs work in a child process killed (as kill -9) right
+// after it put a kept header (a ".tvk") back as the file onto, a rename
+// onto refused (when given) failing there.
+std::string s_onto, s_refused;
+Killed killed_past(const std::string& onto, const std::string& refused,
+                   const std::function<void()>& work) {
+    return killed_at_any(0, [&] {
+        s_onto = onto;
+        s_refused = refused;
+        win_set_rename([](const char* from, const char* to) {
+            if (to == s_refused) {
+                errno = EIO;
+                return -1;
+            }
+            const int r = std::rename(from, to);
+            if (r == 0 && fs::path(from).extension() == ".tvk" && to == s_onto) raise(SIGKILL);
+            return r;
+        });
+        work();
+    });
+}
+
+TEST(PairReplace, AlikeHeadersAreSettledByNamesWhereAStampTellsWhichIsWhich) {
+    // Read by names on a disk that numbers by look-up and keeps whole
+    // seconds (exFAT through FUSE). A Save As of an image of the same
+    // camera (its ".tvi" the image's own bytes) killed after its image's
+    // rename: the image's ".tvi", the new header, has the bytes of the old
+    // one kept; or killed as its own undo (its image's rename refused) put
+    // the old header back, where the disk gives the new one a second name,
+    // and the folder then copied onto a stick: the ".tvi", the old header,
+    // has the bytes of the new one. The pair is whole either way: settled
+    // where the ".tvi" has the other header's stamp alone; kept where the
+    // two were made in one second, since a copy of the one still named
+    // over the ".tvi" with its time (cp -p) would look the same. A settling
+    // of an Invert (headers of one size, other bytes) killed as it put the
+    // old header back is settled where the two were made in other seconds,
+    // and kept where in one: no header is left under its name to compare
+    // the ".tvi" with.
+    enum { AFTER_IMAGE, OWN_UNDO_COPIED, SETTLING_CUT };
+    const struct {
+        const char* what;
+        int road;
+        int kept_after; // the old header's second, after the new one's
+        char outcome;   // 'o' the old pair, 'n' the new one, 'k' kept
+    } cases[] = {
+        {"after the image's rename, the old header kept a second later", AFTER_IMAGE, 1, 'n'},
+        {"after the image's rename, the old header kept in the same second", AFTER_IMAGE, 0, 'k'},
+        {"its own undo, the old header a second older, copied", OWN_UNDO_COPIED, -1, 'o'},
+        {"its own undo, the old header of the same second, copied", OWN_UNDO_COPIED, 0, 'k'},
+        {"an Invert's settling, the old header kept a second later", SETTLING_CUT, 1, 'o'},
+        {"an Invert's settling, the old header kept in the same second", SETTLING_CUT, 0, 'k'},
+    };
+    auto same_camera = [](const Plate& p) {
+        with_src(p);
+        write_file(p.file("src.tvi"), p.old_tvi);
+    };
+    auto save_as = [](const Plate& p) {
+        zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str());
+    };
+    auto invert = [](const Plate& p) {
+        IO_TVX_DROPPING analysis(p.tvx.c_str(), io_analysis_exts());
+        io_imgproc_invert(p.tvx.c_str());
+    };
+    std::map<std::string, std::string> before[2], after[2]; // a Save As's, an Invert's
+    for (int k = 0; k < 2; k++) {
+        Plate whole;
+        same_camera(whole);
+        before[k] = bytes_of(whole);
+        k == 0 ? save_as(whole) : invert(whole);
+        after[k] = bytes_of(whole);
+    }
+    ASSERT_EQ(after[0].at("img.tvi"), before[0].at("img.tvi"));
+    ASSERT_NE(after[1].at("img.tvi"), before[1].at("img.tvi"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Plate p;
+        same_camera(p);
+        TempDir stick;
+        std::string folder = p.folder;
+        if (c.road == OWN_UNDO_COPIED) {
+            ASSERT_EQ(killed_past(p.tvi, p.tvx, [&] { save_as(p); }), Killed::AT_STEP);
+            folder = stick.path();
+            ASSERT_EQ(std::system(("cp -a '" + p.folder + "/.' '" + folder + "'").c_str()), 0);
+        }
+        const Ids ids(WIN_IDS_BY_NAME);
+        win_ids_mount_again();
+        look_up(p.folder);
+        if (c.road != OWN_UNDO_COPIED) {
+            const bool after_image = c.road == AFTER_IMAGE;
+            ASSERT_EQ(killed_at(after_image ? -1 : 0, "/img.tvx",
+                                [&] { after_image ? save_as(p) : invert(p); }),
+                      Killed::AT_STEP);
+        }
+        const std::string kept = mark_word(p, "kept", 2);
+        ASSERT_EQ(fs::exists(p.file(kept)), c.road != OWN_UNDO_COPIED) << read_file(p.mark());
+        ASSERT_NO_FATAL_FAILURE(
+            whole_seconds(folder, c.road == OWN_UNDO_COPIED ? "img.tvi" : kept, c.kept_after));
+        win_ids_mount_again();
+        look_up(folder);
+        if (c.road == SETTLING_CUT) {
+            ASSERT_EQ(killed_past(p.tvi, "", [&] { io_pair_ready(p.tvx.c_str()); }),
+                      Killed::AT_STEP);
+            win_ids_mount_again();
+            look_up(folder);
+        }
+        const int op = c.road == SETTLING_CUT ? 1 : 0;
+        Outcomes o;
+        read_cut(folder, before[op], after[op], bytes_of(folder), &o);
+        EXPECT_EQ(o.old_pairs, c.outcome == 'o' ? 1 : 0);
+        EXPECT_EQ(o.new_pairs, c.outcome == 'n' ? 1 : 0);
+        EXPECT_EQ(o.kept, c.outcome == 'k' ? 1 : 0);
     }
 }
 
