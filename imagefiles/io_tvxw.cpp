@@ -187,7 +187,11 @@ int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_
     // the old header kept aside, to be put back should the image not
     // follow its new header: the old one itself never leaves its name. A
     // second name of the same file costs no copy and no sync; a file
-    // system without links gets a copy, synced
+    // system without links gets a copy, synced, with the old header's last
+    // write as a second name has it: made in the second the new header is
+    // written, on a disk that keeps whole seconds, a copy of alike bytes
+    // could not be told from the new header by what a settling by names
+    // reads (a copy whose time cannot be set keeps its own)
     if (have_new_tvi && io_file_exists(old_tvi)) {
         kept = io_pair_kept_name(new_tvx);
         // (a ".tvi" that is a link is kept in a copy: a recovery takes only
@@ -199,13 +203,16 @@ int io_tvx_replace_pair(const char* new_tvx, const char* path, std::string* not_
         } else if (win_path_kind(kept.c_str()) != WIN_PATH_NONE) {
             kept.clear();
             return failed(old_tvi, "the kept name of the old .tvi is taken");
-        } else if (ndcore_file_copy(old_tvi, kept.c_str()) != 0 ||
-                   ndcore_file_sync(kept.c_str()) != 0 ||
-                   win_file_id(kept.c_str(), &kept_id) != 0) {
-            // (a copy cut short is not the one recorded: deleted by name)
-            win_delete_file(kept.c_str());
-            kept.clear();
-            return failed(old_tvi, "old .tvi cannot be copied aside");
+        } else {
+            const bool copied = ndcore_file_copy(old_tvi, kept.c_str()) == 0;
+            if (copied) win_copy_write_time(old_tvi, kept.c_str());
+            if (!copied || ndcore_file_sync(kept.c_str()) != 0 ||
+                win_file_id(kept.c_str(), &kept_id) != 0) {
+                // (a copy cut short is not the one recorded: deleted by name)
+                win_delete_file(kept.c_str());
+                kept.clear();
+                return failed(old_tvi, "old .tvi cannot be copied aside");
+            }
         }
     }
     if (!kept.empty()) kept_hold.hold = win_hold_file(kept.c_str(), 0);

@@ -287,6 +287,14 @@ int win_file_stamp(const char* path, WIN_FILE_STAMP* s) {
     return 0;
 }
 
+int win_copy_write_time(const char* from, const char* to) {
+    if (!from || !*from || !to || !*to) return EINVAL;
+    struct stat st;
+    if (::stat(from, &st) != 0) return errno;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    return ::utimensat(AT_FDCWD, to, times, 0) == 0 ? 0 : errno;
+}
+
 namespace {
 
 // hold_with: opens path (creating it when create is non-zero and it is not

@@ -128,6 +128,10 @@ struct WIN_FILE_STAMP {
 // win_file_stamp: the stamp of what the name path holds, into *s, without
 // following a link. 0, or the error number (*s then empty).
 int win_file_stamp(const char* path, WIN_FILE_STAMP* s);
+// win_copy_write_time: the last write of the file to becomes that of the
+// file from (links followed), as a copy that keeps times (cp -p) makes it,
+// to the file system's resolution. 0, or the error number.
+int win_copy_write_time(const char* from, const char* to);
 
 // A hold: the file open and locked for this open alone (an advisory lock,
 // which the system drops when the process ends, however it ends), so that a

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -1321,7 +1322,8 @@ TEST(PairReplace, AFolderCopiedAfterAReplaceCutShortIsNeverLeftMixed) {
 // through FUSE) leaves it: each file's last write, and each stamp its mark
 // records, cut to its second; and the kept header, now under the name kept
 // ("" for none), made kept_after seconds after the new header, in the mark
-// as on the disk.
+// as on the disk (kAsWritten: as the replace made it).
+const int kAsWritten = INT_MIN;
 void whole_seconds(const std::string& folder, const std::string& kept, int kept_after) {
     auto set_second = [](const std::string& file, long long second) {
         const struct timespec times[2] = {{0, UTIME_OMIT}, {(time_t)second, 0}};
@@ -1359,7 +1361,8 @@ void whole_seconds(const std::string& folder, const std::string& kept, int kept_
     for (auto& l : lines) {
         std::vector<std::string> f = stamps(l);
         for (size_t k = 3, n = 1; !f.empty() && k < l.size(); k++, n += 2)
-            f[n] = std::to_string(l[k] == "kept" ? header + kept_after : std::stoll(f[n])) +
+            f[n] = std::to_string(l[k] == "kept" && kept_after != kAsWritten ? header + kept_after
+                                                                             : std::stoll(f[n])) +
                    ".000000000";
         for (size_t n = 0; n < f.size(); n++)
             l[1] = (n ? l[1] + ":" : "") + f[n];
@@ -1368,7 +1371,8 @@ void whole_seconds(const std::string& folder, const std::string& kept, int kept_
         text += "\n";
     }
     write_file(folder + "/img.tvr", text);
-    if (!kept.empty()) set_second(folder + "/" + kept, header + kept_after);
+    if (!kept.empty() && kept_after != kAsWritten)
+        set_second(folder + "/" + kept, header + kept_after);
 }
 
 // killed_past: runs work in a child process killed (as kill -9) right
@@ -1402,7 +1406,9 @@ TEST(PairReplace, AlikeHeadersAreSettledByNamesWhereAStampTellsWhichIsWhich) {
     // the old header back, where the disk gives the new one a second name,
     // and the folder then copied onto a stick: the ".tvi", the old header,
     // has the bytes of the new one. The pair is whole either way: settled
-    // where the ".tvi" has the other header's stamp alone; kept where the
+    // where the ".tvi" has the other header's stamp alone (as where the
+    // replace copied the old header aside with its own last write, there
+    // being no second name); kept where the
     // two were made in one second, since a copy of the one still named
     // over the ".tvi" with its time (cp -p) would look the same. A settling
     // of an Invert (headers of one size, other bytes) killed as it put the
@@ -1418,6 +1424,10 @@ TEST(PairReplace, AlikeHeadersAreSettledByNamesWhereAStampTellsWhichIsWhich) {
     } cases[] = {
         {"after the image's rename, the old header kept a second later", AFTER_IMAGE, 1, 'n'},
         {"after the image's rename, the old header kept in the same second", AFTER_IMAGE, 0, 'k'},
+        // as a replace keeps it where the disk gives no second name: a copy
+        // with the old header's own last write, an hour before
+        {"after the image's rename, the old header copied as it was written", AFTER_IMAGE,
+         kAsWritten, 'n'},
         {"its own undo, the old header a second older, copied", OWN_UNDO_COPIED, -1, 'o'},
         {"its own undo, the old header of the same second, copied", OWN_UNDO_COPIED, 0, 'k'},
         {"an Invert's settling, the old header kept a second later", SETTLING_CUT, 1, 'o'},
@@ -1448,6 +1458,10 @@ TEST(PairReplace, AlikeHeadersAreSettledByNamesWhereAStampTellsWhichIsWhich) {
         SCOPED_TRACE(c.what);
         Plate p;
         same_camera(p);
+        if (c.kept_after == kAsWritten) {
+            const struct timespec an_hour_ago[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, p.tvi.c_str(), an_hour_ago, 0), 0);
+        }
         TempDir stick;
         std::string folder = p.folder;
         if (c.road == OWN_UNDO_COPIED) {
