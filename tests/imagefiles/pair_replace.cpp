@@ -1078,6 +1078,16 @@ const struct {
          fs::remove(p.file("img.vy"));
      },
      [](const Plate& p) { zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str()); }},
+    // two images of one camera have alike headers; the plate's written an
+    // hour before
+    {"Save As of the same camera",
+     [](const Plate& p) {
+         with_src(p);
+         write_file(p.file("src.tvi"), p.old_tvi);
+         const struct timespec an_hour_ago[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+         EXPECT_EQ(utimensat(AT_FDCWD, p.tvi.c_str(), an_hour_ago, 0), 0);
+     },
+     [](const Plate& p) { zo_replace_with_copy(p.file("src.tvx").c_str(), p.tvx.c_str()); }},
 };
 
 // bytes_of: every file of the folder with its bytes (a file system's own
@@ -1589,7 +1599,7 @@ TEST(PairReplace, AReplaceCutShortOnAStickPluggedInAgainIsNeverLeftMixed) {
             ASSERT_EQ(std::system(("ls -l '" + disk.mnt() + "' >/dev/null").c_str()), 0);
         };
         EXPECT_EQ(win_ids_last(disk.mnt().c_str()), exfat ? 0 : 1);
-        for (size_t k = 0; k < 2; k++) {
+        for (size_t k : {0, 1, 3}) {
             const auto& op = kCutOps[k];
             SCOPED_TRACE(op.op);
             std::map<std::string, std::string> before, after;
