@@ -1444,9 +1444,10 @@ TEST_F(TeskRazeRirRun, ImagesTheUserBringsInWhileARunWaitsStayTheUsers) {
 // Import TIFF and of Open cancelled; an image acquired from a source, its
 // destination's picker cancelled; F9, the key of the next job, with its
 // picker cancelled, with the same job chosen and No to losing the last
-// strip's grid, and with a job that cannot be read; a panel whose Cancel
-// ends a run going on (the standards panel) cancelled over the last
-// strip. The panel stays with Report, and
+// strip's grid, and with a job that cannot be read (and, while the run
+// still waits before its last strip, its picker cancelled); a panel whose
+// Cancel ends a run going on (the standards panel) cancelled over the
+// last strip. The panel stays with Report, and
 // Report writes the result document, the text table and the pictures as
 // a Report right after the run writes them, byte for byte.
 TEST_F(TeskRazeRirRun, ACancelAfterTheLastStripLeavesReportTheRuns) {
@@ -1455,9 +1456,20 @@ TEST_F(TeskRazeRirRun, ACancelAfterTheLastStripLeavesReportTheRuns) {
     ZO_INFO* info = zo_get_info_ptr();
     const std::string img = out() + "/img";
     const std::vector<int> at_end = {0, 3, 4, 5}; // Previous, Manual, Report both
-    auto to_last_strip = [this, das, &at_end] {
+    // to_last_strip: the job run to its last strip; midway, F9 with its
+    // picker cancelled while the run waits before it, which the run goes
+    // on from as it was
+    auto to_last_strip = [this, das, &at_end](bool midway = false) {
         ndtest_window_key(win, NDKEY_F1 + 8); // F9
         ASSERT_TRUE(waiting_before(1)) << said();
+        if (midway) {
+            const std::vector<int> waiting = panel();
+            ndtest_answer_files({});
+            ndtest_window_key(win, NDKEY_F1 + 8);
+            ASSERT_EQ(ndtest_pending(), 0);
+            ASSERT_TRUE(waiting_before(1)) << said();
+            ASSERT_EQ(panel(), waiting);
+        }
         ndtest_press_child(das, 1); // Next: the last strip
         ASSERT_TRUE(ndtest_wait_until(
             [] { return S_tesk_mode == TESK_MODE_NONE && ndtest_pending() == 0; }, 120000))
@@ -1494,6 +1506,7 @@ TEST_F(TeskRazeRirRun, ACancelAfterTheLastStripLeavesReportTheRuns) {
         NEXT_PICKER,
         NEXT_NO,
         NEXT_UNREADABLE,
+        NEXT_MIDWAY,
         STANDARDS
     };
     const struct {
@@ -1507,6 +1520,7 @@ TEST_F(TeskRazeRirRun, ACancelAfterTheLastStripLeavesReportTheRuns) {
         {NEXT_PICKER, "F9, the next job's picker cancelled"},
         {NEXT_NO, "F9, a job chosen, No to losing the strip's grid"},
         {NEXT_UNREADABLE, "F9, a job that cannot be read"},
+        {NEXT_MIDWAY, "F9 while the run waits before its last strip, its picker cancelled"},
         {STANDARDS, "the standards panel cancelled"},
     };
     const std::string unreadable = install->file("RazeRir0816.xml");
@@ -1521,7 +1535,7 @@ TEST_F(TeskRazeRirRun, ACancelAfterTheLastStripLeavesReportTheRuns) {
         fs::remove_all(out());
         info->DASprompt = 0;
         ndtest_clear_alerts();
-        ASSERT_NO_FATAL_FAILURE(to_last_strip());
+        ASSERT_NO_FATAL_FAILURE(to_last_strip(c.cancel == NEXT_MIDWAY));
         switch (c.cancel) {
         case TIFF_PICKER:
             ndtest_answer_files({});
@@ -1562,6 +1576,8 @@ TEST_F(TeskRazeRirRun, ACancelAfterTheLastStripLeavesReportTheRuns) {
             if (c.cancel == NEXT_NO) {
                 EXPECT_EQ(said(), std::string(zo_colony_msg(ZO_MSG_REDEFINE_GRID)) + "\n");
             }
+            break;
+        case NEXT_MIDWAY:
             break;
         case STANDARDS: {
             const int mode = info->selection_mode;
