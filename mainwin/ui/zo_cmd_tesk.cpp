@@ -80,14 +80,21 @@ bool read_strip_job(ND_WIDGET widget, ZO_INFO* info) {
     return zo_elisa_check_filedates() != 0;
 }
 
-// EARLIER: the job or NSF list of the run before, set aside while a new
-// one is read for a start that may not go through; put back unless the
-// start went through (forget).
+// brings_own_job: a run of mode reads its job first (a strip job, an NSF
+// folder).
+bool brings_own_job(int mode) {
+    return (mode == ZO_BLOTS && g_bElisa) || (mode == ZO_SPOTS && g_bNSF);
+}
+
+// EARLIER: the job or NSF list of the run before, set aside while a run of
+// mode reads its own for a start that may not go through; put back unless
+// the start went through (forget).
 class EARLIER {
   public:
-    EARLIER() {
-        if (g_bElisa) job_ = zo_razerir_keep();
-        if (g_bNSF) list_ = zo_nsf_keep();
+    explicit EARLIER(int mode) {
+        if (!brings_own_job(mode)) return;
+        if (mode == ZO_BLOTS) job_ = zo_razerir_keep();
+        if (mode == ZO_SPOTS) list_ = zo_nsf_keep();
     }
     ~EARLIER() {
         zo_razerir_put_back(job_);
@@ -147,12 +154,6 @@ START start_asks(ND_WIDGET widget, ZO_INFO* info, int mode) {
     }
 }
 
-// brings_own_job: a run of mode reads its job first (a strip job, an NSF
-// folder).
-bool brings_own_job(int mode) {
-    return (mode == ZO_BLOTS && g_bElisa) || (mode == ZO_SPOTS && g_bNSF);
-}
-
 // no_run: a strip or NSF run that did not start, with no run before it to
 // keep: its plan has no images, so the DAS panel offers none of its
 // buttons.
@@ -185,7 +186,7 @@ void zo_cmd_tesk_result(ND_WIDGET widget, int id, int) {
     const bool pending = tesk_run_pending() != 0;
     START asked;
     {
-        EARLIER earlier;
+        EARLIER earlier(mode);
         asked = start_asks(widget, info, mode);
         if (asked == START_GOES) earlier.forget();
     }

@@ -518,8 +518,7 @@ int ndvgm_post(void (*fn)(void* data), void* data) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!fn || !app) return 0;
     // a queued call to an object of the GUI thread: safe from any thread
-    QMetaObject::invokeMethod(
-        app, [fn, data] { fn(data); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(app, [fn, data] { fn(data); }, Qt::QueuedConnection);
     return 1;
 }
 
@@ -828,16 +827,20 @@ static void menu_opening(ND_WIDGET window, ND_MENU h) {
     if (nd_widget(window)) nd_deliver(window, NDMSG_MENU_OPEN);
 }
 
-// Wires a command item: choosing it records its id (read when chosen, so
-// that a later ndvgm_menu_set_item_id counts) and delivers 194.
+// choose: item a of the menu bar mh is chosen: its id is recorded (read
+// now, so that a later ndvgm_menu_set_item_id counts) and the window hears
+// 194. Nothing once the bar or the item is gone.
+static void choose(ND_WIDGET window, ND_MENU mh, QAction* a) {
+    NdMenu* chosen = menu_of(mh);
+    if (!chosen || !a) return;
+    chosen->selected = a->data().toInt();
+    nd_deliver(window, NDMSG_MENUBAR);
+}
+
+// Wires a command item: choosing it is answered by choose.
 static void wire_item(ND_WIDGET window, NdMenu* bar, QObject* link, QAction* a) {
     ND_MENU mh = bar->self;
-    QObject::connect(a, &QAction::triggered, link, [window, mh, a] {
-        NdMenu* chosen = menu_of(mh);
-        if (!chosen) return;
-        chosen->selected = a->data().toInt();
-        nd_deliver(window, NDMSG_MENUBAR);
-    });
+    QObject::connect(a, &QAction::triggered, link, [window, mh, a] { choose(window, mh, a); });
 }
 
 // drop_key: the key of item a, if it has one, goes with it.
@@ -869,12 +872,8 @@ static void set_key(NdMenu* bar, QAction* a, const QKeySequence& keys) {
     ND_WIDGET window = bar->window;
     ND_MENU mh = bar->self;
     QPointer<QAction> item(a);
-    QObject::connect(key, &QShortcut::activated, w->link, [window, mh, item] {
-        NdMenu* chosen = menu_of(mh);
-        if (!chosen || !item) return;
-        chosen->selected = item->data().toInt();
-        nd_deliver(window, NDMSG_MENUBAR);
-    });
+    QObject::connect(key, &QShortcut::activated, w->link,
+                     [window, mh, item] { choose(window, mh, item.data()); });
     bar->keys[a] = key;
 }
 
